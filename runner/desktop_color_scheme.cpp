@@ -1,0 +1,96 @@
+#include "desktop_color_scheme.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QWidget>
+
+#if __has_include(<xcb/xcb.h>)
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#define QUORVEL_HAVE_XCB 1
+#endif
+
+namespace quorvel {
+
+namespace {
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString kGroup = QStringLiteral("org.freedesktop.appearance");
+const QString kKey = QStringLiteral("color-scheme");
+
+// The portal wraps the value in one or two variants depending on its version.
+std::optional<uint> unwrap(QVariant v)
+{
+    for (int depth = 0; depth < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>();
+         ++depth)
+        v = v.value<QDBusVariant>().variant();
+    bool ok = false;
+    const uint n = v.toUInt(&ok);
+    return ok ? std::optional<uint>(n) : std::nullopt;
+}
+} // namespace
+
+DesktopColorScheme::DesktopColorScheme(QObject* parent)
+    : QObject(parent)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected())
+        bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                    SLOT(_onSettingChanged(QString, QString, QDBusVariant)));
+}
+
+std::optional<bool> DesktopColorScheme::prefersDark() const
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return std::nullopt;
+    QDBusInterface portal(kService, kPath, kInterface, bus);
+    if (!portal.isValid())
+        return std::nullopt;
+    portal.setTimeout(2000);
+    QDBusMessage reply = portal.call(QStringLiteral("ReadOne"), kGroup, kKey);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        reply = portal.call(QStringLiteral("Read"), kGroup, kKey);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    const std::optional<uint> scheme = unwrap(reply.arguments().constFirst());
+    if (!scheme)
+        return std::nullopt;
+    return *scheme == 1;
+}
+
+void DesktopColorScheme::setTitleBarDark(QWidget* window, bool dark)
+{
+    window->setProperty("quorvelTitleBarDark", dark);
+#ifdef QUORVEL_HAVE_XCB
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    static constexpr char kAtom[] = "_GTK_THEME_VARIANT";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof(kAtom) - 1, kAtom), nullptr);
+    xcb_intern_atom_reply_t* utf8 =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "UTF8_STRING"), nullptr);
+    if (atom && utf8) {
+        const QByteArray variant = dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom->atom, utf8->atom, 8,
+                            uint32_t(variant.size()), variant.constData());
+        xcb_flush(c);
+    }
+    free(atom);
+    free(utf8);
+#endif
+}
+
+void DesktopColorScheme::_onSettingChanged(const QString& group, const QString& key, const QDBusVariant&)
+{
+    if (group == kGroup && key == kKey)
+        Q_EMIT changed();
+}
+
+} // namespace quorvel

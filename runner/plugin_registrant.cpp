@@ -1,0 +1,47 @@
+#include "plugin_registrant.h"
+
+#include "core/platform/engine.h"
+#include "core/platform/plugin_registrar.h"
+#include "sqlite_libraries_plugin.h"
+#include "window_manager_plugin.h"
+
+#include <QString>
+#include <array>
+
+namespace quorvel {
+
+namespace {
+struct PluginRow {
+    const char* name;
+    void (*registerPlugin)(PluginRegistrar*);
+};
+
+// The host's plug-in table. A row whose feature is not built yet registers as unavailable.
+constexpr std::array<PluginRow, 17> kPlugins{{
+    {"app_links", &RegisterUnavailablePlugin},
+    {"audio_player", &RegisterUnavailablePlugin},
+    {"connectivity", &RegisterUnavailablePlugin},
+    {"secure_storage", &RegisterUnavailablePlugin},
+    {"time_zone", &RegisterUnavailablePlugin},
+    {"text_to_speech", &RegisterUnavailablePlugin},
+    {"webrtc", &RegisterUnavailablePlugin},
+    {"media_rooms", &RegisterUnavailablePlugin},
+    {"local_auth", &RegisterUnavailablePlugin},
+    {"permissions", &RegisterUnavailablePlugin},
+    {"audio_recorder", &RegisterUnavailablePlugin},
+    {"screen_info", &RegisterUnavailablePlugin},
+    {"share", &RegisterUnavailablePlugin},
+    {"sqlite_libraries", &RegisterSqliteLibrariesPlugin},
+    {"tray", &RegisterUnavailablePlugin},
+    {"url_launcher", &RegisterUnavailablePlugin},
+    {"window_manager", &RegisterWindowManagerPlugin},
+}};
+} // namespace
+
+void RegisterPlatformPlugins(Engine* engine)
+{
+    for (const PluginRow& row : kPlugins)
+        row.registerPlugin(engine->registrarForPlugin(QString::fromLatin1(row.name)));
+}
+
+} // namespace quorvel

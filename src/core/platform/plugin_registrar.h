@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/platform/platform_plugin.h"
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+namespace quorvel {
+
+class Engine;
+
+// Handed to a plug-in's registration function: publishes the plug-in's implementation to the
+// application and gives it the engine's view (and through it the main window).
+class PluginRegistrar {
+public:
+    PluginRegistrar(QString pluginName, Engine* engine);
+
+    const QString& pluginName() const { return _name; }
+    Engine* engine() const { return _engine; }
+    QWidget* view() const;
+
+    void publish(std::shared_ptr<PlatformPlugin> plugin);
+    void publishUnavailable();
+
+private:
+    QString _name;
+    Engine* _engine;
+};
+
+// Registers the plug-in under the registrar's name as unavailable: its feature is not built here.
+void RegisterUnavailablePlugin(PluginRegistrar* registrar);
+
+} // namespace quorvel
