@@ -25,8 +25,8 @@ const QString kKey = QStringLiteral("color-scheme");
 // The portal wraps the value in one or two variants depending on its version.
 std::optional<uint> unwrap(QVariant v)
 {
-    for (int depth = 0; depth < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>();
-         ++depth)
+    for (int depth = 0;
+         depth < 3 && v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>(); ++depth)
         v = v.value<QDBusVariant>().variant();
     bool ok = false;
     const uint n = v.toUInt(&ok);
@@ -34,8 +34,7 @@ std::optional<uint> unwrap(QVariant v)
 }
 } // namespace
 
-DesktopColorScheme::DesktopColorScheme(QObject* parent)
-    : QObject(parent)
+DesktopColorScheme::DesktopColorScheme(QObject* parent) : QObject(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
@@ -78,8 +77,8 @@ void DesktopColorScheme::setTitleBarDark(QWidget* window, bool dark)
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "UTF8_STRING"), nullptr);
     if (atom && utf8) {
         const QByteArray variant = dark ? QByteArrayLiteral("dark") : QByteArrayLiteral("light");
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom->atom, utf8->atom, 8,
-                            uint32_t(variant.size()), variant.constData());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), atom->atom, utf8->atom,
+                            8, uint32_t(variant.size()), variant.constData());
         xcb_flush(c);
     }
     free(atom);

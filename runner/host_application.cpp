@@ -4,8 +4,7 @@
 
 namespace quorvel {
 
-HostApplication::HostApplication(int& argc, char** argv)
-    : QApplication(argc, argv)
+HostApplication::HostApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Quorvel"));
     setApplicationVersion(QStringLiteral(QUORVEL_VERSION_TEXT));

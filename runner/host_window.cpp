@@ -10,8 +10,7 @@
 
 namespace quorvel {
 
-HostWindow::HostWindow(const EngineProject& project)
-    : _project(project)
+HostWindow::HostWindow(const EngineProject& project) : _project(project)
 {
 }
 

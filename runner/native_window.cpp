@@ -167,8 +167,8 @@ void NativeWindow::_onDestroyed()
     _child = nullptr;
     OnWindowDestroyed();
     if (_quitWhenClosed)
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 } // namespace quorvel

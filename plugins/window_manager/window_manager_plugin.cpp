@@ -9,8 +9,7 @@
 
 namespace quorvel {
 
-QtWindowManager::QtWindowManager(QWidget* view)
-    : _view(view)
+QtWindowManager::QtWindowManager(QWidget* view) : _view(view)
 {
 }
 

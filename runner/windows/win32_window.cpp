@@ -18,8 +18,7 @@ int Scale(int source, double scale_factor)
 }
 } // namespace
 
-Win32Window::Win32Window(DpiForMonitor dpiForMonitor)
-    : dpi_for_monitor_(std::move(dpiForMonitor))
+Win32Window::Win32Window(DpiForMonitor dpiForMonitor) : dpi_for_monitor_(std::move(dpiForMonitor))
 {
     ++g_active_window_count;
 }
@@ -66,10 +65,10 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
     const UINT dpi = dpi_for_monitor_ ? dpi_for_monitor_(monitor) : kReferenceDpi;
     const double scale_factor = dpi / static_cast<double>(kReferenceDpi);
 
-    HWND window = CreateWindowW(window_class, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale_factor),
-                                Scale(origin.y, scale_factor), Scale(size.width, scale_factor),
-                                Scale(size.height, scale_factor), nullptr, nullptr, GetModuleHandleW(nullptr),
-                                this);
+    HWND window =
+        CreateWindowW(window_class, title.c_str(), WS_OVERLAPPEDWINDOW, Scale(origin.x, scale_factor),
+                      Scale(origin.y, scale_factor), Scale(size.width, scale_factor),
+                      Scale(size.height, scale_factor), nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!window)
         return false;
     ApplySystemTheme(window);
@@ -109,13 +108,15 @@ LRESULT Win32Window::HandleMessage(HWND hwnd, UINT message, WPARAM wparam, LPARA
         auto* new_rect = reinterpret_cast<RECT*>(lparam);
         const LONG width = new_rect->right - new_rect->left;
         const LONG height = new_rect->bottom - new_rect->top;
-        SetWindowPos(hwnd, nullptr, new_rect->left, new_rect->top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, new_rect->left, new_rect->top, width, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_SIZE: {
         const RECT rect = ClientArea();
         if (child_content_) {
-            MoveWindow(child_content_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+            MoveWindow(child_content_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                       TRUE);
         }
         return 0;
     }

@@ -51,8 +51,8 @@ void ApplySystemTheme(HWND window)
 {
     DWORD light = 1;
     DWORD size = sizeof(light);
-    const LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue, RRF_RT_REG_DWORD, nullptr,
-                                        &light, &size);
+    const LSTATUS status =
+        RegGetValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue, RRF_RT_REG_DWORD, nullptr, &light, &size);
     if (status != ERROR_SUCCESS)
         return;
     const BOOL dark = light == 0 ? TRUE : FALSE;
@@ -65,8 +65,7 @@ void EnableNonClientDpiScalingIfAvailable(HWND window)
     if (!user32)
         return;
     using EnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
-    auto enable =
-        reinterpret_cast<EnableNonClientDpiScaling>(
+    auto enable = reinterpret_cast<EnableNonClientDpiScaling>(
         reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
     if (enable)
         enable(window);

@@ -63,12 +63,13 @@ void onQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 void installErrorHandlers()
 {
     // 1. Framework errors: the hook installed before ours still sees every error first.
-    ErrorHooks::setFrameworkHook([previous = ErrorHooks::frameworkHook()](const FrameworkErrorDetails& details) {
-        if (previous)
-            previous(details);
-        if (!details.silent)
-            reportInBackground(details.exception, details.stack, ErrorDisplay::fullMessage);
-    });
+    ErrorHooks::setFrameworkHook(
+        [previous = ErrorHooks::frameworkHook()](const FrameworkErrorDetails& details) {
+            if (previous)
+                previous(details);
+            if (!details.silent)
+                reportInBackground(details.exception, details.stack, ErrorDisplay::fullMessage);
+        });
     g_previousMessageHandler = qInstallMessageHandler(&onQtMessage);
 
     // 2. Errors no code caught: printed, reported, and handled so the process keeps running.

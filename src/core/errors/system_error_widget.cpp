@@ -5,9 +5,7 @@
 
 namespace quorvel {
 
-SystemErrorWidget::SystemErrorWidget(QWidget* parent)
-    : QWidget(parent)
-    , _referenceLabel(new QLabel(this))
+SystemErrorWidget::SystemErrorWidget(QWidget* parent) : QWidget(parent), _referenceLabel(new QLabel(this))
 {
     setObjectName(QStringLiteral("systemErrorWidget"));
     auto* layout = new QVBoxLayout(this);

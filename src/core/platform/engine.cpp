@@ -10,9 +10,7 @@
 
 namespace quorvel {
 
-Engine::Engine(const EngineProject& project, int width, int height)
-    : _project(project)
-    , _view(new EngineView)
+Engine::Engine(const EngineProject& project, int width, int height) : _project(project), _view(new EngineView)
 {
     _view->resize(width, height);
     connect(_view.data(), &EngineView::frameDrawn, this, &Engine::_onFrameDrawn);

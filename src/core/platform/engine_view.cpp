@@ -7,8 +7,7 @@
 
 namespace quorvel {
 
-EngineView::EngineView(QWidget* parent)
-    : QWidget(parent)
+EngineView::EngineView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("engineView"));
     auto* layout = new QVBoxLayout(this);

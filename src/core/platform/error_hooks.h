@@ -13,7 +13,7 @@ struct FrameworkErrorDetails {
     std::exception_ptr exception;
     QString text;
     QString stack;
-    QString context;   // where it was caught, e.g. "event handler"
+    QString context; // where it was caught, e.g. "event handler"
     bool silent = false;
 };
 

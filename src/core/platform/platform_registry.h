@@ -23,8 +23,7 @@ public:
     bool isRegistered(const QString& name) const;
     QStringList registrationOrder() const;
 
-    template <class T>
-    std::shared_ptr<T> get() const
+    template <class T> std::shared_ptr<T> get() const
     {
         return std::dynamic_pointer_cast<T>(find(QString::fromLatin1(T::kPluginName)));
     }

@@ -109,7 +109,8 @@ void PreferenceStore::setString(const QString& key, const QString& value)
 
 void PreferenceStore::setBool(const QString& key, bool value)
 {
-    _settings->setValue(key, QString(kBool) + u':' + (value ? QStringLiteral("true") : QStringLiteral("false")));
+    _settings->setValue(key,
+                        QString(kBool) + u':' + (value ? QStringLiteral("true") : QStringLiteral("false")));
 }
 
 void PreferenceStore::setInt(const QString& key, qint64 value)

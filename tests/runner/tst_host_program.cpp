@@ -1,0 +1,62 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The built program, run as a person would run it.
+class HostProgramTest : public QObject {
+    Q_OBJECT
+
+private:
+    QString bundle() const { return qEnvironmentVariable("QUORVEL_BUNDLE_DIR"); }
+
+    QProcessEnvironment environment(const QTemporaryDir& home) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QUORVEL_PRINT_FIRST_FRAME"), QStringLiteral("1"));
+        return env;
+    }
+
+private Q_SLOTS:
+    void drawsItsFirstFrameWithTheApplicationLibrary()
+    {
+        QTemporaryDir home;
+        QProcess program;
+        program.setProcessEnvironment(environment(home));
+        program.start(QDir(bundle()).filePath(QStringLiteral("vesk_mobile")), {QStringLiteral("--some-arg")});
+        QVERIFY(program.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += program.readAllStandardOutput()).contains("quorvel: first frame"),
+                                 15000);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+    }
+
+    void exitsWithOneWithoutTheApplicationLibrary()
+    {
+        // A copy of the program whose data folder lacks app.so.
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("vesk_mobile"));
+        QVERIFY(QFile::copy(QDir(bundle()).filePath(QStringLiteral("vesk_mobile")), copy));
+        QVERIFY(
+            QFile::link(QDir(bundle()).filePath(QStringLiteral("lib")), dir.filePath(QStringLiteral("lib"))));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
+        QTemporaryDir home;
+        QProcess program;
+        program.setProcessEnvironment(environment(home));
+        program.start(copy, {});
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        QVERIFY(program.readAllStandardError().contains("Failed to create view controller."));
+        QVERIFY(!program.readAllStandardOutput().contains("first frame"));
+    }
+};
+
+QTEST_GUILESS_MAIN(HostProgramTest)
+#include "tst_host_program.moc"

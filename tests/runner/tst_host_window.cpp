@@ -1,0 +1,174 @@
+#include "core/platform/engine.h"
+#include "core/platform/engine_view.h"
+#include "core/platform/error_hooks.h"
+#include "core/platform/platform_registry.h"
+#include "core/platform/window_manager.h"
+#include "host_application.h"
+#include "host_window.h"
+#include "support/stderr_capture.h"
+#include "view_controller.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+using namespace quorvel;
+
+namespace {
+EngineProject projectWith(const char* library)
+{
+    EngineProject project = EngineProject::fromDataFolder(QStringLiteral("/nonexistent"), {});
+    project.aotLibraryPath = QString::fromUtf8(library);
+    return project;
+}
+
+class ThrowingObject : public QObject {
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("handler failed");
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+class HostWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        NativeWindow::SetDpiSource([](const QPoint&) { return NativeWindow::kReferenceDpi; });
+        PlatformRegistry::instance().clear();
+    }
+
+    void geometryFollowsDpi_data()
+    {
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("96") << 96 << QRect(10, 10, 1280, 720);
+        QTest::newRow("120") << 120 << QRect(12, 12, 1600, 900);
+        QTest::newRow("144") << 144 << QRect(15, 15, 1920, 1080);
+        QTest::newRow("100 cuts toward zero") << 100 << QRect(10, 10, 1333, 750);
+    }
+
+    void geometryFollowsDpi()
+    {
+        QFETCH(int, dpi);
+        QFETCH(QRect, expected);
+        NativeWindow::SetDpiSource([dpi](const QPoint& p) {
+            // The DPI is asked for the screen at the unscaled origin.
+            return p == QPoint(10, 10) ? dpi : -1;
+        });
+        NativeWindow window;
+        QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        QWidget* w = window.GetHandle();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Quorvel"));
+        QCOMPARE(QRect(w->pos(), w->size()), expected);
+        QVERIFY(!w->isVisible());
+    }
+
+    void staysHiddenUntilTheApplicationDraws()
+    {
+        HostWindow window(projectWith(FAKE_APP_SILENT));
+        QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        QTest::qWait(300);
+        QVERIFY(!window.GetHandle()->isVisible());
+        QCOMPARE(window.viewController()->view()->framesDrawn(), 0);
+    }
+
+    void showsAfterTheFirstFrame()
+    {
+        HostWindow window(projectWith(FAKE_APP_DRAWS));
+        QSignalSpy shown(&window, &HostWindow::shown);
+        QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        QVERIFY(!window.GetHandle()->isVisible());
+        QVERIFY(shown.wait(5000));
+        QVERIFY(window.GetHandle()->isVisible());
+        // The frame that showed the window was drawn with the application's content in it.
+        EngineView* view = window.viewController()->view();
+        QVERIFY(view->framesDrawn() >= 1);
+        QVERIFY(view->rootView());
+        QCOMPARE(view->rootView()->objectName(), QStringLiteral("fakeRoot"));
+        QCOMPARE(view->window(), window.GetHandle());
+        QCOMPARE(view->size(), window.ClientArea().size());
+    }
+
+    void registersPlugInsInTableOrder()
+    {
+        HostWindow window(projectWith(FAKE_APP_SILENT));
+        QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        QStringList expected;
+        for (const char* name : kPlatformPluginOrder)
+            expected << QString::fromLatin1(name);
+        QCOMPARE(PlatformRegistry::instance().registrationOrder(), expected);
+        QVERIFY(PlatformRegistry::instance().get<WindowManager>());
+        QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("app_links")));
+    }
+
+    void missingLibraryFailsToCreateTheView()
+    {
+        testing::StderrCapture err;
+        HostWindow window(projectWith("/nonexistent/app.so"));
+        QVERIFY(!window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        QVERIFY(err.text().contains(QStringLiteral("Failed to create view controller.")));
+    }
+
+    void registrarNeedsARunningEngine()
+    {
+        testing::StderrCapture err;
+        Engine engine(projectWith(FAKE_APP_SILENT), 100, 100);
+        QVERIFY(!engine.registrarForPlugin(QStringLiteral("tray")));
+        QVERIFY(err.text().contains(
+            QStringLiteral("Cannot get plugin registrar on an engine that isn't running; call Run first.")));
+    }
+
+    void destroyingTheWindowEndsTheLoopWithZero()
+    {
+        auto window = std::make_unique<HostWindow>(projectWith(FAKE_APP_DRAWS));
+        QVERIFY(window->OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        window->SetQuitWhenClosed(true);
+        auto windowManager = PlatformRegistry::instance().get<WindowManager>();
+        QVERIFY(windowManager);
+        // What the tray's quit does: destroy the window through the window-control plug-in.
+        QTimer::singleShot(50, [windowManager] { windowManager->destroy(); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!window->GetHandle());
+        QVERIFY(!window->viewController());
+    }
+
+    void preventedCloseOnlyAsks()
+    {
+        HostWindow window(projectWith(FAKE_APP_DRAWS));
+        QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
+        auto windowManager = PlatformRegistry::instance().get<WindowManager>();
+        windowManager->setPreventClose(true);
+        QSignalSpy asked(windowManager.get(), &WindowManager::closeRequested);
+        QVERIFY(!window.GetHandle()->close());
+        QCOMPARE(asked.count(), 1);
+        QVERIFY(window.GetHandle());
+    }
+
+    void eventHandlerErrorsReachTheFrameworkHook()
+    {
+        QList<FrameworkErrorDetails> seen;
+        ErrorHooks::setFrameworkHook([&seen](const FrameworkErrorDetails& d) { seen << d; });
+        ThrowingObject target;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&target, &event);
+        ErrorHooks::setFrameworkHook(nullptr);
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.first().text, QStringLiteral("handler failed"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    HostApplication app(argc, argv);
+    HostWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_host_window.moc"
