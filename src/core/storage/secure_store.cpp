@@ -1,0 +1,164 @@
+#include "core/storage/secure_store.h"
+
+#include "core/platform/platform_registry.h"
+
+namespace quorvel {
+
+namespace k = secure_keys;
+
+namespace {
+bool presentAndNotEmpty(const std::optional<QString>& value)
+{
+    return value.has_value() && !value->isEmpty();
+}
+} // namespace
+
+SecureStore::SecureStore(std::shared_ptr<SecureStorage> storage) : _backend(std::move(storage))
+{
+}
+
+std::shared_ptr<SecureStore> SecureStore::fromPlatform()
+{
+    return std::make_shared<SecureStore>(PlatformRegistry::instance().get<SecureStorage>());
+}
+
+SecureStorage& SecureStore::_storage()
+{
+    if (!_backend)
+        throw SecureStorageException("The secure storage is not available");
+    return *_backend;
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
+{
+    co_return co_await _storage().read(key);
+}
+
+QCoro::Task<> SecureStore::write(QString key, QString value)
+{
+    co_await _storage().write(key, value);
+}
+
+QCoro::Task<> SecureStore::remove(QString key)
+{
+    co_await _storage().remove(key);
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::readToken()
+{
+    co_return co_await read(k::kAccessToken);
+}
+
+QCoro::Task<> SecureStore::writeToken(QString token)
+{
+    co_await write(k::kAccessToken, token);
+}
+
+QCoro::Task<QList<std::optional<QString>>> SecureStore::_readInOrder(QList<QLatin1String> keys)
+{
+    QList<std::optional<QString>> values;
+    for (const QLatin1String key : keys)
+        values << co_await read(key);
+    co_return values;
+}
+
+QCoro::Task<StoredUser> SecureStore::readUser()
+{
+    const QList<QLatin1String> keys{k::kUserId, k::kUserName, k::kFullName, k::kEmail};
+    const auto v = co_await _readInOrder(keys);
+    co_return StoredUser{.userId = v[0], .userName = v[1], .fullName = v[2], .email = v[3]};
+}
+
+QCoro::Task<> SecureStore::writeUser(QString userId, QString userName, QString fullName, QString email)
+{
+    co_await write(k::kUserId, userId);
+    co_await write(k::kUserName, userName);
+    co_await write(k::kFullName, fullName);
+    co_await write(k::kEmail, email);
+}
+
+QCoro::Task<> SecureStore::clearSession()
+{
+    for (const QLatin1String key :
+         {k::kAccessToken, k::kUserId, k::kUserName, k::kFullName, k::kEmail, k::kGuestMeetingId})
+        co_await remove(key);
+    co_await clearRoomScope();
+}
+
+QCoro::Task<> SecureStore::writeGuestSession(QString meetingId)
+{
+    co_await write(k::kGuestMeetingId, meetingId);
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::readGuestMeetingId()
+{
+    co_return co_await read(k::kGuestMeetingId);
+}
+
+QCoro::Task<> SecureStore::clearGuestScope()
+{
+    co_await remove(k::kGuestMeetingId);
+}
+
+QCoro::Task<> SecureStore::writeRoomSession(QString companyLogoUrl, QString companyName, QString roomName,
+                                            QString roomProfileId)
+{
+    co_await write(k::kRoomProfileId, roomProfileId);
+    co_await write(k::kRoomName, roomName);
+    co_await write(k::kRoomCompanyName, companyName);
+    co_await write(k::kRoomCompanyLogo, companyLogoUrl);
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::readRoomProfileId()
+{
+    co_return co_await read(k::kRoomProfileId);
+}
+
+QCoro::Task<StoredRoomInfo> SecureStore::readRoomInfo()
+{
+    const QList<QLatin1String> keys{k::kRoomProfileId, k::kRoomName, k::kRoomCompanyName,
+                                    k::kRoomCompanyLogo};
+    const auto v = co_await _readInOrder(keys);
+    co_return StoredRoomInfo{
+        .roomProfileId = v[0], .roomName = v[1], .companyName = v[2], .companyLogoUrl = v[3]};
+}
+
+QCoro::Task<> SecureStore::clearRoomScope()
+{
+    for (const QLatin1String key :
+         {k::kRoomProfileId, k::kRoomName, k::kRoomCompanyName, k::kRoomCompanyLogo})
+        co_await remove(key);
+}
+
+QCoro::Task<> SecureStore::writeBiometricCredentials(QString userName, QString password)
+{
+    co_await write(k::kBiometricUser, userName);
+    co_await write(k::kBiometricPassword, password);
+}
+
+QCoro::Task<std::optional<BiometricCredentials>> SecureStore::readBiometricCredentials()
+{
+    const std::optional<QString> userName = co_await read(k::kBiometricUser);
+    const std::optional<QString> password = co_await read(k::kBiometricPassword);
+    if (!presentAndNotEmpty(userName) || !presentAndNotEmpty(password))
+        co_return std::nullopt;
+    co_return BiometricCredentials{.password = *password, .userName = *userName};
+}
+
+QCoro::Task<> SecureStore::clearBiometricCredentials()
+{
+    co_await remove(k::kBiometricUser);
+    co_await remove(k::kBiometricPassword);
+}
+
+QCoro::Task<std::optional<QString>> SecureStore::readFingerprint()
+{
+    co_return co_await read(k::kDeviceFingerprint);
+}
+
+QCoro::Task<> SecureStore::writeFingerprint(QString value)
+{
+    co_await write(k::kDeviceFingerprint, value);
+}
+
+} // namespace quorvel

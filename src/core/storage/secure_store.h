@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/platform/secure_storage.h"
+#include "core/storage/secure_store_keys.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+// The signed-in user's identity as stored; each part may be absent.
+struct StoredUser {
+    std::optional<QString> userId;
+    std::optional<QString> userName;
+    std::optional<QString> fullName;
+    std::optional<QString> email;
+};
+
+// The paired room display as stored; each part may be absent.
+struct StoredRoomInfo {
+    std::optional<QString> roomProfileId;
+    std::optional<QString> roomName;
+    std::optional<QString> companyName;
+    std::optional<QString> companyLogoUrl;
+};
+
+struct BiometricCredentials {
+    QString password;
+    QString userName;
+};
+
+// Named operations over the OS secure store, one key per value (keys in secure_store_keys.h).
+// Every operation is asynchronous. A store failure (SecureStorageException) reaches the caller
+// unchanged; an absent key is an empty optional, never an exception. Sequences of writes are not
+// atomic: a failed write leaves the keys written before it in place.
+class SecureStore {
+public:
+    // A null storage (the plug-in is unavailable) makes every operation throw SecureStorageException.
+    explicit SecureStore(std::shared_ptr<SecureStorage> storage);
+
+    // The store over the plug-in the host registered.
+    static std::shared_ptr<SecureStore> fromPlatform();
+
+    // Direct access by key, for owners of keys outside the named operations (offline store key,
+    // proxy password).
+    QCoro::Task<std::optional<QString>> read(QString key);
+    QCoro::Task<> write(QString key, QString value);
+    QCoro::Task<> remove(QString key);
+
+    QCoro::Task<std::optional<QString>> readToken();
+    QCoro::Task<> writeToken(QString token);
+
+    QCoro::Task<StoredUser> readUser();
+    QCoro::Task<> writeUser(QString userId, QString userName, QString fullName, QString email);
+    // Deletes the token, the user, the guest scope and the room scope; keeps the biometric pair and
+    // the fingerprint.
+    QCoro::Task<> clearSession();
+
+    QCoro::Task<> writeGuestSession(QString meetingId);
+    QCoro::Task<std::optional<QString>> readGuestMeetingId();
+    QCoro::Task<> clearGuestScope();
+
+    QCoro::Task<> writeRoomSession(QString companyLogoUrl, QString companyName, QString roomName,
+                                   QString roomProfileId);
+    QCoro::Task<std::optional<QString>> readRoomProfileId();
+    QCoro::Task<StoredRoomInfo> readRoomInfo();
+    QCoro::Task<> clearRoomScope();
+
+    QCoro::Task<> writeBiometricCredentials(QString userName, QString password);
+    // Both parts present and not empty, else nothing.
+    QCoro::Task<std::optional<BiometricCredentials>> readBiometricCredentials();
+    QCoro::Task<> clearBiometricCredentials();
+
+    QCoro::Task<std::optional<QString>> readFingerprint();
+    QCoro::Task<> writeFingerprint(QString value);
+
+private:
+    SecureStorage& _storage();
+    QCoro::Task<QList<std::optional<QString>>> _readInOrder(QList<QLatin1String> keys);
+
+    std::shared_ptr<SecureStorage> _backend;
+};
+
+} // namespace quorvel

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/platform/secure_storage.h"
+#include "core/storage/secure_store.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <memory>
+
+namespace quorvel::testing {
+
+// An in-memory OS credential store for tests of the parts that use SecureStore. Failures can be
+// injected per key or for every key; every call is logged ("read:key", "write:key", "remove:key").
+class FakeSecureStorage : public SecureStorage {
+public:
+    QHash<QString, QString> values;
+    QSet<QString> failingKeys; // operations on these keys throw
+    bool failEverything = false;
+    QStringList calls;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        _call(QStringLiteral("read:"), key);
+        const auto it = values.constFind(key);
+        if (it == values.constEnd())
+            co_return std::nullopt;
+        co_return *it;
+    }
+
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        _call(QStringLiteral("write:"), key);
+        values.insert(key, value);
+        co_return;
+    }
+
+    QCoro::Task<> remove(QString key) override
+    {
+        _call(QStringLiteral("remove:"), key);
+        values.remove(key);
+        co_return;
+    }
+
+private:
+    void _call(const QString& op, const QString& key)
+    {
+        calls << op + key;
+        if (failEverything || failingKeys.contains(key))
+            throw SecureStorageException("The credential store refused access to " + key.toStdString());
+    }
+};
+
+// A SecureStore over a fresh fake, with the fake to inspect or prime.
+struct FakeSecureStore {
+    std::shared_ptr<FakeSecureStorage> storage = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<SecureStore> store = std::make_shared<SecureStore>(storage);
+};
+
+} // namespace quorvel::testing
