@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusInterface>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -40,6 +41,37 @@ DesktopColorScheme::DesktopColorScheme(QObject* parent) : QObject(parent)
     if (bus.isConnected())
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                     SLOT(_onSettingChanged(QString, QString, QDBusVariant)));
+}
+
+void DesktopColorScheme::requestPrefersDark()
+{
+    _readWith(QStringLiteral("ReadOne"), true);
+}
+
+void DesktopColorScheme::_readWith(const QString& method, bool fallBack)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        Q_EMIT read(std::nullopt);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    call << kGroup << kKey;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 2000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, fallBack](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QDBusMessage reply = w->reply();
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            // Older portals only have "Read".
+            if (fallBack)
+                _readWith(QStringLiteral("Read"), false);
+            else
+                Q_EMIT read(std::nullopt);
+            return;
+        }
+        const std::optional<uint> scheme = unwrap(reply.arguments().constFirst());
+        Q_EMIT read(scheme ? std::optional<bool>(*scheme == 1) : std::nullopt);
+    });
 }
 
 std::optional<bool> DesktopColorScheme::prefersDark() const

@@ -15,7 +15,10 @@ class DesktopColorScheme : public QObject {
 public:
     explicit DesktopColorScheme(QObject* parent = nullptr);
 
-    // True for dark, false for light; nothing when the setting cannot be read.
+    // Reads the setting without blocking; `read` reports the answer (nothing when it cannot be read).
+    void requestPrefersDark();
+
+    // Blocking form of the same read: true for dark, false for light, nothing when unreadable.
     std::optional<bool> prefersDark() const;
 
     // Tells the window manager which title-bar variant the window wants (X11's _GTK_THEME_VARIANT).
@@ -23,6 +26,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void read(std::optional<bool> prefersDark);
+
+private:
+    void _readWith(const QString& method, bool fallBack);
 
 private Q_SLOTS:
     void _onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);

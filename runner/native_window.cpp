@@ -115,9 +115,15 @@ void NativeWindow::ApplySystemTheme()
         _colorScheme = new DesktopColorScheme(this);
         // Read again only when the desktop says the setting changed.
         connect(_colorScheme, &DesktopColorScheme::changed, this, &NativeWindow::ApplySystemTheme);
+        connect(_colorScheme, &DesktopColorScheme::read, this, &NativeWindow::_onColorScheme);
     }
-    const std::optional<bool> dark = _colorScheme->prefersDark();
-    if (!dark)
+    // Asked without blocking: a slow or absent portal must not hold up the first frame.
+    _colorScheme->requestPrefersDark();
+}
+
+void NativeWindow::_onColorScheme(std::optional<bool> dark)
+{
+    if (!dark || !_window)
         return;
     _titleBarDark = dark;
     DesktopColorScheme::setTitleBarDark(_window, *dark);

@@ -62,6 +62,7 @@ protected:
 
 private:
     void _destroyWindow();
+    void _onColorScheme(std::optional<bool> dark);
     void _onDestroyed();
 
     QPointer<QWidget> _window;

@@ -1,0 +1,104 @@
+// Start-up benchmark: time from launch to the first drawn frame of vesk_mobile against a bare Qt Widgets
+// window of the same size, alternating runs in one session, with the resident memory of each at that
+// moment. Usage: bench_startup [runs]   (QT_QPA_PLATFORM is passed through; offscreen when unset)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+struct Sample {
+    double ms = 0;
+    qint64 rssKb = 0;
+};
+
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+Sample launch(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    Sample sample;
+    QByteArray out;
+    while (process.waitForReadyRead(20000)) {
+        out += process.readAllStandardOutput();
+        if (out.contains("quorvel: first frame")) {
+            sample.ms = double(timer.nsecsElapsed()) / 1e6;
+            sample.rssKb = residentKb(process.processId());
+            break;
+        }
+    }
+    process.kill();
+    process.waitForFinished(5000);
+    if (sample.ms == 0)
+        std::fprintf(stderr, "%s never reported a frame\n", qPrintable(program));
+    return sample;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
+
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("QUORVEL_PRINT_FIRST_FRAME"), QStringLiteral("1"));
+
+    // One unmeasured launch of each warms the file cache.
+    launch(QStringLiteral(QUORVEL_PROGRAM), env);
+    launch(QStringLiteral(BARE_PROGRAM), env);
+
+    std::vector<double> quorvel, bare, bareText, ratios, textRatios;
+    qint64 quorvelRss = 0, bareRss = 0;
+    for (int i = 0; i < runs; ++i) {
+        const Sample q = launch(QStringLiteral(QUORVEL_PROGRAM), env);
+        const Sample b = launch(QStringLiteral(BARE_PROGRAM), env);
+        const Sample t = launch(QStringLiteral(BARE_PROGRAM), env, {QStringLiteral("--text")});
+        if (q.ms == 0 || b.ms == 0 || t.ms == 0)
+            return 1;
+        quorvel.push_back(q.ms);
+        bare.push_back(b.ms);
+        bareText.push_back(t.ms);
+        ratios.push_back(q.ms / b.ms);
+        textRatios.push_back(q.ms / t.ms);
+        quorvelRss = std::max(quorvelRss, q.rssKb);
+        bareRss = std::max(bareRss, b.rssKb);
+    }
+    std::printf("runs: %d (platform %s)\n", runs, qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"))));
+    std::printf("vesk_mobile first frame: median %.1f ms, resident %lld kB\n", median(quorvel),
+                static_cast<long long>(quorvelRss));
+    std::printf("bare window first frame: median %.1f ms, resident %lld kB\n", median(bare),
+                static_cast<long long>(bareRss));
+    std::printf("bare window with the title text: median %.1f ms\n", median(bareText));
+    std::printf("median ratio against the empty window: %.2f (target <= 1.5)\n", median(ratios));
+    std::printf("median ratio against the window with text: %.2f\n", median(textRatios));
+    return 0;
+}
