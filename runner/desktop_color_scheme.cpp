@@ -1,9 +1,8 @@
 #include "desktop_color_scheme.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QWidget>
@@ -40,7 +39,7 @@ DesktopColorScheme::DesktopColorScheme(QObject* parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected())
         bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                    SLOT(_onSettingChanged(QString, QString, QDBusVariant)));
+                    SLOT(_onSettingChanged(QDBusMessage)));
 }
 
 void DesktopColorScheme::requestPrefersDark()
@@ -74,26 +73,6 @@ void DesktopColorScheme::_readWith(const QString& method, bool fallBack)
     });
 }
 
-std::optional<bool> DesktopColorScheme::prefersDark() const
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return std::nullopt;
-    QDBusInterface portal(kService, kPath, kInterface, bus);
-    if (!portal.isValid())
-        return std::nullopt;
-    portal.setTimeout(2000);
-    QDBusMessage reply = portal.call(QStringLiteral("ReadOne"), kGroup, kKey);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        reply = portal.call(QStringLiteral("Read"), kGroup, kKey);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    const std::optional<uint> scheme = unwrap(reply.arguments().constFirst());
-    if (!scheme)
-        return std::nullopt;
-    return *scheme == 1;
-}
-
 void DesktopColorScheme::setTitleBarDark(QWidget* window, bool dark)
 {
     window->setProperty("quorvelTitleBarDark", dark);
@@ -118,9 +97,10 @@ void DesktopColorScheme::setTitleBarDark(QWidget* window, bool dark)
 #endif
 }
 
-void DesktopColorScheme::_onSettingChanged(const QString& group, const QString& key, const QDBusVariant&)
+void DesktopColorScheme::_onSettingChanged(const QDBusMessage& message)
 {
-    if (group == kGroup && key == kKey)
+    const QVariantList args = message.arguments();
+    if (args.size() >= 2 && args.at(0).toString() == kGroup && args.at(1).toString() == kKey)
         Q_EMIT changed();
 }
 

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <optional>
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 class QWidget;
 
 namespace quorvel {
@@ -18,9 +18,6 @@ public:
     // Reads the setting without blocking; `read` reports the answer (nothing when it cannot be read).
     void requestPrefersDark();
 
-    // Blocking form of the same read: true for dark, false for light, nothing when unreadable.
-    std::optional<bool> prefersDark() const;
-
     // Tells the window manager which title-bar variant the window wants (X11's _GTK_THEME_VARIANT).
     static void setTitleBarDark(QWidget* window, bool dark);
 
@@ -32,7 +29,8 @@ private:
     void _readWith(const QString& method, bool fallBack);
 
 private Q_SLOTS:
-    void _onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    // Takes the whole message: a typed slot would need D-Bus types registered before the first connect.
+    void _onSettingChanged(const QDBusMessage& message);
 };
 
 } // namespace quorvel
