@@ -55,8 +55,11 @@ public:
     void setPingInterval(std::chrono::milliseconds interval);
     // How long a long poll is held before it is answered with an empty 200. Default 5 s.
     void setLongPollHoldTimeout(std::chrono::milliseconds timeout);
-    // With WebSockets refused, negotiate offers only LongPolling and upgrades are answered 403.
-    void setWebSocketsEnabled(bool enabled);
+    // Refused WebSocket upgrades are answered 403 while negotiate still offers WebSockets, so a client
+    // tries it first and falls back to long polling.
+    void setWebSocketsRefused(bool refused);
+    // The transports negotiate offers (default both, WebSockets first).
+    void setOfferedTransports(const QList<Transport>& transports);
     // When not empty, negotiate and every transport request need one of these tokens, either as
     // "Authorization: Bearer" or as the "access_token" query item; 401 otherwise.
     void setAcceptedTokens(const QStringList& tokens);
@@ -88,7 +91,8 @@ public:
 
     // Sends Close ({"type":7} with "error" when not empty and "allowReconnect" when set) and closes.
     void closeConnection(const QString& connectionId, const QString& error = {}, bool allowReconnect = false);
-    // Ends the transport without any Close record (socket aborted; long polls answered 204... never).
+    // Ends the transport without any Close record: the socket is aborted, a held long poll is cut off
+    // and later requests with the connection's id get 404.
     void dropConnection(const QString& connectionId);
     void dropAll();
 
@@ -96,12 +100,12 @@ public:
     // Connections whose handshake completed and which are still open.
     int connectionCount() const;
     QStringList connectionIds() const;
-    // Connections ever negotiated/opened in handshake order, including closed ones.
+    // Every connection that completed its handshake, in that order, closed ones included.
     QStringList allConnectionIds() const;
     Transport transport(const QString& connectionId) const;
     // The token the connection presented on its transport (query "access_token" or bearer header).
     QString accessToken(const QString& connectionId) const;
-    // What clients invoked or sent (all connections when connectionId is empty), oldest first.
+    // What clients invoked or sent (every target when target is empty), oldest first.
     QList<HubInvocation> invocations(const QString& target = {}) const;
     // Every record clients sent after the handshake, pings included.
     QList<QJsonObject> receivedMessages(const QString& connectionId = {}) const;
@@ -118,40 +122,49 @@ signals:
 private:
     friend class TestOrgServer;
     struct Connection;
+    enum class Ending { Graceful, Abrupt };
 
     HubServer(const QString& path, QObject* parent);
 
-    // Called by TestOrgServer for requests at path() and path() + "/negotiate".
+    // Requests at path() and path() + "/negotiate", passed on by TestOrgServer.
     void handleHttp(const RecordedRequest& request, std::shared_ptr<HttpExchange> exchange);
-    // Returns false when the upgrade must be refused; `status` is then the HTTP status to answer.
-    bool acceptUpgrade(const RecordedRequest& request, int& status);
+    // 0 when a WebSocket upgrade at path() may go ahead, else the status that refuses it.
+    int checkUpgrade(const RecordedRequest& request) const;
     void adoptWebSocket(QWebSocket* socket, const RecordedRequest& upgradeRequest);
 
     void _negotiate(const RecordedRequest& request, HttpExchange& exchange);
-    void _poll(Connection& c, std::shared_ptr<HttpExchange> exchange);
+    void _poll(Connection& c, const RecordedRequest& request, std::shared_ptr<HttpExchange> exchange);
     void _receive(Connection& c, const QByteArray& data);
     void _handleRecord(Connection& c, const QByteArray& record);
+    void _handshake(Connection& c, const QJsonObject& message);
     void _handleInvocation(Connection& c, const QJsonObject& message);
+    void _completeWaiter(const QString& invocationId, const QJsonObject& completion, bool lost);
     void _deliver(Connection& c, const QByteArray& bytes);
     void _flushPoll(Connection& c);
-    void _finish(Connection& c, bool notify);
+    void _endAfterDelivery(Connection& c);
+    void _finish(Connection& c, Ending ending);
     void _ping();
-    Connection* _byToken(const QString& token);
-    Connection* _byId(const QString& connectionId);
-    const Connection* _byId(const QString& connectionId) const;
-    bool _authorised(const RecordedRequest& request, QString* token) const;
+    Connection& _newConnection(bool withToken);
+    Connection* _byKey(const QString& key) const;
+    Connection* _byId(const QString& connectionId) const;
+    Connection& _open(const QString& connectionId) const;
+    bool _authorised(const RecordedRequest& request) const;
 
     QString _path;
     QHash<QString, MethodHandler> _methods;
     std::chrono::milliseconds _holdTimeout{5000};
-    bool _webSocketsEnabled = true;
+    bool _webSocketsRefused = false;
+    QList<Transport> _offered{Transport::WebSockets, Transport::LongPolling};
     QStringList _acceptedTokens;
     QJsonObject _negotiateOverride;
     QString _handshakeError;
     QTimer* _pingTimer;
     std::vector<std::unique_ptr<Connection>> _connections;
+    QStringList _handshakeOrder;
     QList<HubInvocation> _invocations;
     QList<QPair<QString, QJsonObject>> _received;
+    // Client invocations awaited through invokeClient(): invocation id -> (connection id, waiter).
+    QHash<QString, QPair<QString, QObject*>> _waiters;
     int _nextInvocation = 1;
 };
 

@@ -99,7 +99,7 @@ private:
 
     void _handle(const RecordedRequest& request, std::shared_ptr<HttpExchange> exchange);
     void _dispatch(RecordedRequest request, std::shared_ptr<HttpExchange> exchange);
-    bool _upgrade(const RecordedRequest& request, int& status);
+    int _upgrade(const RecordedRequest& request);
     void _webSocketArrived(QWebSocket* socket, const RecordedRequest& request);
     HubServer* _hubFor(const QString& path) const;
 
