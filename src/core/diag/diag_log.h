@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTime>
+#include <functional>
+
+namespace quorvel {
+
+// The application's one in-memory log of short event lines: the newest kMaxLines, oldest first, each
+// "HH:MM:SS.mmm  [tag]  event  detail". Secrets in the event or detail are masked before they are kept.
+// Everything runs on the UI thread; listeners hear of every change through `changed`.
+class DiagLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kMaxLines = 2000;
+
+    static DiagLog& instance();
+
+    void log(const QString& tag, const QString& event, const QString& detail = {});
+
+    // Copies: later changes to the log do not reach them.
+    QStringList lines() const { return _lines; }
+    QStringList linesNewestFirst() const;
+    // All lines, oldest first, joined by "\n", without a trailing line feed.
+    QString dump() const;
+    qsizetype size() const { return _lines.size(); }
+    void clear();
+
+    // Grows by one on every change of the lines.
+    qint64 changeCount() const { return _changeCount; }
+
+    // Where the time of a line comes from; tests fix it. An empty function restores the wall clock.
+    void setTimeSource(std::function<QTime()> now);
+
+    // The line as it is kept, without masking.
+    static QString formatLine(const QTime& time, const QString& tag, const QString& event,
+                              const QString& detail);
+
+Q_SIGNALS:
+    void changed(qint64 changeCount);
+
+private:
+    DiagLog() = default;
+    void _changed();
+
+    QStringList _lines;
+    qint64 _changeCount = 0;
+    std::function<QTime()> _now;
+};
+
+// Appends one line to the application's diagnostics log. Never fails and never waits.
+void diag(const QString& tag, const QString& event, const QString& detail = {});
+
+} // namespace quorvel

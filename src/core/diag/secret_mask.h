@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel {
+
+// Replaces the values of secrets in free text with "***": bearer and basic credentials, Authorization
+// values, JSON web tokens, and the value of any key=value, key: value or "key":"value" pair whose key
+// names a token, a password (the proxy password's "proxy_pass" included), a secret or an API key.
+// Everything else is kept as it was, so the text stays readable. Cheap when there is nothing to mask.
+QString maskSecrets(const QString& text);
+
+} // namespace quorvel

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace quorvel {
+
+enum class AppLanguage { english, arabic };
+
+} // namespace quorvel

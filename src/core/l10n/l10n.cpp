@@ -1,0 +1,116 @@
+#include "core/l10n/l10n.h"
+
+#include "core/l10n/l10n_tables.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+bool g_arabic = false;
+
+std::unique_ptr<L10nTables>& tablesSlot()
+{
+    static std::unique_ptr<L10nTables> tables;
+    return tables;
+}
+
+// Qt's own texts (standard dialog buttons, pickers) in Arabic, when the system has Qt's translations.
+void useQtTranslations(bool arabic)
+{
+    static QTranslator* translator = nullptr;
+    if (!QCoreApplication::instance())
+        return;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (!arabic)
+        return;
+    auto loaded = std::make_unique<QTranslator>();
+    if (loaded->load(u"qtbase_ar"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        translator = loaded.release();
+        QCoreApplication::installTranslator(translator);
+    }
+}
+
+QString argumentText(const QVariant& argument)
+{
+    if (!argument.isValid() || argument.isNull())
+        return u"null"_s;
+    if (argument.typeId() == QMetaType::Bool)
+        return argument.toBool() ? u"true"_s : u"false"_s;
+    return argument.toString();
+}
+
+} // namespace
+
+bool L10n::arabic()
+{
+    return g_arabic;
+}
+
+AppLanguage L10n::language()
+{
+    return g_arabic ? AppLanguage::arabic : AppLanguage::english;
+}
+
+void L10n::setLanguage(AppLanguage language)
+{
+    g_arabic = language == AppLanguage::arabic;
+    QLocale::setDefault(g_arabic ? QLocale(QLocale::Arabic)
+                                 : QLocale(QLocale::English, QLocale::UnitedStates));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setLayoutDirection(g_arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    useQtTranslations(g_arabic);
+}
+
+const L10nTables& L10n::tables()
+{
+    std::unique_ptr<L10nTables>& slot = tablesSlot();
+    if (!slot) {
+        slot = std::make_unique<L10nTables>(L10nTables::fromResources());
+        for (const QString& problem : slot->problems())
+            qWarning().noquote() << "Arabic text" << problem;
+    }
+    return *slot;
+}
+
+void L10n::useTables(const L10nTables& tables)
+{
+    tablesSlot() = std::make_unique<L10nTables>(tables);
+}
+
+QString L10n::t(const QString& english)
+{
+    if (english.isEmpty() || !g_arabic)
+        return english;
+    const QString* arabic = tables().find(english);
+    if (!arabic || arabic->isEmpty())
+        return english;
+    return *arabic;
+}
+
+QString L10n::fill(QString text, const QVariantList& arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        text.replace(u"{%1}"_s.arg(i), argumentText(arguments.at(i)));
+    return text;
+}
+
+QString L10n::f(const QString& english, const QVariantList& arguments)
+{
+    return fill(t(english), arguments);
+}
+
+} // namespace quorvel

@@ -1,0 +1,287 @@
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QStyle>
+#include <QStyleFactory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+bool g_dark = false;
+
+// Material 3 state layers: the content colour laid over the container at these opacities.
+constexpr double kHoverOpacity = 0.08;
+constexpr double kPressedOpacity = 0.12;
+constexpr double kDisabledContentOpacity = 0.38;
+constexpr double kDisabledContainerOpacity = 0.12;
+// A top bar's elevation of 0.5 shows as a hairline of the shadow colour at this opacity.
+constexpr double kElevationLineOpacityPerUnit = 0.24;
+
+QColor withAlpha(QColor color, double opacity)
+{
+    color.setAlphaF(float(opacity));
+    return color;
+}
+
+QColor over(const QColor& base, const QColor& layer, double opacity)
+{
+    const auto mix = [&](int b, int l) { return int(b + (l - b) * opacity + 0.5); };
+    return QColor(mix(base.red(), layer.red()), mix(base.green(), layer.green()),
+                  mix(base.blue(), layer.blue()));
+}
+
+QString css(const QColor& color)
+{
+    if (color.alpha() == 255)
+        return color.name(QColor::HexRgb);
+    return u"rgba(%1, %2, %3, %4)"_s.arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+QString px(int value)
+{
+    return QString::number(value) + "px"_L1;
+}
+
+// The design's table of the two appearances: each line gives the light value, then the dark one.
+AppThemeData makeTheme(bool dark)
+{
+    const auto pick = [dark](QRgb light, QRgb darkValue) { return QColor(dark ? darkValue : light); };
+    AppThemeData t;
+    t.dark = dark;
+    t.scheme =
+        ColorScheme::fromSeed(QColor(0x0A7FB0), dark, pick(0x0078AE, 0x4FB3E0), pick(0xFFFFFF, 0x16202C));
+    // The dark theme keeps the toolkit's default family.
+    t.fontFamily = dark ? QString() : QString::fromLatin1(AppTheme::kLightFontFamily);
+    t.pageBackground = pick(AppTheme::kLightBackground, AppTheme::kDarkBackground);
+    t.topBarBackground = pick(0xFFFFFF, 0x16202C);
+    t.topBarForeground = pick(0x123F5B, 0xE7EDF3);
+    t.inputFill = pick(0xFFFFFF, 0x1C2734);
+    t.inputBorder = pick(0xC9D9E6, 0x2A3845);
+    t.filledButtonBackground = pick(0x0078AE, 0x2A93CC);
+    t.filledButtonForeground = pick(0xFFFFFF, 0xFFFFFF);
+    t.cardBackground = pick(0xFFFFFF, 0x16202C);
+    t.cardBorder = pick(0xD5E2EC, 0x2A3845);
+    t.navigationBarBackground = pick(0xFFFFFF, 0x16202C);
+    t.navigationIndicator = pick(0xEDF8FD, 0x1E3A4A);
+    // Light: the toolkit's Material 3 default for dialogs and sheets.
+    t.dialogBackground = dark ? QColor(0x16202C) : t.scheme.surfaceContainerHigh;
+    return t;
+}
+
+} // namespace
+
+QPalette AppThemeData::palette() const
+{
+    const ColorScheme& c = scheme;
+    QPalette p;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Window, pageBackground);
+        p.setColor(group, QPalette::WindowText, c.onSurface);
+        p.setColor(group, QPalette::Base, inputFill);
+        p.setColor(group, QPalette::AlternateBase, c.surfaceContainerLow);
+        p.setColor(group, QPalette::Text, c.onSurface);
+        p.setColor(group, QPalette::PlaceholderText, c.onSurfaceVariant);
+        p.setColor(group, QPalette::Button, c.surfaceContainerLow);
+        p.setColor(group, QPalette::ButtonText, c.onSurface);
+        p.setColor(group, QPalette::BrightText, c.error);
+        p.setColor(group, QPalette::Light, c.surfaceContainerLowest);
+        p.setColor(group, QPalette::Midlight, c.surfaceContainerLow);
+        p.setColor(group, QPalette::Mid, c.outlineVariant);
+        p.setColor(group, QPalette::Dark, c.outline);
+        p.setColor(group, QPalette::Shadow, c.shadow);
+        p.setColor(group, QPalette::Highlight, c.primary);
+        p.setColor(group, QPalette::HighlightedText, c.onPrimary);
+        p.setColor(group, QPalette::Link, c.primary);
+        p.setColor(group, QPalette::LinkVisited, c.tertiary);
+        p.setColor(group, QPalette::ToolTipBase, c.inverseSurface);
+        p.setColor(group, QPalette::ToolTipText, c.onInverseSurface);
+    }
+    const QColor disabledText = withAlpha(c.onSurface, kDisabledContentOpacity);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, withAlpha(c.onSurface, kDisabledContainerOpacity));
+    return p;
+}
+
+QFont AppThemeData::font(const QFont& base) const
+{
+    QFont f = base;
+    if (!fontFamily.isEmpty())
+        f.setFamilies({fontFamily});
+    f.setPixelSize(fontPixelSize);
+    return f;
+}
+
+QString AppThemeData::styleSheet() const
+{
+    const ColorScheme& c = scheme;
+    const QString role = QString::fromLatin1(kRole);
+    const auto sel = [&](const char* value) {
+        return u"[%1=\"%2\"]"_s.arg(role, QString::fromLatin1(value));
+    };
+    QString s;
+    const auto rule = [&](const QString& selector, const QString& body) {
+        s += selector + " { "_L1 + body + " }\n"_L1;
+    };
+    const QString disabledContent = css(withAlpha(c.onSurface, kDisabledContentOpacity));
+    const QString disabledContainer = css(withAlpha(c.onSurface, kDisabledContainerOpacity));
+
+    // Pages, dialogs.
+    rule(sel("page"), u"background-color: %1;"_s.arg(css(pageBackground)));
+    rule(u"QDialog"_s, u"background-color: %1;"_s.arg(css(dialogBackground)));
+
+    // Top bar: its elevation shows as a hairline under it.
+    rule(sel("topBar"), u"background-color: %1; color: %2; min-height: %3; border: none; "
+                        "border-bottom: 1px solid %4;"_s.arg(
+                            css(topBarBackground), css(topBarForeground), px(topBarHeight),
+                            css(withAlpha(c.shadow, topBarElevation * kElevationLineOpacityPerUnit))));
+    rule(sel("topBar") + " QLabel, "_L1 + sel("topBar") + " QToolButton"_L1,
+         u"color: %1; background: transparent; border: none;"_s.arg(css(topBarForeground)));
+    rule(sel("topBarTitle"), u"font-size: %1;"_s.arg(px(topBarTitlePixelSize)));
+
+    // Cards.
+    rule(sel("card"), u"background-color: %1; border: %2 solid %3; border-radius: %4;"_s.arg(
+                          css(cardBackground), px(cardBorderWidth), css(cardBorder), px(cardRadius)));
+    rule(sel("card") + " QLabel"_L1, u"background: transparent; border: none;"_s);
+
+    // Input fields: filled and outlined; the focused field's border is the primary colour, twice as wide.
+    const QString inputs = u"QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, "
+                           "QDateTimeEdit"_s;
+    rule(inputs,
+         u"background-color: %1; color: %2; border: %3 solid %4; border-radius: %5; padding: 8px 12px; "
+         "selection-background-color: %6; selection-color: %7;"_s.arg(
+             css(inputFill), css(c.onSurface), px(inputBorderWidth), css(inputBorder), px(inputRadius),
+             css(c.primary), css(c.onPrimary)));
+    rule(u"QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QSpinBox:focus, "
+         "QDoubleSpinBox:focus, QDateTimeEdit:focus"_s,
+         u"border: %1 solid %2; padding: 7px 11px;"_s.arg(px(inputBorderWidth * 2), css(c.primary)));
+    rule(u"QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, "
+         "QSpinBox:disabled, QDoubleSpinBox:disabled, QDateTimeEdit:disabled"_s,
+         u"color: %1; border-color: %2;"_s.arg(disabledContent, disabledContainer));
+
+    // Push buttons are filled buttons.
+    rule(u"QPushButton"_s,
+         u"background-color: %1; color: %2; border: none; border-radius: %3; min-height: %4; "
+         "padding: 0px 24px; font-weight: 500;"_s.arg(css(filledButtonBackground),
+                                                      css(filledButtonForeground), px(filledButtonRadius),
+                                                      px(filledButtonMinHeight)));
+    rule(u"QPushButton:hover"_s, u"background-color: %1;"_s.arg(css(
+                                     over(filledButtonBackground, filledButtonForeground, kHoverOpacity))));
+    rule(u"QPushButton:pressed"_s, u"background-color: %1;"_s.arg(css(over(
+                                       filledButtonBackground, filledButtonForeground, kPressedOpacity))));
+    rule(u"QPushButton:disabled"_s,
+         u"background-color: %1; color: %2;"_s.arg(disabledContainer, disabledContent));
+
+    // Text buttons: also the actions of dialogs, as in Material 3.
+    const QString textButtons = u"QPushButton%1, QDialogButtonBox QPushButton"_s.arg(sel("textButton"));
+    rule(textButtons, u"background-color: transparent; color: %1; min-height: 40px; padding: 0px 12px;"_s.arg(
+                          css(c.primary)));
+    rule(u"QPushButton%1:hover, QDialogButtonBox QPushButton:hover"_s.arg(sel("textButton")),
+         u"background-color: %1;"_s.arg(css(withAlpha(c.primary, kHoverOpacity))));
+    rule(u"QPushButton%1:pressed, QDialogButtonBox QPushButton:pressed"_s.arg(sel("textButton")),
+         u"background-color: %1;"_s.arg(css(withAlpha(c.primary, kPressedOpacity))));
+    rule(u"QPushButton%1"_s.arg(sel("outlinedButton")),
+         u"background-color: transparent; color: %1; border: 1px solid %2;"_s.arg(css(c.primary),
+                                                                                  css(c.outline)));
+    rule(u"QPushButton%1:hover"_s.arg(sel("outlinedButton")),
+         u"background-color: %1;"_s.arg(css(withAlpha(c.primary, kHoverOpacity))));
+    rule(u"QPushButton%1:disabled, QPushButton%2:disabled, QDialogButtonBox QPushButton:disabled"_s.arg(
+             sel("textButton"), sel("outlinedButton")),
+         u"background-color: transparent; color: %1; border-color: %2;"_s.arg(disabledContent,
+                                                                              disabledContainer));
+
+    // Bottom navigation bar.
+    rule(sel("navigationBar"), u"background-color: %1;"_s.arg(css(navigationBarBackground)));
+    rule(sel("navigationBar") + " QToolButton"_L1,
+         u"background: transparent; border: none; border-radius: 16px; padding: 4px 12px; color: %1; "
+         "font-size: %2; font-weight: %3;"_s.arg(css(c.onSurfaceVariant), px(navigationLabelPixelSize))
+             .arg(navigationLabelWeight));
+    rule(sel("navigationBar") + " QToolButton:checked"_L1,
+         u"background-color: %1; color: %2;"_s.arg(css(navigationIndicator), css(c.onSurface)));
+    return s;
+}
+
+const AppThemeData& AppTheme::light()
+{
+    static const AppThemeData theme = makeTheme(false);
+    return theme;
+}
+
+const AppThemeData& AppTheme::dark()
+{
+    static const AppThemeData theme = makeTheme(true);
+    return theme;
+}
+
+const AppThemeData& AppTheme::forMode(ThemeMode mode, bool systemPrefersDark)
+{
+    switch (mode) {
+    case ThemeMode::light:
+        return light();
+    case ThemeMode::dark:
+        return dark();
+    case ThemeMode::system:
+        break;
+    }
+    return systemPrefersDark ? dark() : light();
+}
+
+bool AppTheme::isDark()
+{
+    return g_dark;
+}
+
+void AppTheme::setDark(bool dark)
+{
+    g_dark = dark;
+}
+
+QColor AppTheme::appBackground()
+{
+    return QColor(g_dark ? kDarkBackground : kLightBackground);
+}
+
+void AppTheme::ensureFontsLoaded()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    QString family;
+    for (const char* weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
+        const int id = QFontDatabase::addApplicationFont(
+            u":/fonts/IBMPlexSansArabic-%1.woff"_s.arg(QLatin1StringView(weight)));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.first();
+    }
+    if (!family.isEmpty())
+        QFont::insertSubstitution(QString::fromLatin1(kLightFontFamily), family);
+}
+
+void AppTheme::apply(const AppThemeData& theme)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    ensureFontsLoaded();
+    // The toolkit's default font is the one the application had before any theme changed it.
+    static const QFont toolkitDefault = QApplication::font();
+    // Once: the style sheet wraps the style afterwards, so it cannot be asked which style it wraps.
+    static const bool fusion = [] {
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        return true;
+    }();
+    Q_UNUSED(fusion);
+    QApplication::setPalette(theme.palette());
+    QApplication::setFont(theme.font(toolkitDefault));
+    app->setStyleSheet(theme.styleSheet());
+    setDark(theme.dark);
+}
+
+} // namespace quorvel

@@ -1,0 +1,169 @@
+#include "core/diag/diag_log.h"
+#include "core/diag/secret_mask.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+class DiagLogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        DiagLog::instance().clear();
+        DiagLog::instance().setTimeSource([] { return QTime(14, 3, 7, 52); });
+    }
+    void cleanup() { DiagLog::instance().setTimeSource({}); }
+
+    void lineFormat_data()
+    {
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("with detail") << QTime(14, 3, 7, 52) << u"audio"_s << u"join.ok"_s << u"meeting=42"_s
+                                     << u"14:03:07.052  [audio]  join.ok  meeting=42"_s;
+        QTest::newRow("empty detail ends after the event")
+            << QTime(9, 0, 0, 5) << u"tray"_s << u"hide-on-close"_s << QString()
+            << u"09:00:00.005  [tray]  hide-on-close"_s;
+        QTest::newRow("midnight, 24-hour clock") << QTime(0, 0, 0, 0) << u"idle"_s << u"tick"_s << u"s=1"_s
+                                                 << u"00:00:00.000  [idle]  tick  s=1"_s;
+        QTest::newRow("afternoon is not 12-hour")
+            << QTime(23, 59, 59, 999) << u"http"_s << u">> GET /api/x"_s << u"?a=1"_s
+            << u"23:59:59.999  [http]  >> GET /api/x  ?a=1"_s;
+    }
+    void lineFormat()
+    {
+        QFETCH(QTime, time);
+        QFETCH(QString, tag);
+        QFETCH(QString, event);
+        QFETCH(QString, detail);
+        QFETCH(QString, expected);
+        DiagLog::instance().setTimeSource([time] { return time; });
+        diag(tag, event, detail);
+        QCOMPARE(DiagLog::instance().lines(), QStringList{expected});
+    }
+
+    void wallClockLineHasTheFormat()
+    {
+        DiagLog::instance().setTimeSource({});
+        diag(u"cache"_s, u"save"_s, u"/api/meetings"_s);
+        const QString line = DiagLog::instance().lines().value(0);
+        QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  \\[cache\\]  save  /api/meetings$"_s)
+                     .match(line)
+                     .hasMatch(),
+                 qPrintable(line));
+    }
+
+    void keepsTheNewest2000Lines()
+    {
+        DiagLog& log = DiagLog::instance();
+        const qint64 before = log.changeCount();
+        QSignalSpy spy(&log, &DiagLog::changed);
+        for (int i = 1; i <= 2001; ++i)
+            diag(u"t"_s, u"e"_s, QString::number(i));
+        QCOMPARE(log.size(), 2000);
+        QCOMPARE(log.lines().first(), u"14:03:07.052  [t]  e  2"_s);
+        QCOMPARE(log.lines().last(), u"14:03:07.052  [t]  e  2001"_s);
+        QCOMPARE(log.changeCount() - before, 2001);
+        QCOMPARE(spy.count(), 2001);
+        QCOMPARE(spy.last().at(0).toLongLong(), log.changeCount());
+    }
+
+    void newestFirstIsACopyInReverse()
+    {
+        for (int i = 1; i <= 3; ++i)
+            diag(u"t"_s, u"e"_s, QString::number(i));
+        const QStringList newest = DiagLog::instance().linesNewestFirst();
+        diag(u"t"_s, u"e"_s, u"4"_s);
+        QCOMPARE(newest, (QStringList{u"14:03:07.052  [t]  e  3"_s, u"14:03:07.052  [t]  e  2"_s,
+                                      u"14:03:07.052  [t]  e  1"_s}));
+        QCOMPARE(DiagLog::instance().size(), 4);
+    }
+
+    void dumpJoinsWithoutTrailingLineFeed()
+    {
+        QCOMPARE(DiagLog::instance().dump(), QString());
+        diag(u"a"_s, u"one"_s);
+        QCOMPARE(DiagLog::instance().dump(), u"14:03:07.052  [a]  one"_s);
+        diag(u"b"_s, u"two"_s, u"x"_s);
+        QCOMPARE(DiagLog::instance().dump(), u"14:03:07.052  [a]  one\n14:03:07.052  [b]  two  x"_s);
+    }
+
+    void clearOnEmptyLogStillCounts()
+    {
+        const qint64 before = DiagLog::instance().changeCount();
+        DiagLog::instance().clear();
+        QCOMPARE(DiagLog::instance().changeCount(), before + 1);
+        QCOMPARE(DiagLog::instance().size(), 0);
+    }
+
+    void secretsAreMaskedInTheLog()
+    {
+        diag(u"http"_s, u">> GET /hubs/chat"_s, u"?id=abc&access_token=eyJhbGciOi.eyJzdWIi.c2ln"_s);
+        diag(u"http"_s, u"headers"_s, u"Authorization: Bearer s3cr3t-Token"_s);
+        const QString dump = DiagLog::instance().dump();
+        QVERIFY2(!dump.contains(u"eyJ"_s) && !dump.contains(u"s3cr3t"_s), qPrintable(dump));
+        QVERIFY2(dump.contains(u"?id=abc&access_token=***"_s), qPrintable(dump));
+        QVERIFY2(dump.contains(u"Authorization: Bearer ***"_s), qPrintable(dump));
+    }
+
+    void maskSecrets_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("query token") << u"?id=1&access_token=abc.def&x=2"_s
+                                     << u"?id=1&access_token=***&x=2"_s;
+        QTest::newRow("camel token") << u"accessToken=zzz refreshToken: yyy"_s
+                                     << u"accessToken=*** refreshToken: ***"_s;
+        QTest::newRow("json password") << u"{\"userName\":\"ann\",\"password\":\"p\\\"w d\"}"_s
+                                       << u"{\"userName\":\"ann\",\"password\":\"***\"}"_s;
+        QTest::newRow("proxy password key")
+            << u"proxy_pass=hunter2 proxy_user=bob"_s << u"proxy_pass=*** proxy_user=bob"_s;
+        QTest::newRow("biometric password key")
+            << u"bio_login_pass: 'secret'"_s << u"bio_login_pass: '***'"_s;
+        QTest::newRow("authorization basic")
+            << u"authorization=Basic dXNlcjpwdw=="_s << u"authorization=Basic ***"_s;
+        QTest::newRow("authorization json")
+            << u"\"Authorization\": \"Bearer abc\""_s << u"\"Authorization\": \"Bearer ***\""_s;
+        QTest::newRow("authorization without scheme")
+            << u"Authorization: abc123"_s << u"Authorization: ***"_s;
+        QTest::newRow("bare bearer") << u"sent Bearer abc-123_x= to hub"_s << u"sent Bearer *** to hub"_s;
+        QTest::newRow("lone jwt") << u"tok eyJhbGc.eyJzdWI.sig end"_s << u"tok *** end"_s;
+        QTest::newRow("api key") << u"apiKey=k1 api_key=k2"_s << u"apiKey=*** api_key=***"_s;
+        QTest::newRow("words that only look alike")
+            << u"bypass=1 compass=n keys=[token,user] tokenLifetimeSeconds=30"_s
+            << u"bypass=1 compass=n keys=[token,user] tokenLifetimeSeconds=30"_s;
+        QTest::newRow("ordinary text")
+            << u"status=200 12ms keys=[id,title]"_s << u"status=200 12ms keys=[id,title]"_s;
+        QTest::newRow("basic is an ordinary word")
+            << u"basic settings loaded"_s << u"basic settings loaded"_s;
+        QTest::newRow("already masked stays") << u"token=*** Bearer ***"_s << u"token=*** Bearer ***"_s;
+    }
+    void maskSecrets()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(quorvel::maskSecrets(text), expected);
+    }
+
+    void maskingLongTextStaysFast()
+    {
+        // A long run of key-like characters must not send the pattern engine into backtracking.
+        const QString text = QString(20000, u'a') + u" key"_s;
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(quorvel::maskSecrets(text), text);
+        QVERIFY2(timer.elapsed() < 2000, "masking took too long");
+    }
+};
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::DiagLogTest)
+#include "tst_diag_log.moc"

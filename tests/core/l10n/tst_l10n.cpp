@@ -1,0 +1,184 @@
+#include "core/l10n/l10n.h"
+#include "core/l10n/l10n_tables.h"
+
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+// Four small tables with the shapes that matter: keys in several tables, an empty Arabic text in the
+// first table that has its key, placeholders moved within the sentence.
+L10nTables sampleTables()
+{
+    return L10nTables({
+        {{u"Shared"_s, u"مشتركة"_s}, {u"Blank first"_s, QString()}, {u"Save "_s, u"حفظ مع مسافة"_s}},
+        {{u"Voting"_s, u"التصويت"_s},
+         {u"Blank first"_s, u"لا يُرى"_s},
+         {u"Quorum {0} ({1})"_s, u"النصاب {0} ({1})"_s}},
+        {{u"Shared"_s, u"مُشترَك"_s}, {u"Voting"_s, u"جارٍ التصويت"_s}, {u"Meetings"_s, u"الاجتماعات"_s}},
+        {{u"Copied {0} lines"_s, u"تم نسخ {0} سطر"_s},
+         {u"Only in four"_s, u"في الرابع"_s},
+         {u"Blank later"_s, QString()}},
+    });
+}
+
+} // namespace
+
+class L10nTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { L10n::useTables(sampleTables()); }
+    void cleanupTestCase() { L10n::setLanguage(AppLanguage::english); }
+
+    void lookup_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("english keeps a text that has a row") << false << u"Shared"_s << u"Shared"_s;
+        QTest::newRow("english keeps a text without a row")
+            << false << u"Server says no"_s << u"Server says no"_s;
+        QTest::newRow("table 1 wins over table 3") << true << u"Shared"_s << u"مشتركة"_s;
+        QTest::newRow("table 2 wins over table 3") << true << u"Voting"_s << u"التصويت"_s;
+        QTest::newRow("found only in table 3") << true << u"Meetings"_s << u"الاجتماعات"_s;
+        QTest::newRow("found only in table 4") << true << u"Only in four"_s << u"في الرابع"_s;
+        QTest::newRow("empty text in the first matching table gives English, later tables unread")
+            << true << u"Blank first"_s << u"Blank first"_s;
+        QTest::newRow("empty text in the last table gives English")
+            << true << u"Blank later"_s << u"Blank later"_s;
+        QTest::newRow("no row stays English") << true << u"Server says no"_s << u"Server says no"_s;
+        QTest::newRow("trailing space matches only its own key") << true << u"Save "_s << u"حفظ مع مسافة"_s;
+        QTest::newRow("without the trailing space no match") << true << u"Save"_s << u"Save"_s;
+        QTest::newRow("letter case matters") << true << u"shared"_s << u"shared"_s;
+        QTest::newRow("empty in arabic") << true << QString() << QString();
+        QTest::newRow("empty in english") << false << QString() << QString();
+    }
+    void lookup()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        QCOMPARE(L10n::t(text), expected);
+    }
+
+    void fill_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number in english")
+            << false << u"Copied {0} lines"_s << QVariantList{12} << u"Copied 12 lines"_s;
+        QTest::newRow("number in arabic")
+            << true << u"Copied {0} lines"_s << QVariantList{12} << u"تم نسخ 12 سطر"_s;
+        QTest::newRow("two in order")
+            << true << u"Quorum {0} ({1})"_s << QVariantList{u"3/5"_s, u"met"_s} << u"النصاب 3/5 (met)"_s;
+        QTest::newRow("every occurrence")
+            << false << u"{0} and {0}"_s << QVariantList{u"x"_s} << u"x and x"_s;
+        QTest::newRow("missing argument stays")
+            << false << u"{0} of {1}"_s << QVariantList{1} << u"1 of {1}"_s;
+        QTest::newRow("surplus arguments ignored") << false << u"{0}"_s << QVariantList{1, 2, 3} << u"1"_s;
+        QTest::newRow("argument carrying a later placeholder is filled too")
+            << false << u"{0} {1}"_s << QVariantList{u"a{1}"_s, u"b"_s} << u"ab b"_s;
+        QTest::newRow("booleans and null in their text form")
+            << false << u"{0} {1} {2}"_s << QVariantList{true, false, QVariant()} << u"true false null"_s;
+        QTest::newRow("two-digit index")
+            << false << u"{10}"_s << QVariantList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, u"ten"_s} << u"ten"_s;
+    }
+    void fill()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QString, text);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, expected);
+        L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        QCOMPARE(L10n::f(text, arguments), expected);
+    }
+
+    void languageFlipsLayoutDirection_data()
+    {
+        QTest::addColumn<AppLanguage>("language");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("arabicFlag");
+        QTest::newRow("arabic") << AppLanguage::arabic << Qt::RightToLeft << true;
+        QTest::newRow("english") << AppLanguage::english << Qt::LeftToRight << false;
+    }
+    void languageFlipsLayoutDirection()
+    {
+        QFETCH(AppLanguage, language);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, arabicFlag);
+        L10n::setLanguage(language == AppLanguage::arabic ? AppLanguage::english : AppLanguage::arabic);
+        L10n::setLanguage(language);
+        QCOMPARE(QGuiApplication::layoutDirection(), direction);
+        QCOMPARE(L10n::arabic(), arabicFlag);
+        QCOMPARE(L10n::language(), language);
+        QCOMPARE(QLocale().language() == QLocale::Arabic, arabicFlag);
+    }
+
+    void tableFileFormat_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("pairs in order, duplicates kept")
+            << R"([["A","أ"],["B",""],["A","ب"]])"_ba << true << 3;
+        QTest::newRow("empty array") << "[]"_ba << true << 0;
+        QTest::newRow("object instead of array") << R"({"A":"أ"})"_ba << false << 0;
+        QTest::newRow("row of three") << R"([["A","أ","x"]])"_ba << false << 0;
+        QTest::newRow("number instead of text") << R"([["A",1]])"_ba << false << 0;
+        QTest::newRow("not json") << "[[\"A\""_ba << false << 0;
+    }
+    void tableFileFormat()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valid);
+        QFETCH(int, rows);
+        try {
+            const L10nTables::Table table = L10nTables::parseTable(json);
+            QVERIFY(valid);
+            QCOMPARE(table.size(), rows);
+        } catch (const std::runtime_error&) {
+            QVERIFY(!valid);
+        }
+    }
+
+    void duplicateKeyInOneTableKeepsItsFirstRow()
+    {
+        const L10nTables tables({L10nTables::parseTable(R"([["A","أول"],["A","ثان"]])"_ba)});
+        QCOMPARE(*tables.find(u"A"_s), u"أول"_s);
+    }
+
+    // The built-in tables load from the resources and keep the precedence of their order.
+    void builtInTables_data()
+    {
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("arabic");
+        QTest::newRow("Shared from table 1") << u"Shared"_s << u"مشتركة"_s;
+        QTest::newRow("Speaker from table 1") << u"Speaker"_s << u"مكبر الصوت"_s;
+        QTest::newRow("No matches from table 1") << u"No matches"_s << u"لا توجد نتائج"_s;
+        QTest::newRow("Voting from table 2") << u"Voting"_s << u"التصويت"_s;
+        QTest::newRow("Meetings from table 3") << u"Meetings"_s << u"الاجتماعات"_s;
+        QTest::newRow("1 vote from table 4") << u"1 vote"_s << u"صوت واحد"_s;
+    }
+    void builtInTables()
+    {
+        QFETCH(QString, english);
+        QFETCH(QString, arabic);
+        const L10nTables tables = L10nTables::fromResources();
+        QCOMPARE(tables.problems(), QStringList());
+        QVERIFY(tables.find(english));
+        QCOMPARE(*tables.find(english), arabic);
+    }
+};
+
+} // namespace quorvel
+
+QTEST_MAIN(quorvel::L10nTest)
+#include "tst_l10n.moc"
