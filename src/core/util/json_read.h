@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <initializer_list>
+#include <optional>
+
+// The one way the client reads the server's JSON. Readers never fail on a missing or mistyped value:
+// each kind of value has one rule, written here once, and every record reads like a table of keys:
+//
+//     .sessionTitle = json::text(j, {"sessionTitle"}),
+//     .sessionStart = json::localDate(j, {"sessionStart"}),
+//
+// Where several keys are given they are alternative names, tried in order: the first key that is
+// present with a value other than null is read.
+namespace quorvel::json {
+
+using Keys = std::initializer_list<const char*>;
+
+// The value of the first key that is present and not null; an undefined value when there is none.
+QJsonValue value(const QJsonObject& j, Keys keys);
+
+// --- text ----------------------------------------------------------------------------------------------
+// Null and undefined give empty text; a number or flag gives its printed form ("3", "2.5", "true");
+// an array or object gives its compact JSON.
+QString text(const QJsonValue& v);
+QString text(const QJsonObject& j, Keys keys);
+// The first of the keys whose text is not empty; empty text when none has one. For fields that fall
+// back to another key when the first one is blank rather than missing.
+QString firstNonEmptyText(const QJsonObject& j, Keys keys);
+// Text of each element of a list; anything but a list gives an empty list.
+QStringList textList(const QJsonValue& v);
+QStringList textList(const QJsonObject& j, Keys keys);
+
+// --- flags ---------------------------------------------------------------------------------------------
+enum class FlagText {
+    JsonTrueOnly, // only the JSON value true
+    AlsoTextTrue, // also the text "true" and the number 1
+};
+bool flag(const QJsonValue& v, FlagText rule = FlagText::JsonTrueOnly);
+bool flag(const QJsonObject& j, Keys keys, FlagText rule = FlagText::JsonTrueOnly);
+// The JSON flag when the value is one; `fallback` for anything else (missing, null, text, number).
+bool flagOr(const QJsonObject& j, Keys keys, bool fallback);
+
+// --- numbers -------------------------------------------------------------------------------------------
+enum class NumberText {
+    Parsed,  // numeric text counts ("3" gives 3)
+    Ignored, // only JSON numbers count
+};
+// A JSON number truncated toward zero, else the value's text parsed as a whole decimal number; 0 when
+// that fails ("3.0", "x" and null give 0).
+qint64 integer(const QJsonValue& v, NumberText rule = NumberText::Parsed);
+qint64 integer(const QJsonObject& j, Keys keys, NumberText rule = NumberText::Parsed);
+// A JSON number, else the value's text parsed as a decimal number; 0 when that fails.
+double number(const QJsonValue& v, NumberText rule = NumberText::Parsed);
+double number(const QJsonObject& j, Keys keys, NumberText rule = NumberText::Parsed);
+
+// --- dates ---------------------------------------------------------------------------------------------
+// The value's text parsed as ISO-8601 ("2024-05-01", "2024-05-01T10:00:00", "...Z", "...+02:00", with
+// any fraction of a second), left in the zone it names (local time when it names none). A null
+// QDateTime when the value is missing, null or does not parse.
+QDateTime date(const QJsonValue& v);
+QDateTime date(const QJsonObject& j, Keys keys);
+// As `date`, converted to the device's local time.
+QDateTime localDate(const QJsonValue& v);
+QDateTime localDate(const QJsonObject& j, Keys keys);
+// ISO-8601 text of a time in UTC with the "Z" designator, milliseconds when it has any.
+QString utcIso(const QDateTime& t);
+// ISO-8601 text of a time's local wall-clock reading, without a zone designator.
+QString localIso(const QDateTime& t);
+
+// --- lists of records ----------------------------------------------------------------------------------
+template <class T> using Reader = T (*)(const QJsonObject&);
+
+// One record per object element of a JSON list, in order; other elements are skipped; anything but a
+// list gives an empty list.
+template <class T> QList<T> objects(const QJsonValue& v, Reader<T> read)
+{
+    QList<T> out;
+    if (!v.isArray())
+        return out;
+    const QJsonArray a = v.toArray();
+    out.reserve(a.size());
+    for (const QJsonValue& e : a) {
+        if (e.isObject())
+            out.append(read(e.toObject()));
+    }
+    return out;
+}
+
+template <class T> QList<T> objects(const QJsonObject& j, Keys keys, Reader<T> read)
+{
+    return objects(value(j, keys), read);
+}
+
+// The list an answer carries, however the server wraps it: a bare list, the list under `key`, or the
+// list under "data" or "items".
+QJsonValue unwrapList(const QJsonValue& answer, const char* key = nullptr);
+
+template <class T> QList<T> list(const QJsonValue& answer, const char* key, Reader<T> read)
+{
+    return objects(unwrapList(answer, key), read);
+}
+
+template <class T> QList<T> list(const QJsonValue& answer, Reader<T> read)
+{
+    return objects(unwrapList(answer), read);
+}
+
+// --- error texts ---------------------------------------------------------------------------------------
+// "<action> (<status>)." — the fixed sentence for an answer that is not a success.
+QString statusFailure(const QString& action, int status);
+// The text of the first of `keys` that the body (an object) carries with a value other than null; none
+// when the body is no object or carries none of them. The text may be empty.
+std::optional<QString> serverMessage(const QJsonValue& body, Keys keys = {"message", "error", "title"});
+// The server's explanation when it gives one that is not blank, else `statusFailure(action, status)`.
+QString failureText(const QJsonValue& body, int status, const QString& action,
+                    Keys keys = {"message", "error", "title"});
+
+// The same for any answer that carries `status` and `data` (the HTTP client's response).
+template <class Response> QString failureText(const Response& r, const QString& action)
+{
+    return failureText(r.data, r.status, action);
+}
+
+} // namespace quorvel::json
