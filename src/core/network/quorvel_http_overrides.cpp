@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QWebSocket>
 
 namespace quorvel {
 
@@ -12,6 +13,19 @@ std::shared_ptr<QuorvelHttpOverrides>& installed()
 {
     static std::shared_ptr<QuorvelHttpOverrides> overrides;
     return overrides;
+}
+
+QNetworkProxy currentProxy()
+{
+    const ProxyConfig& config = QuorvelProxy::current();
+    if (!config.isActive())
+        return QNetworkProxy(QNetworkProxy::NoProxy);
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, config.host.trimmed(), quint16(config.port));
+    if (config.hasAuth()) {
+        proxy.setUser(config.user.trimmed());
+        proxy.setPassword(config.password);
+    }
+    return proxy;
 }
 } // namespace
 
@@ -28,18 +42,15 @@ QuorvelHttpOverrides* QuorvelHttpOverrides::current()
 QNetworkAccessManager* QuorvelHttpOverrides::createHttpClient(QObject* parent)
 {
     auto* client = new QNetworkAccessManager(parent);
-    const ProxyConfig& config = QuorvelProxy::current();
-    if (config.isActive()) {
-        QNetworkProxy proxy(QNetworkProxy::HttpProxy, config.host.trimmed(), quint16(config.port));
-        if (config.hasAuth()) {
-            proxy.setUser(config.user.trimmed());
-            proxy.setPassword(config.password);
-        }
-        client->setProxy(proxy);
-    } else {
-        client->setProxy(QNetworkProxy::NoProxy);
-    }
+    client->setProxy(currentProxy());
     return client;
+}
+
+QWebSocket* QuorvelHttpOverrides::createWebSocket(QObject* parent)
+{
+    auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, parent);
+    socket->setProxy(currentProxy());
+    return socket;
 }
 
 QNetworkAccessManager* createHttpClient(QObject* parent)
@@ -47,6 +58,13 @@ QNetworkAccessManager* createHttpClient(QObject* parent)
     if (QuorvelHttpOverrides* overrides = QuorvelHttpOverrides::current())
         return overrides->createHttpClient(parent);
     return new QNetworkAccessManager(parent);
+}
+
+QWebSocket* createWebSocket(QObject* parent)
+{
+    if (QuorvelHttpOverrides* overrides = QuorvelHttpOverrides::current())
+        return overrides->createWebSocket(parent);
+    return new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, parent);
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 
 class QNetworkAccessManager;
 class QObject;
+class QWebSocket;
 
 namespace quorvel {
 
@@ -17,9 +18,12 @@ public:
     static QuorvelHttpOverrides* current();
 
     virtual QNetworkAccessManager* createHttpClient(QObject* parent = nullptr);
+    // The same for the realtime hubs' WebSockets.
+    virtual QWebSocket* createWebSocket(QObject* parent = nullptr);
 };
 
 // Makes a connection client through the installed factory (a plain one when none is installed).
 QNetworkAccessManager* createHttpClient(QObject* parent = nullptr);
+QWebSocket* createWebSocket(QObject* parent = nullptr);
 
 } // namespace quorvel

@@ -1,0 +1,117 @@
+#include "core/network/signalr/websocket_transport.h"
+
+#include "core/network/quorvel_http_overrides.h"
+#include "core/network/signalr/deferred.h"
+#include "core/network/signalr/hub_exception.h"
+#include "core/network/signalr/hub_negotiation.h"
+#include "core/util/clock.h"
+
+#include <QNetworkRequest>
+#include <QWebSocket>
+
+namespace quorvel {
+
+WebSocketTransport::WebSocketTransport(Clock& clock, std::chrono::milliseconds closeTimeout, QObject* parent)
+    : HubTransport(parent)
+    , _clock(clock)
+    , _closeTimeout(closeTimeout)
+{
+}
+
+QUrl WebSocketTransport::webSocketUrl(const QUrl& hubUrl)
+{
+    QUrl url = hubUrl;
+    if (url.scheme() == QLatin1String("https"))
+        url.setScheme(QStringLiteral("wss"));
+    else if (url.scheme() == QLatin1String("http"))
+        url.setScheme(QStringLiteral("ws"));
+    return url;
+}
+
+QCoro::Task<> WebSocketTransport::open(QUrl url, QString accessToken)
+{
+    QUrl target = webSocketUrl(url);
+    QNetworkRequest request;
+    if (!accessToken.isEmpty()) {
+        target = HubNegotiation::withQueryItem(target, QStringLiteral("access_token"), accessToken);
+        request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
+    }
+    request.setUrl(target);
+
+    QWebSocket* socket = createWebSocket(this);
+    _socket = socket;
+    Deferred<void> opened;
+    connect(socket, &QWebSocket::connected, this, [this, opened] {
+        _open = true;
+        opened.resolve();
+    });
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this, opened](QAbstractSocket::SocketError) {
+                // errorString() may quote the URL with its tokens: keep only the reason after the last ": ".
+                const QString reason = _socket ? _socket->errorString() : QString();
+                opened.reject(HubException(QStringLiteral("WebSocket failed to connect: %1")
+                                               .arg(reason.section(QStringLiteral(": "), -1))));
+            });
+    connect(socket, &QWebSocket::disconnected, this, [this, opened] {
+        if (!opened.isSettled())
+            opened.reject(HubException(QStringLiteral("WebSocket failed to connect.")));
+        else
+            _onDisconnected();
+    });
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this](const QString& message) { Q_EMIT received(message.toUtf8()); });
+    connect(socket, &QWebSocket::binaryMessageReceived, this,
+            [this](const QByteArray& message) { Q_EMIT received(message); });
+    socket->open(request);
+    co_await opened;
+}
+
+void WebSocketTransport::_onDisconnected()
+{
+    const bool wasOpen = std::exchange(_open, false);
+    if (_stopping || !wasOpen || !_socket)
+        return;
+    const QWebSocketProtocol::CloseCode code = _socket->closeCode();
+    QString error;
+    if (code != QWebSocketProtocol::CloseCodeNormal) {
+        const QString reason = _socket->closeReason();
+        error = QStringLiteral("WebSocket closed with status code: %1 (%2).")
+                    .arg(int(code))
+                    .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);
+    }
+    Q_EMIT lost(error);
+}
+
+QCoro::Task<> WebSocketTransport::send(QByteArray records)
+{
+    if (!_socket || !_open)
+        throw HubException(QStringLiteral("WebSocket is not in the OPEN state."));
+    _socket->sendTextMessage(QString::fromUtf8(records));
+    co_return;
+}
+
+QCoro::Task<> WebSocketTransport::stop()
+{
+    _stopping = true;
+    _open = false;
+    QPointer<QWebSocket> socket = _socket;
+    if (!socket)
+        co_return;
+    if (socket->state() == QAbstractSocket::ConnectedState) {
+        // Wait for the server's answer to the close, but not for ever.
+        Deferred<void> closed;
+        connect(socket.data(), &QWebSocket::disconnected, socket, [closed] { closed.resolve(); });
+        ClockTimer* timer = _clock.createTimer(socket);
+        timer->setSingleShot(true);
+        connect(timer, &ClockTimer::timeout, socket.data(), [closed] { closed.resolve(); });
+        timer->start(_closeTimeout);
+        socket->close(QWebSocketProtocol::CloseCodeNormal);
+        co_await closed;
+    }
+    if (socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
+} // namespace quorvel

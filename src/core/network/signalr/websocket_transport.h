@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/network/signalr/hub_transport.h"
+
+#include <QPointer>
+#include <chrono>
+
+class QWebSocket;
+
+namespace quorvel {
+
+class Clock;
+
+// Records as WebSocket text frames. The access token travels both as the `access_token` query item
+// (what browsers can send) and as the Authorization header of the upgrade request.
+class WebSocketTransport final : public HubTransport {
+    Q_OBJECT
+public:
+    // `closeTimeout`: how long `stop` waits for the server to answer the close before dropping the socket.
+    WebSocketTransport(Clock& clock, std::chrono::milliseconds closeTimeout, QObject* parent = nullptr);
+
+    QString name() const override { return QStringLiteral("WebSockets"); }
+    bool inherentKeepAlive() const override { return false; }
+
+    QCoro::Task<> open(QUrl url, QString accessToken) override;
+    QCoro::Task<> send(QByteArray records) override;
+    QCoro::Task<> stop() override;
+
+    // http becomes ws, https becomes wss.
+    static QUrl webSocketUrl(const QUrl& hubUrl);
+
+private:
+    void _onDisconnected();
+
+    Clock& _clock;
+    std::chrono::milliseconds _closeTimeout;
+    QPointer<QWebSocket> _socket;
+    bool _open = false;
+    bool _stopping = false;
+};
+
+} // namespace quorvel

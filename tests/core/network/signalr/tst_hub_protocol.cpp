@@ -1,0 +1,168 @@
+#include "core/network/signalr/hub_negotiation.h"
+#include "core/network/signalr/hub_protocol.h"
+#include "core/network/signalr/websocket_transport.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+class HubProtocolTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void handshakeIsTheExactRecord()
+    {
+        const QByteArray record = HubProtocol::frame(HubProtocol::handshakeRequest());
+        QCOMPARE(record, "{\"protocol\":\"json\",\"version\":1}\x1e"_ba);
+        QCOMPARE(record.size(), 32);
+    }
+
+    void takeRecords_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<QList<QByteArray>>("expected");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("one record") << QList<QByteArray>{"{\"type\":6}\x1e"}
+                                    << QList<QByteArray>{"{\"type\":6}"} << QByteArray();
+        QTest::newRow("several in one frame")
+            << QList<QByteArray>{"{\"a\":1}\x1e{\"type\":6}\x1e{\"b\":2}\x1e"}
+            << QList<QByteArray>{"{\"a\":1}", "{\"type\":6}", "{\"b\":2}"} << QByteArray();
+        QTest::newRow("unfinished record waits")
+            << QList<QByteArray>{"{\"a\":1}\x1e{\"b\""} << QList<QByteArray>{"{\"a\":1}"} << "{\"b\""_ba;
+        QTest::newRow("record split over two frames")
+            << QList<QByteArray>{"{\"a\"", ":1}\x1e"} << QList<QByteArray>{"{\"a\":1}"} << QByteArray();
+        QTest::newRow("empty records skipped")
+            << QList<QByteArray>{"\x1e\x1e{}\x1e"} << QList<QByteArray>{"{}"} << QByteArray();
+    }
+    void takeRecords()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(QList<QByteArray>, expected);
+        QFETCH(QByteArray, left);
+        QByteArray buffer;
+        QList<QByteArray> records;
+        for (const QByteArray& chunk : chunks) {
+            buffer += chunk;
+            records += HubProtocol::takeRecords(buffer);
+        }
+        QCOMPARE(records, expected);
+        QCOMPARE(buffer, left);
+    }
+
+    void messagesCarryTheirFields_data()
+    {
+        QTest::addColumn<QJsonObject>("message");
+        QTest::addColumn<QJsonObject>("expected");
+        const QJsonArray args{u"abc"_s, 7, QJsonObject{{u"k"_s, QJsonArray{1, QJsonValue::Null}}}};
+        QTest::newRow("invoke") << HubProtocol::invocation(u"Echo"_s, args, u"0"_s)
+                                << QJsonObject{{u"type"_s, 1},
+                                               {u"target"_s, u"Echo"_s},
+                                               {u"arguments"_s, args},
+                                               {u"invocationId"_s, u"0"_s}};
+        QTest::newRow("send has no id")
+            << HubProtocol::invocation(u"Echo"_s, args)
+            << QJsonObject{{u"type"_s, 1}, {u"target"_s, u"Echo"_s}, {u"arguments"_s, args}};
+        QTest::newRow("result") << HubProtocol::completionWithResult(u"s1"_s, 10)
+                                << QJsonObject{
+                                       {u"type"_s, 3}, {u"invocationId"_s, u"s1"_s}, {u"result"_s, 10}};
+        QTest::newRow("null result is a result")
+            << HubProtocol::completionWithResult(u"s1"_s, QJsonValue::Null)
+            << QJsonObject{{u"type"_s, 3}, {u"invocationId"_s, u"s1"_s}, {u"result"_s, QJsonValue::Null}};
+        QTest::newRow("error") << HubProtocol::completionWithError(u"s2"_s,
+                                                                   u"Client didn't provide a result."_s)
+                               << QJsonObject{{u"type"_s, 3},
+                                              {u"invocationId"_s, u"s2"_s},
+                                              {u"error"_s, u"Client didn't provide a result."_s}};
+        QTest::newRow("ping") << HubProtocol::ping() << QJsonObject{{u"type"_s, 6}};
+        QTest::newRow("close") << HubProtocol::close() << QJsonObject{{u"type"_s, 7}};
+    }
+    void messagesCarryTheirFields()
+    {
+        QFETCH(QJsonObject, message);
+        QFETCH(QJsonObject, expected);
+        QByteArray record = HubProtocol::frame(message);
+        QVERIFY(record.endsWith('\x1e'));
+        record.chop(1);
+        QCOMPARE(QJsonDocument::fromJson(record).object(), expected);
+    }
+
+    void negotiateUrl_data()
+    {
+        QTest::addColumn<QString>("hub");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << u"http://h:5000/hubs/call"_s
+                               << u"http://h:5000/hubs/call/negotiate?negotiateVersion=1"_s;
+        QTest::newRow("trailing slash")
+            << u"https://h/hubs/call/"_s << u"https://h/hubs/call/negotiate?negotiateVersion=1"_s;
+        QTest::newRow("own query kept") << u"https://h/hubs/chat?tenant=a"_s
+                                        << u"https://h/hubs/chat/negotiate?tenant=a&negotiateVersion=1"_s;
+        QTest::newRow("version named by the URL") << u"https://h/hubs/chat?negotiateVersion=0"_s
+                                                  << u"https://h/hubs/chat/negotiate?negotiateVersion=0"_s;
+    }
+    void negotiateUrl()
+    {
+        QFETCH(QString, hub);
+        QFETCH(QString, expected);
+        QCOMPARE(HubNegotiation::negotiateUrl(QUrl(hub)).toString(QUrl::FullyEncoded), expected);
+    }
+
+    void queryValuesAreEncoded()
+    {
+        const QUrl url = HubNegotiation::withQueryItem(QUrl(u"ws://h/hubs/call?id=x"_s), u"access_token"_s,
+                                                       u"a+b/c=&d e"_s);
+        QCOMPARE(url.toString(QUrl::FullyEncoded),
+                 u"ws://h/hubs/call?id=x&access_token=a%2Bb%2Fc%3D%26d%20e"_s);
+    }
+
+    void webSocketUrl_data()
+    {
+        QTest::addColumn<QString>("hub");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("http") << u"http://h/hubs/call?id=1"_s << u"ws://h/hubs/call?id=1"_s;
+        QTest::newRow("https") << u"https://h:8443/hubs/call"_s << u"wss://h:8443/hubs/call"_s;
+    }
+    void webSocketUrl()
+    {
+        QFETCH(QString, hub);
+        QFETCH(QString, expected);
+        QCOMPARE(WebSocketTransport::webSocketUrl(QUrl(hub)).toString(), expected);
+    }
+
+    void negotiation_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("transportId");
+        QTest::addColumn<QStringList>("transports");
+        QTest::newRow("version 1 uses the token")
+            << R"({"connectionId":"C","connectionToken":"T","negotiateVersion":1,"availableTransports":[
+                  {"transport":"WebSockets","transferFormats":["Text","Binary"]},
+                  {"transport":"ServerSentEvents","transferFormats":["Text"]},
+                  {"transport":"LongPolling","transferFormats":["Text","Binary"]}],"extra":true})"_ba
+            << u"T"_s << QStringList{u"WebSockets"_s, u"ServerSentEvents"_s, u"LongPolling"_s};
+        QTest::newRow("version 0 uses the id")
+            << R"({"connectionId":"C","availableTransports":[{"transport":"LongPolling","transferFormats":["Text"]}]})"_ba
+            << u"C"_s << QStringList{u"LongPolling"_s};
+        QTest::newRow("binary-only transports are not usable")
+            << R"({"connectionId":"C","connectionToken":"T","negotiateVersion":1,"availableTransports":[
+                  {"transport":"WebSockets","transferFormats":["Binary"]}]})"_ba
+            << u"T"_s << QStringList{};
+    }
+    void negotiation()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, transportId);
+        QFETCH(QStringList, transports);
+        const HubNegotiation n = HubNegotiation::fromJson(QJsonDocument::fromJson(json).object());
+        QCOMPARE(n.connectionId, u"C"_s);
+        QCOMPARE(n.transportId(), transportId);
+        QCOMPARE(n.transports, transports);
+    }
+};
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::HubProtocolTest)
+#include "tst_hub_protocol.moc"
