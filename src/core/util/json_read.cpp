@@ -91,22 +91,45 @@ QStringList textList(const QJsonObject& j, Keys keys)
     return textList(value(j, keys));
 }
 
+namespace {
+
+bool readsAsFlag(const QJsonValue& v, FlagText rule)
+{
+    switch (rule) {
+    case FlagText::JsonTrueOnly:
+        return v.isBool();
+    case FlagText::AlsoTextTrue:
+        return v.isBool() || v.isString() || v.isDouble();
+    case FlagText::TextIgnoringCase:
+        return v.isBool() || v.isString();
+    }
+    return false;
+}
+
+} // namespace
+
 bool flag(const QJsonValue& v, FlagText rule)
 {
     if (v.isBool())
         return v.toBool();
-    if (rule == FlagText::JsonTrueOnly)
+    if (!readsAsFlag(v, rule))
         return false;
-    if (v.isString())
-        return v.toString() == "true"_L1;
-    if (v.isDouble())
-        return v.toDouble() == 1.0;
-    return false;
+    if (v.isString()) {
+        const Qt::CaseSensitivity cs =
+            rule == FlagText::TextIgnoringCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        return v.toString().compare("true"_L1, cs) == 0;
+    }
+    return v.toDouble() == 1.0;
 }
 
 bool flag(const QJsonObject& j, Keys keys, FlagText rule)
 {
-    return flag(value(j, keys), rule);
+    for (const char* key : keys) {
+        const QJsonValue v = j.value(QLatin1StringView(key));
+        if (readsAsFlag(v, rule))
+            return flag(v, rule);
+    }
+    return false;
 }
 
 bool flagOr(const QJsonObject& j, Keys keys, bool fallback)

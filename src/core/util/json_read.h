@@ -41,10 +41,12 @@ QStringList textList(const QJsonObject& j, Keys keys);
 
 // --- flags ---------------------------------------------------------------------------------------------
 enum class FlagText {
-    JsonTrueOnly, // only the JSON value true
-    AlsoTextTrue, // also the text "true" and the number 1
+    JsonTrueOnly,     // only the JSON value true
+    AlsoTextTrue,     // also the text "true" and the number 1
+    TextIgnoringCase, // also text equal to "true" in any letter case; numbers are no flags
 };
 bool flag(const QJsonValue& v, FlagText rule = FlagText::JsonTrueOnly);
+// Of several keys, the first whose value is of a kind the rule reads decides; false when none is.
 bool flag(const QJsonObject& j, Keys keys, FlagText rule = FlagText::JsonTrueOnly);
 // The JSON flag when the value is one; `fallback` for anything else (missing, null, text, number).
 bool flagOr(const QJsonObject& j, Keys keys, bool fallback);

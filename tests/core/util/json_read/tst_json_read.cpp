@@ -46,6 +46,7 @@ private slots:
     void firstNonEmptyTextSkipsBlankValues();
     void flags_data();
     void flags();
+    void flagKeysPassOverValuesOfOtherKinds();
     void flagOrKeepsFallbackForNonFlags_data();
     void flagOrKeepsFallbackForNonFlags();
     void integers_data();
@@ -114,16 +115,17 @@ void JsonReadTest::flags_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<bool>("strict");
     QTest::addColumn<bool>("lenient");
-    QTest::newRow("true") << "true"_ba << true << true;
-    QTest::newRow("false") << "false"_ba << false << false;
-    QTest::newRow("text true") << R"("true")"_ba << false << true;
-    QTest::newRow("text True") << R"("True")"_ba << false << false;
-    QTest::newRow("number 1") << "1"_ba << false << true;
-    QTest::newRow("number 1.0") << "1.0"_ba << false << true;
-    QTest::newRow("number 2") << "2"_ba << false << false;
-    QTest::newRow("text 1") << R"("1")"_ba << false << false;
-    QTest::newRow("null") << "null"_ba << false << false;
-    QTest::newRow("missing") << QByteArray() << false << false;
+    QTest::addColumn<bool>("anyCase");
+    QTest::newRow("true") << "true"_ba << true << true << true;
+    QTest::newRow("false") << "false"_ba << false << false << false;
+    QTest::newRow("text true") << R"("true")"_ba << false << true << true;
+    QTest::newRow("text True") << R"("True")"_ba << false << false << true;
+    QTest::newRow("number 1") << "1"_ba << false << true << false;
+    QTest::newRow("number 1.0") << "1.0"_ba << false << true << false;
+    QTest::newRow("number 2") << "2"_ba << false << false << false;
+    QTest::newRow("text 1") << R"("1")"_ba << false << false << false;
+    QTest::newRow("null") << "null"_ba << false << false << false;
+    QTest::newRow("missing") << QByteArray() << false << false << false;
 }
 
 void JsonReadTest::flags()
@@ -131,9 +133,19 @@ void JsonReadTest::flags()
     QFETCH(QByteArray, json);
     QFETCH(bool, strict);
     QFETCH(bool, lenient);
+    QFETCH(bool, anyCase);
     const QJsonObject j = json.isNull() ? QJsonObject() : holder(json);
     QCOMPARE(json::flag(j, {"v"}), strict);
     QCOMPARE(json::flag(j, {"v"}, json::FlagText::AlsoTextTrue), lenient);
+    QCOMPARE(json::flag(j, {"v"}, json::FlagText::TextIgnoringCase), anyCase);
+}
+
+void JsonReadTest::flagKeysPassOverValuesOfOtherKinds()
+{
+    const QJsonObject j = QJsonDocument::fromJson(R"({"hasLogo":1,"HasLogo":"TRUE","x":null})").object();
+    QVERIFY(json::flag(j, {"hasLogo", "HasLogo"}, json::FlagText::TextIgnoringCase));
+    QVERIFY(json::flag(j, {"x", "hasLogo"}, json::FlagText::AlsoTextTrue));
+    QVERIFY(!json::flag(j, {"hasLogo", "HasLogo"}));
 }
 
 void JsonReadTest::flagOrKeepsFallbackForNonFlags_data()

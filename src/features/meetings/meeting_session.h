@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+namespace quorvel {
+
+// One session day of a meeting.
+struct MeetingSession {
+    QString sessionTitle;
+    QDateTime sessionStart; // local time; null when the server gave none
+    QString locationOrLink;
+    QString status; // the server's status word for the session
+
+    static MeetingSession fromJson(const QJsonObject& j);
+};
+
+} // namespace quorvel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "features/meetings/additional_access_grant.h"
+#include "features/meetings/meeting_invitation.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace quorvel {
+
+// Every meeting the user can see: the user's own meetings followed by the view-only meetings of
+// additional access, with the grant of each view-only meeting by meeting id.
+struct MeetingsFeed {
+    QList<MeetingInvitation> meetings;
+    QHash<QString, AdditionalAccessGrant> grants;
+};
+
+} // namespace quorvel
