@@ -1,0 +1,135 @@
+#include "core/l10n/l10n.h"
+#include "core/l10n/l10n_tables.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+using namespace quorvel;
+
+namespace {
+struct Literal {
+    QString text;
+    QString where;
+};
+
+QString unescape(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const QChar next = s[++i];
+        if (next == u'n')
+            out += u'\n';
+        else if (next == u't')
+            out += u'\t';
+        else
+            out += next;
+    }
+    return out;
+}
+
+// The English keys handed to the lookup as literals: L10n::t(u"…"_s), L10n::f(QStringLiteral("…"), …)
+// and the plain forms. Adjacent literals ("a" "b") are joined as the compiler joins them.
+QList<Literal> literalKeys(const QString& source, const QString& file)
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"re(L10n::[tf]\(\s*(?:QStringLiteral\(\s*)?((?:u8?"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re(u8?"((?:[^"\\]|\\.)*)")re"));
+    static const QRegularExpression plainCall(
+        QStringLiteral(R"re(L10n::[tf]\(\s*(?:QStringLiteral\(\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression plainPiece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+
+    QList<Literal> found;
+    for (const auto& [re, pieceRe] : {std::pair{&call, &piece}, std::pair{&plainCall, &plainPiece}}) {
+        auto it = re->globalMatch(source);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            QString text;
+            auto parts = pieceRe->globalMatch(m.captured(1));
+            while (parts.hasNext())
+                text += unescape(parts.next().captured(1));
+            const int line = int(source.left(m.capturedStart()).count(u'\n')) + 1;
+            found << Literal{text, QStringLiteral("%1:%2").arg(file).arg(line)};
+        }
+    }
+    return found;
+}
+
+QSet<QString> placeholders(const QString& text)
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"(\{\d+\})"));
+    QSet<QString> out;
+    auto it = placeholder.globalMatch(text);
+    while (it.hasNext())
+        out.insert(it.next().captured());
+    return out;
+}
+} // namespace
+
+class L10nKeysTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scannerFindsEveryCallForm()
+    {
+        const QString sample =
+            QStringLiteral("a = L10n::t(u\"Retry\"_s);\n"
+                           "b = L10n::f(QStringLiteral(\"Reference number: {0}\"), {ref});\n"
+                           "c = L10n::t(u\"Line one\\n\"\n     u\"line \\\"two\\\"\"_s);\n"
+                           "d = L10n::t(variable);\n");
+        const QList<Literal> keys = literalKeys(sample, QStringLiteral("sample.cpp"));
+        QStringList texts;
+        for (const Literal& k : keys)
+            texts << k.text;
+        QCOMPARE(texts, QStringList({QStringLiteral("Retry"), QStringLiteral("Line one\nline \"two\""),
+                                     QStringLiteral("Reference number: {0}")}));
+        QCOMPARE(keys.first().where, QStringLiteral("sample.cpp:1"));
+    }
+
+    void everyLiteralKeyInTheCodeHasATableRow()
+    {
+        const L10nTables& tables = L10n::tables();
+        QVERIFY2(tables.problems().isEmpty(), qPrintable(tables.problems().join(u'\n')));
+        QStringList missing;
+        QDirIterator files(QStringLiteral(QUORVEL_SOURCE_DIR "/src"),
+                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString rel = path.mid(qsizetype(sizeof(QUORVEL_SOURCE_DIR)));
+            for (const Literal& key : literalKeys(QString::fromUtf8(file.readAll()), rel)) {
+                if (!tables.find(key.text))
+                    missing << QStringLiteral("%1: \"%2\"").arg(key.where, key.text);
+            }
+        }
+        QVERIFY2(missing.isEmpty(),
+                 qPrintable(QStringLiteral("Texts with no Arabic row:\n") + missing.join(u'\n')));
+    }
+
+    void everyTranslationKeepsItsPlaceholders()
+    {
+        QStringList broken;
+        for (int n = 1; n <= L10nTables::kTableCount; ++n) {
+            QFile file(L10nTables::resourcePath(n));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            const L10nTables::Table table = L10nTables::parseTable(file.readAll());
+            QVERIFY(!table.isEmpty());
+            for (const L10nTables::Row& row : table) {
+                if (!row.second.isEmpty() && placeholders(row.first) != placeholders(row.second))
+                    broken << QStringLiteral("table %1: \"%2\" -> \"%3\"").arg(n).arg(row.first, row.second);
+            }
+        }
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(u'\n')));
+    }
+};
+
+QTEST_GUILESS_MAIN(L10nKeysTest)
+#include "tst_l10n_keys.moc"
