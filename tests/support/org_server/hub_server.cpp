@@ -593,7 +593,7 @@ void HubServer::_finish(Connection& c, Ending ending)
         socket->disconnect(this);
         if (ending == Ending::Abrupt)
             socket->abort();
-        else
+        else if (socket->state() == QAbstractSocket::ConnectedState)
             socket->close(QWebSocketProtocol::CloseCodeNormal);
         socket->deleteLater();
     }

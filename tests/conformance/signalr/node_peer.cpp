@@ -1,0 +1,87 @@
+#include "node_peer.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+QString NodePeer::modulesDir(QString* problem)
+{
+    if (QStandardPaths::findExecutable(u"node"_s).isEmpty()) {
+        *problem = u"Node is not installed: scripts/setup installs it."_s;
+        return {};
+    }
+    const QString dir = qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/node_modules"_s;
+    if (!QFileInfo::exists(dir + u"/@microsoft/signalr/package.json"_s)) {
+        *problem =
+            u"The official SignalR client is not installed in %1: run scripts/lib/node-peers <build folder> "
+            "(scripts/test does this before running the tests)."_s.arg(dir);
+        return {};
+    }
+    return dir;
+}
+
+NodePeer::NodePeer(const QString& script, const QStringList& arguments)
+{
+    QString problem;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"NODE_PATH"_s, modulesDir(&problem));
+    env.insert(u"NO_PROXY"_s, u"127.0.0.1"_s);
+    _process.setProcessEnvironment(env);
+    _process.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
+    _process.start(u"node"_s, QStringList{script} + arguments);
+}
+
+NodePeer::~NodePeer()
+{
+    if (_process.state() != QProcess::NotRunning) {
+        _process.kill();
+        _process.waitForFinished(5000);
+    }
+}
+
+bool NodePeer::waitFor(const QString& event, int count, int timeoutMs)
+{
+    return QTest::qWaitFor(
+               [&] { return events(event).size() >= count || _process.state() == QProcess::NotRunning; },
+               timeoutMs) &&
+           events(event).size() >= count;
+}
+
+bool NodePeer::waitForExit(int timeoutMs)
+{
+    return QTest::qWaitFor([&] { return _process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+QList<QJsonObject> NodePeer::events(const QString& event) const
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject& e : _events) {
+        if (e.value(u"event"_s).toString() == event)
+            found.append(e);
+    }
+    return found;
+}
+
+void NodePeer::_read()
+{
+    const QByteArray data = _process.readAllStandardOutput();
+    _transcript += data;
+    _pending += data;
+    qsizetype end;
+    while ((end = _pending.indexOf('\n')) >= 0) {
+        const QJsonDocument line = QJsonDocument::fromJson(_pending.left(end));
+        _pending.remove(0, end + 1);
+        if (line.isObject())
+            _events.append(line.object());
+    }
+}
+
+} // namespace quorvel

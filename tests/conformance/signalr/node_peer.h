@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+// A Node script run as a test peer. It reports its steps as one JSON object per line on stdout, each
+// with an "event" name.
+class NodePeer {
+public:
+    // The folder holding node_modules of the test peers (<build>/node/node_modules), or an explanation
+    // in `problem` when Node or the packages are missing.
+    static QString modulesDir(QString* problem);
+
+    NodePeer(const QString& script, const QStringList& arguments);
+    ~NodePeer();
+
+    // Runs the event loop until `count` events of that name arrived; false on timeout or early exit.
+    bool waitFor(const QString& event, int count = 1, int timeoutMs = 15000);
+    bool waitForExit(int timeoutMs = 15000);
+    QList<QJsonObject> events(const QString& event) const;
+    int exitCode() const { return _process.exitCode(); }
+    // Everything the peer printed, for failure messages.
+    QByteArray transcript() const { return _transcript; }
+
+private:
+    void _read();
+
+    QProcess _process;
+    QByteArray _pending;
+    QByteArray _transcript;
+    QList<QJsonObject> _events;
+};
+
+} // namespace quorvel
