@@ -1,0 +1,134 @@
+#include "demo_server.h"
+
+#include "org_server/test_org_server.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kTokenLifetimeSeconds = 24 * 60 * 60;
+
+QJsonDocument readJson(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DemoServer::DataError("Cannot read " + path.toStdString());
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw DemoServer::DataError(path.toStdString() + ": " + error.errorString().toStdString());
+    return doc;
+}
+
+// Path segments choose data files, so they may only be plain names.
+bool isPlainName(const QString& value)
+{
+    static const QRegularExpression plain(u"^[A-Za-z0-9_-]+$"_s);
+    return plain.match(value).hasMatch();
+}
+
+} // namespace
+
+DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir)
+{
+    if (!_data.exists(u"routes.json"_s))
+        throw DataError("No routes.json in " + dataDir.toStdString());
+    _loadUsers();
+    _server = std::make_unique<TestOrgServer>(nullptr, port);
+    QStringList tokens;
+    for (const DemoUser& user : std::as_const(_users))
+        tokens.append(user.token);
+    _server->setAcceptedTokens(tokens);
+    _loadRoutes();
+}
+
+DemoServer::~DemoServer() = default;
+
+void DemoServer::_loadUsers()
+{
+    if (!_data.exists(u"users.json"_s))
+        return;
+    const QJsonArray users = readJson(_data.filePath(u"users.json"_s)).object().value(u"users"_s).toArray();
+    for (const QJsonValue& u : users) {
+        const DemoUser user = DemoUser::fromJson(u.toObject());
+        if (user.token.isEmpty() || user.password.isEmpty())
+            throw DataError("users.json: every user needs a password and a token");
+        _users.append(user);
+    }
+}
+
+void DemoServer::_loadRoutes()
+{
+    const QJsonObject table = readJson(_data.filePath(u"routes.json"_s)).object();
+    for (const QJsonValue& value : table.value(u"routes"_s).toArray()) {
+        const QJsonObject route = value.toObject();
+        const QByteArray method = route.value(u"method"_s).toString(u"GET"_s).toUpper().toUtf8();
+        const QString path = route.value(u"path"_s).toString();
+        const auto auth =
+            route.value(u"auth"_s).toBool() ? TestOrgServer::Auth::Bearer : TestOrgServer::Auth::None;
+        if (!path.startsWith(u'/'))
+            throw DataError("routes.json: a route without a path");
+
+        const QString handler = route.value(u"handler"_s).toString();
+        const QString file = route.value(u"file"_s).toString();
+        if (handler == u"login") {
+            _server->route(
+                method, path, [this](const RecordedRequest& r) { return _login(r); }, auth);
+        } else if (!handler.isEmpty()) {
+            throw DataError("routes.json: unknown handler " + handler.toStdString());
+        } else if (!file.isEmpty()) {
+            const int status = route.value(u"status"_s).toInt(200);
+            _server->route(
+                method, path,
+                [this, file, status](const RecordedRequest& r) { return _serveFile(file, status, r); }, auth);
+        } else {
+            throw DataError("routes.json: " + path.toStdString() + " has neither a file nor a handler");
+        }
+    }
+    for (const QJsonValue& hubPath : table.value(u"hubs"_s).toArray())
+        _server->hub(hubPath.toString()).setAcceptedTokens(_server->acceptedTokens());
+}
+
+TestResponse DemoServer::_serveFile(const QString& file, int status, const RecordedRequest& request) const
+{
+    QString name = file;
+    for (auto it = request.params.cbegin(); it != request.params.cend(); ++it) {
+        if (!isPlainName(it.value()))
+            return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
+        name.replace(u'{' + it.key() + u'}', it.value());
+    }
+    QFile data(_data.filePath(name));
+    if (!data.open(QIODevice::ReadOnly))
+        return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
+    QByteArray body = data.readAll();
+    body.replace("{{baseUrl}}", _server->baseUrl().toString().toUtf8());
+    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+}
+
+TestResponse DemoServer::_login(const RecordedRequest& request) const
+{
+    const QJsonObject body = request.json().toObject();
+    const QString userName = body.value(u"userName"_s).toString();
+    const QString password = body.value(u"password"_s).toString();
+    if (userName.trimmed().isEmpty() || password.isEmpty())
+        return TestResponse::json(QJsonObject{{u"message"_s, u"Enter your user name and password."_s}}, 400);
+    for (const DemoUser& user : _users) {
+        if (user.isNamed(userName) && user.password == password) {
+            return TestResponse::json(QJsonObject{{u"status"_s, u"Success"_s},
+                                                  {u"accessToken"_s, user.token},
+                                                  {u"expiresInSeconds"_s, kTokenLifetimeSeconds},
+                                                  {u"user"_s, user.summaryJson()}});
+        }
+    }
+    return TestResponse::json(QJsonObject{{u"message"_s, u"The user name or password is incorrect."_s}}, 401);
+}
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "demo_user.h"
+
+#include <QDir>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+namespace quorvel {
+
+class TestOrgServer;
+struct RecordedRequest;
+struct TestResponse;
+
+// The demo organisation: the routes, users and hubs described by the files of one data folder, served
+// by a TestOrgServer.
+//
+// routes.json lists what is served:
+//   {"routes": [{"method": "GET", "path": "/api/things/{id}", "file": "things/{id}.json",
+//                "status": 200, "auth": true},
+//               {"method": "POST", "path": "/api/account/login", "handler": "login"}],
+//    "hubs": ["/hubs/call", ...]}
+// A "file" is a JSON file below the data folder; "{name}" in it takes the value of the path's
+// segment of that name (letters, digits, "-" and "_" only; anything else is 404). The text
+// "{{baseUrl}}" in a file becomes the server's own address. "auth" routes and the hubs need the
+// bearer token of a signed-in user. "handler" names a built-in route: "login".
+class DemoServer {
+public:
+    class DataError : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Throws DataError when the data folder is unusable, std::runtime_error when the port is taken.
+    DemoServer(const QString& dataDir, quint16 port);
+    ~DemoServer();
+
+    TestOrgServer& server() { return *_server; }
+    const QList<DemoUser>& users() const { return _users; }
+
+private:
+    void _loadUsers();
+    void _loadRoutes();
+    TestResponse _serveFile(const QString& file, int status, const RecordedRequest& request) const;
+    TestResponse _login(const RecordedRequest& request) const;
+
+    QDir _data;
+    std::unique_ptr<TestOrgServer> _server;
+    QList<DemoUser> _users;
+};
+
+} // namespace quorvel

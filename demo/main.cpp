@@ -1,0 +1,47 @@
+// quorvel-demo-server: a local organisation server with seeded demo data, for trying the client.
+#include "demo_server.h"
+
+#include "org_server/test_org_server.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"quorvel-demo-server"_s);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(u"Serves the Quorvel demo organisation on 127.0.0.1."_s);
+    parser.addHelpOption();
+    const QCommandLineOption portOption(u"port"_s, u"Port to listen on (0: any free port)."_s, u"port"_s,
+                                        u"5185"_s);
+    const QCommandLineOption dataOption(u"data"_s, u"Folder with routes.json and the demo data."_s,
+                                        u"folder"_s, QStringLiteral(QUORVEL_DEMO_DATA_DIR));
+    parser.addOption(portOption);
+    parser.addOption(dataOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "quorvel-demo-server: --port needs a number from 0 to 65535\n");
+        return 2;
+    }
+
+    try {
+        quorvel::DemoServer demo(parser.value(dataOption), quint16(port));
+        // scripts and tests read this line to learn the address (the port may have been chosen freely).
+        std::printf("Demo organisation server listening on %s\n",
+                    qPrintable(demo.server().baseUrl().toString()));
+        std::fflush(stdout);
+        return app.exec();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvel-demo-server: %s\n", e.what());
+        return 1;
+    }
+}
