@@ -1,18 +1,22 @@
 #include "core/network/signalr/hub_diag.h"
 
+#include "core/diag/diag_log.h"
+
+#include <utility>
+
 namespace quorvel {
 
 namespace {
 HubDiagSink& sinkSlot()
 {
-    static HubDiagSink sink = nullptr;
+    static HubDiagSink sink = &diag;
     return sink;
 }
 } // namespace
 
-void setHubDiagSink(HubDiagSink sink)
+HubDiagSink setHubDiagSink(HubDiagSink sink)
 {
-    sinkSlot() = sink;
+    return std::exchange(sinkSlot(), sink);
 }
 
 void hubDiag(const QString& tag, const QString& event, const QString& detail)

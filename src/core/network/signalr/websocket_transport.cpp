@@ -40,7 +40,8 @@ QCoro::Task<> WebSocketTransport::open(QUrl url, QString accessToken)
 
     QWebSocket* socket = createWebSocket(this);
     _socket = socket;
-    Deferred<void> opened;
+    const Deferred<void> opened;
+    _opening = opened;
     connect(socket, &QWebSocket::connected, this, [this, opened] {
         _open = true;
         opened.resolve();
@@ -94,6 +95,8 @@ QCoro::Task<> WebSocketTransport::stop()
 {
     _stopping = true;
     _open = false;
+    // An upgrade still under way ends here, whatever the socket reports.
+    _opening.reject(HubException(QStringLiteral("WebSocket was stopped."), HubException::Reason::Canceled));
     QPointer<QWebSocket> socket = _socket;
     if (!socket)
         co_return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/signalr/deferred.h"
 #include "core/network/signalr/hub_transport.h"
 
 #include <QPointer>
@@ -35,6 +36,7 @@ private:
     Clock& _clock;
     std::chrono::milliseconds _closeTimeout;
     QPointer<QWebSocket> _socket;
+    Deferred<void> _opening;
     bool _open = false;
     bool _stopping = false;
 };

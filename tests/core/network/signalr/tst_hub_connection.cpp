@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<TestOrgServer> _server;
     std::unique_ptr<ManualClock> _clock;
     int _tokenCalls = 0;
+    HubDiagSink _previousSink = nullptr;
 
 private Q_SLOTS:
     void init()
@@ -118,7 +121,7 @@ private Q_SLOTS:
             throw std::runtime_error("No access");
         });
         diagLines().clear();
-        setHubDiagSink(&collectDiag);
+        _previousSink = setHubDiagSink(&collectDiag);
     }
 
     void cleanup()
@@ -131,7 +134,7 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(kToken) && !line.contains(kRedirectToken), qPrintable(line));
             QVERIFY2(!line.contains(u"id="_s), qPrintable(line));
         }
-        setHubDiagSink(nullptr);
+        setHubDiagSink(_previousSink);
         _server.reset();
         _clock.reset();
     }
@@ -647,6 +650,62 @@ private Q_SLOTS:
         waitTask(connection.start());
         QVERIFY(connection.connectionId() != id);
         waitTask(connection.stop());
+    }
+
+    void stopWhileStartingFailsTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("negotiating") << "POST"_ba << kHubPath + u"/negotiate"_s;
+        QTest::newRow("opening the WebSocket") << "GET"_ba << kHubPath;
+    }
+    void stopWhileStartingFailsTheStart()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        _server->setFault(method, path, RouteFault::neverAnswer());
+        HubConnection connection(options());
+        auto start = connection.start();
+        QVERIFY(_server->waitForRequest(method, path));
+        waitTask(connection.stop());
+        QCOMPARE(connection.state(), HubConnection::State::Disconnected);
+        QCOMPARE(errorOf(std::move(start)), u"The connection was stopped during negotiation."_s);
+        _server->clearFaults();
+    }
+
+    void destroyingTheConnectionReleasesItsCallers_data()
+    {
+        QTest::addColumn<bool>("starting");
+        QTest::newRow("while negotiating") << true;
+        QTest::newRow("while an invocation waits") << false;
+    }
+    void destroyingTheConnectionReleasesItsCallers()
+    {
+        QFETCH(bool, starting);
+        auto connection = std::make_unique<HubConnection>(options());
+        std::optional<QCoro::Task<>> start;
+        std::optional<QCoro::Task<QJsonValue>> call;
+        if (starting) {
+            _server->setFault("POST", kHubPath + u"/negotiate"_s, RouteFault::neverAnswer());
+            start = connection->start();
+            QVERIFY(_server->waitForRequest("POST", kHubPath + u"/negotiate"_s));
+        } else {
+            waitTask(connection->start());
+            call = connection->invoke(u"Echo"_s, {}, 5s);
+        }
+        connection.reset();
+        try {
+            if (start)
+                waitTask(std::move(*start));
+            else
+                waitTask(std::move(*call));
+            QFAIL("the caller should have seen the connection go");
+        } catch (const HubException& e) {
+            QCOMPARE(e.message(), u"The connection was destroyed."_s);
+        }
+        // Its timers went with it.
+        QCOMPARE(_clock->activeTimerCount(), 0);
+        _server->clearFaults();
     }
 
     void stopWhileReconnectingEndsIt()

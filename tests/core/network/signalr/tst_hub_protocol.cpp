@@ -1,9 +1,13 @@
+#include "core/network/quorvel_http_overrides.h"
+#include "core/network/quorvel_proxy.h"
 #include "core/network/signalr/hub_negotiation.h"
 #include "core/network/signalr/hub_protocol.h"
 #include "core/network/signalr/websocket_transport.h"
 
 #include <QJsonDocument>
+#include <QNetworkProxy>
 #include <QTest>
+#include <QWebSocket>
 
 using namespace Qt::StringLiterals;
 
@@ -129,6 +133,36 @@ private Q_SLOTS:
         QFETCH(QString, hub);
         QFETCH(QString, expected);
         QCOMPARE(WebSocketTransport::webSocketUrl(QUrl(hub)).toString(), expected);
+    }
+
+    void webSocketsTakeTheProxySettings_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<int>("type");
+        QTest::newRow("proxy on") << true << int(QNetworkProxy::HttpProxy);
+        QTest::newRow("proxy off") << false << int(QNetworkProxy::NoProxy);
+    }
+    void webSocketsTakeTheProxySettings()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(int, type);
+        QuorvelHttpOverrides::install(std::make_shared<QuorvelHttpOverrides>());
+        QuorvelProxy::setCurrent(ProxyConfig{.enabled = enabled,
+                                             .host = u" proxy.local "_s,
+                                             .port = 3128,
+                                             .user = u"ann"_s,
+                                             .password = u"pw"_s});
+        std::unique_ptr<QWebSocket> socket(createWebSocket());
+        QuorvelProxy::setCurrent({});
+        QuorvelHttpOverrides::install(nullptr);
+
+        QCOMPARE(int(socket->proxy().type()), type);
+        if (enabled) {
+            QCOMPARE(socket->proxy().hostName(), u"proxy.local"_s);
+            QCOMPARE(socket->proxy().port(), quint16(3128));
+            QCOMPARE(socket->proxy().user(), u"ann"_s);
+            QCOMPARE(socket->proxy().password(), u"pw"_s);
+        }
     }
 
     void negotiation_data()
