@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/state/provider_container.h"
+
+#include <type_traits>
+
+namespace quorvel {
+
+// What screens are given: the container they read from, and subscriptions that end with the widget.
+// The application's scope wraps the container made in main; a screen that needs different values for
+// its subtree makes a child scope with overrides.
+class ProviderScope {
+public:
+    // A scope over a container that someone else owns and keeps alive longer.
+    explicit ProviderScope(ProviderContainer& container);
+    // A scope with a container of its own.
+    explicit ProviderScope(std::vector<ProviderOverride> overrides = {});
+    // A scope for a subtree: `overrides` apply here, everything else comes from `parent`.
+    ProviderScope(ProviderScope& parent, std::vector<ProviderOverride> overrides);
+    ~ProviderScope();
+    ProviderScope(const ProviderScope&) = delete;
+    ProviderScope& operator=(const ProviderScope&) = delete;
+
+    ProviderContainer& container() const { return *_container; }
+
+    template <class L> typename L::Result read(const L& target) const { return _container->read(target); }
+
+    template <class L> void invalidate(const L& target) const { _container->invalidate(target); }
+
+    // Calls `onValue` with the current value of `target` now and with every new value until `owner`
+    // is destroyed. `onValue` is a member function of the owner (`&MeetingsScreen::_showFeed`) or any
+    // callable taking the value. The subscription is a child of `owner`; delete it to stop earlier.
+    template <class W, class L, class F>
+    ProviderSubscription* watch(W* owner, const L& target, F onValue) const
+    {
+        static_assert(std::is_base_of_v<QObject, W>, "The owner must be a QObject");
+        auto subscription = _container->listen(
+            target,
+            [owner, onValue = std::move(onValue)](const auto& value) mutable {
+                if constexpr (std::is_member_function_pointer_v<F>)
+                    (owner->*onValue)(value);
+                else
+                    onValue(value);
+            },
+            true);
+        subscription->setParent(owner);
+        return subscription.release();
+    }
+
+private:
+    std::unique_ptr<ProviderContainer> _owned;
+    ProviderContainer* _container;
+};
+
+} // namespace quorvel
