@@ -17,15 +17,7 @@ std::shared_ptr<QuorvelHttpOverrides>& installed()
 
 QNetworkProxy currentProxy()
 {
-    const ProxyConfig& config = QuorvelProxy::current();
-    if (!config.isActive())
-        return QNetworkProxy(QNetworkProxy::NoProxy);
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, config.host.trimmed(), quint16(config.port));
-    if (config.hasAuth()) {
-        proxy.setUser(config.user.trimmed());
-        proxy.setPassword(config.password);
-    }
-    return proxy;
+    return QuorvelProxy::networkProxy(QuorvelProxy::current());
 }
 } // namespace
 

@@ -1,0 +1,80 @@
+#include "core/network/http/http_cache_store.h"
+
+#include "core/network/http/cache_backend.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+const QString kKeyField = QStringLiteral("key");
+const QString kBodyField = QStringLiteral("body");
+
+// The address without its query: a path the caller gave as a whole address stays as it is.
+QString addressOf(const HttpRequest& request)
+{
+    HttpRequest bare = request;
+    bare.query.clear();
+    return bare.url().toString(QUrl::FullyEncoded);
+}
+} // namespace
+
+HttpCacheStore::HttpCacheStore(std::shared_ptr<CacheBackend> backend) : _backend(std::move(backend))
+{
+}
+
+QString HttpCacheStore::keyFor(const HttpRequest& request)
+{
+    QStringList parameters;
+    for (const auto& [name, value] : request.query)
+        parameters << name + QLatin1Char('=') + value;
+    // QString's operator< compares UTF-16 code units.
+    std::sort(parameters.begin(), parameters.end());
+    return QStringLiteral("GET ") + addressOf(request) + QLatin1Char('?') + parameters.join(QLatin1Char('&'));
+}
+
+QString HttpCacheStore::fileName(const QString& key)
+{
+    quint32 h = 5381;
+    for (const QChar c : key)
+        h = (h * 33u) ^ c.unicode();
+    return QString::number(h, 16) + QLatin1Char('_') + QString::number(key.size()) + QStringLiteral(".json");
+}
+
+QCoro::Task<> HttpCacheStore::save(QString key, QJsonValue body)
+{
+    try {
+        const QJsonObject entry{{kKeyField, key}, {kBodyField, body}};
+        co_await _backend->write(fileName(key),
+                                 QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+    } catch (...) {
+    }
+}
+
+QCoro::Task<std::optional<QJsonValue>> HttpCacheStore::read(QString key)
+{
+    std::optional<QString> text;
+    try {
+        text = co_await _backend->read(fileName(key));
+    } catch (...) {
+    }
+    if (!text)
+        co_return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
+    const QJsonObject entry = doc.object();
+    if (!doc.isObject() || entry.value(kKeyField).toString() != key || !entry.contains(kBodyField))
+        co_return std::nullopt;
+    co_return entry.value(kBodyField);
+}
+
+QCoro::Task<> HttpCacheStore::clear()
+{
+    try {
+        co_await _backend->clear();
+    } catch (...) {
+    }
+}
+
+} // namespace quorvel

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/network/http/http_interceptor.h"
+#include "core/network/http/http_types.h"
+
+#include <QCoroTask>
+#include <QUrl>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+class Clock;
+
+struct HttpClientOptions {
+    QUrl baseUrl;
+    std::chrono::milliseconds connectTimeout{12000};
+    std::chrono::milliseconds receiveTimeout{30000};
+    std::optional<std::chrono::milliseconds> sendTimeout; // none
+    HttpHeaders headers{{"Accept", "application/json"}};
+    // A status that is present and at most 499 comes back as an answer.
+    std::function<bool(int status)> validateStatus = [](int status) { return status > 0 && status <= 499; };
+    Clock* clock = nullptr; // the system clock when null
+};
+
+// An HTTP client with a base address, default headers, time-outs and an ordered chain of steps.
+// Its connection client comes from the process-wide factory, so it keeps the proxy settings that were
+// current when it was made. Made only as a shared object: a request keeps its client alive until it
+// ends, so replacing the shared client never cuts a running request.
+class HttpClient : public std::enable_shared_from_this<HttpClient> {
+public:
+    static std::shared_ptr<HttpClient> create(HttpClientOptions options = {});
+    ~HttpClient();
+
+    const QUrl& baseUrl() const { return _options.baseUrl; }
+    const HttpClientOptions& options() const { return _options; }
+    void addInterceptor(std::shared_ptr<HttpInterceptor> interceptor);
+
+    // A request with the client's defaults and the caller's options.
+    HttpRequest makeRequest(QByteArray method, QString path, QueryParameters query = {},
+                            const HttpRequestOptions& options = {}) const;
+    // Runs a request through the chain. Answers (after the steps) are returned; failures throw
+    // HttpClientException.
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+    QCoro::Task<HttpResponse> get(QString path, QueryParameters query = {}, HttpRequestOptions options = {});
+    // A request with a JSON body (none when undefined).
+    QCoro::Task<HttpResponse> sendJson(QByteArray method, QString path,
+                                       QJsonValue body = QJsonValue(QJsonValue::Undefined),
+                                       HttpRequestOptions options = {}, QueryParameters query = {});
+    QCoro::Task<HttpResponse> post(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined),
+                                   HttpRequestOptions options = {}, QueryParameters query = {})
+    {
+        return sendJson("POST", std::move(path), std::move(body), std::move(options), std::move(query));
+    }
+    QCoro::Task<HttpResponse> put(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined),
+                                  HttpRequestOptions options = {}, QueryParameters query = {})
+    {
+        return sendJson("PUT", std::move(path), std::move(body), std::move(options), std::move(query));
+    }
+    QCoro::Task<HttpResponse> patch(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined),
+                                    HttpRequestOptions options = {}, QueryParameters query = {})
+    {
+        return sendJson("PATCH", std::move(path), std::move(body), std::move(options), std::move(query));
+    }
+    QCoro::Task<HttpResponse> del(QString path, QJsonValue body = QJsonValue(QJsonValue::Undefined),
+                                  HttpRequestOptions options = {}, QueryParameters query = {})
+    {
+        return sendJson("DELETE", std::move(path), std::move(body), std::move(options), std::move(query));
+    }
+    QCoro::Task<HttpResponse> postMultipart(QString path, QList<MultipartField> fields,
+                                            HttpRequestOptions options = {});
+    // GET whose answer is handed back as raw bytes (`HttpResponse::bytes`).
+    QCoro::Task<HttpResponse> getBytes(QString path, QueryParameters query = {},
+                                       HttpRequestOptions options = {});
+
+private:
+    explicit HttpClient(HttpClientOptions options);
+
+    HttpClientOptions _options;
+    std::unique_ptr<QNetworkAccessManager> _connection;
+    std::vector<std::shared_ptr<HttpInterceptor>> _interceptors;
+};
+
+} // namespace quorvel

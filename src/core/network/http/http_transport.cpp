@@ -1,0 +1,257 @@
+#include "core/network/http/http_transport.h"
+
+#include "core/network/http/http_client_exception.h"
+#include "core/util/clock.h"
+
+#include <QCoroSignal>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <memory>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply* reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+bool declaresJson(const QByteArray& contentType)
+{
+    const QByteArray mime = contentType.split(';').first().trimmed().toLower();
+    return mime == "application/json" || mime == "text/json" || mime.endsWith("+json");
+}
+
+QByteArray encodeJson(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // A scalar: written as the only element of an array, without the brackets.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QHttpMultiPart* buildMultipart(const QList<MultipartField>& fields)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartField& field : fields) {
+        QHttpPart part;
+        // Quotes and line breaks in names would break the part's header.
+        const auto quoted = [](const QString& text) {
+            QString safe = text;
+            safe.replace(QLatin1Char('"'), QStringLiteral("%22"))
+                .remove(QLatin1Char('\r'))
+                .remove(QLatin1Char('\n'));
+            return safe.toUtf8();
+        };
+        QByteArray disposition = "form-data; name=\"" + quoted(field.name) + "\"";
+        if (field.isFile()) {
+            disposition += "; filename=\"" + quoted(field.fileName) + "\"";
+            part.setHeader(QNetworkRequest::ContentTypeHeader, field.contentType);
+            part.setBody(field.fileBytes);
+        } else {
+            part.setBody(field.value.toUtf8());
+        }
+        part.setRawHeader("Content-Disposition", disposition);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+// Which wait ran out, or whether the caller cancelled; nothing while the transfer runs normally.
+enum class Stop { none, connectTimeout, sendTimeout, receiveTimeout, cancelled };
+
+HttpErrorKind kindForNetworkError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return HttpErrorKind::connectionError;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpErrorKind::receiveTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+        return HttpErrorKind::badCertificate;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::cancel;
+    default:
+        return HttpErrorKind::unknown;
+    }
+}
+
+} // namespace
+
+QJsonValue decodeBody(const QByteArray& body, const QByteArray& contentType)
+{
+    if (body.isEmpty())
+        return QJsonValue(QJsonValue::Null);
+    if (!declaresJson(contentType))
+        return QJsonValue(QString::fromUtf8(body));
+    // Wrapped in an array so that texts and numbers at the top level parse too.
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
+        throw std::runtime_error("FormatException: the answer is not valid JSON (" +
+                                 parseError.errorString().toStdString() + ")");
+    return doc.array().at(0);
+}
+
+QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequest request,
+                                         TransportTimeouts timeouts, Clock* clock)
+{
+    QNetworkRequest networkRequest(request.url());
+    for (const auto& [name, value] : request.headers)
+        networkRequest.setRawHeader(name, value);
+
+    QByteArray body;
+    QHttpMultiPart* multipart = nullptr;
+    if (request.multipart) {
+        multipart = buildMultipart(*request.multipart);
+    } else if (request.rawBody) {
+        body = *request.rawBody;
+    } else if (!request.json.isUndefined()) {
+        body = encodeJson(request.json);
+        if (!request.hasHeader("Content-Type"))
+            networkRequest.setRawHeader("Content-Type", "application/json");
+    }
+    const bool hasBody = multipart || !body.isEmpty();
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply;
+    if (multipart) {
+        reply.reset(client->sendCustomRequest(networkRequest, request.method, multipart));
+        multipart->setParent(reply.get());
+    } else if (hasBody || request.method != "GET") {
+        reply.reset(client->sendCustomRequest(networkRequest, request.method, body));
+    } else {
+        reply.reset(client->get(networkRequest));
+    }
+
+    Stop stop = Stop::none;
+    QNetworkReply* raw = reply.get();
+    const auto stopWith = [&stop, raw](Stop why) {
+        if (stop != Stop::none || raw->isFinished())
+            return;
+        stop = why;
+        raw->abort();
+    };
+
+    ClockTimer* connectTimer = clock->createTimer(raw);
+    ClockTimer* sendTimer = clock->createTimer(raw);
+    ClockTimer* receiveTimer = clock->createTimer(raw);
+    for (ClockTimer* timer : {connectTimer, sendTimer, receiveTimer})
+        timer->setSingleShot(true);
+    QObject::connect(connectTimer, &ClockTimer::timeout, raw,
+                     [&stopWith] { stopWith(Stop::connectTimeout); });
+    QObject::connect(sendTimer, &ClockTimer::timeout, raw, [&stopWith] { stopWith(Stop::sendTimeout); });
+    QObject::connect(receiveTimer, &ClockTimer::timeout, raw,
+                     [&stopWith] { stopWith(Stop::receiveTimeout); });
+
+    const auto startReceiving = [=] {
+        connectTimer->stop();
+        sendTimer->stop();
+        if (timeouts.receive && timeouts.receive->count() > 0)
+            receiveTimer->start(*timeouts.receive);
+    };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [=](qint64 sent, qint64) {
+        if (sent <= 0 || !connectTimer->isActive())
+            return;
+        connectTimer->stop();
+        if (timeouts.send && timeouts.send->count() > 0)
+            sendTimer->start(*timeouts.send);
+    });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
+    // Silence is measured from the last bytes that arrived.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, startReceiving);
+    if (timeouts.connect.count() > 0)
+        connectTimer->start(timeouts.connect);
+
+    QMetaObject::Connection onCancel;
+    if (request.cancelToken) {
+        if (request.cancelToken->isCancelled())
+            stopWith(Stop::cancelled);
+        else
+            onCancel = QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw,
+                                        [&stopWith] { stopWith(Stop::cancelled); });
+    }
+
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    QObject::disconnect(onCancel);
+    for (ClockTimer* timer : {connectTimer, sendTimer, receiveTimer})
+        timer->stop();
+
+    switch (stop) {
+    case Stop::connectTimeout:
+        throw HttpClientException(
+            HttpErrorKind::connectionTimeout, request,
+            QStringLiteral("The connection could not be made within %1 ms.").arg(timeouts.connect.count()),
+            std::nullopt, std::make_exception_ptr(TimeoutException("Connection timed out")));
+    case Stop::sendTimeout:
+        throw HttpClientException(
+            HttpErrorKind::sendTimeout, request,
+            QStringLiteral("The request could not be sent within %1 ms.").arg(timeouts.send->count()),
+            std::nullopt, std::make_exception_ptr(TimeoutException("Send timed out")));
+    case Stop::receiveTimeout:
+        throw HttpClientException(
+            HttpErrorKind::receiveTimeout, request,
+            QStringLiteral("No answer arrived within %1 ms.").arg(timeouts.receive->count()), std::nullopt,
+            std::make_exception_ptr(TimeoutException("Receive timed out")));
+    case Stop::cancelled:
+        throw HttpClientException(HttpErrorKind::cancel, request,
+                                  QStringLiteral("The request was cancelled."));
+    case Stop::none:
+        break;
+    }
+
+    const QVariant statusAttribute = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError networkError = raw->error();
+    const bool proxyFailure = networkError >= QNetworkReply::ProxyConnectionRefusedError &&
+                              networkError <= QNetworkReply::UnknownProxyError;
+    if (!statusAttribute.isValid() || proxyFailure) {
+        const HttpErrorKind kind = kindForNetworkError(networkError);
+        std::exception_ptr cause;
+        if (kind == HttpErrorKind::connectionError)
+            cause = std::make_exception_ptr(SocketException(raw->errorString().toStdString()));
+        else if (kind == HttpErrorKind::receiveTimeout)
+            cause = std::make_exception_ptr(TimeoutException(raw->errorString().toStdString()));
+        throw HttpClientException(kind, request, raw->errorString(), std::nullopt, cause);
+    }
+
+    HttpResponse response;
+    response.status = statusAttribute.toInt();
+    response.headers = raw->rawHeaderPairs();
+    response.bytes = raw->readAll();
+    response.request = request;
+    if (request.responseType == ResponseType::json) {
+        try {
+            response.data = decodeBody(response.bytes, raw->rawHeader("Content-Type"));
+        } catch (const std::exception& e) {
+            throw HttpClientException(HttpErrorKind::unknown, request, QString::fromUtf8(e.what()), response,
+                                      std::current_exception());
+        }
+    }
+    co_return response;
+}
+
+} // namespace quorvel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/network/http/http_types.h"
+
+#include <QCoroTask>
+#include <chrono>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace quorvel {
+
+class Clock;
+
+struct TransportTimeouts {
+    std::chrono::milliseconds connect{0}; // 0: no limit
+    std::optional<std::chrono::milliseconds> send;
+    std::optional<std::chrono::milliseconds> receive;
+};
+
+// Sends one request on a connection client and hands back whatever the server answered, any status.
+// Failures without an answer (time-outs, refused or dropped connections, certificate failures,
+// cancellation) throw HttpClientException with their kind.
+//  - connect: from the start until the request has gone out (or its body started to);
+//  - send: while the body is being sent;
+//  - receive: the longest silence while waiting for and reading the answer.
+QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequest request,
+                                         TransportTimeouts timeouts, Clock* clock);
+
+// The body decoded as the client hands it back: JSON when the content type declares JSON, otherwise
+// text; null when empty. Throws std::runtime_error for a JSON body that cannot be read.
+QJsonValue decodeBody(const QByteArray& body, const QByteArray& contentType);
+
+} // namespace quorvel

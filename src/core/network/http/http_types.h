@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+using QueryParameters = QList<QPair<QString, QString>>;
+
+// Whether an answer's body is decoded (JSON or text) or handed back as raw bytes.
+enum class ResponseType { json, bytes };
+
+// Ends a request early; the request then fails with the kind `cancel`.
+class CancelToken : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void cancel();
+    bool isCancelled() const { return _cancelled; }
+
+Q_SIGNALS:
+    void cancelled();
+
+private:
+    bool _cancelled = false;
+};
+
+// One field of a multipart/form-data body: a text, or a file's bytes with its name and type.
+struct MultipartField {
+    QString name;
+    QString value;
+    QByteArray fileBytes;
+    QString fileName;
+    QByteArray contentType;
+
+    bool isFile() const { return !fileName.isEmpty(); }
+    static MultipartField text(const QString& name, const QString& value);
+    static MultipartField file(const QString& name, const QByteArray& bytes, const QString& fileName,
+                               const QByteArray& contentType = "application/octet-stream");
+};
+
+// Case-insensitive header helpers shared by requests and answers.
+QList<QByteArray> headerValues(const HttpHeaders& headers, QByteArrayView name);
+// Replaces every header of that name (letter case ignored) by one with this value.
+void setHeader(HttpHeaders& headers, const QByteArray& name, const QByteArray& value);
+
+// What repositories may set per request.
+struct HttpRequestOptions {
+    ResponseType responseType = ResponseType::json;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    // Which statuses come back as answers; the client's own rule when empty.
+    std::function<bool(int status)> validateStatus;
+    HttpHeaders headers;
+    std::shared_ptr<CancelToken> cancelToken;
+};
+
+// A request as it travels through the client's steps.
+struct HttpRequest {
+    QByteArray method;
+    // As the caller gave it: relative to the base address, or a whole address.
+    QString path;
+    QUrl baseUrl;
+    QueryParameters query;
+    HttpHeaders headers;
+    // The body: JSON (undefined when none), multipart fields, or bytes as they are.
+    QJsonValue json = QJsonValue(QJsonValue::Undefined);
+    std::optional<QList<MultipartField>> multipart;
+    std::optional<QByteArray> rawBody;
+    ResponseType responseType = ResponseType::json;
+    std::optional<std::chrono::milliseconds> sendTimeout;
+    std::optional<std::chrono::milliseconds> receiveTimeout;
+    std::function<bool(int status)> validateStatus;
+    std::shared_ptr<CancelToken> cancelToken;
+    // Values that travel with the request and are never sent ("diagStartMs").
+    QVariantMap extra;
+
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const { return !headerValues(headers, name).isEmpty(); }
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    // The whole address: path resolved against the base address, with the query.
+    QUrl url() const;
+    // True when the request goes to the base address's host (scheme, host and port).
+    bool targetsBaseHost() const;
+};
+
+// An answer of the server (or of the cache).
+struct HttpResponse {
+    int status = 0;
+    // The decoded body: JSON value, text, or null when empty. Null for raw-byte requests.
+    QJsonValue data;
+    QByteArray bytes; // the body as received (raw-byte requests and for reference)
+    HttpHeaders headers;
+    // Values that travel with the answer ("fromCache").
+    QVariantMap extra;
+    HttpRequest request;
+
+    QList<QByteArray> headerValues(QByteArrayView name) const { return quorvel::headerValues(headers, name); }
+    bool fromCache() const { return extra.value(QStringLiteral("fromCache")).toBool(); }
+};
+
+} // namespace quorvel

@@ -1,0 +1,106 @@
+#include "core/network/http/status_interceptor.h"
+
+#include "core/network/http/access_denied_exception.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace quorvel {
+
+namespace {
+bool containsAny(const QString& path, const QStringList& fragments)
+{
+    const QString lower = path.toLower();
+    for (const QString& fragment : fragments) {
+        if (lower.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+constexpr int kMaxDeniedMessage = 300;
+} // namespace
+
+StatusInterceptor::StatusInterceptor(std::function<void()> signOut) : _signOut(std::move(signOut))
+{
+}
+
+bool StatusInterceptor::isAuthEndpoint(const QString& path)
+{
+    static const QStringList fragments{
+        QStringLiteral("account/login"),           QStringLiteral("account/device-approvals"),
+        QStringLiteral("account/forgot-password"), QStringLiteral("account/change-password"),
+        QStringLiteral("account/guest-login"),     QStringLiteral("desktop/auth/login"),
+    };
+    return containsAny(path, fragments);
+}
+
+bool StatusInterceptor::handles403Locally(const QString& path)
+{
+    static const QStringList fragments{
+        QStringLiteral("/annotations"), QStringLiteral("/documentcenter"), QStringLiteral("/surveys"),
+        QStringLiteral("/api/search"),  QStringLiteral("/live-workspace"), QStringLiteral("/live/"),
+    };
+    return containsAny(path, fragments);
+}
+
+bool StatusInterceptor::isForeignMessaging(const QString& path)
+{
+    return containsAny(path, {QStringLiteral("/api/messaging")});
+}
+
+HttpClientException StatusInterceptor::accessDenied(const HttpResponse& response)
+{
+    std::optional<QString> message;
+    if (response.data.isObject()) {
+        const QJsonObject body = response.data.toObject();
+        for (const char* key : {"message", "Message", "error", "detail"}) {
+            const QJsonValue value = body.value(QLatin1String(key));
+            if (value.isNull() || value.isUndefined())
+                continue;
+            if (value.isString()) {
+                const QString text = value.toString().trimmed();
+                if (!text.isEmpty() && text.size() <= kMaxDeniedMessage && !text.startsWith(QLatin1Char('<')))
+                    message = text;
+            }
+            break;
+        }
+    }
+    const AccessDeniedException denied(message);
+    return HttpClientException(HttpErrorKind::badResponse, response.request, denied.text(), response,
+                               std::make_exception_ptr(denied));
+}
+
+std::optional<HttpClientException> StatusInterceptor::_apply(const HttpResponse& response, bool alreadyDenied)
+{
+    const QString& path = response.request.path;
+    if (response.status == 401 && !isAuthEndpoint(path) && !isForeignMessaging(path)) {
+        // A 401 from another host says nothing about this session: no token went there.
+        if (_signOut && response.request.targetsBaseHost())
+            QMetaObject::invokeMethod(QCoreApplication::instance(), _signOut, Qt::QueuedConnection);
+        return std::nullopt;
+    }
+    if (response.status == 403 && !alreadyDenied && !isAuthEndpoint(path) && !handles403Locally(path) &&
+        !isForeignMessaging(path))
+        return accessDenied(response);
+    return std::nullopt;
+}
+
+QCoro::Task<InterceptorResult> StatusInterceptor::onResponse(HttpResponse* response)
+{
+    if (auto denied = _apply(*response, false))
+        co_return InterceptorResult::reject(std::move(*denied));
+    co_return InterceptorResult::next();
+}
+
+QCoro::Task<InterceptorResult> StatusInterceptor::onError(HttpClientException* error)
+{
+    if (error->response()) {
+        if (auto denied = _apply(*error->response(), error->causeIs<AccessDeniedException>()))
+            co_return InterceptorResult::reject(std::move(*denied));
+    }
+    co_return InterceptorResult::next();
+}
+
+} // namespace quorvel

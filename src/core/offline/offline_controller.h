@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class HttpClient;
+
+// The global offline status the application shows.
+struct OfflineGlobalStatus {
+    bool isOnline = true;
+    int pendingCount = 0;
+    int failedCount = 0;
+    std::optional<QDateTime> lastSyncUtc;
+    // The last time the server answered.
+    std::optional<QDateTime> lastOnlineUtc;
+    QString message;
+
+    bool operator==(const OfflineGlobalStatus&) const = default;
+};
+
+// The store and sync work the controller drives; the offline store provides it.
+class OfflineSyncEngine {
+public:
+    struct Counts {
+        int pending = 0;
+        int failed = 0;
+    };
+    struct PassResult {
+        bool online = true;
+        int pending = 0;
+        int failed = 0;
+        int conflicts = 0;
+        QDateTime syncedUtc;
+    };
+
+    virtual ~OfflineSyncEngine() = default;
+    // Selects (opening when needed) the per-user store for the trimmed pair.
+    virtual QCoro::Task<> open(QString serverAddress, QString userKey) = 0;
+    virtual QCoro::Task<Counts> counts() = 0;
+    virtual QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient> client) = 0;
+    virtual QCoro::Task<> purgeExpired(int days) = 0;
+    // Deletes every row of the store's tables and then its folder of files.
+    virtual QCoro::Task<> wipe() = 0;
+};
+
+// Tracks whether the server answers and drives the offline store's sync. The HTTP client's online
+// marker, the device wipe, sign-out and the root state call it.
+class OfflineController {
+public:
+    static constexpr const char* kConflictsMessage = "Conflicts need attention";
+    static constexpr const char* kFailuresMessage = "Some changes failed to sync";
+
+    explicit OfflineController(std::shared_ptr<OfflineSyncEngine> engine = nullptr, Clock* clock = nullptr);
+
+    void setEngine(std::shared_ptr<OfflineSyncEngine> engine) { _engine = std::move(engine); }
+    // The client a sync pass uses: the current shared one at the time of the pass.
+    void setHttpClientSource(std::function<std::shared_ptr<HttpClient>()> source)
+    {
+        _httpClient = std::move(source);
+    }
+    // Called after every change of the status.
+    void setStatusListener(std::function<void(const OfflineGlobalStatus&)> listener)
+    {
+        _listener = std::move(listener);
+    }
+
+    const OfflineGlobalStatus& status() const { return _status; }
+    bool isConfigured() const { return _configured; }
+
+    // Opens the store of the pair, refreshes the counts and starts one sync pass without waiting.
+    // A failure to open reaches the caller.
+    QCoro::Task<> configure(QString serverAddress, QString userKey);
+    // Not configured; online with nothing pending or failed. Deletes nothing, never fails.
+    void deconfigure();
+    // Nothing unless days > 0 and configured; failures are swallowed.
+    QCoro::Task<> purgeExpired(int days);
+    // One sync pass, unless not configured or a pass runs.
+    QCoro::Task<> triggerSync();
+    void markOnline();
+    void markOffline();
+    // Deletes the offline data; afterwards not configured and online. Never fails.
+    QCoro::Task<> wipe();
+
+private:
+    void _setStatus(OfflineGlobalStatus status);
+    QCoro::Task<> _refreshCounts();
+    void _resetToOnline();
+
+    std::shared_ptr<OfflineSyncEngine> _engine;
+    Clock* _clock;
+    std::function<std::shared_ptr<HttpClient>()> _httpClient;
+    std::function<void(const OfflineGlobalStatus&)> _listener;
+    OfflineGlobalStatus _status;
+    std::optional<QDateTime> _lastAnswer;
+    bool _configured = false;
+    bool _syncing = false;
+    // Queued work is tied to it, so none runs after the controller is gone.
+    std::unique_ptr<QObject> _context = std::make_unique<QObject>();
+};
+
+} // namespace quorvel

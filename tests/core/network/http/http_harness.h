@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/device/device_identity.h"
+#include "core/network/http/cache_backend.h"
+#include "core/network/http/http_cache_store.h"
+#include "core/network/http/shared_http_client.h"
+#include "core/offline/offline_controller.h"
+#include "org_server/test_org_server.h"
+#include "support/fake_secure_store.h"
+#include "support/task_wait.h"
+
+#include <QTemporaryDir>
+
+namespace quorvel::testing {
+
+// The shared client with its whole chain against the test organisation server, over an in-memory
+// secure store, a cache folder of its own and a real offline controller.
+struct HttpHarness {
+    static constexpr const char* kToken = "tok-5f1e9c2a7b";
+
+    std::unique_ptr<TestOrgServer> server = std::make_unique<TestOrgServer>();
+    FakeSecureStore secure;
+    std::shared_ptr<DeviceIdentity> identity = std::make_shared<DeviceIdentity>(
+        secure.store, DeviceNameSources{.computerName = [] { return QStringLiteral("BOARD-PC 7"); },
+                                        .hostName = [] { return QStringLiteral("board-host"); }});
+    QTemporaryDir cacheFolder;
+    std::shared_ptr<HttpCacheStore> cache =
+        std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(cacheFolder.path() + "/api_cache"));
+    OfflineController offline;
+    int signOuts = 0;
+    QString company;
+    QString screen;
+    Clock* clock = nullptr;
+
+    HttpHarness()
+    {
+        secure.storage->values.insert(QStringLiteral("access_token"), QString::fromLatin1(kToken));
+        secure.storage->values.insert(QStringLiteral("user_id"), QStringLiteral("u-17"));
+        secure.storage->values.insert(QStringLiteral("user_name"), QStringLiteral("sara"));
+        secure.storage->values.insert(QStringLiteral("full_name"), QStringLiteral("Sara Al-Mansoori"));
+        secure.storage->values.insert(QStringLiteral("email"), QStringLiteral("sara@northwind.example"));
+    }
+
+    std::shared_ptr<HttpClient> client(QUrl baseUrl = {})
+    {
+        return makeSharedHttpClient({
+            .baseUrl = baseUrl.isEmpty() ? server->baseUrl() : baseUrl,
+            .secureStore = secure.store,
+            .deviceIdentity = identity,
+            .cacheStore = cache,
+            .selectedCompanyId = [this] { return company; },
+            .currentScreen = [this] { return screen; },
+            .offlineController = [this] { return &offline; },
+            .signOut = [this] { ++signOuts; },
+            .clock = clock,
+        });
+    }
+};
+
+} // namespace quorvel::testing

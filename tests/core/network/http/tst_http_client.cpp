@@ -1,0 +1,439 @@
+#include "http_harness.h"
+
+#include "core/diag/diag_log.h"
+#include "core/network/http/access_denied_exception.h"
+#include "core/network/http/diag_http_interceptor.h"
+#include "core/util/clock.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+HttpClientException failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        waitTask(std::move(task));
+    } catch (const HttpClientException& e) {
+        return e;
+    }
+    throw std::runtime_error("The request did not fail");
+}
+
+} // namespace
+
+class HttpClientTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { DiagLog::instance().clear(); }
+
+    void headersFollowTheirRules_data();
+    void headersFollowTheirRules();
+    void correlationIdIsNewForEveryRequest();
+    void signInHeadersStayOnTheOrganisationsHost();
+    void headerReadFailureFailsTheRequest();
+    void unauthorizedSignsOutOutsideSignInPaths_data();
+    void unauthorizedSignsOutOutsideSignInPaths();
+    void forbiddenBecomesAccessDenied_data();
+    void forbiddenBecomesAccessDenied();
+    void statusesDecideAnswerOrFailure_data();
+    void statusesDecideAnswerOrFailure();
+    void receiveTimeoutUsesTheClock();
+    void cancelledRequestFailsWithCancel();
+    void bodiesAndMultipart();
+    void diagnosticsLinesDescribeTraffic();
+    void tokenNeverReachesDiagnostics();
+};
+
+void HttpClientTest::headersFollowTheirRules_data()
+{
+    QTest::addColumn<bool>("withToken");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    const QStringList always{"X-Device-Fingerprint", "X-Device-Name", "X-Correlation-Id", "X-Client-Source"};
+    QTest::newRow("member, company and screen")
+        << true << "u-17"
+        << " c-42 "
+        << "MeetingsScreen" << always + QStringList{"Authorization",   "X-Desktop-UserId", "X-Desktop-User",
+                                                    "X-Desktop-Email", "X-Company-Id",     "X-Client-Screen"}
+        << QStringList{};
+    QTest::newRow("no token") << false << "u-17"
+                              << ""
+                              << ""
+                              << always + QStringList{"X-Desktop-UserId", "X-Desktop-User", "X-Desktop-Email"}
+                              << QStringList{"Authorization", "X-Company-Id", "X-Client-Screen"};
+    QTest::newRow("guest: empty user id, blank company")
+        << true << ""
+        << "   "
+        << "GuestJoin" << always + QStringList{"Authorization", "X-Desktop-User"}
+        << QStringList{"X-Desktop-UserId", "X-Company-Id"};
+    QTest::newRow("screen of 201 characters")
+        << true << "u-17"
+        << "" << QString(201, QLatin1Char('a')) << always << QStringList{"X-Client-Screen"};
+    QTest::newRow("screen with non-ASCII")
+        << true << "u-17"
+        << "" << QStringLiteral("Réunions") << always << QStringList{"X-Client-Screen"};
+    QTest::newRow("screen of 200 characters")
+        << true << "u-17"
+        << "" << QString(200, QLatin1Char('b')) << always + QStringList{"X-Client-Screen"} << QStringList{};
+}
+
+void HttpClientTest::headersFollowTheirRules()
+{
+    QFETCH(bool, withToken);
+    QFETCH(QString, userId);
+    QFETCH(QString, company);
+    QFETCH(QString, screen);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+
+    HttpHarness h;
+    if (!withToken)
+        h.secure.storage->values.remove(QStringLiteral("access_token"));
+    h.secure.storage->values.insert(QStringLiteral("user_id"), userId);
+    h.company = company;
+    h.screen = screen;
+    h.server->routeJson("GET", "/api/meetings", QJsonObject{{"ok", true}});
+
+    HttpRequestOptions options;
+    options.headers = {{"x-company-id", "set-by-caller"}, {"X-Custom", "kept"}};
+    const HttpResponse r = waitTask(h.client()->get(QStringLiteral("/api/meetings"), {}, options));
+    QCOMPARE(r.status, 200);
+    const RecordedRequest sent = h.server->lastRequest("GET", "/api/meetings");
+
+    for (const QString& name : present)
+        QVERIFY2(sent.hasHeader(name.toLatin1()), qPrintable(name));
+    for (const QString& name : absent)
+        QVERIFY2(!sent.hasHeader(name.toLatin1()) ||
+                     (name == "X-Company-Id" && sent.header("X-Company-Id") == "set-by-caller"),
+                 qPrintable(name));
+
+    QCOMPARE(sent.header("Accept"), QByteArray("application/json"));
+    QCOMPARE(sent.header("X-Custom"), QByteArray("kept"));
+    if (withToken)
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer ") + HttpHarness::kToken);
+    QCOMPARE(sent.header("X-Device-Fingerprint"), waitTask(h.identity->fingerprint()).toLatin1());
+    QCOMPARE(sent.header("X-Device-Name"), QByteArray("BOARD-PC 7"));
+    QCOMPARE(sent.header("X-Client-Source"), QByteArray("DesktopWindows"));
+    QVERIFY(QRegularExpression("^[0-9a-f]{32}$")
+                .match(QString::fromLatin1(sent.header("X-Correlation-Id")))
+                .hasMatch());
+    if (present.contains("X-Desktop-User")) {
+        QCOMPARE(sent.header("X-Desktop-User"), QByteArray("sara"));
+        QCOMPARE(sent.header("X-Desktop-Email"), QByteArray("sara@northwind.example"));
+    }
+    if (present.contains("X-Desktop-UserId"))
+        QCOMPARE(sent.header("X-Desktop-UserId"), QByteArray("u-17"));
+    if (present.contains("X-Company-Id"))
+        QCOMPARE(sent.header("X-Company-Id"), QByteArray("c-42"));
+    if (present.contains("X-Client-Screen"))
+        QCOMPARE(QString::fromLatin1(sent.header("X-Client-Screen")), screen);
+    // The full name is read with the user but never sent.
+    for (const auto& header : sent.headers)
+        QVERIFY(!header.second.contains("Al-Mansoori"));
+}
+
+void HttpClientTest::correlationIdIsNewForEveryRequest()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/ping", QJsonObject{});
+    auto client = h.client();
+    waitTask(client->get(QStringLiteral("/api/ping")));
+    waitTask(client->get(QStringLiteral("/api/ping")));
+    const auto sent = h.server->requests("GET", "/api/ping");
+    QCOMPARE(sent.size(), 2);
+    QVERIFY(sent[0].header("X-Correlation-Id") != sent[1].header("X-Correlation-Id"));
+}
+
+void HttpClientTest::signInHeadersStayOnTheOrganisationsHost()
+{
+    HttpHarness h;
+    TestOrgServer foreign;
+    foreign.route("GET", "/logo.png",
+                  [](const RecordedRequest&) { return TestResponse::bytes("PNG", "image/png"); });
+    h.company = QStringLiteral("c-1");
+    const HttpResponse r =
+        waitTask(h.client()->getBytes(foreign.url(QStringLiteral("/logo.png")).toString()));
+    QCOMPARE(r.bytes, QByteArray("PNG"));
+    const RecordedRequest sent = foreign.lastRequest("GET", "/logo.png");
+    for (const char* name : {"Authorization", "X-Device-Fingerprint", "X-Device-Name", "X-Desktop-UserId",
+                             "X-Desktop-User", "X-Desktop-Email"})
+        QVERIFY2(!sent.hasHeader(name), name);
+    QVERIFY(sent.hasHeader("X-Correlation-Id"));
+    // The store was not even asked for the token.
+    QVERIFY(!h.secure.storage->calls.contains(QStringLiteral("read:access_token")));
+}
+
+void HttpClientTest::headerReadFailureFailsTheRequest()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", QJsonObject{});
+    h.secure.storage->failingKeys.insert(QStringLiteral("access_token"));
+    const HttpClientException e = failureOf(h.client()->get(QStringLiteral("/api/meetings")));
+    QVERIFY(e.causeIs<SecureStorageException>());
+    QVERIFY(h.server->requests("GET", "/api/meetings").isEmpty());
+}
+
+void HttpClientTest::unauthorizedSignsOutOutsideSignInPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("signOuts");
+    QTest::newRow("meetings") << "/api/meetings" << 1;
+    QTest::newRow("error report path") << "/api/system-exceptions/client" << 1;
+    QTest::newRow("sign-in") << "/api/account/login" << 0;
+    QTest::newRow("sign-in, other letter case") << "/API/Account/LOGIN" << 0;
+    QTest::newRow("guest sign-in") << "/api/account/guest-login" << 0;
+    QTest::newRow("device approval") << "/api/account/device-approvals/7/status" << 0;
+    QTest::newRow("messaging") << "/api/messaging/threads" << 0;
+}
+
+void HttpClientTest::unauthorizedSignsOutOutsideSignInPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(int, signOuts);
+    HttpHarness h;
+    h.server->routeJson("*", path, QJsonObject{{"message", "expired"}}, 401);
+    const HttpResponse r = waitTask(h.client()->post(path, QJsonObject{{"a", 1}}));
+    QCOMPARE(r.status, 401); // the caller still gets the answer
+    QCOMPARE(h.signOuts, 0); // queued, not run inside the request
+    QCoreApplication::processEvents();
+    QCOMPARE(h.signOuts, signOuts);
+}
+
+void HttpClientTest::forbiddenBecomesAccessDenied_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<QString>("denied"); // empty: the 403 reaches the caller as an answer
+
+    const QJsonObject plain{{"message", "Not a member of this committee"}};
+    QTest::newRow("meetings") << "/api/meetings/9" << plain
+                              << "Access denied: Not a member of this committee";
+    QTest::newRow("live workspace") << "/api/live-workspace/9" << plain << "";
+    QTest::newRow("annotations") << "/api/documents/3/annotations" << plain << "";
+    QTest::newRow("search") << "/api/search" << plain << "";
+    QTest::newRow("sign-in") << "/api/account/login" << plain << "";
+    QTest::newRow("messaging") << "/api/messaging/x" << plain << "";
+    QTest::newRow("markup message") << "/api/meetings/9" << QJsonObject{{"message", "<html>denied</html>"}}
+                                    << "Access denied";
+    QTest::newRow("301 characters") << "/api/meetings/9" << QJsonObject{{"message", QString(301, 'x')}}
+                                    << "Access denied";
+    QTest::newRow("error of 9 characters")
+        << "/api/meetings/9" << QJsonObject{{"error", "Forbidden"}} << "Access denied: Forbidden";
+    QTest::newRow("first non-null is no text")
+        << "/api/meetings/9" << QJsonObject{{"message", 42}, {"error", "Forbidden"}} << "Access denied";
+    QTest::newRow("PascalCase message")
+        << "/api/meetings/9" << QJsonObject{{"Message", "  Board only  "}} << "Access denied: Board only";
+}
+
+void HttpClientTest::forbiddenBecomesAccessDenied()
+{
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(QString, denied);
+    HttpHarness h;
+    h.server->routeJson("GET", path, body, 403);
+    h.offline.markOffline();
+    auto client = h.client();
+    if (denied.isEmpty()) {
+        QCOMPARE(waitTask(client->get(path)).status, 403);
+        return;
+    }
+    const HttpClientException e = failureOf(client->get(path));
+    QCOMPARE(e.kind(), HttpErrorKind::badResponse);
+    QCOMPARE(e.status(), 403);
+    QVERIFY(e.causeIs<AccessDeniedException>());
+    try {
+        std::rethrow_exception(e.cause());
+    } catch (const AccessDeniedException& a) {
+        QCOMPARE(a.text(), denied);
+    }
+    // It ended in the status step: the online marker did not hear of the answer.
+    QVERIFY(!h.offline.status().isOnline);
+}
+
+void HttpClientTest::statusesDecideAnswerOrFailure_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("isAnswer");
+    QTest::addColumn<bool>("onlineAfter");
+    QTest::newRow("200") << 200 << true << true;
+    QTest::newRow("404") << 404 << true << true;
+    QTest::newRow("408 is an answer and marks online") << 408 << true << true;
+    QTest::newRow("499") << 499 << true << true;
+    QTest::newRow("500 is a failure and marks offline") << 500 << false << false;
+    QTest::newRow("503") << 503 << false << false;
+    QTest::newRow("501 is not a connectivity failure") << 501 << false << true;
+}
+
+void HttpClientTest::statusesDecideAnswerOrFailure()
+{
+    QFETCH(int, status);
+    QFETCH(bool, isAnswer);
+    QFETCH(bool, onlineAfter);
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/status", QJsonObject{{"s", status}}, status);
+    auto client = h.client();
+    if (isAnswer) {
+        h.offline.markOffline();
+        QCOMPARE(waitTask(client->get(QStringLiteral("/api/status"))).status, status);
+    } else {
+        const HttpClientException e = failureOf(client->get(QStringLiteral("/api/status")));
+        QCOMPARE(e.kind(), HttpErrorKind::badResponse);
+        QCOMPARE(e.status(), status);
+        QCOMPARE(e.response()->data.toObject().value("s").toInt(), status);
+    }
+    QCOMPARE(h.offline.status().isOnline, onlineAfter);
+}
+
+void HttpClientTest::receiveTimeoutUsesTheClock()
+{
+    ManualClock clock;
+    HttpHarness h;
+    h.clock = &clock;
+    h.server->routeJson("GET", "/api/slow", QJsonObject{});
+    h.server->setFault("GET", "/api/slow", RouteFault::neverAnswer());
+    auto client = h.client();
+
+    std::optional<HttpClientException> failure;
+    auto pending = [](std::shared_ptr<HttpClient> c,
+                      std::optional<HttpClientException>* out) -> QCoro::Task<> {
+        try {
+            co_await c->get(QStringLiteral("/api/slow"));
+        } catch (const HttpClientException& e) {
+            *out = e;
+        }
+    }(client, &failure);
+    QVERIFY(h.server->waitForRequest("GET", "/api/slow"));
+    // The client hears that its request went out a moment after the server has it.
+    QTest::qWait(50);
+    clock.advance(std::chrono::seconds(29));
+    QCoreApplication::processEvents();
+    QVERIFY(!failure);
+    clock.advance(std::chrono::seconds(2));
+    QTRY_VERIFY(failure.has_value());
+    QCOMPARE(failure->kind(), HttpErrorKind::receiveTimeout);
+    QVERIFY(!h.offline.status().isOnline);
+}
+
+void HttpClientTest::cancelledRequestFailsWithCancel()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/slow", QJsonObject{});
+    h.server->setFault("GET", "/api/slow", RouteFault::neverAnswer());
+    HttpRequestOptions options;
+    options.cancelToken = std::make_shared<CancelToken>();
+    auto client = h.client();
+    std::optional<HttpClientException> failure;
+    auto pending = [](std::shared_ptr<HttpClient> c, HttpRequestOptions o,
+                      std::optional<HttpClientException>* out) -> QCoro::Task<> {
+        try {
+            co_await c->get(QStringLiteral("/api/slow"), {}, o);
+        } catch (const HttpClientException& e) {
+            *out = e;
+        }
+    }(client, options, &failure);
+    QVERIFY(h.server->waitForRequest("GET", "/api/slow"));
+    options.cancelToken->cancel();
+    QTRY_VERIFY(failure.has_value());
+    QCOMPARE(failure->kind(), HttpErrorKind::cancel);
+    QVERIFY(h.offline.status().isOnline); // a cancel says nothing about the server
+}
+
+void HttpClientTest::bodiesAndMultipart()
+{
+    HttpHarness h;
+    h.server->route("POST", "/api/echo",
+                    [](const RecordedRequest& r) { return TestResponse::json(r.json()); });
+    h.server->route("GET", "/api/text",
+                    [](const RecordedRequest&) { return TestResponse::text("plain words"); });
+    h.server->route("GET", "/api/file", [](const RecordedRequest&) {
+        return TestResponse::bytes(QByteArray("\x00\x01\x02", 3));
+    });
+    h.server->route("POST", "/api/upload", [](const RecordedRequest& r) {
+        const auto file = r.part(QStringLiteral("file"));
+        return TestResponse::json(QJsonObject{{"title", r.part(QStringLiteral("title"))->body.constData()},
+                                              {"fileName", file->fileName},
+                                              {"size", file->body.size()}});
+    });
+    h.server->route("GET", "/api/query", [](const RecordedRequest& r) {
+        return TestResponse::json(QJsonObject{{"q", r.queryValue(QStringLiteral("q"))}});
+    });
+    auto client = h.client();
+
+    const HttpResponse echo = waitTask(client->post(QStringLiteral("/api/echo"), QJsonObject{{"n", 3}}));
+    QCOMPARE(echo.data.toObject().value("n").toInt(), 3);
+    QCOMPARE(h.server->lastRequest("POST", "/api/echo").header("Content-Type"),
+             QByteArray("application/json"));
+    QCOMPARE(waitTask(client->get(QStringLiteral("/api/text"))).data.toString(),
+             QStringLiteral("plain words"));
+    QCOMPARE(waitTask(client->getBytes(QStringLiteral("/api/file"))).bytes, QByteArray("\x00\x01\x02", 3));
+    const HttpResponse uploaded = waitTask(client->postMultipart(
+        QStringLiteral("/api/upload"),
+        {MultipartField::text("title", "Minutes"),
+         MultipartField::file("file", QByteArray(1000, 'p'), "minutes.pdf", "application/pdf")}));
+    QCOMPARE(uploaded.data.toObject().value("title").toString(), QStringLiteral("Minutes"));
+    QCOMPARE(uploaded.data.toObject().value("fileName").toString(), QStringLiteral("minutes.pdf"));
+    QCOMPARE(uploaded.data.toObject().value("size").toInt(), 1000);
+    // Parameters are encoded: "&" and "=" inside a value stay inside it.
+    const HttpResponse query = waitTask(client->get(QStringLiteral("/api/query"), {{"q", "a&b=c d"}}));
+    QCOMPARE(query.data.toObject().value("q").toString(), QStringLiteral("a&b=c d"));
+}
+
+void HttpClientTest::diagnosticsLinesDescribeTraffic()
+{
+    HttpHarness h;
+    h.server->route("GET", "/api/ten", [](const RecordedRequest&) {
+        return TestResponse{
+            200,
+            "application/json",
+            {},
+            R"({"zeta":1,"alpha":{"x":[1,{"y":2}]},"mid":"a,b","beta":1,"omega":1,"gamma":1,"k7":1,"k8":1,"k9":1,"k10":1})"};
+    });
+    h.server->routeJson("GET", "/api/list", QJsonArray{1, 2, 3});
+    h.server->routeJson("GET", "/api/broken", QJsonObject{{"message", "Line one\nline two"}}, 502);
+    auto client = h.client();
+    waitTask(client->get(QStringLiteral("/api/ten"), {{"page", "2"}, {"status", "open"}}));
+    waitTask(client->get(QStringLiteral("/api/list")));
+    failureOf(client->get(QStringLiteral("/api/broken")));
+
+    const QString log = DiagLog::instance().dump();
+    QVERIFY2(log.contains(QStringLiteral("[http]  >> GET /api/ten  ?page=2&status=open")), qPrintable(log));
+    QVERIFY2(
+        QRegularExpression(R"(<< GET /api/ten  status=200 \d+ms keys=\[zeta,alpha,mid,beta,omega,gamma\])")
+            .match(log)
+            .hasMatch(),
+        qPrintable(log));
+    QVERIFY(QRegularExpression(R"(<< GET /api/list  status=200 \d+ms list=3)").match(log).hasMatch());
+    QVERIFY2(QRegularExpression(R"(xx GET /api/broken  status=502 type=badResponse \d+ms Line one line two)")
+                 .match(log)
+                 .hasMatch(),
+             qPrintable(log));
+}
+
+void HttpClientTest::tokenNeverReachesDiagnostics()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", QJsonObject{{"ok", true}});
+    h.server->routeJson("GET", "/api/denied", QJsonObject{{"message", "no"}}, 403);
+    auto client = h.client();
+    waitTask(client->get(QStringLiteral("/api/meetings")));
+    failureOf(client->get(QStringLiteral("/api/denied")));
+    const HttpClientException e = failureOf(client->get(QStringLiteral("/api/denied")));
+    QVERIFY(!QString::fromUtf8(e.what()).contains(QLatin1String(HttpHarness::kToken)));
+    QVERIFY(!DiagLog::instance().dump().contains(QLatin1String(HttpHarness::kToken)));
+    QCOMPARE(h.server->lastRequest("GET", "/api/meetings").bearerToken(), QLatin1String(HttpHarness::kToken));
+}
+
+QTEST_GUILESS_MAIN(HttpClientTest)
+#include "tst_http_client.moc"
