@@ -1,0 +1,243 @@
+#include "http_harness.h"
+
+#include "core/diag/diag_log.h"
+#include "core/util/clock.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+HttpClientException failureOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        waitTask(std::move(task));
+    } catch (const HttpClientException& e) {
+        return e;
+    }
+    throw std::runtime_error("The request did not fail");
+}
+
+const QJsonObject kMeetings{{"meetings", QJsonArray{QJsonObject{{"id", "m-1"}}}}, {"total", 1}};
+
+} // namespace
+
+class HttpCacheTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { DiagLog::instance().clear(); }
+
+    void fileNamesFollowTheHash();
+    void keyHasBaseAddressAndSortedParameters();
+    void storedObjectIsServedWhenTheServerIsGone();
+    void storedCopyIsNotServedForAnotherBaseAddress();
+    void onlyObjectAnswersOfGetAreStored_data();
+    void onlyObjectAnswersOfGetAreStored();
+    void badAnswerAndCancelDoNotServe();
+    void timeOutServesTheStoredCopy();
+    void collidingFileNamesNeverAnswerForEachOther();
+    void clearEmptiesTheFolder();
+    void unreadableFileCountsAsMissing();
+};
+
+void HttpCacheTest::fileNamesFollowTheHash()
+{
+    QCOMPARE(HttpCacheStore::fileName(QStringLiteral("GET /api/meetings/my-invitations?")),
+             QStringLiteral("4d3d966a_33.json"));
+}
+
+void HttpCacheTest::keyHasBaseAddressAndSortedParameters()
+{
+    HttpRequest request;
+    request.method = "GET";
+    request.baseUrl = QUrl(QStringLiteral("https://board.northwind.example"));
+    request.path = QStringLiteral("/api/meetings");
+    request.query = {{"status", "open"}, {"page", "1"}};
+    QCOMPARE(HttpCacheStore::keyFor(request),
+             QStringLiteral("GET https://board.northwind.example/api/meetings?page=1&status=open"));
+    request.query.clear();
+    QCOMPARE(HttpCacheStore::keyFor(request),
+             QStringLiteral("GET https://board.northwind.example/api/meetings?"));
+    request.baseUrl = QUrl(QStringLiteral("https://other.example"));
+    QCOMPARE(HttpCacheStore::keyFor(request), QStringLiteral("GET https://other.example/api/meetings?"));
+}
+
+void HttpCacheTest::storedObjectIsServedWhenTheServerIsGone()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", kMeetings);
+    auto client = h.client();
+    const HttpResponse fresh = waitTask(client->get(QStringLiteral("/api/meetings"), {{"page", "1"}}));
+    QVERIFY(!fresh.fromCache());
+    QTRY_COMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).size(), 1);
+
+    h.server.reset(); // the server stops: connections are refused
+    const HttpResponse served = waitTask(client->get(QStringLiteral("/api/meetings"), {{"page", "1"}}));
+    QCOMPARE(served.status, 200);
+    QVERIFY(served.fromCache());
+    QCOMPARE(served.data.toObject(), kMeetings);
+    // The failure ended in the cache step: the online marker never heard of it.
+    QVERIFY(h.offline.status().isOnline);
+    QVERIFY(DiagLog::instance().dump().contains(
+        QStringLiteral("SERVE-STALE  /api/meetings  reason=connectionError")));
+
+    // Other parameters are another entry.
+    const HttpClientException miss = failureOf(client->get(QStringLiteral("/api/meetings"), {{"page", "2"}}));
+    QCOMPARE(miss.kind(), HttpErrorKind::connectionError);
+    QVERIFY(!h.offline.status().isOnline);
+    QVERIFY(DiagLog::instance().dump().contains(
+        QStringLiteral("miss  /api/meetings  reason=connectionError (no cached copy)")));
+}
+
+void HttpCacheTest::storedCopyIsNotServedForAnotherBaseAddress()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", kMeetings);
+    waitTask(h.client()->get(QStringLiteral("/api/meetings")));
+    QTRY_COMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).size(), 1);
+
+    QUrl otherServer;
+    {
+        TestOrgServer gone;
+        otherServer = gone.baseUrl();
+    }
+    const HttpClientException e = failureOf(h.client(otherServer)->get(QStringLiteral("/api/meetings")));
+    QCOMPARE(e.kind(), HttpErrorKind::connectionError);
+}
+
+void HttpCacheTest::onlyObjectAnswersOfGetAreStored_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("kind"); // 0 JSON array, 1 text, 2 empty 204, 3 bytes download, 4 object
+    QTest::newRow("array") << QByteArray("GET") << 0;
+    QTest::newRow("text") << QByteArray("GET") << 1;
+    QTest::newRow("204") << QByteArray("GET") << 2;
+    QTest::newRow("bytes download") << QByteArray("GET") << 3;
+    QTest::newRow("POST object") << QByteArray("POST") << 4;
+    QTest::newRow("PUT object") << QByteArray("PUT") << 4;
+}
+
+void HttpCacheTest::onlyObjectAnswersOfGetAreStored()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(int, kind);
+    HttpHarness h;
+    h.server->route(method, "/api/thing", [kind](const RecordedRequest&) {
+        switch (kind) {
+        case 0:
+            return TestResponse::json(QJsonArray{1, 2});
+        case 1:
+            return TestResponse::text("hello");
+        case 2:
+            return TestResponse::empty(204);
+        case 3:
+            return TestResponse::json(QJsonObject{{"a", 1}});
+        default:
+            return TestResponse::json(QJsonObject{{"a", 1}});
+        }
+    });
+    auto client = h.client();
+    const auto call = [&] {
+        if (kind == 3)
+            return client->getBytes(QStringLiteral("/api/thing"));
+        return client->sendJson(method, QStringLiteral("/api/thing"));
+    };
+    waitTask(call());
+    QCoreApplication::processEvents();
+    QCOMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).size(), 0);
+    h.server.reset();
+    QCOMPARE(failureOf(call()).kind(), HttpErrorKind::connectionError);
+}
+
+void HttpCacheTest::badAnswerAndCancelDoNotServe()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", kMeetings);
+    auto client = h.client();
+    waitTask(client->get(QStringLiteral("/api/meetings")));
+    QTRY_COMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).size(), 1);
+
+    h.server->setFault("GET", "/api/meetings", RouteFault::withStatus(500));
+    QCOMPARE(failureOf(client->get(QStringLiteral("/api/meetings"))).kind(), HttpErrorKind::badResponse);
+
+    HttpRequestOptions cancelled;
+    cancelled.cancelToken = std::make_shared<CancelToken>();
+    cancelled.cancelToken->cancel();
+    QCOMPARE(failureOf(client->get(QStringLiteral("/api/meetings"), {}, cancelled)).kind(),
+             HttpErrorKind::cancel);
+    QVERIFY(!DiagLog::instance().dump().contains(QStringLiteral("[cache]  SERVE-STALE")));
+}
+
+void HttpCacheTest::timeOutServesTheStoredCopy()
+{
+    ManualClock clock;
+    HttpHarness h;
+    h.clock = &clock;
+    h.server->routeJson("GET", "/api/meetings", kMeetings);
+    auto client = h.client();
+    waitTask(client->get(QStringLiteral("/api/meetings")));
+    h.server->setFault("GET", "/api/meetings", RouteFault::neverAnswer());
+
+    std::optional<HttpResponse> served;
+    auto pending = [](std::shared_ptr<HttpClient> c, std::optional<HttpResponse>* out) -> QCoro::Task<> {
+        *out = co_await c->get(QStringLiteral("/api/meetings"));
+    }(client, &served);
+    QVERIFY(h.server->waitForRequest("GET", "/api/meetings", 2));
+    QTest::qWait(50); // the client hears that its request went out a moment after the server has it
+    clock.advance(std::chrono::seconds(31));
+    QTRY_VERIFY(served.has_value());
+    QVERIFY(served->fromCache());
+    QCOMPARE(served->data.toObject(), kMeetings);
+}
+
+void HttpCacheTest::collidingFileNamesNeverAnswerForEachOther()
+{
+    // Equal hash and equal length: the same file.
+    const QString first = QStringLiteral("GET /api/x/aB?");
+    const QString second = QStringLiteral("GET /api/x/ba?");
+    QCOMPARE(HttpCacheStore::fileName(first), HttpCacheStore::fileName(second));
+
+    QTemporaryDir folder;
+    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    waitTask(store.save(first, QJsonObject{{"owner", "first"}}));
+    QCOMPARE(waitTask(store.read(first)), QJsonValue(QJsonObject{{"owner", "first"}}));
+    QCOMPARE(waitTask(store.read(second)), std::nullopt);
+    waitTask(store.save(second, QJsonObject{{"owner", "second"}}));
+    QCOMPARE(waitTask(store.read(first)), std::nullopt);
+    QCOMPARE(waitTask(store.read(second)), QJsonValue(QJsonObject{{"owner", "second"}}));
+}
+
+void HttpCacheTest::clearEmptiesTheFolder()
+{
+    QTemporaryDir folder;
+    const QString path = folder.path() + "/api_cache";
+    HttpCacheStore store(std::make_shared<CacheBackend>(path));
+    waitTask(store.save(QStringLiteral("GET a?"), QJsonObject{{"a", 1}}));
+    waitTask(store.save(QStringLiteral("GET b?"), QJsonObject{{"b", 1}}));
+    QDir().mkpath(path + "/nested/deeper");
+    waitTask(store.clear());
+    QVERIFY(QDir(path).exists());
+    QVERIFY(QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    QCOMPARE(waitTask(store.read(QStringLiteral("GET a?"))), std::nullopt);
+}
+
+void HttpCacheTest::unreadableFileCountsAsMissing()
+{
+    QTemporaryDir folder;
+    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    const QString key = QStringLiteral("GET /api/meetings?");
+    QFile file(folder.path() + "/" + HttpCacheStore::fileName(key));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\"key\":\"GET /api/meetings?\",\"body\":{\"trunc");
+    file.close();
+    QCOMPARE(waitTask(store.read(key)), std::nullopt);
+}
+
+QTEST_GUILESS_MAIN(HttpCacheTest)
+#include "tst_http_cache.moc"
