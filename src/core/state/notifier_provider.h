@@ -26,7 +26,7 @@ public:
     const S& state() const { return _element->get(); }
 
 protected:
-    // Valid from build() on, not in the constructor.
+    // Valid from build() on, not in the constructor. Watch only in build(); methods read.
     Ref& ref() const { return _element->lifetimeRef(); }
     // Ignored once the provider is disposed: there is no one left to tell.
     void setState(S state) { _element->replace(std::move(state)); }

@@ -156,6 +156,12 @@ const FutureProvider<QString>::Family<int> detailProvider([](Ref& ref, int id) -
     co_return QString::number(base + id);
 });
 
+const FutureProvider<QString> detailPairProvider([](Ref& ref) -> QCoro::Task<QString> {
+    const QString first = co_await ref.watch(detailProvider(1).future);
+    const QString second = co_await ref.watch(detailProvider(2).future);
+    co_return first + u"+"_s + second;
+});
+
 const Provider<int> failingProvider([](Ref& ref) -> int {
     built(u"failing"_s, ref);
     if (ref.watch(counterProvider) > 0)
@@ -507,6 +513,14 @@ private Q_SLOTS:
         QCOMPARE(container.read(detailProvider(1)).value(), u"41"_s);
         QCOMPARE(container.read(detailProvider(2)).value(), u"42"_s);
         QCOMPARE(probe.builds[u"detail"_s], 2);
+        QCOMPARE(container.read(detailPairProvider).value(), u"41+42"_s);
+
+        auto pair = container.listen(detailPairProvider, [](const AsyncValue<QString>&) {});
+        container.invalidate(slowProvider);
+        QVERIFY(container.read(detailPairProvider).isRefreshing());
+        QCOMPARE(container.read(detailPairProvider).value(), u"41+42"_s);
+        probe.pendings.at(1)->resolve(50);
+        QCOMPARE(container.read(detailPairProvider).value(), u"51+52"_s);
     }
 
     void bodyErrorBecomesProviderError()
