@@ -1,10 +1,16 @@
 #include "test_proxy.h"
 
+#include "core/config/shared_preferences_provider.h"
+#include "core/device/device_identity_provider.h"
 #include "core/network/http/http_client.h"
+#include "core/network/proxy_config_provider.h"
 #include "core/network/proxy_probe.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
+#include "core/offline/offline_controller_provider.h"
 #include "core/platform/preference_store.h"
+#include "core/state/provider_container.h"
+#include "core/storage/secure_store_provider.h"
 #include "org_server/test_org_server.h"
 #include "support/fake_secure_store.h"
 #include "support/task_wait.h"
@@ -54,6 +60,7 @@ private Q_SLOTS:
     void loadMovesAnOldPasswordIntoTheKeyring();
     void loadKeepsGoingWhenTheKeyringFails();
     void probeUsesTheFormsProxy();
+    void providersShareOneStoreAndPublishChanges();
 
 private:
     QCoro::Task<HttpResponse> getThroughFactory(QString path)
@@ -240,6 +247,39 @@ void QuorvelProxyTest::probeUsesTheFormsProxy()
     off.enabled = false;
     QCOMPARE(waitTask(probeProxy(off, _server->baseUrl())), std::nullopt);
     QCOMPARE(_proxy->seen().size(), 2);
+}
+
+void QuorvelProxyTest::providersShareOneStoreAndPublishChanges()
+{
+    auto preferences = std::make_shared<PreferenceStore>(_folder.path() + "/providers.ini");
+    FakeSecureStore secure;
+    ProviderContainer container({sharedPreferencesProvider.overrideWithValue(preferences),
+                                 secureStoreProvider.overrideWithValue(secure.store)});
+
+    // The proxy settings: loaded ones first, a save publishes the new ones.
+    QuorvelProxy::setCurrent(through(*_proxy));
+    QCOMPARE(container.read(proxyConfigProvider), through(*_proxy));
+    QList<ProxyConfig> published;
+    auto subscription = container.listen(proxyConfigProvider, [&](const ProxyConfig& c) { published << c; });
+    const ProxyConfig saved{.enabled = true,
+                            .host = QStringLiteral("proxy.example"),
+                            .port = 3128,
+                            .user = QStringLiteral("ops"),
+                            .password = QStringLiteral("pw")};
+    waitTask(container.read(proxyConfigProvider.notifier).save(saved));
+    QCOMPARE(published, QList<ProxyConfig>{saved});
+    QCOMPARE(QuorvelProxy::current(), saved);
+    QCOMPARE(secure.storage->values.value("proxy_pass"), QStringLiteral("pw"));
+    QCOMPARE(preferences->getInt("proxy_port"), 3128);
+
+    // The device identity keeps its fingerprint in the same store.
+    const QString fingerprint = waitTask(container.read(deviceIdentityProvider)->fingerprint());
+    QCOMPARE(secure.storage->values.value("device_fingerprint"), fingerprint);
+
+    // The offline status follows the controller.
+    QCOMPARE(container.read(offlineControllerProvider).isOnline, true);
+    container.read(offlineControllerProvider.notifier).controller().markOffline();
+    QCOMPARE(container.read(offlineControllerProvider).isOnline, false);
 }
 
 QTEST_GUILESS_MAIN(QuorvelProxyTest)
