@@ -7,8 +7,11 @@ namespace quorvel {
 QCoro::Task<> handleDeviceCommand(QString action, QString fingerprint, DeviceCommandActions actions)
 {
     try {
-        if (!fingerprint.isEmpty() && fingerprint != co_await actions.deviceFingerprint())
-            co_return;
+        if (!fingerprint.isEmpty()) {
+            const QString own = co_await actions.deviceFingerprint();
+            if (fingerprint != own)
+                co_return;
+        }
         if (action == "erase"_L1)
             co_await actions.wipeNow();
         else if (action == "signout"_L1)
