@@ -26,12 +26,17 @@ QString CacheBackend::_ensure()
     return _folder;
 }
 
-QCoro::Task<> CacheBackend::write(QString name, QString text)
+QCoro::Task<> CacheBackend::write(QString name, QByteArray text)
 {
     QFile file(_ensure() + QLatin1Char('/') + name);
+    // Screens read the same answers again and again: an unchanged entry is not written again, which
+    // spares the disk a write for most requests.
+    if (file.size() == text.size() && file.open(QIODevice::ReadOnly) && file.readAll() == text)
+        co_return;
+    file.close();
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("The cache file cannot be written");
-    file.write(text.toUtf8());
+    file.write(text);
     co_return;
 }
 

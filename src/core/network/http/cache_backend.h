@@ -14,7 +14,7 @@ public:
     // The documents folder followed by "/api_cache".
     static QString defaultFolder();
 
-    QCoro::Task<> write(QString name, QString text);
+    QCoro::Task<> write(QString name, QByteArray text);
     // The text, or nothing when the file does not exist or cannot be read.
     QCoro::Task<std::optional<QString>> read(QString name);
     // Deletes every entry of the folder, recursively; an entry that cannot be deleted is skipped.

@@ -26,7 +26,11 @@ QCoro::Task<InterceptorResult> CacheInterceptor::onResponse(HttpResponse* respon
     if (_store && isGet(request) && request.responseType != ResponseType::bytes && response->status == 200 &&
         response->data.isObject()) {
         diag(kTag, QStringLiteral("save"), request.path);
-        spawn(_store->save(HttpCacheStore::keyFor(request), response->data));
+        // The body as it arrived is already valid JSON: kept without being written out again.
+        if (!response->bytes.isEmpty())
+            spawn(_store->saveJsonText(HttpCacheStore::keyFor(request), response->bytes));
+        else
+            spawn(_store->save(HttpCacheStore::keyFor(request), response->data));
     }
     co_return InterceptorResult::next();
 }

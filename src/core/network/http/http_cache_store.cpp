@@ -2,6 +2,7 @@
 
 #include "core/network/http/cache_backend.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -45,10 +46,16 @@ QString HttpCacheStore::fileName(const QString& key)
 
 QCoro::Task<> HttpCacheStore::save(QString key, QJsonValue body)
 {
+    co_await saveJsonText(key, QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact));
+}
+
+QCoro::Task<> HttpCacheStore::saveJsonText(QString key, QByteArray bodyJson)
+{
     try {
-        const QJsonObject entry{{kKeyField, key}, {kBodyField, body}};
-        co_await _backend->write(fileName(key),
-                                 QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact)));
+        // {"key":<key>,"body":<body>} without parsing the body again.
+        const QByteArray quotedKey =
+            QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+        co_await _backend->write(fileName(key), "{\"key\":" + quotedKey + ",\"body\":" + bodyJson + "}");
     } catch (...) {
     }
 }

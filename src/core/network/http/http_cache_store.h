@@ -26,6 +26,8 @@ public:
 
     // Never fail.
     QCoro::Task<> save(QString key, QJsonValue body);
+    // The same for a body still in the JSON text it arrived in, which is kept as it is.
+    QCoro::Task<> saveJsonText(QString key, QByteArray bodyJson);
     QCoro::Task<std::optional<QJsonValue>> read(QString key);
     QCoro::Task<> clear();
 
