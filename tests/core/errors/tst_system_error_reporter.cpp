@@ -354,6 +354,10 @@ void SystemErrorReporterTest::userMessages()
     QVERIFY(error);
     QCOMPARE(userErrorMessage(error), expected);
     QTRY_COMPARE(_posts, reports);
+    // The reference itself arrives in the short bottom message once the report is stored.
+    QTRY_COMPARE(_notices.size(), reports);
+    if (reports)
+        QCOMPARE(_notices.first(), QStringLiteral("Reference number: ") + _reference);
 }
 
 void SystemErrorReporterTest::quietReportsSkipExpectedFailures()
