@@ -2,6 +2,7 @@
 
 #include "core/platform/engine.h"
 #include "core/platform/plugin_registrar.h"
+#include "keychain_secure_storage.h"
 #include "sqlite_libraries_plugin.h"
 #include "window_manager_plugin.h"
 
@@ -21,7 +22,7 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"app_links", &RegisterUnavailablePlugin},
     {"audio_player", &RegisterUnavailablePlugin},
     {"connectivity", &RegisterUnavailablePlugin},
-    {"secure_storage", &RegisterUnavailablePlugin},
+    {"secure_storage", &RegisterSecureStoragePlugin},
     {"time_zone", &RegisterUnavailablePlugin},
     {"text_to_speech", &RegisterUnavailablePlugin},
     {"webrtc", &RegisterUnavailablePlugin},
