@@ -1,0 +1,212 @@
+#include "features/auth/auth_repository.h"
+
+#include "core/device/device_identity.h"
+#include "core/errors/user_error_message.h"
+#include "core/network/http/http_client.h"
+#include "core/network/http/http_client_exception.h"
+#include "core/util/json_read.h"
+#include "core/util/path_seg.h"
+#include "features/auth/auth_exception.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxPlainMessage = 399;
+
+const QString kGuestRetry = u"We couldn't complete guest sign-in. Please try again."_s;
+
+bool isJsonObjectAnswer(const HttpResponse& r)
+{
+    return r.status == 200 && r.data.isObject();
+}
+
+} // namespace
+
+AuthRepository::AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<DeviceIdentity> identity)
+    : _client(std::move(client))
+    , _identity(std::move(identity))
+{
+}
+
+QCoro::Task<HttpResponse> AuthRepository::_post(QString path, JsonFields fields)
+{
+    HttpRequestOptions options;
+    options.headers = {{"Content-Type", "application/json"}};
+    HttpRequest request = _client->makeRequest("POST", path, {}, options);
+    request.rawBody = orderedJsonObject(fields);
+    co_return co_await _client->send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> AuthRepository::_signInPost(QString path, JsonFields fields, FailureText describe)
+{
+    std::optional<HttpResponse> answer;
+    std::optional<QString> clientFailure;
+    try {
+        answer = co_await _post(path, fields);
+    } catch (const HttpClientException& e) {
+        clientFailure = describe(e);
+    }
+    if (clientFailure)
+        throw AuthException(*clientFailure);
+    co_return std::move(*answer);
+}
+
+QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString password)
+{
+    const QString fingerprint = co_await _identity->fingerprint();
+    const QString deviceName = co_await _identity->resolveDeviceName();
+    const JsonFields body{
+        {u"userName"_s, userName},
+        {u"password"_s, password},
+        {u"deviceFingerprint"_s, fingerprint},
+        {u"deviceName"_s, deviceName},
+        {u"deviceType"_s, 1},
+        {u"operatingSystem"_s, u"windows"_s},
+        {u"appVersion"_s, QString::fromLatin1(DeviceIdentity::kAppVersion)},
+    };
+    const HttpResponse r = co_await _signInPost(u"/api/account/login"_s, body, &_describeDioError);
+    if (isJsonObjectAnswer(r))
+        co_return LoginResult::fromJson(r.data.toObject());
+    if (r.status == 403 && r.data.isObject() &&
+        json::text(r.data.toObject(), {"code"}) == "device_blocked"_L1) {
+        const QString message = json::text(r.data.toObject(), {"message"}).trimmed();
+        throw AuthException(message.isEmpty() ? QString::fromLatin1(kBlockedMessage) : message, true);
+    }
+    throw AuthException(_extractError(r));
+}
+
+QString AuthRepository::_extractError(const HttpResponse& response)
+{
+    if (response.data.isObject()) {
+        const std::optional<QString> message = json::serverMessage(response.data);
+        if (message && !message->isEmpty())
+            return *message;
+    } else if (response.data.isString()) {
+        const QString body = response.data.toString();
+        if (!body.isEmpty() && body.size() <= kMaxPlainMessage)
+            return body;
+    }
+    return json::statusFailure(u"Login failed"_s, response.status);
+}
+
+QString AuthRepository::_describeDioError(const HttpClientException& error)
+{
+    switch (error.kind()) {
+    case HttpErrorKind::connectionTimeout:
+    case HttpErrorKind::connectionError:
+        return u"Could not reach the server. Check the API URL and that Vesk.Api is running."_s;
+    case HttpErrorKind::sendTimeout:
+    case HttpErrorKind::receiveTimeout:
+        return u"The server took too long to respond."_s;
+    default:
+        return userErrorMessage(std::make_exception_ptr(error));
+    }
+}
+
+QString AuthRepository::_describeGuestFailure(const HttpClientException& error)
+{
+    switch (error.kind()) {
+    case HttpErrorKind::connectionTimeout:
+    case HttpErrorKind::connectionError:
+        return u"Can't reach the organisation. Check your internet connection and that the organisation address is correct."_s;
+    case HttpErrorKind::sendTimeout:
+    case HttpErrorKind::receiveTimeout:
+        return u"The organisation server took too long to respond. Please try again."_s;
+    case HttpErrorKind::badCertificate:
+        return u"Couldn't establish a secure connection to the organisation."_s;
+    case HttpErrorKind::badResponse:
+        if (error.status() >= 500)
+            return u"The server had a problem signing you in. Please try again in a moment."_s;
+        return kGuestRetry;
+    default:
+        return u"We couldn't reach the organisation to sign you in. Please try again."_s;
+    }
+}
+
+QCoro::Task<GuestLoginResult> AuthRepository::guestLogin(QString email, QString securityCode,
+                                                         QString passcode)
+{
+    const JsonFields body{
+        {u"email"_s, email.trimmed()},
+        {u"securityCode"_s, securityCode.trimmed()},
+        {u"passcode"_s, passcode.trimmed()},
+    };
+    const HttpResponse r = co_await _signInPost(u"/api/account/guest-login"_s, body, &_describeGuestFailure);
+    if (isJsonObjectAnswer(r))
+        co_return GuestLoginResult::fromJson(r.data.toObject());
+    if (r.status == 400 || r.status == 401)
+        throw AuthException(
+            u"Invalid or expired invitation. Check the security code and passcode from your invitation email, and that you selected the right organisation."_s);
+    if (r.status == 404)
+        throw AuthException(
+            u"Guest sign-in isn't available on this organisation. Check that you selected the right organisation."_s);
+    throw AuthException(kGuestRetry);
+}
+
+QCoro::Task<int> AuthRepository::forgotPassword(QString email)
+{
+    const QString trimmed = email.trimmed();
+    if (trimmed.isEmpty())
+        co_return 400;
+    JsonFields body;
+    body.append({u"email"_s, trimmed});
+    int status = 0;
+    bool unreachable = false;
+    try {
+        status = (co_await _post(u"/api/account/forgot-password"_s, body)).status;
+        if (status == 404)
+            status = (co_await _post(u"/Account/ForgetPassword"_s, body)).status;
+    } catch (const HttpClientException&) {
+        unreachable = true;
+    }
+    co_return unreachable ? 0 : status;
+}
+
+QString AuthRepository::_approvalPath(const QString& approvalId, const QString& step)
+{
+    return u"/api/account/device-approvals/"_s + path::seg(approvalId) + step;
+}
+
+QCoro::Task<DeviceApprovalStatus> AuthRepository::_approvalPost(QString approvalId, QString step,
+                                                                JsonFields fields)
+{
+    const QString fingerprint = co_await _identity->fingerprint();
+    fields.prepend({u"deviceFingerprint"_s, fingerprint});
+    const HttpResponse r = co_await _post(_approvalPath(approvalId, step), fields);
+    if (isJsonObjectAnswer(r))
+        co_return DeviceApprovalStatus::fromJson(r.data.toObject());
+    co_return DeviceApprovalStatus::pending();
+}
+
+QCoro::Task<DeviceApprovalStatus> AuthRepository::checkApprovalStatus(QString approvalId)
+{
+    co_return co_await _approvalPost(approvalId, u"/status"_s, JsonFields());
+}
+
+QCoro::Task<bool> AuthRepository::requestEmailOtp(QString approvalId)
+{
+    const QString fingerprint = co_await _identity->fingerprint();
+    JsonFields body;
+    body.append({u"deviceFingerprint"_s, fingerprint});
+    const HttpResponse r = co_await _post(_approvalPath(approvalId, u"/email-otp"_s), body);
+    co_return r.status == 200 || r.status == 204;
+}
+
+QCoro::Task<DeviceApprovalStatus> AuthRepository::verifyEmailOtp(QString approvalId, QString code)
+{
+    JsonFields fields;
+    fields.append({u"code"_s, code});
+    co_return co_await _approvalPost(approvalId, u"/email-otp/verify"_s, fields);
+}
+
+QCoro::Task<DeviceApprovalStatus> AuthRepository::redeemBackupCode(QString approvalId, QString backupCode)
+{
+    JsonFields fields;
+    fields.append({u"backupCode"_s, backupCode});
+    co_return co_await _approvalPost(approvalId, u"/backup-code"_s, fields);
+}
+
+} // namespace quorvel

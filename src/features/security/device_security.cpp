@@ -1,0 +1,125 @@
+#include "features/security/device_security.h"
+
+#include "core/device/device_identity.h"
+#include "core/diag/diag_log.h"
+#include "core/errors/system_error_reporter.h"
+#include "core/network/http/http_client.h"
+#include "core/util/async.h"
+#include "features/auth/auth_state.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_s;
+    }
+}
+
+QCoro::Task<> reportQuietly(std::exception_ptr error)
+{
+    co_await SystemErrorReporter::instance().report(error);
+}
+
+} // namespace
+
+DeviceSecurity::DeviceSecurity(DeviceSecurityServices services) : _services(std::move(services))
+{
+}
+
+DeviceSecurity::~DeviceSecurity()
+{
+    *_alive = false;
+}
+
+QCoro::Task<> DeviceSecurity::checkin(bool sync)
+{
+    if (_busy)
+        co_return;
+    const AuthState* session = _services.session();
+    if (!session || !session->isAuthenticated() || session->isGuest)
+        co_return;
+    _busy = true;
+    try {
+        const std::shared_ptr<HttpClient> client = _services.httpClient();
+        const QJsonObject body{
+            {u"platform"_s, u"windows"_s},
+            {u"appVersion"_s, QString::fromLatin1(DeviceIdentity::kAppVersion)},
+            {u"sync"_s, sync},
+        };
+        const HttpResponse r = co_await client->post(QString::fromLatin1(kCheckinPath), body);
+        if (r.data.isObject() && r.data.toObject().value("wipeRequested"_L1) == QJsonValue(true))
+            co_await _performWipe(client);
+    } catch (...) {
+    }
+    _finish();
+}
+
+QCoro::Task<> DeviceSecurity::wipeNow()
+{
+    if (_busy) {
+        _wipeQueued = true;
+        co_return;
+    }
+    _busy = true;
+    try {
+        co_await _performWipe(_services.httpClient());
+    } catch (...) {
+    }
+    _finish();
+}
+
+void DeviceSecurity::_finish()
+{
+    _busy = false;
+    if (!std::exchange(_wipeQueued, false))
+        return;
+    // After the current step, so that whoever awaits the finished operation is not kept waiting.
+    const std::weak_ptr<bool> alive = _alive;
+    QTimer::singleShot(0, [this, alive] {
+        if (!alive.expired())
+            spawn(wipeNow());
+    });
+}
+
+QCoro::Task<> DeviceSecurity::_performWipe(std::shared_ptr<HttpClient> client)
+{
+    std::exception_ptr eraseFailure;
+    try {
+        co_await _services.eraseLocalData();
+    } catch (...) {
+        eraseFailure = std::current_exception();
+    }
+    if (eraseFailure) {
+        // The server must not hear that this device is clean while its data is still here.
+        _reportEraseFailure(eraseFailure);
+    } else {
+        try {
+            co_await client->post(QString::fromLatin1(kWipeConfirmPath));
+        } catch (...) {
+        }
+    }
+    try {
+        co_await _services.signOut();
+    } catch (...) {
+    }
+}
+
+void DeviceSecurity::_reportEraseFailure(std::exception_ptr error)
+{
+    diag(QString::fromLatin1(kDiagTag), u"wipe.FAIL"_s, describe(error));
+    spawn(reportQuietly(error));
+}
+
+} // namespace quorvel
