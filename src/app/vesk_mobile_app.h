@@ -6,17 +6,22 @@
 namespace quorvel {
 
 class PreferenceStore;
+class ProviderScope;
 
-// The root view of the application.
+// The root view of the application. It owns the application's provider container, whose only
+// override is the preference store opened at start-up.
 class VeskMobileApp : public QWidget {
     Q_OBJECT
 public:
     static VeskMobileApp* create(std::shared_ptr<PreferenceStore> preferences);
+    ~VeskMobileApp() override;
+
+    ProviderScope& scope() const { return *_scope; }
 
 private:
-    explicit VeskMobileApp(std::shared_ptr<PreferenceStore> preferences);
+    explicit VeskMobileApp(std::unique_ptr<ProviderScope> scope);
 
-    std::shared_ptr<PreferenceStore> _preferences;
+    std::unique_ptr<ProviderScope> _scope;
 };
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #include "app/app_startup.h"
 #include "app/vesk_mobile_app.h"
+#include "core/config/shared_preferences_provider.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/errors/system_error_widget.h"
 #include "core/network/quorvel_http_overrides.h"
@@ -9,6 +10,7 @@
 #include "core/platform/error_hooks.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
+#include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "support/fake_platform_plugins.h"
 #include "support/stderr_capture.h"
@@ -104,7 +106,10 @@ private Q_SLOTS:
                                              QStringLiteral("preferences")}));
         // The database factory is set only when the library loads; the root view comes either way.
         QCOMPARE(LocalDatabaseFactory::defaultFactory() != nullptr, sqliteLoadable);
-        QVERIFY(qobject_cast<VeskMobileApp*>(run.engine->rootView()));
+        auto* root = qobject_cast<VeskMobileApp*>(run.engine->rootView());
+        QVERIFY(root);
+        // The root's container hands every reader the store start-up opened.
+        QCOMPARE(root->scope().read(sharedPreferencesProvider), run.preferences);
         QCOMPARE(SystemErrorReporter::instance().preferences(), run.preferences);
         QVERIFY(QuorvelHttpOverrides::current());
     }
