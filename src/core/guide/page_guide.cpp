@@ -1,0 +1,92 @@
+#include "core/guide/page_guide.h"
+
+#include "core/guide/guide_overlay.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+
+namespace quorvel {
+
+namespace {
+
+bool g_showing = false;
+QPointer<GuideOverlay> g_overlay;
+
+} // namespace
+
+QFuture<void> PageGuide::start(QWidget* context, const QList<GuideStep>& steps)
+{
+    if (g_showing || !context)
+        return QtFuture::makeReadyFuture();
+    QList<GuideStep> kept;
+    for (const GuideStep& step : steps) {
+        if (!step.title.trimmed().isEmpty())
+            kept.append(step);
+    }
+    if (kept.isEmpty())
+        return QtFuture::makeReadyFuture();
+
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    auto layer = std::make_shared<QPointer<GuideOverlay>>();
+    // Ends once: removes the layer when it is still there, clears the flag, completes the future.
+    auto end = [promise, layer, ended = std::make_shared<bool>(false)] {
+        if (std::exchange(*ended, true))
+            return;
+        if (GuideOverlay* overlay = layer->data()) {
+            overlay->hide();
+            overlay->deleteLater();
+        }
+        g_showing = false;
+        promise->finish();
+    };
+    g_showing = true;
+    auto* overlay = new GuideOverlay(context->window(), std::move(kept), end);
+    *layer = overlay;
+    g_overlay = overlay;
+    // A window closed under the guide takes the layer with it; the guide has ended then too.
+    QObject::connect(overlay, &QObject::destroyed, end);
+    return promise->future();
+}
+
+bool PageGuide::isShowing()
+{
+    return g_showing;
+}
+
+GuideOverlay* PageGuide::current()
+{
+    return g_overlay;
+}
+
+int PageGuide::cardWidth(int screenWidth)
+{
+    return std::min(screenWidth - 2 * kEdge, kMaxCardWidth);
+}
+
+QRect PageGuide::cardGeometry(const QSize& screen, const std::optional<QRectF>& target, const QSize& card)
+{
+    const int w = card.width();
+    const int h = card.height();
+    if (!target) {
+        const int left = std::max(kEdge, (screen.width() - w) / 2);
+        const int top = std::max(kEdge, (screen.height() - h) / 2);
+        return {left, top, w, h};
+    }
+    const double roomBelow = screen.height() - target->bottom();
+    const double roomAbove = target->top();
+    const double centred = target->center().x() - w / 2.0;
+    const int left = int(
+        std::round(std::clamp(centred, double(kEdge), double(std::max(kEdge, screen.width() - w - kEdge)))));
+    if (roomBelow >= kRoomBelow || roomBelow >= roomAbove) {
+        const int top =
+            int(std::round(std::min(target->bottom() + kTargetGap, double(screen.height() - kEdge))));
+        return {left, top, w, h};
+    }
+    // Above: the bottom edge sits over the target; the top stays on the window.
+    const int bottom = int(std::round(target->top() - kTargetGap));
+    return {left, std::max(0, bottom - h), w, h};
+}
+
+} // namespace quorvel

@@ -1,0 +1,42 @@
+#include "core/widgets/app_icon_view.h"
+
+#include <QPainter>
+#include <QtMath>
+
+namespace quorvel {
+
+AppIconView::AppIconView(AppIcon::Glyph glyph, double size, ColorFn color, QWidget* parent)
+    : QWidget(parent)
+    , _glyph(glyph)
+    , _size(size)
+    , _color(std::move(color))
+{
+    setFixedSize(sizeHint());
+}
+
+void AppIconView::setGlyph(AppIcon::Glyph glyph)
+{
+    _glyph = glyph;
+    update();
+}
+
+void AppIconView::setColor(ColorFn color)
+{
+    _color = std::move(color);
+    update();
+}
+
+QSize AppIconView::sizeHint() const
+{
+    const int side = qCeil(_size);
+    return {side, side};
+}
+
+void AppIconView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QRectF box((width() - _size) / 2, (height() - _size) / 2, _size, _size);
+    AppIcon::paint(painter, box, _glyph, _color(), layoutDirection() == Qt::RightToLeft);
+}
+
+} // namespace quorvel

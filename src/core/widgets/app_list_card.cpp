@@ -1,0 +1,164 @@
+#include "core/widgets/app_list_card.h"
+
+#include "core/theme/app_theme_data.h"
+#include "core/widgets/kit_insets.h"
+#include "core/widgets/kit_palette.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kRippleMs = 320;
+constexpr double kHoverOpacity = 0.04;
+constexpr double kRippleOpacity = 0.10;
+
+} // namespace
+
+AppListCard::AppListCard(QWidget* child, std::function<void()> onTap, QMargins insets, QMargins margin,
+                         QWidget* parent)
+    : QWidget(parent)
+    , _child(child)
+    , _onTap(std::move(onTap))
+    , _insets(insets)
+    , _margin(margin)
+    , _ripple(new QVariantAnimation(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    if (_child)
+        layout->addWidget(_child);
+    _applyMargins();
+    setAttribute(Qt::WA_Hover, isTappable());
+    if (isTappable()) {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+    }
+    _ripple->setStartValue(0.0);
+    _ripple->setEndValue(1.0);
+    _ripple->setDuration(kRippleMs);
+    _ripple->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_ripple, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
+}
+
+QRect AppListCard::cardRect() const
+{
+    return rect().marginsRemoved(visualMargins(_margin, layoutDirection()));
+}
+
+void AppListCard::_applyMargins()
+{
+    layout()->setContentsMargins(visualMargins(_insets + _margin, layoutDirection()));
+}
+
+void AppListCard::_tap()
+{
+    if (_onTap)
+        _onTap();
+}
+
+void AppListCard::paintEvent(QPaintEvent*)
+{
+    const AppThemeData& theme = KitPalette::theme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double border = theme.cardBorderWidth;
+    const QRectF card = QRectF(cardRect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath shape;
+    shape.addRoundedRect(card, theme.cardRadius, theme.cardRadius);
+    painter.fillPath(shape, theme.cardBackground);
+
+    if (isTappable()) {
+        painter.save();
+        painter.setClipPath(shape);
+        const QColor ink = KitPalette::current().primary;
+        if (_hovered || _pressed)
+            painter.fillPath(shape, KitPalette::tint(ink, kHoverOpacity));
+        const double progress = _ripple->currentValue().toDouble();
+        if (_ripple->state() == QAbstractAnimation::Running || _pressed) {
+            const double reach = std::hypot(card.width(), card.height());
+            const double fade = _pressed ? 1.0 : 1.0 - progress;
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(KitPalette::tint(ink, kRippleOpacity * fade));
+            painter.drawEllipse(_rippleCentre, reach * progress, reach * progress);
+        }
+        painter.restore();
+    }
+    painter.setBrush(Qt::NoBrush);
+    if (hasFocus()) {
+        painter.setPen(QPen(KitPalette::current().primary, 2));
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
+    } else {
+        painter.setPen(QPen(theme.cardBorder, border));
+        painter.drawPath(shape);
+    }
+}
+
+void AppListCard::mousePressEvent(QMouseEvent* event)
+{
+    if (!isTappable() || event->button() != Qt::LeftButton ||
+        !cardRect().contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressed = true;
+    _rippleCentre = event->position();
+    _ripple->stop();
+    _ripple->start();
+    event->accept();
+}
+
+void AppListCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    _pressed = false;
+    update();
+    if (cardRect().contains(event->position().toPoint()))
+        _tap();
+}
+
+void AppListCard::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (isTappable() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        _rippleCentre = QRectF(cardRect()).center();
+        _ripple->stop();
+        _ripple->start();
+        _tap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AppListCard::enterEvent(QEnterEvent* event)
+{
+    _hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void AppListCard::leaveEvent(QEvent* event)
+{
+    _hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void AppListCard::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        _applyMargins();
+}
+
+} // namespace quorvel

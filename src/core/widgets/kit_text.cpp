@@ -1,0 +1,201 @@
+#include "core/widgets/kit_text.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QtMath>
+
+namespace quorvel {
+
+namespace {
+
+// Point sizes at the logical 96 dots per inch that Qt uses for device-independent pixels.
+constexpr double kPointsPerPixel = 72.0 / 96.0;
+// The narrowest a wrapping text asks to be, in average characters.
+constexpr int kMinimumChars = 6;
+
+QString layoutText(QString text)
+{
+    return text.replace(u'\n', QChar::LineSeparator);
+}
+
+} // namespace
+
+struct KitText::Lines {
+    std::unique_ptr<QTextLayout> layout;
+    int shown = 0;
+    bool elided = false;
+    double height = 0;
+};
+
+KitText::KitText(const QString& text, Style style, ColorFn color, QWidget* parent)
+    : QWidget(parent)
+    , _text(text)
+    , _style(style)
+    , _color(std::move(color))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void KitText::setText(const QString& text)
+{
+    if (text == _text)
+        return;
+    _text = text;
+    _cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void KitText::setTextStyle(Style style)
+{
+    _style = style;
+    _cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void KitText::setColor(ColorFn color)
+{
+    _color = std::move(color);
+    update();
+}
+
+void KitText::setMaxLines(int maxLines)
+{
+    _maxLines = maxLines;
+    _cachedWidth = -1;
+    updateGeometry();
+    update();
+}
+
+void KitText::setAlignment(Qt::Alignment alignment)
+{
+    _alignment = alignment;
+    update();
+}
+
+QFont KitText::fontFor(const QFont& base, const Style& style)
+{
+    QFont font = base;
+    font.setPointSizeF(style.pixelSize * kPointsPerPixel);
+    font.setWeight(style.weight);
+    if (style.letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, style.letterSpacing);
+    return font;
+}
+
+QFont KitText::textFont() const
+{
+    return fontFor(font(), _style);
+}
+
+KitText::Lines KitText::_layout(double width) const
+{
+    Lines lines;
+    lines.layout = std::make_unique<QTextLayout>(layoutText(_text), textFont());
+    QTextOption option(_alignment | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(layoutDirection());
+    lines.layout->setTextOption(option);
+    lines.layout->setCacheEnabled(true);
+    lines.layout->beginLayout();
+    double y = 0;
+    while (true) {
+        QTextLine line = lines.layout->createLine();
+        if (!line.isValid())
+            break;
+        if (_maxLines > 0 && lines.shown == _maxLines) {
+            lines.elided = true;
+            break;
+        }
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        ++lines.shown;
+    }
+    lines.layout->endLayout();
+    lines.height = y;
+    return lines;
+}
+
+double KitText::_naturalWidth() const
+{
+    const QFontMetricsF metrics(textFont());
+    double widest = 0;
+    for (const QString& paragraph : _text.split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    return widest;
+}
+
+bool KitText::isElided() const
+{
+    return _layout(width()).elided;
+}
+
+int KitText::lineCount(int width) const
+{
+    return _layout(width).shown;
+}
+
+int KitText::heightForWidth(int width) const
+{
+    if (width != _cachedWidth) {
+        _cachedWidth = width;
+        _cachedHeight = _text.isEmpty() ? 0 : qCeil(_layout(std::max(width, 1)).height);
+    }
+    return _cachedHeight;
+}
+
+QSize KitText::sizeHint() const
+{
+    const int natural = qCeil(_naturalWidth());
+    return {natural, heightForWidth(std::max(natural, 1))};
+}
+
+QSize KitText::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(textFont());
+    const int narrowest = std::min(qCeil(_naturalWidth()), qCeil(metrics.averageCharWidth() * kMinimumChars));
+    return {narrowest, heightForWidth(std::max(narrowest, 1))};
+}
+
+void KitText::paintEvent(QPaintEvent*)
+{
+    if (_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setLayoutDirection(layoutDirection());
+    painter.setPen(_color());
+    painter.setFont(textFont());
+    const Lines lines = _layout(width());
+    const int full = lines.elided ? lines.shown - 1 : lines.shown;
+    for (int i = 0; i < full; ++i)
+        lines.layout->lineAt(i).draw(&painter, QPointF(0, 0));
+    if (!lines.elided || lines.shown == 0)
+        return;
+    // The last line shown holds the rest of the text, cut to the width with an ellipsis.
+    const QTextLine last = lines.layout->lineAt(lines.shown - 1);
+    const QString rest = _text.mid(last.textStart()).replace(u'\n', u' ');
+    const QFontMetricsF metrics(textFont());
+    const QString cut = metrics.elidedText(rest, Qt::ElideRight, width());
+    const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment);
+    painter.drawText(QRectF(0, last.y(), width(), last.height()),
+                     int(horizontal | Qt::AlignTop | Qt::TextSingleLine), cut);
+}
+
+void KitText::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+        _cachedWidth = -1;
+        updateGeometry();
+    }
+}
+
+} // namespace quorvel

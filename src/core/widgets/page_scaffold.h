@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+
+namespace quorvel {
+
+// A full page: an app bar with a back arrow (when the page's navigator can go back), the title at the
+// start and the page's actions at the end, over the page's body on the page background.
+class PageScaffold : public QWidget {
+    Q_OBJECT
+public:
+    PageScaffold(const QString& title, QWidget* body, const QList<QWidget*>& actions = {},
+                 QWidget* parent = nullptr);
+
+    QWidget* body() const { return _body; }
+    QString title() const;
+    QToolButton* backButton() const { return _back; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _goBack();
+
+    QWidget* _body;
+    QLabel* _title;
+    QToolButton* _back;
+};
+
+} // namespace quorvel

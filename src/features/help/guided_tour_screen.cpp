@@ -1,0 +1,175 @@
+#include "features/help/guided_tour_screen.h"
+
+#include "core/l10n/l10n.h"
+#include "core/theme/app_theme_data.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "core/widgets/progress_dots.h"
+#include "features/help/help_icon_circle.h"
+#include "features/help/tour_pager.h"
+#include "features/help/tour_step.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kPageMaxWidth = 460;
+constexpr int kIconDiameter = 112;
+constexpr double kIconSize = 56;
+constexpr int kPadding = 24;
+
+// One page of the tour, centred, scrolling when the window is too low.
+QWidget* tourPage(const TourStep& step)
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(0);
+    column->addStretch(1);
+    column->addWidget(new HelpIconCircle(step.icon, kIconDiameter, kIconSize, content), 0, Qt::AlignHCenter);
+    column->addSpacing(28);
+    auto* title = new KitText(
+        L10n::t(step.title), {.pixelSize = 22, .weight = QFont::ExtraBold},
+        [] { return KitPalette::current().title; }, content);
+    title->setObjectName(u"tourTitle"_s);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addSpacing(12);
+    auto* body = new KitText(
+        L10n::t(step.body), {.pixelSize = 15.5}, [] { return KitPalette::theme().scheme.onSurfaceVariant; },
+        content);
+    body->setAlignment(Qt::AlignHCenter);
+    column->addWidget(body);
+    column->addStretch(1);
+
+    auto* limited = new QWidget;
+    auto* centre = new QHBoxLayout(limited);
+    centre->setContentsMargins(0, 0, 0, 0);
+    content->setMaximumWidth(kPageMaxWidth);
+    centre->addStretch(0);
+    centre->addWidget(content, 1);
+    centre->addStretch(0);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(u"tourPage"_s);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setAutoFillBackground(false);
+    scroll->setWidget(limited);
+    return scroll;
+}
+
+} // namespace
+
+GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"guidedTourScreen"_s);
+    setProperty(AppThemeData::kRole, u"page"_s);
+    setAttribute(Qt::WA_StyledBackground);
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 16);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->addStretch(1);
+    auto* skip = new QPushButton(L10n::t(u"Skip"_s), this);
+    skip->setObjectName(u"tourSkip"_s);
+    skip->setProperty(AppThemeData::kRole, u"textButton"_s);
+    connect(skip, &QPushButton::clicked, this, &GuidedTourScreen::close);
+    top->addWidget(skip);
+    _skip = skip;
+    column->addLayout(top);
+
+    QList<QWidget*> pages;
+    for (const TourStep& step : TourStep::all())
+        pages.append(tourPage(step));
+    _pager = new TourPager(pages, this);
+    connect(_pager, &TourPager::currentChanged, this, &GuidedTourScreen::_controls);
+    column->addWidget(_pager, 1);
+
+    auto* controls = new QHBoxLayout;
+    controls->setContentsMargins(12, 0, 12, 0);
+    controls->setSpacing(8);
+    _dots = new ProgressDots(_pager->count(), 0, this);
+    controls->addWidget(_dots, 0, Qt::AlignVCenter);
+    controls->addStretch(1);
+    auto* back = new QPushButton(L10n::t(u"Back"_s), this);
+    back->setObjectName(u"tourBack"_s);
+    back->setProperty(AppThemeData::kRole, u"textButton"_s);
+    connect(back, &QPushButton::clicked, this, &GuidedTourScreen::back);
+    controls->addWidget(back);
+    _back = back;
+    auto* next = new QPushButton(this);
+    next->setObjectName(u"tourNext"_s);
+    next->setMinimumWidth(120);
+    connect(next, &QPushButton::clicked, this, &GuidedTourScreen::next);
+    controls->addWidget(next);
+    _next = next;
+    column->addLayout(controls);
+    _controls();
+}
+
+int GuidedTourScreen::currentPage() const
+{
+    return _pager->current();
+}
+
+int GuidedTourScreen::pageCount() const
+{
+    return _pager->count();
+}
+
+void GuidedTourScreen::next()
+{
+    if (currentPage() >= pageCount() - 1) {
+        close();
+        return;
+    }
+    _pager->animateTo(currentPage() + 1);
+}
+
+void GuidedTourScreen::back()
+{
+    if (currentPage() > 0)
+        _pager->animateTo(currentPage() - 1);
+}
+
+void GuidedTourScreen::close()
+{
+    emit closed();
+    PageNavigator::maybePop(this);
+}
+
+// The dots and buttons follow the current page, however it became current.
+void GuidedTourScreen::_controls()
+{
+    const int page = currentPage();
+    _dots->setCurrent(page);
+    _back->setVisible(page > 0);
+    _next->setText(L10n::t(page == pageCount() - 1 ? u"Done"_s : u"Next"_s));
+}
+
+// Escape is the desktop's back action.
+void GuidedTourScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quorvel

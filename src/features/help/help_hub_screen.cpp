@@ -1,0 +1,194 @@
+#include "features/help/help_hub_screen.h"
+
+#include "core/l10n/l10n.h"
+#include "core/theme/app_theme_data.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "features/help/guided_tour_screen.h"
+#include "features/help/help_icon_circle.h"
+#include "features/help/help_scroll_body.h"
+#include "features/help/help_topic.h"
+#include "features/help/help_topic_screen.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kCardPadding = 16;
+constexpr int kRowPaddingV = 12;
+constexpr int kIconDiameter = 40;
+constexpr double kIconSize = 22;
+constexpr int kRowGap = 14;
+constexpr double kHoverOpacity = 0.05;
+
+QWidget* card(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setProperty(AppThemeData::kRole, u"card"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    return box;
+}
+
+KitText* heading(const QString& text, double size, QWidget* parent)
+{
+    return new KitText(
+        text, {.pixelSize = size, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, parent);
+}
+
+// One topic of the list: icon, title, subtitle on at most two lines, chevron; the whole row taps.
+class TopicRow : public QAbstractButton {
+public:
+    TopicRow(const HelpTopic& topic, QWidget* parent) : QAbstractButton(parent)
+    {
+        setObjectName(u"helpTopic_"_s + topic.id);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setAttribute(Qt::WA_Hover);
+        setText(L10n::t(topic.title));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(kCardPadding, kRowPaddingV, kCardPadding - 4, kRowPaddingV);
+        row->setSpacing(kRowGap);
+        row->addWidget(new HelpIconCircle(topic.icon, kIconDiameter, kIconSize, this), 0, Qt::AlignVCenter);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        texts->addWidget(new KitText(
+            text(), {.pixelSize = 15, .weight = QFont::Bold}, [] { return KitPalette::current().title; },
+            this));
+        auto* subtitle = new KitText(
+            L10n::t(topic.subtitle), {.pixelSize = 13}, [] { return KitPalette::current().muted; }, this);
+        subtitle->setObjectName(u"helpTopicSubtitle"_s);
+        subtitle->setMaxLines(2);
+        texts->addWidget(subtitle);
+        row->addLayout(texts, 1);
+        row->addWidget(new AppIconView(
+                           AppIcon::chevronForward, 20, [] { return KitPalette::current().muted; }, this),
+                       0, Qt::AlignVCenter);
+    }
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
+    bool hasHeightForWidth() const override { return layout()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return layout()->totalHeightForWidth(width); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!underMouse() && !isDown() && !hasFocus())
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), KitPalette::tint(KitPalette::current().primary,
+                                                  isDown() ? 2 * kHoverOpacity : kHoverOpacity));
+    }
+};
+
+// A divider that starts past the rows' icons.
+class RowDivider : public QWidget {
+public:
+    explicit RowDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const int indent = kCardPadding + kIconDiameter + kRowGap;
+        QPainter painter(this);
+        const QRect line =
+            isRightToLeft() ? QRect(0, 0, width() - indent, 1) : QRect(indent, 0, width() - indent, 1);
+        painter.fillRect(line, KitPalette::current().outline);
+    }
+};
+
+} // namespace
+
+HelpHubScreen::HelpHubScreen(QWidget* parent)
+    : PageScaffold(L10n::t(u"Help & Guide"_s), new HelpScrollBody, {}, parent)
+{
+    setObjectName(u"helpHubScreen"_s);
+    auto* body = static_cast<HelpScrollBody*>(this->body());
+    QVBoxLayout* column = body->column();
+    QWidget* host = column->parentWidget();
+
+    // The tour card.
+    QWidget* tour = card(host);
+    tour->setObjectName(u"helpTourCard"_s);
+    auto* tourColumn = new QVBoxLayout(tour);
+    tourColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    tourColumn->setSpacing(10);
+    auto* tourHeader = new QHBoxLayout;
+    tourHeader->setSpacing(10);
+    tourHeader->addWidget(new AppIconView(
+        AppIcon::tips, 26, [] { return KitPalette::current().primary; }, tour));
+    tourHeader->addWidget(heading(L10n::t(u"New to Quorvel?"_s), 17, tour), 1);
+    tourColumn->addLayout(tourHeader);
+    tourColumn->addWidget(new KitText(
+        L10n::t(
+            u"Take the guided tour — a short walkthrough of connecting, creating, reviewing, publishing and "
+            "annotating."_s),
+        {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, tour));
+    tourColumn->addSpacing(4);
+    auto* startTour = new QPushButton(
+        AppIcon::icon(AppIcon::play, [] { return KitPalette::theme().filledButtonForeground; }),
+        L10n::t(u"Start tour"_s), tour);
+    startTour->setObjectName(u"helpStartTour"_s);
+    connect(startTour, &QPushButton::clicked, this, &HelpHubScreen::openTour);
+    tourColumn->addWidget(startTour);
+    _startTour = startTour;
+    column->addWidget(tour);
+
+    column->addSpacing(24);
+    auto* guides = heading(L10n::t(u"Guides"_s), 16, host);
+    column->addWidget(guides);
+    column->addSpacing(10);
+
+    QWidget* list = card(host);
+    list->setObjectName(u"helpTopicList"_s);
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setSpacing(0);
+    const QList<HelpTopic>& topics = HelpTopic::all();
+    for (qsizetype i = 0; i < topics.size(); ++i) {
+        auto* row = new TopicRow(topics[i], list);
+        connect(row, &QAbstractButton::clicked, this, [this, topic = topics[i]] { openTopic(topic); });
+        rows->addWidget(row);
+        if (i + 1 < topics.size())
+            rows->addWidget(new RowDivider(list));
+    }
+    column->addWidget(list);
+
+    column->addSpacing(20);
+    auto* footnote = new KitText(
+        L10n::t(u"Tips never pop up on their own — open this page whenever you need a hand."_s),
+        {.pixelSize = 13}, [] { return KitPalette::current().muted; }, host);
+    footnote->setObjectName(u"helpFootnote"_s);
+    footnote->setAlignment(Qt::AlignHCenter);
+    column->addWidget(footnote);
+    column->addStretch(1);
+}
+
+QAbstractButton* HelpHubScreen::topicRow(const QString& id) const
+{
+    return findChild<QAbstractButton*>(u"helpTopic_"_s + id);
+}
+
+void HelpHubScreen::openTour()
+{
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(new GuidedTourScreen);
+}
+
+void HelpHubScreen::openTopic(const HelpTopic& topic)
+{
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(new HelpTopicScreen(topic));
+}
+
+} // namespace quorvel

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+// The scrolling body of a help page: one column, centred, no wider than the pages allow.
+class HelpScrollBody : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 720;
+
+    explicit HelpScrollBody(QWidget* parent = nullptr);
+
+    // The column the page fills.
+    QVBoxLayout* column() const { return _column; }
+
+private:
+    QVBoxLayout* _column;
+};
+
+} // namespace quorvel

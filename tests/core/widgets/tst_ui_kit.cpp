@@ -1,0 +1,324 @@
+#include "core/theme/app_theme.h"
+#include "core/widgets/access_denied_view.h"
+#include "core/widgets/app_card_title.h"
+#include "core/widgets/app_filter_bar.h"
+#include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_info_row.h"
+#include "core/widgets/app_list_card.h"
+#include "core/widgets/app_search_field.h"
+#include "core/widgets/app_segmented_tabs.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/page_stack.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+QList<AppTab> meetingTabs()
+{
+    return {{u"current"_s, u"Current"_s}, {u"past"_s, u"Past"_s}, {u"calendar"_s, u"Calendar"_s}};
+}
+
+bool isSelected(const QAbstractButton* segment)
+{
+    return segment->accessibleDescription() == u"selected"_s;
+}
+
+} // namespace
+
+class UiKitTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { QGuiApplication::setLayoutDirection(Qt::LeftToRight); }
+    void cleanup() { AppTheme::setDark(false); }
+
+    void tabsReportEveryTapAlsoOnTheSelectedSegment()
+    {
+        QStringList changes;
+        AppSegmentedTabs tabs(meetingTabs(), u"past"_s, [&](const QString& value) { changes << value; });
+        tabs.resize(400, 60);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        QVERIFY(isSelected(tabs.segment(u"past"_s)));
+        QVERIFY(!isSelected(tabs.segment(u"current"_s)));
+
+        QTest::mouseClick(tabs.segment(u"past"_s), Qt::LeftButton);
+        QTest::mouseClick(tabs.segment(u"calendar"_s), Qt::LeftButton);
+        QCOMPARE(changes, (QStringList{u"past"_s, u"calendar"_s}));
+        // The caller keeps the selection: a tap alone does not move it.
+        QVERIFY(isSelected(tabs.segment(u"past"_s)));
+        tabs.setSelected(u"calendar"_s);
+        QVERIFY(isSelected(tabs.segment(u"calendar"_s)));
+        QVERIFY(!isSelected(tabs.segment(u"past"_s)));
+    }
+
+    void tabsWithUnknownSelectionSelectNothing()
+    {
+        AppSegmentedTabs tabs(meetingTabs(), u"archived"_s, {});
+        for (const AppTab& tab : meetingTabs())
+            QVERIFY(!isSelected(tabs.segment(tab.value)));
+    }
+
+    void tabsShareTheWidthAndMirrorRightToLeft()
+    {
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        AppSegmentedTabs tabs(meetingTabs(), u"current"_s, {});
+        tabs.resize(424, 60);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        const QRect first = tabs.segment(u"current"_s)->geometry();
+        const QRect last = tabs.segment(u"calendar"_s)->geometry();
+        QVERIFY(first.left() > last.left());
+        QCOMPARE(first.width(), last.width());
+        // Insets 12 at both ends, gaps of 8 between segments.
+        QCOMPARE(first.right(), tabs.width() - 12 - 1);
+        QCOMPARE(tabs.segment(u"past"_s)->geometry().right() + 8 + 1, first.left());
+    }
+
+    void activeChipShowsTheMappedValueAndItsMenu()
+    {
+        QStringList chosen;
+        const QHash<QString, QString> labels{{u"InProgress"_s, u"In progress"_s},
+                                             {u"Approved"_s, u"Approved ✓"_s}};
+        AppFilterChip chip(
+            AppIcon::flag, u"All statuses"_s, u"Approved"_s, {u"InProgress"_s, u"Approved"_s},
+            [&](const QString& value) { chosen << value; },
+            [&](const QString& value) { return labels.value(value, value); });
+        chip.show();
+        QVERIFY(chip.isActive());
+        QCOMPARE(chip.shownText(), u"Approved ✓"_s);
+
+        QTest::mouseClick(&chip, Qt::LeftButton);
+        QMenu* menu = chip.menu();
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        QCOMPARE(actions.size(), 4);
+        QCOMPARE(actions[0]->text(), u"All statuses"_s);
+        QCOMPARE(actions[0]->data().toString(), QString());
+        QVERIFY(actions[1]->isSeparator());
+        QCOMPARE(actions[2]->text(), u"In progress"_s);
+        QCOMPARE(actions[3]->text(), u"Approved ✓"_s);
+        QCOMPARE(actions[3]->data().toString(), u"Approved"_s);
+
+        actions[0]->trigger();
+        QCOMPARE(chosen, QStringList{QString()});
+        menu->close();
+    }
+
+    void closingTheMenuWithoutAChoiceCallsNothing()
+    {
+        int calls = 0;
+        AppFilterChip chip(AppIcon::flag, u"All priorities"_s, QString(), {u"High"_s},
+                           [&](const QString&) { ++calls; });
+        chip.show();
+        QVERIFY(!chip.isActive());
+        QCOMPARE(chip.shownText(), u"All priorities"_s);
+        QMenu* menu = chip.openMenu();
+        QVERIFY(menu->isVisible());
+        menu->close();
+        QCoreApplication::processEvents();
+        QCOMPARE(calls, 0);
+    }
+
+    void chipWithValueOutsideItsOptionsStillLabelsIt()
+    {
+        AppFilterChip chip(AppIcon::flag, u"All"_s, u"Archived"_s, {u"Open"_s}, {},
+                           [](const QString& value) { return value.toUpper(); });
+        QCOMPARE(chip.shownText(), u"ARCHIVED"_s);
+    }
+
+    void emptyFilterBarTakesNoSpace()
+    {
+        QWidget page;
+        auto* layout = new QVBoxLayout(&page);
+        auto* bar = new AppFilterBar({});
+        layout->addWidget(bar);
+        page.show();
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->height(), 0);
+    }
+
+    void filterBarHoldsChipsInOrderFromTheStart_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    void filterBarHoldsChipsInOrderFromTheStart()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QGuiApplication::setLayoutDirection(direction);
+        auto* first = new AppFilterChip(AppIcon::flag, u"All priorities"_s, {}, {}, {});
+        auto* second = new AppFilterChip(AppIcon::business, u"All workspaces"_s, {}, {}, {});
+        AppFilterBar bar({first, second});
+        bar.resize(600, 100);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.height(), AppFilterBar::kDefaultHeight);
+        const QRect a = first->geometry();
+        const QRect b = second->geometry();
+        if (direction == Qt::LeftToRight) {
+            QCOMPARE(a.left(), 12);
+            QCOMPARE(b.left(), a.right() + 1 + 8);
+        } else {
+            QCOMPARE(a.right(), bar.viewport()->width() - 12 - 1);
+            QCOMPARE(b.right() + 1 + 8, a.left());
+        }
+        // Centred vertically in the strip.
+        QVERIFY(std::abs(a.center().y() - bar.viewport()->height() / 2) <= 1);
+    }
+
+    void searchFieldReportsEveryEdit()
+    {
+        QStringList edits;
+        AppSearchField field(u"Search meetings"_s, [&](const QString& text) { edits << text; });
+        field.show();
+        QCOMPARE(field.field()->placeholderText(), u"Search meetings"_s);
+        QTest::keyClicks(field.field(), u"Bo"_s);
+        QCOMPARE(edits, (QStringList{u"B"_s, u"Bo"_s}));
+        QTest::keyClick(field.field(), Qt::Key_Backspace);
+        QCOMPARE(edits.last(), u"B"_s);
+    }
+
+    void enterSubmitsOnlyWithASubmitCallback_data()
+    {
+        QTest::addColumn<bool>("submits");
+        QTest::newRow("with onSubmitted: search key, Enter submits") << true;
+        QTest::newRow("without: done key, Enter does nothing") << false;
+    }
+
+    void enterSubmitsOnlyWithASubmitCallback()
+    {
+        QFETCH(bool, submits);
+        QStringList submitted;
+        int edits = 0;
+        std::function<void(const QString&)> onSubmitted;
+        if (submits)
+            onSubmitted = [&](const QString& text) { submitted << text; };
+        AppSearchField field(
+            u"Search"_s, [&](const QString&) { ++edits; }, onSubmitted);
+        field.show();
+        QTest::keyClicks(field.field(), u"audit"_s);
+        QTest::keyClick(field.field(), Qt::Key_Return);
+        QCOMPARE(edits, 5);
+        QCOMPARE(submitted, submits ? QStringList{u"audit"_s} : QStringList());
+        QCOMPARE(field.field()->inputMethodQuery(Qt::ImEnterKeyType).toInt(),
+                 int(submits ? Qt::EnterKeySearch : Qt::EnterKeyDone));
+        QCOMPARE(field.text(), u"audit"_s);
+    }
+
+    void cardTitleCutsAfterItsLines()
+    {
+        const QString longTitle =
+            u"Board of Directors — third quarterly meeting of the year with the audit, risk, "
+            "nominations and remuneration committee reports and the annual budget review"_s;
+        AppCardTitle title(longTitle, AppCardTitle::kListCardLines);
+        title.resize(220, title.heightForWidth(220));
+        QCOMPARE(title.lineCount(220), 2);
+        QVERIFY(title.isElided());
+        QCOMPARE(title.heightForWidth(220), title.heightForWidth(220));
+
+        AppCardTitle detail(longTitle, AppCardTitle::kDetailPageLines);
+        detail.resize(220, detail.heightForWidth(220));
+        QVERIFY(detail.lineCount(220) > 2);
+        QVERIFY(detail.heightForWidth(220) > title.heightForWidth(220));
+
+        AppCardTitle shortTitle(u"Audit"_s);
+        shortTitle.resize(220, shortTitle.heightForWidth(220));
+        QCOMPARE(shortTitle.lineCount(220), 1);
+        QVERIFY(!shortTitle.isElided());
+    }
+
+    void cardTapsOnlyWithACallback()
+    {
+        int taps = 0;
+        AppListCard card(new QLabel(u"Audit"_s), [&] { ++taps; });
+        card.resize(300, 100);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&card));
+        QVERIFY(card.isTappable());
+        // The margin below is outside the card.
+        QCOMPARE(card.cardRect().bottom(), card.height() - 12 - 1);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, 20));
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, card.height() - 4));
+        QCOMPARE(taps, 1);
+
+        AppListCard inert(new QLabel(u"Audit"_s));
+        inert.show();
+        QVERIFY(!inert.isTappable());
+        QCOMPARE(inert.focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(&inert, Qt::LeftButton, {}, QPoint(10, 10));
+    }
+
+    void infoRowColoursFollowTheAppearanceWhenDrawn()
+    {
+        AppInfoRow muted(AppIcon::calendar, u"Thursday"_s);
+        AppInfoRow red(AppIcon::warning, u"Overdue"_s, QColor::fromRgba(KitPalette::kRed), true);
+        QCOMPARE(muted.label()->color(), KitPalette::light().muted);
+        AppTheme::setDark(true);
+        QCOMPARE(muted.label()->color(), KitPalette::dark().muted);
+        QCOMPARE(muted.iconView()->color(), KitPalette::dark().muted);
+        QCOMPARE(red.label()->color().rgba(), KitPalette::kRed);
+        QCOMPARE(red.label()->textFont().weight(), QFont::Bold);
+        QCOMPARE(muted.label()->textFont().weight(), QFont::Normal);
+    }
+
+    void accessDeniedShowsTheServerMessageOnlyWhenThereIsOne_data()
+    {
+        QTest::addColumn<std::optional<QString>>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none") << std::optional<QString>() << QString();
+        QTest::newRow("only spaces") << std::optional<QString>(u"   "_s) << QString();
+        QTest::newRow("trimmed") << std::optional<QString>(u"  Board members only. "_s)
+                                 << u"Board members only."_s;
+    }
+
+    void accessDeniedShowsTheServerMessageOnlyWhenThereIsOne()
+    {
+        QFETCH(std::optional<QString>, message);
+        QFETCH(QString, shown);
+        AccessDeniedView view(message);
+        QCOMPARE(view.shownMessage(), shown);
+        auto* line = view.findChild<KitText*>(u"accessDeniedMessage"_s);
+        QCOMPARE(line != nullptr, !shown.isEmpty());
+        if (line)
+            QCOMPARE(line->text(), shown);
+        QCOMPARE(view.findChild<KitText*>(u"accessDeniedTitle"_s)->text(), u"Access denied"_s);
+    }
+
+    void accessDeniedBackClosesOnlyAPageAboveAnother()
+    {
+        PageStack stack(new AccessDeniedView);
+        stack.show();
+        auto* first = static_cast<AccessDeniedView*>(stack.top());
+        first->backButton()->click();
+        QCOMPARE(stack.depth(), 1);
+
+        auto* pushed = new AccessDeniedView;
+        stack.push(pushed);
+        QCOMPARE(stack.depth(), 2);
+        pushed->backButton()->click();
+        QCOMPARE(stack.depth(), 1);
+        QCOMPARE(stack.top(), first);
+    }
+};
+
+} // namespace quorvel
+
+QTEST_MAIN(quorvel::UiKitTest)
+#include "tst_ui_kit.moc"
