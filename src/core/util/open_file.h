@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+#include <stdexcept>
+
+namespace quorvel {
+
+// Refused to hand a saved file to the desktop: its name or type would make opening it run a program.
+class RefusedFileOpenError : public std::runtime_error {
+public:
+    RefusedFileOpenError(const QString& message, QString filePath);
+    QString message() const { return QString::fromStdString(what()); }
+    // Where the file was saved; empty when nothing was written.
+    const QString& filePath() const { return _filePath; }
+
+private:
+    QString _filePath;
+};
+
+// The folder of files the user asked to open: "opened_docs" in the system's temporary folder.
+QString openedDocumentsFolder();
+
+// `name` with every \ / : * ? " < > | replaced by "_"; nothing else changes.
+QString cleanFileName(const QString& name);
+
+// Whether the desktop would run `name` instead of showing it: programs, scripts, installers, launchers
+// and shortcuts by their extension (letter case and trailing dots or spaces ignored), and the names
+// that are no file at all ("", ".", "..").
+bool isLaunchableFileName(const QString& name);
+
+// Saves `bytes` as the cleaned `fileName` in the opened-documents folder (replacing a file of that name)
+// and hands it to the desktop's default application. Failures reach the caller; so does
+// RefusedFileOpenError for a name isLaunchableFileName accepts, whose file is saved (unless the name
+// is no file at all) but never opened. Whether the opened application succeeds is not looked at.
+QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes);
+
+// Deletes the opened-documents folder with everything in it. Never fails.
+QCoro::Task<> clearDownloads();
+
+} // namespace quorvel

@@ -1,0 +1,12 @@
+#include "core/util/responsive.h"
+
+#include <QWidget>
+
+namespace quorvel {
+
+bool isWide(const QWidget* context)
+{
+    return context && isWide(context->window()->width());
+}
+
+} // namespace quorvel
