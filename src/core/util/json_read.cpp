@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -173,18 +174,131 @@ double number(const QJsonObject& j, Keys keys, NumberText rule)
     return number(value(j, keys), rule);
 }
 
+namespace {
+
+// The device's zone, looked up once: converting through it avoids asking the C library for the local
+// zone on every date, which re-reads the zone file each time.
+const QTimeZone& systemZone()
+{
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
+// One ISO-8601 date and time as servers write it: "yyyy-MM-dd", optionally "T" or a blank, "HH:mm",
+// optionally ":ss" and a fraction of any length, optionally "Z" or an offset "+HH:mm", "+HHmm", "+HH".
+struct IsoParts {
+    QDate date;
+    QTime time;
+    bool hasZone = false;
+    int offsetSeconds = 0;
+};
+
+bool digits(QStringView s, qsizetype at, qsizetype count, int* out)
+{
+    if (at + count > s.size())
+        return false;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    *out = value;
+    return true;
+}
+
+std::optional<IsoParts> parseIso(QStringView s)
+{
+    int y = 0, mo = 0, d = 0;
+    if (!digits(s, 0, 4, &y) || s.size() < 10 || s[4] != u'-' || !digits(s, 5, 2, &mo) || s[7] != u'-' ||
+        !digits(s, 8, 2, &d))
+        return std::nullopt;
+    IsoParts parts{QDate(y, mo, d), QTime(0, 0), false, 0};
+    if (!parts.date.isValid())
+        return std::nullopt;
+    qsizetype at = 10;
+    if (at < s.size()) {
+        if (s[at] != u'T' && s[at] != u't' && s[at] != u' ')
+            return std::nullopt;
+        int h = 0, mi = 0, sec = 0, ms = 0;
+        if (!digits(s, at + 1, 2, &h) || at + 3 >= s.size() || s[at + 3] != u':' ||
+            !digits(s, at + 4, 2, &mi))
+            return std::nullopt;
+        at += 6;
+        if (at < s.size() && s[at] == u':') {
+            if (!digits(s, at + 1, 2, &sec))
+                return std::nullopt;
+            at += 3;
+            if (at < s.size() && (s[at] == u'.' || s[at] == u',')) {
+                qsizetype end = at + 1;
+                int scale = 100;
+                while (end < s.size() && s[end] >= u'0' && s[end] <= u'9') {
+                    ms += (s[end].unicode() - u'0') * scale;
+                    scale /= 10;
+                    ++end;
+                }
+                if (end == at + 1)
+                    return std::nullopt;
+                at = end;
+            }
+        }
+        parts.time = QTime(h, mi, sec, ms);
+        if (!parts.time.isValid())
+            return std::nullopt;
+    }
+    if (at == s.size())
+        return parts;
+    if ((s[at] == u'Z' || s[at] == u'z') && at + 1 == s.size()) {
+        parts.hasZone = true;
+        return parts;
+    }
+    if (s[at] != u'+' && s[at] != u'-')
+        return std::nullopt;
+    const int sign = s[at] == u'-' ? -1 : 1;
+    int oh = 0, om = 0;
+    if (!digits(s, at + 1, 2, &oh))
+        return std::nullopt;
+    qsizetype rest = at + 3;
+    if (rest < s.size() && s[rest] == u':')
+        ++rest;
+    if (rest < s.size() && !digits(s, rest, 2, &om))
+        return std::nullopt;
+    if (rest < s.size() && rest + 2 != s.size())
+        return std::nullopt;
+    if (oh > 23 || om > 59)
+        return std::nullopt;
+    parts.hasZone = true;
+    parts.offsetSeconds = sign * (oh * 3600 + om * 60);
+    return parts;
+}
+
+enum class Zone { asWritten, local };
+
+QDateTime dateIn(const QJsonValue& v, Zone zone)
+{
+    if (!v.isString() && !v.isDouble() && !v.isBool())
+        return {};
+    const QString s = text(v).trimmed();
+    const std::optional<IsoParts> p = parseIso(s);
+    if (!p)
+        return {};
+    if (!p->hasZone)
+        return QDateTime(p->date, p->time, systemZone());
+    if (zone == Zone::asWritten) {
+        return p->offsetSeconds == 0 ? QDateTime(p->date, p->time, Qt::UTC)
+                                     : QDateTime(p->date, p->time, Qt::OffsetFromUTC, p->offsetSeconds);
+    }
+    const qint64 utcMs =
+        QDateTime(p->date, p->time, Qt::UTC).toMSecsSinceEpoch() - qint64(p->offsetSeconds) * 1000;
+    return QDateTime::fromMSecsSinceEpoch(utcMs, systemZone());
+}
+
+} // namespace
+
 QDateTime date(const QJsonValue& v)
 {
-    if (v.isNull() || v.isUndefined())
-        return {};
-    QString s = text(v).trimmed();
-    // Servers write the date and time apart with either "T" or a blank.
-    if (s.size() > 10 && s.at(10) == u' ')
-        s[10] = u'T';
-    if (s.endsWith(u'z'))
-        s[s.size() - 1] = u'Z';
-    const QDateTime t = QDateTime::fromString(s, Qt::ISODateWithMs);
-    return t.isValid() ? t : QDateTime();
+    return dateIn(v, Zone::asWritten);
 }
 
 QDateTime date(const QJsonObject& j, Keys keys)
@@ -194,13 +308,17 @@ QDateTime date(const QJsonObject& j, Keys keys)
 
 QDateTime localDate(const QJsonValue& v)
 {
-    const QDateTime t = date(v);
-    return t.isValid() ? t.toLocalTime() : t;
+    return dateIn(v, Zone::local);
 }
 
 QDateTime localDate(const QJsonObject& j, Keys keys)
 {
     return localDate(value(j, keys));
+}
+
+QDateTime startOfLocalDay(const QDateTime& t, int daysLater)
+{
+    return t.toTimeZone(systemZone()).date().addDays(daysLater).startOfDay(systemZone());
 }
 
 QString utcIso(const QDateTime& t)
@@ -211,7 +329,7 @@ QString utcIso(const QDateTime& t)
 
 QString localIso(const QDateTime& t)
 {
-    const QDateTime local = t.toLocalTime();
+    const QDateTime local = t.toTimeZone(systemZone());
     const QString format = local.time().msec() != 0 ? u"yyyy-MM-ddTHH:mm:ss.zzz"_s : u"yyyy-MM-ddTHH:mm:ss"_s;
     return local.toString(format);
 }

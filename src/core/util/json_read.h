@@ -70,9 +70,13 @@ double number(const QJsonObject& j, Keys keys, NumberText rule = NumberText::Par
 // QDateTime when the value is missing, null or does not parse.
 QDateTime date(const QJsonValue& v);
 QDateTime date(const QJsonObject& j, Keys keys);
-// As `date`, converted to the device's local time.
+// As `date`, converted to the device's local time (held in the system's time zone: same instant,
+// same wall-clock reading as Qt::LocalTime, without asking the C library for the zone on every use).
 QDateTime localDate(const QJsonValue& v);
 QDateTime localDate(const QJsonObject& j, Keys keys);
+// Midnight that starts the local calendar day of `t`, `daysLater` days on (negative: earlier). Days
+// are calendar days: on a day when the clocks change it is 23 or 25 hours long.
+QDateTime startOfLocalDay(const QDateTime& t, int daysLater = 0);
 // ISO-8601 text of a time in UTC with the "Z" designator, milliseconds when it has any.
 QString utcIso(const QDateTime& t);
 // ISO-8601 text of a time's local wall-clock reading, without a zone designator.

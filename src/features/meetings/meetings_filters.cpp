@@ -1,5 +1,7 @@
 #include "features/meetings/meetings_filters.h"
 
+#include "core/util/json_read.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -20,7 +22,7 @@ bool isTerminalWord(const QString& word)
 
 QDateTime startOfDay(const QDateTime& now, int daysFromToday)
 {
-    return now.toLocalTime().date().addDays(daysFromToday).startOfDay();
+    return json::startOfLocalDay(now, daysFromToday);
 }
 
 bool startsIn(const MeetingInvitation& m, const QDateTime& from, const QDateTime& until)

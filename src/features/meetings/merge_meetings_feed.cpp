@@ -1,10 +1,12 @@
 #include "features/meetings/merge_meetings_feed.h"
 
 #include "core/diag/diag_log.h"
+#include "core/util/json_read.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -12,16 +14,19 @@ namespace quorvel {
 
 namespace {
 
-QString yesNo(bool b)
+QLatin1StringView yesNo(bool b)
 {
-    return b ? u"true"_s : u"false"_s;
+    return b ? "true"_L1 : "false"_L1;
 }
 
 enum Bucket { live = 0, upcoming = 1, undated = 2, past = 3 };
 
+// A record with its place in the order worked out once: comparing instants of local times again and
+// again is what makes sorting thousands of meetings slow.
 struct Ordered {
     const MeetingInvitation* meeting;
-    QDateTime start;
+    qint64 startMs; // meaningful only when dated
+    bool dated;
     Bucket bucket;
 };
 
@@ -29,20 +34,30 @@ bool before(const Ordered& a, const Ordered& b)
 {
     if (a.bucket != b.bucket)
         return a.bucket < b.bucket;
-    const bool aDated = a.start.isValid();
-    const bool bDated = b.start.isValid();
-    if (!aDated || !bDated)
-        return aDated && !bDated;
-    return a.bucket == past ? a.start > b.start : a.start < b.start;
+    if (!a.dated || !b.dated)
+        return a.dated && !b.dated;
+    return a.bucket == past ? a.startMs > b.startMs : a.startMs < b.startMs;
 }
 
 void logCard(const MeetingInvitation& m)
 {
-    const QString label = m.meetingCode.isEmpty() ? m.meetingId : m.meetingCode;
-    diag(u"feed"_s, u"card"_s,
-         u"%1 \"%2\" role=%3 organizer=%4 published=%5 reviewed=%6 live=%7"_s.arg(
-             label, m.meetingTitle, m.participantRole, yesNo(m.participantRole.toLower() == "organizer"_L1),
-             yesNo(m.isPublished), yesNo(m.isReviewed), yesNo(m.isLive)));
+    const QString& label = m.meetingCode.isEmpty() ? m.meetingId : m.meetingCode;
+    QString detail;
+    detail.reserve(label.size() + m.meetingTitle.size() + m.participantRole.size() + 80);
+    detail += label;
+    detail += " \""_L1;
+    detail += m.meetingTitle;
+    detail += "\" role="_L1;
+    detail += m.participantRole;
+    detail += " organizer="_L1;
+    detail += yesNo(m.participantRole.compare("organizer"_L1, Qt::CaseInsensitive) == 0);
+    detail += " published="_L1;
+    detail += yesNo(m.isPublished);
+    detail += " reviewed="_L1;
+    detail += yesNo(m.isReviewed);
+    detail += " live="_L1;
+    detail += yesNo(m.isLive);
+    diag(u"feed"_s, u"card"_s, detail);
 }
 
 } // namespace
@@ -80,16 +95,15 @@ QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invit
     for (const MeetingInvitation* m : merged)
         logCard(*m);
 
-    const QDateTime startOfToday = now.toLocalTime().date().startOfDay();
-    QList<Ordered> order;
+    const qint64 startOfToday = json::startOfLocalDay(now).toMSecsSinceEpoch();
+    std::vector<Ordered> order;
     order.reserve(merged.size());
     for (const MeetingInvitation* m : merged) {
         const QDateTime start = m->firstStart();
-        const Bucket bucket = m->isLive              ? live
-                              : !start.isValid()     ? undated
-                              : start < startOfToday ? past
-                                                     : upcoming;
-        order.append({m, start, bucket});
+        const bool dated = start.isValid();
+        const qint64 startMs = dated ? start.toMSecsSinceEpoch() : 0;
+        const Bucket bucket = m->isLive ? live : !dated ? undated : startMs < startOfToday ? past : upcoming;
+        order.push_back({m, startMs, dated, bucket});
     }
     std::stable_sort(order.begin(), order.end(), before);
 

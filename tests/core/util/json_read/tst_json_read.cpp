@@ -57,6 +57,7 @@ private slots:
     void dates();
     void localDateIsTheSameInstantInLocalTime();
     void isoTexts();
+    void startOfLocalDay();
     void textLists_data();
     void textLists();
     void objectListsAreStrict();
@@ -229,6 +230,18 @@ void JsonReadTest::dates_data()
         << R"("2024-05-01T10:00:00")"_ba << QDateTime(QDate(2024, 5, 1), QTime(10, 0));
     QTest::newRow("blank separator") << R"("2024-05-01 10:00:00Z")"_ba << utc10;
     QTest::newRow("date only") << R"("2024-05-01")"_ba << QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+    QTest::newRow("offset without colon") << R"("2024-05-01T12:00:00+0200")"_ba << utc10;
+    QTest::newRow("offset hours only") << R"("2024-05-01T07:00:00-03")"_ba << utc10;
+    QTest::newRow("no seconds") << R"("2024-05-01T10:00Z")"_ba << utc10;
+    QTest::newRow("comma fraction") << R"("2024-05-01T10:00:00,5Z")"_ba << utc10.addMSecs(500);
+    QTest::newRow("blanks around") << R"("  2024-05-01T10:00:00Z ")"_ba << utc10;
+    QTest::newRow("no month 13") << R"("2024-13-01T10:00:00Z")"_ba << QDateTime();
+    QTest::newRow("no 30 February") << R"("2024-02-30")"_ba << QDateTime();
+    QTest::newRow("no hour 25") << R"("2024-05-01T25:00:00Z")"_ba << QDateTime();
+    QTest::newRow("trailing text") << R"("2024-05-01T10:00:00Zx")"_ba << QDateTime();
+    QTest::newRow("bad separator") << R"("2024-05-01X10:00:00")"_ba << QDateTime();
+    QTest::newRow("short year") << R"("24-05-01")"_ba << QDateTime();
+    QTest::newRow("bad offset") << R"("2024-05-01T10:00:00+2:00")"_ba << QDateTime();
     QTest::newRow("not a date") << R"("tomorrow")"_ba << QDateTime();
     QTest::newRow("empty") << R"("")"_ba << QDateTime();
     QTest::newRow("number") << "20240501"_ba << QDateTime();
@@ -250,9 +263,19 @@ void JsonReadTest::localDateIsTheSameInstantInLocalTime()
     const QDateTime asSent = json::date(parsed(R"("2024-05-01T12:00:00+02:00")"));
     const QDateTime local = json::localDate(parsed(R"("2024-05-01T12:00:00+02:00")"));
     QCOMPARE(asSent.offsetFromUtc(), 7200);
-    QCOMPARE(local.timeSpec(), Qt::LocalTime);
     QCOMPARE(local.toMSecsSinceEpoch(), asSent.toMSecsSinceEpoch());
+    // The wall-clock reading of this device's zone.
+    const QDateTime qtLocal = asSent.toLocalTime();
+    QCOMPARE(local.date(), qtLocal.date());
+    QCOMPARE(local.time(), qtLocal.time());
+    QCOMPARE(local.offsetFromUtc(), qtLocal.offsetFromUtc());
     QVERIFY(!json::localDate(parsed("null")).isValid());
+
+    // Without a zone the text is this device's wall-clock time.
+    const QDateTime wall = json::localDate(parsed(R"("2024-05-01T10:00:00")"));
+    QCOMPARE(wall.date(), QDate(2024, 5, 1));
+    QCOMPARE(wall.time(), QTime(10, 0));
+    QCOMPARE(wall.toMSecsSinceEpoch(), QDateTime(QDate(2024, 5, 1), QTime(10, 0)).toMSecsSinceEpoch());
 }
 
 void JsonReadTest::isoTexts()
@@ -262,6 +285,21 @@ void JsonReadTest::isoTexts()
     QCOMPARE(json::utcIso(plusTwo.addMSecs(5)), u"2024-05-01T16:00:00.005Z"_s);
     const QDateTime wall(QDate(2024, 5, 1), QTime(9, 30));
     QCOMPARE(json::localIso(wall), u"2024-05-01T09:30:00"_s);
+}
+
+void JsonReadTest::startOfLocalDay()
+{
+    const QDateTime evening(QDate(2024, 5, 1), QTime(23, 30));
+    QCOMPARE(json::startOfLocalDay(evening).toMSecsSinceEpoch(),
+             QDateTime(QDate(2024, 5, 1), QTime(0, 0)).toMSecsSinceEpoch());
+    QCOMPARE(json::startOfLocalDay(evening, 1).toMSecsSinceEpoch(),
+             QDateTime(QDate(2024, 5, 2), QTime(0, 0)).toMSecsSinceEpoch());
+    QCOMPARE(json::startOfLocalDay(evening, -7).toMSecsSinceEpoch(),
+             QDateTime(QDate(2024, 4, 24), QTime(0, 0)).toMSecsSinceEpoch());
+    // A time given in another zone counts by the local calendar day it falls on.
+    const QDateTime utc = evening.toUTC();
+    QCOMPARE(json::startOfLocalDay(utc).toMSecsSinceEpoch(),
+             json::startOfLocalDay(evening).toMSecsSinceEpoch());
 }
 
 void JsonReadTest::textLists_data()

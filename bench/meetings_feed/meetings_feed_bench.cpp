@@ -1,0 +1,250 @@
+// Times the meeting list as the client builds it: the user's invitations and the organiser's overview
+// fetched from the test organisation server on loopback, read into records by the repository and
+// merged and ordered by mergeMeetingsFeed. The baseline is QJsonDocument::fromJson of the same two
+// bodies in the same run. Prints the medians, their ratio (goal: at most 2) and the peak memory.
+//
+//   bench_meetings_feed [meetings-per-list=10000] [rounds=5]
+//
+// With BENCH_PHASES set it first prints where the time goes: each request (transfer and JSON
+// decoding in the HTTP client), reading the records, and the merge (which writes one diagnostics line
+// per meeting shown).
+
+#include "core/diag/diag_log.h"
+#include "core/network/http/http_client.h"
+#include "core/util/json_read.h"
+#include "features/meetings/meetings_repository.h"
+#include "features/meetings/merge_meetings_feed.h"
+#include "org_server/test_org_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace Qt::StringLiterals;
+using namespace quorvel;
+
+namespace {
+
+const QStringList kStatuses{u"Published"_s, u"InReview"_s,   u"Draft"_s, u"Completed"_s,
+                            u"Cancelled"_s, u"InProgress"_s, u""_s};
+const QStringList kWorkspaces{u"Northwind Board"_s, u"Audit & Risk"_s, u"Sustainability"_s,
+                              u"Northwind Fleet Services"_s};
+
+QString startFor(int i)
+{
+    // Spread over two years around now, some without a zone.
+    const QDateTime t =
+        QDateTime::currentDateTimeUtc().addSecs(qint64(i % 700 - 350) * 86400 + (i % 24) * 3600);
+    return i % 3 == 0 ? t.toString(Qt::ISODate) : t.toOffsetFromUtc(4 * 3600).toString(Qt::ISODateWithMs);
+}
+
+QJsonObject invitation(int i)
+{
+    const QString id = u"inv-%1-7c1e5b2a-4f0d-4a8b-9d3e"_s.arg(i);
+    QJsonArray sessions;
+    for (int s = 0; s < 1 + i % 2; ++s)
+        sessions.append(
+            QJsonObject{{u"sessionTitle"_s, u"Day %1 — Strategy, results and governance"_s.arg(s + 1)},
+                        {u"sessionStart"_s, startFor(i + s)},
+                        {u"locationOrLink"_s, u"Northwind House, Boardroom 12, Level 31"_s},
+                        {u"status"_s, i % 5 == 0 ? u"Completed"_s : u"Scheduled"_s},
+                        {u"sessionId"_s, id + u"-s"_s + QString::number(s)}});
+    const QString ws = kWorkspaces[i % kWorkspaces.size()];
+    return {
+        {u"meetingId"_s, id},
+        {u"meetingTitle"_s, u"Board of Directors — Quarterly Meeting %1"_s.arg(i)},
+        {u"meetingCode"_s, u"NWH-BRD-%1"_s.arg(i, 6, 10, QChar(u'0'))},
+        {u"meetingType"_s, i % 4 == 0 ? u"Committee"_s : u"Board"_s},
+        {u"committeeName"_s, u"Audit & Risk Committee"_s},
+        {u"organizerName"_s, u"Amira Haddad"_s},
+        {u"organizerEmail"_s, u"amira.haddad@northwind.example"_s},
+        {u"workspaceNames"_s, QJsonArray{ws}},
+        {u"workspaceIds"_s, QJsonArray{u"ws-%1"_s.arg(i % kWorkspaces.size())}},
+        {u"isPublished"_s, i % 3 != 0},
+        {u"isReviewed"_s, i % 2 == 0},
+        {u"isCancelled"_s, i % 17 == 0},
+        {u"lifecycleStatus"_s, kStatuses[i % kStatuses.size()]},
+        {u"isLive"_s, i % 97 == 0},
+        {u"participantRole"_s, u"Member"_s},
+        {u"participantResponseStatus"_s, i % 4},
+        {u"participantResponseStatusCode"_s, u"Accepted"_s},
+        {u"participantResponseStatusLabel"_s, u"Accepted"_s},
+        {u"delegatedToName"_s, i % 11 == 0 ? u"Karim Nasser"_s : QString()},
+        {u"delegatedToEmail"_s, i % 11 == 0 ? u"karim.nasser@northwind.example"_s : QString()},
+        {u"isViewerOriginalParticipant"_s, false},
+        {u"isViewerActiveDelegate"_s, false},
+        {u"teamsJoinUrl"_s, u"https://meet.northwind.example/j/%1"_s.arg(i)},
+        {u"sessions"_s, sessions},
+        {u"venue"_s, u"Northwind House, Boardroom 12"_s},
+        {u"venueMapUrl"_s, u"https://maps.northwind.example/hq?floor=31&room=12"_s},
+        {u"agendaItemCount"_s, 12},
+        {u"packPageCount"_s, 184},
+        {u"description"_s, u"Quarterly results, the audit committee's report and the risk register."_s},
+    };
+}
+
+QJsonObject overviewItem(int i)
+{
+    // Half the overview repeats invitations (the merge keeps the invitation), half is the organiser's own.
+    const QString id = i % 2 == 0 ? u"inv-%1-7c1e5b2a-4f0d-4a8b-9d3e"_s.arg(i) : u"org-%1-2b9d"_s.arg(i);
+    return {
+        {u"id"_s, id},
+        {u"title"_s, u"Governance Committee — Session %1"_s.arg(i)},
+        {u"meetingCode"_s, u"NWH-GOV-%1"_s.arg(i, 6, 10, QChar(u'0'))},
+        {u"meetingType"_s, i % 9 == 0 ? u"ad_hoc"_s : u"Committee"_s},
+        {u"committeeName"_s, u"Governance Committee"_s},
+        {u"organizerEmail"_s, u"amira.haddad@northwind.example"_s},
+        {u"workspaceNames"_s, QJsonArray{kWorkspaces[i % kWorkspaces.size()]}},
+        {u"workspaceIds"_s, QJsonArray{u"ws-%1"_s.arg(i % kWorkspaces.size())}},
+        {u"isPublished"_s, i % 3 != 0},
+        {u"isReviewed"_s, i % 2 == 0},
+        {u"isCancelled"_s, i % 19 == 0},
+        {u"lifecycleStatus"_s, kStatuses[i % kStatuses.size()]},
+        {u"isLive"_s, false},
+        {u"startAt"_s, startFor(i)},
+        {u"endAt"_s, startFor(i + 1)},
+        {u"location"_s, u"Northwind House, Boardroom 12, Level 31"_s},
+        {u"status"_s, u"Scheduled"_s},
+        {u"teamsJoinUrl"_s, u"https://meet.northwind.example/j/o%1"_s.arg(i)},
+        {u"venueMapUrl"_s, u"https://maps.northwind.example/hq?floor=31&room=12"_s},
+        {u"participantCount"_s, 9},
+        {u"description"_s, u"Charter refresh, board evaluation and succession planning."_s},
+        {u"createdBy"_s, u"amira.haddad@northwind.example"_s},
+        {u"createdOn"_s, startFor(i + 3)},
+    };
+}
+
+template <class T> T run(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto driver = [&](QCoro::Task<T> t) -> QCoro::Task<> {
+        result = co_await std::move(t);
+        loop.quit();
+    }(std::move(task));
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+long peakMemoryKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
+    const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
+
+    QJsonArray invitations;
+    QJsonArray current;
+    QJsonArray past;
+    for (int i = 0; i < count; ++i) {
+        invitations.append(invitation(i));
+        (i % 2 == 0 ? current : past).append(overviewItem(i));
+    }
+    const QByteArray invitationsBody =
+        QJsonDocument(QJsonObject{{u"meetings"_s, invitations}}).toJson(QJsonDocument::Compact);
+    const QByteArray overviewBody =
+        QJsonDocument(QJsonObject{{u"scoped"_s, true}, {u"current"_s, current}, {u"past"_s, past}})
+            .toJson(QJsonDocument::Compact);
+    invitations = {};
+    current = {};
+    past = {};
+
+    TestOrgServer server;
+    server.route("GET", u"/api/meetings/my-invitations"_s, [&](const RecordedRequest&) {
+        return TestResponse::bytes(invitationsBody, "application/json");
+    });
+    server.route("GET", u"/api/meetings/overview"_s, [&](const RecordedRequest&) {
+        return TestResponse::bytes(overviewBody, "application/json");
+    });
+    HttpClientOptions options;
+    options.baseUrl = server.baseUrl();
+    MeetingsRepository repository(HttpClient::create(options));
+
+    std::vector<double> parseMs;
+    std::vector<double> feedMs;
+    qsizetype shown = 0;
+    for (int round = 0; round <= rounds; ++round) { // round 0 warms up
+        QElapsedTimer parse;
+        parse.start();
+        const QJsonDocument a = QJsonDocument::fromJson(invitationsBody);
+        const QJsonDocument b = QJsonDocument::fromJson(overviewBody);
+        const double parsed = parse.nsecsElapsed() / 1e6;
+        if (a.isNull() || b.isNull())
+            qFatal("bodies do not parse");
+
+        QElapsedTimer feed;
+        feed.start();
+        const MeetingInvitationsResponse mine = run(repository.myInvitations());
+        const QList<MeetingInvitation> organised =
+            run(repository.organizedMeetings(u"amira.haddad@northwind.example"_s));
+        const QList<MeetingInvitation> merged = mergeMeetingsFeed(mine.meetings, organised);
+        const double built = feed.nsecsElapsed() / 1e6;
+        shown = merged.size();
+        if (round > 0) {
+            parseMs.push_back(parsed);
+            feedMs.push_back(built);
+        }
+        DiagLog::instance().clear();
+    }
+
+    const double bytesMb = (invitationsBody.size() + overviewBody.size()) / 1e6;
+    const double parse = median(parseMs);
+    const double feed = median(feedMs);
+    if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
+        auto http = HttpClient::create(options);
+        for (int r = 0; r < 3; ++r) {
+            QElapsedTimer t;
+            t.start();
+            const HttpResponse a = run(http->get(u"/api/meetings/my-invitations"_s));
+            const double get = t.nsecsElapsed() / 1e6;
+            t.restart();
+            const MeetingInvitationsResponse inv = MeetingInvitationsResponse::fromJson(a.data.toObject());
+            const double read = t.nsecsElapsed() / 1e6;
+            t.restart();
+            const HttpResponse b = run(http->get(u"/api/meetings/overview"_s));
+            const double get2 = t.nsecsElapsed() / 1e6;
+            t.restart();
+            QList<MeetingInvitation> org;
+            for (const QJsonValue& list :
+                 {b.data.toObject().value("current"_L1), b.data.toObject().value("past"_L1)})
+                org.append(json::objects(list, &MeetingInvitation::fromOverview));
+            const double read2 = t.nsecsElapsed() / 1e6;
+            t.restart();
+            const QList<MeetingInvitation> merged = mergeMeetingsFeed(inv.meetings, org);
+            const double merge = t.nsecsElapsed() / 1e6;
+            std::printf("phases (ms): invitations request %.1f, read %.1f; overview request %.1f, read %.1f; "
+                        "merge %.1f\n",
+                        get, read, get2, read2, merge);
+        }
+    }
+    std::printf(
+        "meetings feed: %d invitations + %d overview records, %.1f MB of JSON, %zu shown, %d rounds\n", count,
+        count, bytesMb, size_t(shown), rounds);
+    std::printf("  QJsonDocument::fromJson alone      %8.1f ms (median)\n", parse);
+    std::printf("  fetch + records + merge and order  %8.1f ms (median)\n", feed);
+    std::printf("  ratio                              %8.2f (goal <= 2.00)\n", feed / parse);
+    std::printf("  peak memory                        %8.1f MB\n", peakMemoryKiB() / 1024.0);
+    return 0;
+}
