@@ -1,5 +1,6 @@
 #include "core/desktop/microphone_settings.h"
 #include "core/diag/diag_log.h"
+#include "support/task_wait.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -87,7 +88,7 @@ private Q_SLOTS:
             _install(program);
         qputenv("PATH", QFile::encodeName(_bin.path()));
         qputenv("XDG_CURRENT_DESKTOP", desktop.toUtf8());
-        QVERIFY(QCoro::waitFor(openMicrophoneSettings()));
+        QVERIFY(testing::waitTask(openMicrophoneSettings()));
         const QString marker = _bin.filePath(started + u".ran"_s);
         QTRY_VERIFY(QFile::exists(marker));
         QFile file(marker);
@@ -103,7 +104,7 @@ private Q_SLOTS:
     {
         qputenv("PATH", QFile::encodeName(_bin.path()));
         DiagLog::instance().clear();
-        QVERIFY(!QCoro::waitFor(openMicrophoneSettings()));
+        QVERIFY(!testing::waitTask(openMicrophoneSettings()));
         QCOMPARE(DiagLog::instance().size(), 1);
         QVERIFY(DiagLog::instance().lines().first().contains(u"[audio]  micSettings.FAIL"_s));
     }

@@ -1,5 +1,6 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_registrar.h"
+#include "support/task_wait.h"
 #include "url_launcher_plugin.h"
 
 #include <QCoroTask>
@@ -52,7 +53,7 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         _catcher.opened.clear();
         QtUrlLauncher launcher;
-        QCOMPARE(QCoro::waitFor(launcher.launchUrl(url)), accepted);
+        QCOMPARE(testing::waitTask(launcher.launchUrl(url)), accepted);
         QCOMPARE(_catcher.opened, accepted ? QList<QUrl>{url} : QList<QUrl>{});
     }
 

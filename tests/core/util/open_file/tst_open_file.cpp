@@ -1,5 +1,6 @@
 #include "core/platform/platform_registry.h"
 #include "core/util/open_file.h"
+#include "support/task_wait.h"
 #include "url_launcher_plugin.h"
 
 #include <QCoroTask>
@@ -12,32 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-// QCoro 0.8's waitFor never returns for a task that throws: the error is caught inside a coroutine and
-// handed out as a value.
-struct Outcome {
-    std::exception_ptr error;
-};
-
-QCoro::Task<Outcome> captured(QCoro::Task<> task)
-{
-    Outcome outcome;
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        outcome.error = std::current_exception();
-    }
-    co_return outcome;
-}
-
-std::exception_ptr failureOf(QCoro::Task<> task)
-{
-    return QCoro::waitFor(captured(std::move(task))).error;
-}
-
-} // namespace
 
 // Takes the desktop's place for file addresses: the real launcher hands them here instead of to an
 // application.
@@ -98,7 +73,7 @@ private Q_SLOTS:
 
     void savesCleanedNameAndOpensIt()
     {
-        QCoro::waitFor(saveAndOpen(u"q3/report:v2?.pdf"_s, "%PDF-1.7 first"_ba));
+        testing::waitTask(saveAndOpen(u"q3/report:v2?.pdf"_s, "%PDF-1.7 first"_ba));
         const QString path = openedDocumentsFolder() + u"/q3_report_v2_.pdf"_s;
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -108,8 +83,8 @@ private Q_SLOTS:
 
     void savingTheSameNameTwiceReplacesTheFile()
     {
-        QCoro::waitFor(saveAndOpen(u"minutes.docx"_s, "a much longer first version"_ba));
-        QCoro::waitFor(saveAndOpen(u"minutes.docx"_s, "second"_ba));
+        testing::waitTask(saveAndOpen(u"minutes.docx"_s, "a much longer first version"_ba));
+        testing::waitTask(saveAndOpen(u"minutes.docx"_s, "second"_ba));
         QFile file(openedDocumentsFolder() + u"/minutes.docx"_s);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "second"_ba);
@@ -134,10 +109,9 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(bool, saved);
         QVERIFY(isLaunchableFileName(name));
-        const std::exception_ptr failure = failureOf(saveAndOpen(name, "MZ payload"_ba));
-        QVERIFY2(failure, "the file was handed to the desktop");
         try {
-            std::rethrow_exception(failure);
+            testing::waitTask(saveAndOpen(name, "MZ payload"_ba));
+            QFAIL("the file was handed to the desktop");
         } catch (const RefusedFileOpenError& e) {
             QVERIFY(!e.message().isEmpty());
             QCOMPARE(!e.filePath().isEmpty(), saved);
@@ -165,14 +139,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QVERIFY(!isLaunchableFileName(name));
-        QCoro::waitFor(saveAndOpen(name, "bytes"_ba));
+        testing::waitTask(saveAndOpen(name, "bytes"_ba));
         QCOMPARE(_catcher.opened.size(), 1);
     }
 
     void withoutLauncherTheFailureReachesTheCaller()
     {
         PlatformRegistry::instance().addUnavailable(QString::fromLatin1(UrlLauncher::kPluginName));
-        QVERIFY(failureOf(saveAndOpen(u"a.pdf"_s, "x"_ba)));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, testing::waitTask(saveAndOpen(u"a.pdf"_s, "x"_ba)));
         QVERIFY(_catcher.opened.isEmpty());
         PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName),
                                          std::make_shared<QtUrlLauncher>());
@@ -180,16 +154,16 @@ private Q_SLOTS:
 
     void clearDownloadsDeletesTheFolder()
     {
-        QCoro::waitFor(saveAndOpen(u"a.pdf"_s, "x"_ba));
+        testing::waitTask(saveAndOpen(u"a.pdf"_s, "x"_ba));
         QVERIFY(QDir(openedDocumentsFolder()).exists());
-        QCoro::waitFor(clearDownloads());
+        testing::waitTask(clearDownloads());
         QVERIFY(!QDir(openedDocumentsFolder()).exists());
     }
 
     void clearDownloadsWhenNeverUsedLeavesNoFolder()
     {
         QVERIFY(!QDir(openedDocumentsFolder()).exists());
-        QCoro::waitFor(clearDownloads());
+        testing::waitTask(clearDownloads());
         QVERIFY(!QDir(openedDocumentsFolder()).exists());
     }
 
