@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_dots.h"
@@ -70,14 +71,13 @@ GuideCard::GuideCard(const GuideStep& step, int index, int count, bool isLast, s
     footer->addWidget(new ProgressDots(count, index, this), 0, Qt::AlignVCenter);
     footer->addStretch(1);
     if (onBack) {
-        auto* back = new QPushButton(L10n::t(u"Back"_s), this);
+        QPushButton* back = KitButton::text(L10n::t(u"Back"_s), this);
         back->setObjectName(u"guideBack"_s);
-        back->setProperty("themeRole", u"textButton"_s);
         connect(back, &QPushButton::clicked, this, [onBack] { onBack(); });
         footer->addWidget(back);
         _back = back;
     }
-    auto* next = new QPushButton(L10n::t(isLast ? u"Got it"_s : u"Next"_s), this);
+    QPushButton* next = KitButton::filled(L10n::t(isLast ? u"Got it"_s : u"Next"_s), this);
     next->setObjectName(u"guideNext"_s);
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [onNext] { onNext(); });

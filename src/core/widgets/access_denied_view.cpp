@@ -3,14 +3,15 @@
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 
-#include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -53,11 +54,11 @@ AccessDeniedView::AccessDeniedView(std::optional<QString> message, QWidget* pare
     , _shownMessage(message.value_or(QString()).trimmed())
 {
     setObjectName(u"accessDeniedView"_s);
-    auto* column = new QWidget;
-    column->setMaximumWidth(kMaxWidth);
-    auto* items = new QVBoxLayout(column);
-    items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(0);
+    // Centred both ways: the column's stretch above and below shares the height left over.
+    auto* holder = new CenteredColumn(kMaxWidth, QMargins(kMargin, kMargin, kMargin, kMargin));
+    QWidget* column = holder->host();
+    QVBoxLayout* items = holder->column();
+    items->addStretch(1);
 
     // The application's mark: its icon image is not bundled, so the building stands in for it.
     auto* mark = new AppIconView(
@@ -95,32 +96,15 @@ AccessDeniedView::AccessDeniedView(std::optional<QString> message, QWidget* pare
         items->addWidget(server);
     }
     items->addSpacing(24);
-    auto* back = new QPushButton(L10n::t(u"Back"_s), column);
+    QPushButton* back = KitButton::filled(L10n::t(u"Back"_s), column);
     back->setObjectName(u"accessDeniedBack"_s);
     connect(back, &QPushButton::clicked, this, &AccessDeniedView::_goBack);
     items->addWidget(back);
+    items->addStretch(1);
     _back = back;
 
-    auto* page = new QWidget;
-    auto* centre = new QHBoxLayout(page);
-    centre->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    centre->addStretch(0);
-    centre->addWidget(column, 1);
-    centre->addStretch(0);
-    auto* outer = new QVBoxLayout;
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addStretch(1);
-    outer->addWidget(page);
-    outer->addStretch(1);
-    auto* holder = new QWidget;
-    holder->setLayout(outer);
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(holder);
+    auto* scroll = new KitScrollArea(this);
+    scroll->setContent(holder);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);

@@ -14,15 +14,10 @@ constexpr int kEnds = 12;
 } // namespace
 
 AppFilterBar::AppFilterBar(QList<QWidget*> chips, int height, QWidget* parent)
-    : QScrollArea(parent)
+    : KitScrollArea(parent)
     , _chips(std::move(chips))
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setWidgetResizable(true);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     if (_chips.isEmpty()) {
         setFixedHeight(0);
         hide();
@@ -36,7 +31,7 @@ AppFilterBar::AppFilterBar(QList<QWidget*> chips, int height, QWidget* parent)
     for (QWidget* chip : _chips)
         row->addWidget(chip, 0, Qt::AlignVCenter);
     row->addStretch(1);
-    setWidget(strip);
+    setContent(strip);
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "core/widgets/kit_scroll_area.h"
 #include <QList>
-#include <QScrollArea>
 
 namespace quorvel {
 
 // A horizontally scrolling strip of filter chips (or any elements), each centred vertically. Without
 // chips it shows nothing and takes no space.
-class AppFilterBar : public QScrollArea {
+class AppFilterBar : public KitScrollArea {
     Q_OBJECT
 public:
     static constexpr int kDefaultHeight = 44;

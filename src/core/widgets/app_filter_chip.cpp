@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -136,7 +137,8 @@ void AppFilterChip::paintEvent(QPaintEvent*)
     painter.setPen(content);
     painter.setLayoutDirection(layoutDirection());
     painter.drawText(place(x, textWidth, metrics.height()),
-                     Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine,
+                     int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading) | Qt::AlignVCenter |
+                         Qt::TextSingleLine),
                      metrics.elidedText(shownText(), Qt::ElideRight, textWidth));
     x += textWidth + kArrowGap;
     AppIcon::paint(painter, place(x, kArrowSize, kArrowSize), AppIcon::arrowDropDown, content, rtl);

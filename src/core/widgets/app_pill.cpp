@@ -1,5 +1,6 @@
 #include "core/widgets/app_pill.h"
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/kit_insets.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
@@ -17,6 +18,7 @@ constexpr KitText::Style kTextStyle{.pixelSize = 11, .weight = QFont::Bold};
 constexpr double kFillOpacity = 0.12;
 constexpr int kPaddingH = 8;
 constexpr int kPaddingV = 3;
+constexpr int kDarkTextLift = 150;
 
 } // namespace
 
@@ -64,7 +66,8 @@ void AppPill::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(KitPalette::tint(_color, kFillOpacity));
     painter.drawRoundedRect(pill, radius, radius);
-    painter.setPen(_color);
+    // On the dark page a deep tone would sink into its own tint; its text takes a lighter shade.
+    painter.setPen(AppTheme::isDark() ? _color.lighter(kDarkTextLift) : _color);
     painter.setFont(_font());
     painter.setLayoutDirection(layoutDirection());
     painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, _text);

@@ -7,6 +7,7 @@
 #include "core/widgets/access_denied_view.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
@@ -155,9 +156,7 @@ void AsyncValueWidget::_showError(std::exception_ptr error)
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     column->addSpacing(kButtonGap);
-    auto* retry = new QPushButton(
-        AppIcon::icon(AppIcon::refresh, [] { return KitPalette::theme().filledButtonForeground; }),
-        L10n::t(u"Retry"_s), holder);
+    QPushButton* retry = KitButton::filled(L10n::t(u"Retry"_s), holder, AppIcon::refresh);
     retry->setObjectName(u"asyncRetry"_s);
     connect(retry, &QPushButton::clicked, this, &AsyncValueWidget::_retried);
     column->addWidget(retry, 0, Qt::AlignHCenter);

@@ -98,7 +98,8 @@ KitText::Lines KitText::_layout(double width) const
 {
     Lines lines;
     lines.layout = std::make_unique<QTextLayout>(layoutText(_text), textFont());
-    QTextOption option(_alignment | Qt::AlignTop);
+    // The start side is the right in right-to-left, whatever language the text itself is in.
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), _alignment) | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(layoutDirection());
     lines.layout->setTextOption(option);
@@ -157,11 +158,13 @@ QSize KitText::sizeHint() const
     return {natural, heightForWidth(std::max(natural, 1))};
 }
 
+// The height that layouts give follows heightForWidth(); as a minimum, one line is enough. A minimum
+// taken at the narrowest width would keep whole pages as tall as their text laid out a word a line.
 QSize KitText::minimumSizeHint() const
 {
     const QFontMetricsF metrics(textFont());
     const int narrowest = std::min(qCeil(_naturalWidth()), qCeil(metrics.averageCharWidth() * kMinimumChars));
-    return {narrowest, heightForWidth(std::max(narrowest, 1))};
+    return {narrowest, _text.isEmpty() ? 0 : qCeil(metrics.height())};
 }
 
 void KitText::paintEvent(QPaintEvent*)

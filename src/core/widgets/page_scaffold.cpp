@@ -4,10 +4,10 @@
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,14 +48,13 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, const QList<QWid
     _back->hide();
     connect(_back, &QToolButton::clicked, this, &PageScaffold::_goBack);
     row->addWidget(_back);
-    _title = new QLabel(title, bar);
+    _title = new KitText(
+        title, {.pixelSize = double(KitPalette::theme().topBarTitlePixelSize), .weight = QFont::DemiBold},
+        [] { return KitPalette::theme().topBarForeground; }, bar);
     _title->setObjectName(u"appBarTitle"_s);
-    _title->setProperty(role, u"topBarTitle"_s);
-    QFont titleFont = _title->font();
-    titleFont.setWeight(QFont::DemiBold);
-    _title->setFont(titleFont);
+    _title->setMaxLines(1);
     row->addSpacing(8);
-    row->addWidget(_title, 1);
+    row->addWidget(_title, 1, Qt::AlignVCenter);
     for (QWidget* action : actions)
         row->addWidget(action);
 

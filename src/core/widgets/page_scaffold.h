@@ -3,10 +3,11 @@
 #include <QList>
 #include <QWidget>
 
-class QLabel;
 class QToolButton;
 
 namespace quorvel {
+
+class KitText;
 
 // A full page: an app bar with a back arrow (when the page's navigator can go back), the title at the
 // start and the page's actions at the end, over the page's body on the page background.
@@ -27,7 +28,7 @@ private:
     void _goBack();
 
     QWidget* _body;
-    QLabel* _title;
+    KitText* _title;
     QToolButton* _back;
 };
 

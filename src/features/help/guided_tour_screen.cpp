@@ -2,7 +2,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_dots.h"
@@ -13,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -30,43 +32,29 @@ constexpr int kPadding = 24;
 // One page of the tour, centred, scrolling when the window is too low.
 QWidget* tourPage(const TourStep& step)
 {
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    column->setSpacing(0);
+    auto* content = new CenteredColumn(kPageMaxWidth, QMargins(kPadding, kPadding, kPadding, kPadding));
+    QWidget* host = content->host();
+    QVBoxLayout* column = content->column();
     column->addStretch(1);
-    column->addWidget(new HelpIconCircle(step.icon, kIconDiameter, kIconSize, content), 0, Qt::AlignHCenter);
+    column->addWidget(new HelpIconCircle(step.icon, kIconDiameter, kIconSize, host), 0, Qt::AlignHCenter);
     column->addSpacing(28);
     auto* title = new KitText(
         L10n::t(step.title), {.pixelSize = 22, .weight = QFont::ExtraBold},
-        [] { return KitPalette::current().title; }, content);
+        [] { return KitPalette::current().title; }, host);
     title->setObjectName(u"tourTitle"_s);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     column->addSpacing(12);
     auto* body = new KitText(
         L10n::t(step.body), {.pixelSize = 15.5}, [] { return KitPalette::theme().scheme.onSurfaceVariant; },
-        content);
+        host);
     body->setAlignment(Qt::AlignHCenter);
     column->addWidget(body);
     column->addStretch(1);
 
-    auto* limited = new QWidget;
-    auto* centre = new QHBoxLayout(limited);
-    centre->setContentsMargins(0, 0, 0, 0);
-    content->setMaximumWidth(kPageMaxWidth);
-    centre->addStretch(0);
-    centre->addWidget(content, 1);
-    centre->addStretch(0);
-
-    auto* scroll = new QScrollArea;
+    auto* scroll = new KitScrollArea;
     scroll->setObjectName(u"tourPage"_s);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->setWidget(limited);
+    scroll->setContent(content);
     return scroll;
 }
 
@@ -85,9 +73,8 @@ GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
 
     auto* top = new QHBoxLayout;
     top->addStretch(1);
-    auto* skip = new QPushButton(L10n::t(u"Skip"_s), this);
+    QPushButton* skip = KitButton::text(L10n::t(u"Skip"_s), this);
     skip->setObjectName(u"tourSkip"_s);
-    skip->setProperty(AppThemeData::kRole, u"textButton"_s);
     connect(skip, &QPushButton::clicked, this, &GuidedTourScreen::close);
     top->addWidget(skip);
     _skip = skip;
@@ -106,13 +93,12 @@ GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
     _dots = new ProgressDots(_pager->count(), 0, this);
     controls->addWidget(_dots, 0, Qt::AlignVCenter);
     controls->addStretch(1);
-    auto* back = new QPushButton(L10n::t(u"Back"_s), this);
+    QPushButton* back = KitButton::text(L10n::t(u"Back"_s), this);
     back->setObjectName(u"tourBack"_s);
-    back->setProperty(AppThemeData::kRole, u"textButton"_s);
     connect(back, &QPushButton::clicked, this, &GuidedTourScreen::back);
     controls->addWidget(back);
     _back = back;
-    auto* next = new QPushButton(this);
+    QPushButton* next = KitButton::filled(QString(), this);
     next->setObjectName(u"tourNext"_s);
     next->setMinimumWidth(120);
     connect(next, &QPushButton::clicked, this, &GuidedTourScreen::next);

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
@@ -54,6 +55,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAttribute(Qt::WA_Hover);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setText(L10n::t(topic.title));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(kCardPadding, kRowPaddingV, kCardPadding - 4, kRowPaddingV);
@@ -135,9 +139,7 @@ HelpHubScreen::HelpHubScreen(QWidget* parent)
             "annotating."_s),
         {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, tour));
     tourColumn->addSpacing(4);
-    auto* startTour = new QPushButton(
-        AppIcon::icon(AppIcon::play, [] { return KitPalette::theme().filledButtonForeground; }),
-        L10n::t(u"Start tour"_s), tour);
+    QPushButton* startTour = KitButton::filled(L10n::t(u"Start tour"_s), tour, AppIcon::play);
     startTour->setObjectName(u"helpStartTour"_s);
     connect(startTour, &QPushButton::clicked, this, &HelpHubScreen::openTour);
     tourColumn->addWidget(startTour);

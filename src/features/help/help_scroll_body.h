@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QScrollArea>
+#include "core/widgets/kit_scroll_area.h"
 
 class QVBoxLayout;
 
 namespace quorvel {
 
 // The scrolling body of a help page: one column, centred, no wider than the pages allow.
-class HelpScrollBody : public QScrollArea {
+class HelpScrollBody : public KitScrollArea {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 720;

@@ -20,9 +20,12 @@
 #include "core/widgets/app_section_label.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/async_value_widget.h"
+#include "core/widgets/centered_column.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/file_type_icon.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
@@ -225,13 +228,9 @@ void KitGalleryScreen::_rebuild()
         _page->hide();
         _page->deleteLater();
     }
-    _scroll = new QScrollArea;
+    _scroll = new KitScrollArea;
     _scroll->setObjectName(u"galleryScroll"_s);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
-    _scroll->setWidget(_buildContent());
+    _scroll->setContent(_buildContent());
     _page = new PageScaffold(u"Quorvel kit"_s, _scroll, {}, this);
     layout()->addWidget(_page);
 }
@@ -239,19 +238,10 @@ void KitGalleryScreen::_rebuild()
 QWidget* KitGalleryScreen::_buildContent()
 {
     const KitPalette& palette = KitPalette::current();
-    auto* content = new QWidget;
+    auto* content = new CenteredColumn(kMaxWidth, QMargins(kPadding, kPadding, kPadding, kPadding));
     content->setObjectName(u"galleryContent"_s);
-    auto* centre = new QHBoxLayout(content);
-    centre->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
-    auto* columnHost = new QWidget(content);
-    columnHost->setMaximumWidth(kMaxWidth);
-    auto* column = new QVBoxLayout(columnHost);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    centre->addStretch(0);
-    centre->addWidget(columnHost, 1);
-    centre->addStretch(0);
-    QWidget* host = columnHost;
+    QVBoxLayout* column = content->column();
+    QWidget* host = content->host();
 
     const auto section = [&](const QString& title) {
         column->addSpacing(column->count() == 0 ? 0 : kSectionGap);
@@ -450,23 +440,19 @@ QWidget* KitGalleryScreen::_buildContent()
              filtersKey, AppIcon::tune},
         };
     });
-    auto* hub = new QPushButton(
-        AppIcon::icon(AppIcon::help, [] { return KitPalette::theme().filledButtonForeground; }),
-        L10n::t(u"Help & Guide"_s), host);
+    QPushButton* hub = KitButton::filled(L10n::t(u"Help & Guide"_s), host, AppIcon::help);
     hub->setObjectName(u"galleryHelpHub"_s);
     connect(hub, &QPushButton::clicked, this, [this] {
         if (PageNavigator* navigator = PageNavigator::of(this))
             navigator->push(new HelpHubScreen);
     });
-    auto* tour = new QPushButton(L10n::t(u"Start tour"_s), host);
+    QPushButton* tour = KitButton::outlined(L10n::t(u"Start tour"_s), host);
     tour->setObjectName(u"galleryTour"_s);
-    tour->setProperty(AppThemeData::kRole, u"outlinedButton"_s);
     connect(tour, &QPushButton::clicked, this, [this] {
         if (PageNavigator* navigator = PageNavigator::of(this))
             navigator->push(new GuidedTourScreen);
     });
-    auto* cancel = new QPushButton(L10n::t(u"Cancel"_s), host);
-    cancel->setProperty(AppThemeData::kRole, u"textButton"_s);
+    QPushButton* cancel = KitButton::text(L10n::t(u"Cancel"_s), host);
     column->addWidget(row(host, {guide, hub, tour, cancel}, 10));
 
     // Every icon glyph.

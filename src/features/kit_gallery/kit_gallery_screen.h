@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-class QScrollArea;
-
 namespace quorvel {
+
+class KitScrollArea;
 
 // A page for people to look at every element of the shared kit, the file type icons, the page guide's
 // card, the asynchronous states and the help pages, switching between light and dark and between
@@ -21,7 +21,7 @@ public:
     bool isArabic() const { return _arabic; }
 
     // The scrolling area and the full content inside it.
-    QScrollArea* scrollArea() const { return _scroll; }
+    KitScrollArea* scrollArea() const { return _scroll; }
     QWidget* content() const;
     // The height the page needs at `width` to show all of its content without scrolling.
     int fullHeight(int width) const;
@@ -33,7 +33,7 @@ private:
     bool _dark = false;
     bool _arabic = false;
     QWidget* _page = nullptr;
-    QScrollArea* _scroll = nullptr;
+    KitScrollArea* _scroll = nullptr;
 };
 
 } // namespace quorvel

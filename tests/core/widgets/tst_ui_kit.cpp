@@ -6,6 +6,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_list_card.h"
+#include "core/widgets/app_pill.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/kit_palette.h"
@@ -276,6 +277,59 @@ private Q_SLOTS:
         QCOMPARE(red.label()->color().rgba(), KitPalette::kRed);
         QCOMPARE(red.label()->textFont().weight(), QFont::Bold);
         QCOMPARE(muted.label()->textFont().weight(), QFont::Normal);
+    }
+
+    void startSideFollowsTheLayoutDirection_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("left to right") << Qt::LeftToRight;
+        QTest::newRow("right to left") << Qt::RightToLeft;
+    }
+
+    // Texts sit at the start side and a pill's margin lies on it, whatever language the text is in.
+    void startSideFollowsTheLayoutDirection()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QGuiApplication::setLayoutDirection(direction);
+        const auto inkColumns = [](QWidget& widget) {
+            const QImage image = widget.grab().toImage();
+            int first = image.width(), last = -1;
+            for (int x = 0; x < image.width(); ++x) {
+                for (int y = 0; y < image.height(); ++y) {
+                    if (qAlpha(image.pixel(x, y)) > 0 && QColor(image.pixel(x, y)) != QColor(Qt::white)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+                }
+            }
+            return std::pair{first, last};
+        };
+        QWidget box;
+        box.setAutoFillBackground(true);
+        box.setPalette(QPalette(Qt::white));
+        auto* text = new KitText(u"لجنة التدقيق"_s, {}, [] { return QColor(Qt::black); });
+        (new QVBoxLayout(&box))->addWidget(text);
+        box.resize(300, 60);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const auto [textFirst, textLast] = inkColumns(box);
+        if (direction == Qt::LeftToRight)
+            QVERIFY(textLast < 150);
+        else
+            QVERIFY(textFirst > 150);
+
+        AppPill pill(u"Draft"_s, QColor::fromRgba(KitPalette::kAmber), AppPill::kAfterElement);
+        pill.setAutoFillBackground(true);
+        pill.setPalette(QPalette(Qt::white));
+        pill.resize(pill.sizeHint());
+        const auto [pillFirst, pillLast] = inkColumns(pill);
+        if (direction == Qt::LeftToRight) {
+            QCOMPARE(pillFirst, 6);
+            QCOMPARE(pillLast, pill.width() - 1);
+        } else {
+            QCOMPARE(pillFirst, 0);
+            QCOMPARE(pillLast, pill.width() - 1 - 6);
+        }
     }
 
     void accessDeniedShowsTheServerMessageOnlyWhenThereIsOne_data()

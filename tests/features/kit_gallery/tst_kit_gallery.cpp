@@ -1,5 +1,6 @@
 #include "core/guide/guide_overlay.h"
 #include "core/guide/page_guide.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_segmented_tabs.h"
@@ -11,6 +12,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -84,8 +86,13 @@ private Q_SLOTS:
 
         // Tall enough to show everything at once.
         stack.resize(kWidth, gallery->fullHeight(kWidth));
-        QCoreApplication::processEvents();
-        QTest::qWait(50);
+        QTest::qWait(20);
+        QScrollBar* bar = gallery->scrollArea()->verticalScrollBar();
+        for (int tries = 0; tries < 3 && bar->maximum() > 0; ++tries) {
+            stack.resize(kWidth, stack.height() + bar->maximum());
+            QTest::qWait(20);
+        }
+        QCOMPARE(bar->maximum(), 0);
         const QImage image = stack.grab().toImage();
         QVERIFY(image.height() > kWindowHeight);
         QVERIFY(image.save(screenshotPath(u"kit_gallery_"_s + variantName(dark, arabic))));

@@ -1,0 +1,43 @@
+#include "core/widgets/kit_button.h"
+
+#include "core/theme/app_theme_data.h"
+#include "core/widgets/kit_palette.h"
+
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+QPushButton* button(const QString& label, QWidget* parent, const char* role)
+{
+    // A button reads "&" as the mark of its shortcut letter; "&&" shows one.
+    auto* made = new QPushButton(QString(label).replace(u'&', u"&&"_s), parent);
+    if (role)
+        made->setProperty(AppThemeData::kRole, QString::fromLatin1(role));
+    return made;
+}
+
+} // namespace
+
+QPushButton* KitButton::filled(const QString& label, QWidget* parent, AppIcon::Glyph icon)
+{
+    QPushButton* made = button(label, parent, nullptr);
+    if (icon != AppIcon::none)
+        made->setIcon(AppIcon::icon(icon, [] { return KitPalette::theme().filledButtonForeground; }));
+    return made;
+}
+
+QPushButton* KitButton::text(const QString& label, QWidget* parent)
+{
+    return button(label, parent, "textButton");
+}
+
+QPushButton* KitButton::outlined(const QString& label, QWidget* parent)
+{
+    return button(label, parent, "outlinedButton");
+}
+
+} // namespace quorvel

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/widgets/app_icon.h"
+
+class QPushButton;
+class QWidget;
+
+namespace quorvel {
+
+// The push buttons of the kit in the theme's three looks. Labels are shown as given: an "&" in a
+// looked-up text is not taken as a shortcut mark.
+class KitButton {
+public:
+    // Filled with the primary colour; with an icon in the button's text colour before the label.
+    static QPushButton* filled(const QString& label, QWidget* parent, AppIcon::Glyph icon = AppIcon::none);
+    // Only the label, in the primary colour.
+    static QPushButton* text(const QString& label, QWidget* parent);
+    // The label in an outline.
+    static QPushButton* outlined(const QString& label, QWidget* parent);
+};
+
+} // namespace quorvel
