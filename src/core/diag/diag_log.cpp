@@ -1,6 +1,7 @@
 #include "core/diag/diag_log.h"
 
 #include "core/diag/secret_mask.h"
+#include "core/util/clock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ QString DiagLog::formatLine(const QTime& time, const QString& tag, const QString
 
 void DiagLog::log(const QString& tag, const QString& event, const QString& detail)
 {
-    const QTime now = _now ? _now() : QTime::currentTime();
+    const QTime now = _clock ? _clock->now().toLocalTime().time() : QTime::currentTime();
     _lines.append(formatLine(now, tag, maskSecrets(event), maskSecrets(detail)));
     if (_lines.size() > kMaxLines)
         _lines.remove(0, _lines.size() - kMaxLines);
@@ -52,11 +53,6 @@ void DiagLog::clear()
 {
     _lines.clear();
     _changed();
-}
-
-void DiagLog::setTimeSource(std::function<QTime()> now)
-{
-    _now = std::move(now);
 }
 
 void DiagLog::_changed()

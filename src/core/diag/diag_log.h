@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QStringList>
 #include <QTime>
-#include <functional>
 
 namespace quorvel {
+
+class Clock;
 
 // The application's one in-memory log of short event lines: the newest kMaxLines, oldest first, each
 // "HH:MM:SS.mmm  [tag]  event  detail". Secrets in the event or detail are masked before they are kept.
@@ -30,8 +31,9 @@ public:
     // Grows by one on every change of the lines.
     qint64 changeCount() const { return _changeCount; }
 
-    // Where the time of a line comes from; tests fix it. An empty function restores the wall clock.
-    void setTimeSource(std::function<QTime()> now);
+    // Where the time of a line comes from (its local time of day); tests put a manual clock here.
+    // Null, the default, reads the wall clock directly.
+    void setClock(const Clock* clock) { _clock = clock; }
 
     // The line as it is kept, without masking.
     static QString formatLine(const QTime& time, const QString& tag, const QString& event,
@@ -46,7 +48,7 @@ private:
 
     QStringList _lines;
     qint64 _changeCount = 0;
-    std::function<QTime()> _now;
+    const Clock* _clock = nullptr;
 };
 
 // Appends one line to the application's diagnostics log. Never fails and never waits.

@@ -27,6 +27,11 @@ constexpr std::array kLaunchableSuffixes{
     ".deb"_L1,       ".rpm"_L1,         ".flatpakref"_L1, ".py"_L1,
 };
 
+// The refusals' texts have no Arabic rows in the tables, so they read the same in both languages.
+constexpr const char* kNotAFileNameText = "\"{0}\" is not a file name that can be opened.";
+constexpr const char* kRunsProgramsText =
+    "\"{0}\" was saved but not opened: files of this type can run programs. It is in {1}.";
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -83,14 +88,13 @@ QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
         throw std::runtime_error(u"Could not create %1"_s.arg(folder).toStdString());
     const QString name = cleanFileName(fileName);
     if (name.isEmpty() || name == "."_L1 || name == ".."_L1)
-        throw RefusedFileOpenError(L10n::f(u"\"{0}\" is not a file name that can be opened."_s, {name}), {});
+        throw RefusedFileOpenError(L10n::fill(QString::fromLatin1(kNotAFileNameText), {name}), {});
 
     const QString path = folder + u'/' + name;
     writeFile(path, bytes);
     if (isLaunchableFileName(name)) {
         throw RefusedFileOpenError(
-            L10n::f(u"\"{0}\" was saved but not opened: files of this type can run programs. It is in {1}."_s,
-                    {name, QDir::toNativeSeparators(folder)}),
+            L10n::fill(QString::fromLatin1(kRunsProgramsText), {name, QDir::toNativeSeparators(folder)}),
             path);
     }
 

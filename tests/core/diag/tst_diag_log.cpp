@@ -1,5 +1,6 @@
 #include "core/diag/diag_log.h"
 #include "core/diag/secret_mask.h"
+#include "core/util/clock.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -15,9 +16,11 @@ private Q_SLOTS:
     void init()
     {
         DiagLog::instance().clear();
-        DiagLog::instance().setTimeSource([] { return QTime(14, 3, 7, 52); });
+        _clock =
+            std::make_unique<ManualClock>(QDateTime(QDate(2024, 5, 2), QTime(14, 3, 7, 52), Qt::LocalTime));
+        DiagLog::instance().setClock(_clock.get());
     }
-    void cleanup() { DiagLog::instance().setTimeSource({}); }
+    void cleanup() { DiagLog::instance().setClock(nullptr); }
 
     void lineFormat_data()
     {
@@ -44,14 +47,15 @@ private Q_SLOTS:
         QFETCH(QString, event);
         QFETCH(QString, detail);
         QFETCH(QString, expected);
-        DiagLog::instance().setTimeSource([time] { return time; });
+        ManualClock clock(QDateTime(QDate(2024, 5, 2), time, Qt::LocalTime));
+        DiagLog::instance().setClock(&clock);
         diag(tag, event, detail);
         QCOMPARE(DiagLog::instance().lines(), QStringList{expected});
     }
 
     void wallClockLineHasTheFormat()
     {
-        DiagLog::instance().setTimeSource({});
+        DiagLog::instance().setClock(nullptr);
         diag(u"cache"_s, u"save"_s, u"/api/meetings"_s);
         const QString line = DiagLog::instance().lines().value(0);
         QVERIFY2(QRegularExpression(u"^\\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d  \\[cache\\]  save  /api/meetings$"_s)
@@ -161,6 +165,22 @@ private Q_SLOTS:
         QCOMPARE(quorvel::maskSecrets(text), text);
         QVERIFY2(timer.elapsed() < 2000, "masking took too long");
     }
+
+    void timeComesFromTheClockInLocalTime()
+    {
+        _clock->advance(std::chrono::milliseconds(1001));
+        diag(u"idle"_s, u"tick"_s);
+        const QDateTime utc = QDateTime(QDate(2024, 5, 2), QTime(9, 30), Qt::UTC);
+        ManualClock utcClock(utc);
+        DiagLog::instance().setClock(&utcClock);
+        diag(u"idle"_s, u"tock"_s);
+        QCOMPARE(DiagLog::instance().lines(),
+                 (QStringList{u"14:03:08.053  [idle]  tick"_s,
+                              utc.toLocalTime().time().toString(u"HH:mm:ss.zzz"_s) + u"  [idle]  tock"_s}));
+    }
+
+private:
+    std::unique_ptr<ManualClock> _clock;
 };
 
 } // namespace quorvel
