@@ -4,6 +4,7 @@
 #include "core/platform/plugin_registrar.h"
 #include "keychain_secure_storage.h"
 #include "sqlite_libraries_plugin.h"
+#include "url_launcher_plugin.h"
 #include "window_manager_plugin.h"
 
 #include <QString>
@@ -34,7 +35,7 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"share", &RegisterUnavailablePlugin},
     {"sqlite_libraries", &RegisterSqliteLibrariesPlugin},
     {"tray", &RegisterUnavailablePlugin},
-    {"url_launcher", &RegisterUnavailablePlugin},
+    {"url_launcher", &RegisterUrlLauncherPlugin},
     {"window_manager", &RegisterWindowManagerPlugin},
 }};
 } // namespace
