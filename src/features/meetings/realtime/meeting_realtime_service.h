@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/signalr/hub_connection.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -10,7 +12,6 @@
 namespace quorvel {
 
 class Clock;
-class HubConnection;
 
 // The application-wide client of the meeting-notification hub for one organisation and one session.
 // It counts the server's "SettingsChanged" notices and hands device commands to its handler; every

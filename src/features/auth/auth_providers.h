@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/state/future_provider.h"
+#include "core/state/notifier_provider.h"
+#include "core/state/provider.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/auth_repository.h"
+#include "features/auth/biometric_service.h"
+
+#include <memory>
+
+namespace quorvel {
+
+class Clock;
+class HttpClient;
+
+// The clock the session's waits run on: the restore's keyring limits and the hubs' reconnection.
+// The system clock; tests give a manual one.
+extern const Provider<Clock*> sessionClockProvider;
+
+// The shared client of the selected organisation's server, with its whole chain. Made anew when the
+// server address changes; a 401 outside the sign-in paths signs the session out through
+// `authControllerProvider`.
+extern const Provider<std::shared_ptr<HttpClient>> sessionHttpClientProvider;
+
+extern const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
+
+// The session: loading until the restore at start has finished, then the current AuthState. Read
+// `.notifier` for the sign-in and sign-out operations.
+extern const NotifierProvider<AuthController> authControllerProvider;
+
+// The biometric prompt; on this build one that is never possible.
+extern const Provider<std::shared_ptr<BiometricService>> biometricServiceProvider;
+
+// The controller's services, reached through `ref` (the controller's own, which lives as long as it).
+AuthServices authServicesFrom(Ref& ref);
+
+} // namespace quorvel

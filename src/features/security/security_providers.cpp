@@ -1,0 +1,30 @@
+#include "features/security/security_providers.h"
+
+#include "core/offline/offline_controller_provider.h"
+#include "core/state/providers.h"
+#include "features/auth/auth_providers.h"
+
+namespace quorvel {
+
+// Its body watches nothing, so it is never rebuilt and its `ref` lives as long as the container:
+// every service is reached through it at call time.
+const Provider<std::shared_ptr<DeviceSecurity>> deviceSecurityProvider([](Ref& ref) {
+    return std::make_shared<DeviceSecurity>(DeviceSecurityServices{
+        .httpClient = [&ref] { return ref.read(sessionHttpClientProvider); },
+        .session = [&ref]() -> const AuthState* {
+            return ref.read(authControllerProvider.notifier).session();
+        },
+        .eraseLocalData = [&ref]() -> QCoro::Task<> {
+            co_await ref.read(offlineControllerProvider.notifier).controller().wipe();
+        },
+        .signOut = [&ref]() -> QCoro::Task<> {
+            co_await ref.read(authControllerProvider.notifier).signOut();
+        },
+    });
+});
+
+const Provider<std::shared_ptr<DeviceIntegrityService>> deviceIntegrityServiceProvider([](Ref&) {
+    return std::make_shared<DeviceIntegrityService>();
+});
+
+} // namespace quorvel
