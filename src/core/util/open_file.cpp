@@ -88,13 +88,13 @@ QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
         throw std::runtime_error(u"Could not create %1"_s.arg(folder).toStdString());
     const QString name = cleanFileName(fileName);
     if (name.isEmpty() || name == "."_L1 || name == ".."_L1)
-        throw RefusedFileOpenError(L10n::fill(QString::fromLatin1(kNotAFileNameText), {name}), {});
+        throw RefusedFileOpenError(L10n::f(QString::fromLatin1(kNotAFileNameText), {name}), {});
 
     const QString path = folder + u'/' + name;
     writeFile(path, bytes);
     if (isLaunchableFileName(name)) {
         throw RefusedFileOpenError(
-            L10n::fill(QString::fromLatin1(kRunsProgramsText), {name, QDir::toNativeSeparators(folder)}),
+            L10n::f(QString::fromLatin1(kRunsProgramsText), {name, QDir::toNativeSeparators(folder)}),
             path);
     }
 

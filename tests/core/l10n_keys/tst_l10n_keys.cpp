@@ -38,32 +38,29 @@ QString unescape(const QString& s)
 // and the plain forms. Adjacent literals ("a" "b") are joined as the compiler joins them.
 QList<Literal> literalKeys(const QString& source, const QString& file)
 {
+    // The first piece decides the form; the pieces after it may drop the prefix, as C++ allows.
     static const QRegularExpression call(
-        QStringLiteral(R"re(L10n::[tf]\(\s*(?:QStringLiteral\(\s*)?((?:u8?"(?:[^"\\]|\\.)*"\s*)+))re"));
-    static const QRegularExpression piece(QStringLiteral(R"re(u8?"((?:[^"\\]|\\.)*)")re"));
-    static const QRegularExpression plainCall(
-        QStringLiteral(R"re(L10n::[tf]\(\s*(?:QStringLiteral\(\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
-    static const QRegularExpression plainPiece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+        QStringLiteral("L10n::[tf]\\(\\s*(?:QStringLiteral\\(\\s*)?((?:u8?)?\"(?:[^\"\\\\]|\\\\.)*\"(?:\\s*(?"
+                       ":u8?)?\"(?:[^\"\\\\]|\\\\.)*\")*)"));
+    static const QRegularExpression piece(QStringLiteral("(?:u8?)?\"((?:[^\"\\\\]|\\\\.)*)\""));
 
     QList<Literal> found;
-    for (const auto& [re, pieceRe] : {std::pair{&call, &piece}, std::pair{&plainCall, &plainPiece}}) {
-        auto it = re->globalMatch(source);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            QString text;
-            auto parts = pieceRe->globalMatch(m.captured(1));
-            while (parts.hasNext())
-                text += unescape(parts.next().captured(1));
-            const int line = int(source.left(m.capturedStart()).count(u'\n')) + 1;
-            found << Literal{text, QStringLiteral("%1:%2").arg(file).arg(line)};
-        }
+    auto it = call.globalMatch(source);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString text;
+        auto parts = piece.globalMatch(m.captured(1));
+        while (parts.hasNext())
+            text += unescape(parts.next().captured(1));
+        const int line = int(source.left(m.capturedStart()).count(u'\n')) + 1;
+        found << Literal{text, QStringLiteral("%1:%2").arg(file).arg(line)};
     }
     return found;
 }
 
 QSet<QString> placeholders(const QString& text)
 {
-    static const QRegularExpression placeholder(QStringLiteral(R"(\{\d+\})"));
+    static const QRegularExpression placeholder(QStringLiteral("\\{\\d+\\}"));
     QSet<QString> out;
     auto it = placeholder.globalMatch(text);
     while (it.hasNext())
@@ -81,14 +78,14 @@ private Q_SLOTS:
         const QString sample =
             QStringLiteral("a = L10n::t(u\"Retry\"_s);\n"
                            "b = L10n::f(QStringLiteral(\"Reference number: {0}\"), {ref});\n"
-                           "c = L10n::t(u\"Line one\\n\"\n     u\"line \\\"two\\\"\"_s);\n"
+                           "c = L10n::t(u\"Line one\\n\"\n     \"line \\\"two\\\"\"_s);\n"
                            "d = L10n::t(variable);\n");
         const QList<Literal> keys = literalKeys(sample, QStringLiteral("sample.cpp"));
         QStringList texts;
         for (const Literal& k : keys)
             texts << k.text;
-        QCOMPARE(texts, QStringList({QStringLiteral("Retry"), QStringLiteral("Line one\nline \"two\""),
-                                     QStringLiteral("Reference number: {0}")}));
+        QCOMPARE(texts, QStringList({QStringLiteral("Retry"), QStringLiteral("Reference number: {0}"),
+                                     QStringLiteral("Line one\nline \"two\"")}));
         QCOMPARE(keys.first().where, QStringLiteral("sample.cpp:1"));
     }
 
