@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/network/http/http_client.h"
+#include "core/state/provider.h"
+
+#include <memory>
+
+namespace quorvel {
+
+// The shared HTTP client of the selected organisation's server, with its whole chain. It is made
+// anew when the server address or the proxy settings change; repositories read it at each request,
+// so none keeps using an earlier one. At request time it reads the selected company, the current
+// screen and the offline controller, and a 401 outside the sign-in paths signs the user out.
+extern const Provider<std::shared_ptr<HttpClient>> dioProvider;
+
+} // namespace quorvel
