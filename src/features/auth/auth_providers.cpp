@@ -1,12 +1,10 @@
 #include "features/auth/auth_providers.h"
 
-#include "core/config/api_base_url_provider.h"
 #include "core/device/device_identity_provider.h"
+#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
-#include "core/network/http/shared_http_client.h"
 #include "core/offline/offline_controller_provider.h"
 #include "core/storage/secure_store_provider.h"
-#include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/open_file.h"
 #include "features/settings/settings_providers.h"
@@ -15,25 +13,8 @@ namespace quorvel {
 
 const Provider<Clock*> sessionClockProvider([](Ref&) { return &Clock::system(); });
 
-const Provider<std::shared_ptr<HttpClient>> sessionHttpClientProvider([](Ref& ref) {
-    OfflineController* offline = &ref.read(offlineControllerProvider.notifier).controller();
-    AuthController* auth = &ref.read(authControllerProvider.notifier);
-    return makeSharedHttpClient({
-        .baseUrl = QUrl(ref.watch(apiBaseUrlProvider)),
-        .secureStore = ref.watch(secureStoreProvider),
-        .deviceIdentity = ref.watch(deviceIdentityProvider),
-        .cacheStore = ref.watch(httpCacheStoreProvider),
-        .selectedCompanyId = {},
-        .currentScreen = {},
-        .offlineController = [offline] { return offline; },
-        .signOut = [auth] { spawn(auth->signOut()); },
-        .clock = ref.watch(sessionClockProvider),
-    });
-});
-
 const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider([](Ref& ref) {
-    return std::make_shared<AuthRepository>(ref.watch(sessionHttpClientProvider),
-                                            ref.watch(deviceIdentityProvider));
+    return std::make_shared<AuthRepository>(ref.watch(dioProvider), ref.watch(deviceIdentityProvider));
 });
 
 AuthServices authServicesFrom(Ref& ref)

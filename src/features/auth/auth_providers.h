@@ -12,16 +12,10 @@
 namespace quorvel {
 
 class Clock;
-class HttpClient;
 
 // The clock the session's waits run on: the restore's keyring limits and the hubs' reconnection.
 // The system clock; tests give a manual one.
 extern const Provider<Clock*> sessionClockProvider;
-
-// The shared client of the selected organisation's server, with its whole chain. Made anew when the
-// server address changes; a 401 outside the sign-in paths signs the session out through
-// `authControllerProvider`.
-extern const Provider<std::shared_ptr<HttpClient>> sessionHttpClientProvider;
 
 extern const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
 

@@ -1,5 +1,6 @@
 #include "features/security/security_providers.h"
 
+#include "core/network/http/dio_provider.h"
 #include "core/offline/offline_controller_provider.h"
 #include "core/state/providers.h"
 #include "features/auth/auth_providers.h"
@@ -10,7 +11,7 @@ namespace quorvel {
 // every service is reached through it at call time.
 const Provider<std::shared_ptr<DeviceSecurity>> deviceSecurityProvider([](Ref& ref) {
     return std::make_shared<DeviceSecurity>(DeviceSecurityServices{
-        .httpClient = [&ref] { return ref.read(sessionHttpClientProvider); },
+        .httpClient = [&ref] { return ref.read(dioProvider); },
         .session = [&ref]() -> const AuthState* {
             return ref.read(authControllerProvider.notifier).session();
         },

@@ -1,5 +1,6 @@
 #include "features/settings/settings_providers.h"
 
+#include "core/network/http/dio_provider.h"
 #include "core/state/providers.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
@@ -10,7 +11,7 @@ namespace {
 
 template <class Record> std::shared_ptr<SettingsRepository<Record>> makeRepository(Ref& ref)
 {
-    return std::make_shared<SettingsRepository<Record>>(ref.watch(sessionHttpClientProvider));
+    return std::make_shared<SettingsRepository<Record>>(ref.watch(dioProvider));
 }
 
 // A failed read, a lost connection included, never reaches a screen: the group's defaults stand in.

@@ -3,6 +3,7 @@
 #include "features/auth/session_harness.h"
 
 #include "core/device/device_identity_provider.h"
+#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
@@ -36,7 +37,7 @@ struct AppSession {
             deviceIdentityProvider.overrideWithValue(h.identity),
             httpCacheStoreProvider.overrideWithValue(h.cache),
             selectedOrganisationProvider.overrideWithValue(h.server->baseUrl()),
-            sessionHttpClientProvider.overrideWith(
+            dioProvider.overrideWith(
                 [&h](Ref& ref) { return h.client(ref.watch(selectedOrganisationProvider)); }),
         };
         for (ProviderOverride& o : more)

@@ -1,6 +1,7 @@
 #include "features/meetings/realtime/realtime_providers.h"
 
 #include "core/device/device_identity_provider.h"
+#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
@@ -16,7 +17,7 @@ const Provider<std::shared_ptr<SessionOrigin>> sessionOriginProvider([](Ref&) {
 });
 
 const Provider<std::shared_ptr<MeetingRealtimeService>> meetingRealtimeServiceProvider([](Ref& ref) {
-    const std::shared_ptr<HttpClient> client = ref.watch(sessionHttpClientProvider);
+    const std::shared_ptr<HttpClient> client = ref.watch(dioProvider);
     const AsyncValue<AuthState> session = ref.watch(authControllerProvider);
     const std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
     AuthController* auth = &ref.read(authControllerProvider.notifier);
