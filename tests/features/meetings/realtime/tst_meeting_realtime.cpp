@@ -85,6 +85,7 @@ private Q_SLOTS:
     void commandHandling();
     void organisationSwitchReplacesTheClient();
     void newSessionReplacesTheClient();
+    void clientStopsWhenNoLongerWatched();
     void deviceCommandsReachThisDeviceOnly_data();
     void deviceCommandsReachThisDeviceOnly();
 };
@@ -282,6 +283,22 @@ void MeetingRealtimeTest::newSessionReplacesTheClient()
     QVERIFY(AppSession::waitUntil([&] { return hub.connectionCount() == 1; }));
     QCOMPARE(hub.allConnectionIds().size(), 2);
     QCOMPARE(hub.accessToken(hub.connectionIds().first()), u"tok-2"_s);
+}
+
+void MeetingRealtimeTest::clientStopsWhenNoLongerWatched()
+{
+    SessionHarness h;
+    h.fake->values.insert(u"access_token"_s, u"tok-1"_s);
+    HubServer& hub = h.server->hub(kHub);
+    hub.setAcceptedTokens({u"tok-1"_s});
+    AppSession app(h);
+    app.restored();
+    auto keep = app.container.listen(meetingRealtimeServiceProvider, [](const auto&) {});
+    QVERIFY(AppSession::waitUntil([&] { return hub.connectionCount() == 1; }));
+    keep.reset();
+    QVERIFY(AppSession::waitUntil([&] { return hub.connectionCount() == 0; }));
+    QTest::qWait(50);
+    QCOMPARE(hub.allConnectionIds().size(), 1);
 }
 
 void MeetingRealtimeTest::deviceCommandsReachThisDeviceOnly_data()
