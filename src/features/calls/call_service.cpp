@@ -1,0 +1,32 @@
+#include "features/calls/call_service.h"
+
+#include "core/diag/diag_log.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+QCoro::Task<> CallService::ensureConnected()
+{
+    co_return;
+}
+
+void CallService::disconnect()
+{
+}
+
+QCoro::Task<> CallService::accept(QString callId)
+{
+    Q_UNUSED(callId);
+    diag(QString::fromLatin1(kDiagTag), u"Accept.no-conn"_s, u"hub is down"_s);
+    co_return;
+}
+
+QCoro::Task<> CallService::decline(QString callId)
+{
+    Q_UNUSED(callId);
+    diag(QString::fromLatin1(kDiagTag), u"Decline.no-conn"_s, u"hub is down"_s);
+    co_return;
+}
+
+} // namespace quorvel

@@ -1,0 +1,9 @@
+#include "features/notifications/providers.h"
+
+namespace quorvel {
+
+const Provider<std::shared_ptr<PushWatcher>> pushWatcherProvider([](Ref&) {
+    return std::make_shared<PushWatcher>();
+});
+
+} // namespace quorvel
