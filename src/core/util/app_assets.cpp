@@ -1,0 +1,62 @@
+#include "core/util/app_assets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace quorvel {
+
+namespace {
+
+QString& customRoot()
+{
+    static QString folder;
+    return folder;
+}
+
+// The folder of the library this code is in; the program's folder when it cannot be told.
+QString libraryFolder()
+{
+#ifdef Q_OS_WIN
+    HMODULE module = nullptr;
+    wchar_t file[MAX_PATH] = {};
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<LPCWSTR>(&libraryFolder), &module) &&
+        GetModuleFileNameW(module, file, MAX_PATH) > 0)
+        return QFileInfo(QString::fromWCharArray(file)).absolutePath();
+#else
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) && info.dli_fname)
+        return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+#endif
+    return QCoreApplication::applicationDirPath();
+}
+
+} // namespace
+
+QString AppAssets::root()
+{
+    if (!customRoot().isEmpty())
+        return customRoot();
+    static const QString folder = libraryFolder();
+    return folder;
+}
+
+void AppAssets::setRoot(const QString& folder)
+{
+    customRoot() = folder;
+}
+
+QString AppAssets::path(const QString& assetName)
+{
+    return QDir(root()).filePath(assetName);
+}
+
+} // namespace quorvel

@@ -1,0 +1,83 @@
+#include "features/splash/splash_screen.h"
+
+#include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
+#include "core/state/provider_scope.h"
+#include "core/theme/app_theme_data.h"
+#include "core/util/app_assets.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/progress_spinner.h"
+
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+QPixmap loadIcon()
+{
+    QImageReader reader(AppAssets::path(QString::fromLatin1(SplashScreen::kIconAsset)));
+    const QSize size = reader.size();
+    if (size.isValid() && size.height() > 0)
+        reader.setScaledSize(QSize(qMax(1, size.width() * SplashScreen::kIconDecodeHeight / size.height()),
+                                   SplashScreen::kIconDecodeHeight));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    // Drawn kIconHeight logical pixels high from the sharper decode.
+    pixmap.setDevicePixelRatio(double(image.height()) / SplashScreen::kIconHeight);
+    return pixmap;
+}
+
+} // namespace
+
+SplashScreen::SplashScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"splashScreen"_s);
+    setProperty(AppThemeData::kRole, u"page"_s);
+    setAttribute(Qt::WA_StyledBackground);
+
+    _icon = new QLabel(this);
+    _icon->setObjectName(u"splashIcon"_s);
+    _icon->setFixedHeight(kIconHeight);
+    _icon->setAlignment(Qt::AlignCenter);
+    const QPixmap pixmap = loadIcon();
+    if (!pixmap.isNull())
+        _icon->setPixmap(pixmap);
+
+    _title = new KitText(
+        QString(), {.pixelSize = kTitleSize, .weight = QFont::Bold},
+        [] { return KitPalette::current().title; }, this);
+    _title->setObjectName(u"splashTitle"_s);
+    _title->setAlignment(Qt::AlignHCenter);
+    _title->setMaxLines(1);
+
+    _spinner = new ProgressSpinner(ProgressSpinner::kDefaultSize, this);
+    _spinner->setObjectName(u"splashSpinner"_s);
+
+    auto* column = new QVBoxLayout(this);
+    column->addStretch(1);
+    column->addWidget(_icon, 0, Qt::AlignHCenter);
+    column->addSpacing(kIconGap);
+    column->addWidget(_title, 0, Qt::AlignHCenter);
+    column->addSpacing(kTitleGap);
+    column->addWidget(_spinner, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    scope.watch(this, localeControllerProvider,
+                [this](AppLanguage) { _title->setText(L10n::t(u"Quorvel"_s)); });
+}
+
+bool SplashScreen::hasIcon() const
+{
+    return !_icon->pixmap().isNull();
+}
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+namespace quorvel {
+
+class KitText;
+class ProgressSpinner;
+class ProviderScope;
+
+// Shown while the stored session loads: the application's icon, its name and a spinner, centred on an
+// empty page. It has no controls; the router leaves it once the session has loaded.
+class SplashScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr const char* kIconAsset = "assets/images/quorvel-icon.png";
+    static constexpr int kIconHeight = 96;
+    // Decoded sharper than shown, so the icon stays crisp on high-density screens.
+    static constexpr int kIconDecodeHeight = 288;
+    static constexpr int kIconGap = 18;
+    static constexpr int kTitleGap = 28;
+    // Logical pixels, as every size of the interface.
+    static constexpr double kTitleSize = 22;
+
+    explicit SplashScreen(ProviderScope& scope, QWidget* parent = nullptr);
+
+    // Whether the icon image was loaded (otherwise an empty space of its height stands in).
+    bool hasIcon() const;
+    QLabel* icon() const { return _icon; }
+    KitText* title() const { return _title; }
+
+private:
+    QLabel* _icon;
+    KitText* _title;
+    ProgressSpinner* _spinner;
+};
+
+} // namespace quorvel

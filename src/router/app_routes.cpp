@@ -1,0 +1,90 @@
+#include "router/app_routes.h"
+
+#include "core/state/providers.h"
+#include "core/util/async.h"
+#include "features/auth/auth_providers.h"
+#include "features/home/home_shell.h"
+#include "features/splash/splash_screen.h"
+#include "router/app_router.h"
+#include "router/placeholder_page.h"
+#include "router/route_paths.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+PlaceholderPage::Action signOutAction(ProviderScope& scope, const QString& englishLabel)
+{
+    return {englishLabel, [&scope] { spawn(scope.read(authControllerProvider.notifier).signOut()); }};
+}
+
+// The guest's live meeting. A guest session without a meeting has nothing to show: it ends at once.
+QWidget* guestMeeting(ProviderScope& scope)
+{
+    auto* page = new PlaceholderPage(
+        scope, u"Joining as a guest"_s,
+        u"The live meeting of the guest's invitation opens here once the live meeting workspace is built."_s,
+        signOutAction(scope, u"Leave"_s));
+    const AsyncValue<AuthState> session = scope.read(authControllerProvider);
+    const AuthState* state = session.valueOrNull();
+    if (state && state->isGuest && state->guestMeetingId.value_or(QString()).isEmpty()) {
+        QTimer::singleShot(0, page,
+                           [&scope] { spawn(scope.read(authControllerProvider.notifier).signOut()); });
+    }
+    return page;
+}
+
+} // namespace
+
+QList<AppRoute> appRoutes()
+{
+    return {
+        {QString(route_paths::splash), [](ProviderScope& scope) { return new SplashScreen(scope); }},
+        {QString(route_paths::login),
+         [](ProviderScope& scope) {
+             return new PlaceholderPage(
+                 scope, u"Sign in to Quorvel"_s,
+                 u"The sign-in screen comes here: choosing the organisation, signing in with a password or "
+                 "biometrics, as a guest or as a room display."_s);
+         }},
+        {QString(route_paths::guestMeeting), &guestMeeting},
+        {QString(route_paths::roomPairing),
+         [](ProviderScope& scope) {
+             return new PlaceholderPage(
+                 scope, u"Room screen"_s,
+                 u"Pairing this computer as a meeting room's screen comes here: the server address and the "
+                 "pairing code."_s,
+                 PlaceholderPage::Action{u"Back"_s, [&scope] {
+                                             const auto router = scope.read(routerProvider);
+                                             if (router->canPop())
+                                                 router->pop();
+                                             else
+                                                 router->go(QString(route_paths::login));
+                                         }});
+         }},
+        {QString(route_paths::room),
+         [](ProviderScope& scope) {
+             return new PlaceholderPage(
+                 scope, u"Room screen"_s,
+                 u"The room's schedule lobby comes here once room displays are built."_s,
+                 signOutAction(scope, u"Leave"_s));
+         }},
+        {QString(route_paths::welcome),
+         [](ProviderScope& scope) {
+             return new PlaceholderPage(
+                 scope, u"Choose a workspace to continue"_s,
+                 u"The choice of workspace and company comes here; until then the session goes on with all "
+                 "workspaces."_s,
+                 PlaceholderPage::Action{u"All workspaces"_s, [&scope] {
+                                             scope.read(routerProvider)->go(QString(route_paths::home));
+                                         }});
+         }},
+        {QString(route_paths::home), [](ProviderScope& scope) { return new HomeShell(scope); }},
+    };
+}
+
+} // namespace quorvel
