@@ -3,6 +3,9 @@
 #include "core/diag/secret_mask.h"
 #include "core/util/clock.h"
 
+#include <QDateTime>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -13,11 +16,47 @@ DiagLog& DiagLog::instance()
     return *log;
 }
 
+namespace {
+// Local time of day without asking the C library for the zone on every line: the offset from UTC is
+// looked up once per minute of wall-clock time (zone and daylight-saving changes fall on minute
+// boundaries), which keeps logging cheap enough for one line per list item.
+QTime localTimeOfDay()
+{
+    static qint64 offsetMs = 0;
+    static qint64 validUntilMs = std::numeric_limits<qint64>::min();
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs >= validUntilMs || nowMs < validUntilMs - 60'000) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc()) * 1000;
+        validUntilMs = (nowMs / 60'000 + 1) * 60'000;
+    }
+    constexpr qint64 kDayMs = 24 * 3600 * 1000;
+    const qint64 msOfDay = ((nowMs + offsetMs) % kDayMs + kDayMs) % kDayMs;
+    return QTime::fromMSecsSinceStartOfDay(int(msOfDay));
+}
+
+void appendDigits(QString& out, int value, int width)
+{
+    char digits[4];
+    for (int i = width - 1; i >= 0; --i) {
+        digits[i] = char('0' + value % 10);
+        value /= 10;
+    }
+    out += QLatin1StringView(digits, width);
+}
+} // namespace
+
 QString DiagLog::formatLine(const QTime& time, const QString& tag, const QString& event,
                             const QString& detail)
 {
-    QString line = time.toString(u"HH:mm:ss.zzz"_s);
-    line.reserve(line.size() + tag.size() + event.size() + detail.size() + 8);
+    QString line;
+    line.reserve(12 + tag.size() + event.size() + detail.size() + 8);
+    appendDigits(line, time.hour(), 2);
+    line += u':';
+    appendDigits(line, time.minute(), 2);
+    line += u':';
+    appendDigits(line, time.second(), 2);
+    line += u'.';
+    appendDigits(line, time.msec(), 3);
     line += "  ["_L1;
     line += tag;
     line += "]  "_L1;
@@ -31,7 +70,7 @@ QString DiagLog::formatLine(const QTime& time, const QString& tag, const QString
 
 void DiagLog::log(const QString& tag, const QString& event, const QString& detail)
 {
-    const QTime now = _clock ? _clock->now().toLocalTime().time() : QTime::currentTime();
+    const QTime now = _clock ? _clock->now().toLocalTime().time() : localTimeOfDay();
     _lines.append(formatLine(now, tag, maskSecrets(event), maskSecrets(detail)));
     if (_lines.size() > kMaxLines)
         _lines.remove(0, _lines.size() - kMaxLines);

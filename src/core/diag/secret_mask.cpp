@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <string_view>
 
 using namespace Qt::StringLiterals;
 
@@ -64,13 +65,26 @@ QString maskValue(const QString& value)
     return kMask;
 }
 
+// Whether any word that can introduce a secret appears, in any letter case. One pass over the text:
+// this runs for every diagnostics line, so it must stay far cheaper than the patterns it guards.
 bool mayHoldSecret(const QString& text)
 {
-    static const std::array<QLatin1StringView, 8> hints{"token"_L1,  "pass"_L1,   "pwd"_L1, "secret"_L1,
-                                                        "author"_L1, "bearer"_L1, "key"_L1, "eyJ"_L1};
-    for (QLatin1StringView hint : hints) {
-        if (text.contains(hint, Qt::CaseInsensitive))
-            return true;
+    static constexpr std::array<std::string_view, 8> hints{"token",  "pass",   "pwd", "secret",
+                                                           "author", "bearer", "key", "eyj"};
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t first = lower(data[i]);
+        for (std::string_view hint : hints) {
+            if (first != char16_t(hint[0]) || size - i < qsizetype(hint.size()))
+                continue;
+            qsizetype k = 1;
+            while (k < qsizetype(hint.size()) && lower(data[i + k]) == char16_t(hint[k]))
+                ++k;
+            if (k == qsizetype(hint.size()))
+                return true;
+        }
     }
     return false;
 }

@@ -107,8 +107,15 @@ QJsonValue decodeBody(const QByteArray& body, const QByteArray& contentType)
         return QJsonValue(QJsonValue::Null);
     if (!declaresJson(contentType))
         return QJsonValue(QString::fromUtf8(body));
-    // Wrapped in an array so that texts and numbers at the top level parse too.
+    // Objects and lists, nearly every answer, parse as they are; a text or number at the top level
+    // parses wrapped in a list (the body is not copied for the common case: answers can be large).
     QJsonParseError parseError;
+    const QJsonDocument direct = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error == QJsonParseError::NoError) {
+        if (direct.isObject())
+            return direct.object();
+        return direct.array();
+    }
     const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1)
         throw std::runtime_error("FormatException: the answer is not valid JSON (" +
