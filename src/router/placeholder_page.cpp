@@ -41,6 +41,8 @@ PlaceholderPage::PlaceholderPage(ProviderScope& scope, QString englishTitle, QSt
     _note = new KitText(
         note, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, column);
     _note->setObjectName(u"placeholderNote"_s);
+    // The note stays English in both languages, so it reads left to right in both.
+    _note->setLayoutDirection(Qt::LeftToRight);
     _note->setAlignment(Qt::AlignHCenter);
     layout->addWidget(_title);
     layout->addWidget(_note);
@@ -68,6 +70,7 @@ QWidget* placeholderNote(const QString& note)
     auto* text = new KitText(
         note, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, body);
     text->setObjectName(u"placeholderNote"_s);
+    text->setLayoutDirection(Qt::LeftToRight);
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(kMaxWidth);
     auto* layout = new QVBoxLayout(body);

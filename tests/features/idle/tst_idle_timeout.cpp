@@ -5,9 +5,9 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
+#include "support/screenshots.h"
 #include "support/task_wait.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -17,21 +17,14 @@ using namespace quorvel;
 using namespace std::chrono;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+using quorvel::testing::appearanceName;
+using quorvel::testing::screenshotPath;
 using quorvel::testing::waitTask;
 
 Q_DECLARE_METATYPE(std::chrono::seconds)
 Q_DECLARE_METATYPE(quorvel::SessionTimeoutChoice)
 
 namespace {
-
-QString screenshotPath(const QString& name)
-{
-    QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(u"quorvel-screenshots"_s);
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name + u".png"_s);
-}
 
 AsyncValue<AuthState> member(bool guest = false, bool room = false)
 {
@@ -507,15 +500,7 @@ private Q_SLOTS:
                                  waitTask(showSessionTimeoutWarning(nullptr, 30s, clock)));
     }
 
-    void dialogScreenshots_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("arabic");
-        QTest::newRow("light english") << false << false;
-        QTest::newRow("dark english") << true << false;
-        QTest::newRow("light arabic") << false << true;
-        QTest::newRow("dark arabic") << true << true;
-    }
+    void dialogScreenshots_data() { quorvel::testing::addAppearanceRows(); }
 
     // The warning as a person sees it, counting down and after it turned urgent.
     void dialogScreenshots()
@@ -533,7 +518,7 @@ private Q_SLOTS:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.width() <= SessionTimeoutDialog::kMaxWidth);
-        const QString variant = QString(dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
+        const QString variant = appearanceName(dark, arabic);
         QVERIFY(dialog.grab().toImage().save(screenshotPath(u"session_timeout_"_s + variant)));
         clock.advance(100s);
         QVERIFY(dialog.grab().toImage().save(screenshotPath(u"session_timeout_urgent_"_s + variant)));

@@ -1,0 +1,226 @@
+#include "core/config/shared_preferences_provider.h"
+#include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
+#include "core/platform/preference_store.h"
+#include "core/state/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/util/screen_tracker.h"
+#include "core/widgets/kit_text.h"
+#include "features/home/home_shell.h"
+#include "features/splash/splash_screen.h"
+#include "router/app_router.h"
+#include "router/app_routes.h"
+#include "router/not_found_page.h"
+#include "router/placeholder_page.h"
+#include "router/route_paths.h"
+#include "router/router_view.h"
+#include "support/screenshots.h"
+#include "support/task_wait.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 640;
+
+// A page that says which location it stands for.
+QList<AppRoute> labelledPages(const QStringList& paths)
+{
+    QList<AppRoute> routes;
+    for (const QString& path : paths)
+        routes << AppRoute{path, [path](ProviderScope&) -> QWidget* { return new QLabel(path); }};
+    return routes;
+}
+
+QString shownPath(const QWidget* page)
+{
+    auto* label = qobject_cast<const QLabel*>(page);
+    return label ? label->text() : QString();
+}
+
+AsyncValue<AuthState> signedOut()
+{
+    return AsyncValue<AuthState>::data(AuthState::signedOut());
+}
+
+} // namespace
+
+// The root navigator over the router, and the application's pages as a person sees them.
+class RoutePagesTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _folder;
+    std::unique_ptr<ProviderScope> _scope;
+
+private Q_SLOTS:
+    void init()
+    {
+        ScreenTracker::reset();
+        auto preferences = std::make_shared<PreferenceStore>(_folder.filePath(u"prefs.ini"_s));
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(sharedPreferencesProvider.overrideWithValue(preferences));
+        _scope = std::make_unique<ProviderScope>(std::move(overrides));
+    }
+
+    void cleanup()
+    {
+        _scope.reset();
+        L10n::setLanguage(AppLanguage::english);
+        AppTheme::apply(AppTheme::light());
+    }
+
+    void navigatorShowsTheRoutersLocations()
+    {
+        auto router = std::make_shared<AppRouter>(labelledPages({u"/login"_s, u"/room-pairing"_s}));
+        router->setSession(signedOut());
+        router->go(u"/"_s);
+        RouterView view(*_scope, router);
+        QCOMPARE(shownPath(view.top()), u"/login"_s);
+        QCOMPARE(ScreenTracker::current(), u"/login"_s);
+        QVERIFY(!view.canPop());
+
+        router->push(u"/room-pairing"_s);
+        QCOMPARE(shownPath(view.top()), u"/room-pairing"_s);
+        QCOMPARE(ScreenTracker::current(), u"/room-pairing"_s);
+        QPointer<QWidget> signIn = view.widget(0);
+        QVERIFY(view.canPop());
+        view.pop();
+        QCOMPARE(router->location(), u"/login"_s);
+        // The page below was kept, not made again.
+        QCOMPARE(view.top(), signIn.data());
+        QCOMPARE(ScreenTracker::current(), u"/login"_s);
+    }
+
+    void pushedPagesSitOnTopUntilTheLocationChanges()
+    {
+        auto router = std::make_shared<AppRouter>(labelledPages({u"/login"_s, u"/"_s, u"/welcome"_s}));
+        AuthState member;
+        member.status = AuthStatus::authenticated;
+        router->setSession(AsyncValue<AuthState>::data(member));
+        router->go(u"/welcome"_s);
+        RouterView view(*_scope, router);
+
+        auto* named = new QLabel(u"call"_s);
+        named->setProperty(RouterView::kPageNameProperty, u"CallScreen"_s);
+        view.push(named);
+        QCOMPARE(view.top(), named);
+        QCOMPARE(ScreenTracker::current(), u"CallScreen"_s);
+        QPointer<QWidget> unnamed = new QLabel(u"note"_s);
+        view.push(unnamed);
+        // A page without a name leaves the current screen's name as it is.
+        QCOMPARE(ScreenTracker::current(), u"CallScreen"_s);
+        view.pop();
+        QCOMPARE(view.top(), named);
+        QTRY_VERIFY(!unnamed);
+
+        QPointer<QWidget> stays = named;
+        router->go(u"/"_s);
+        QCOMPARE(view.pushedCount(), 0);
+        QCOMPARE(shownPath(view.top()), u"/"_s);
+        QCOMPARE(ScreenTracker::current(), u"/"_s);
+        QTRY_VERIFY(!stays);
+    }
+
+    void unknownLocationShowsNotFound()
+    {
+        auto router = std::make_shared<AppRouter>(labelledPages({u"/"_s}));
+        AuthState member;
+        member.status = AuthStatus::authenticated;
+        router->setSession(AsyncValue<AuthState>::data(member));
+        router->go(u"/nowhere"_s);
+        RouterView view(*_scope, router);
+        auto* page = qobject_cast<NotFoundPage*>(view.top());
+        QVERIFY(page);
+        QCOMPARE(page->location(), u"/nowhere"_s);
+    }
+
+    void placeholderActions()
+    {
+        const QList<AppRoute> routes = appRoutes();
+        std::shared_ptr<AppRouter> router = _scope->read(routerProvider);
+        // Signed out once the restore without a keyring has failed.
+        QTRY_COMPARE(router->location(), u"/login"_s);
+        router->push(u"/room-pairing"_s);
+        std::unique_ptr<QWidget> pairing(router->routeFor(u"/room-pairing"_s)->build(*_scope));
+        auto* page = qobject_cast<PlaceholderPage*>(pairing.get());
+        QVERIFY(page && page->actionButton());
+        QCOMPARE(page->actionButton()->text(), u"Back"_s);
+        QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+        QCOMPARE(router->stack(), QStringList{u"/login"_s});
+        QCOMPARE(routes.size(), 7);
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("arabic");
+        QTest::newRow("splash") << u"/splash"_s << u"Quorvel"_s << u"Quorvel"_s;
+        QTest::newRow("login") << u"/login"_s << u"Sign in to Quorvel"_s << u"تسجيل الدخول إلى Quorvel"_s;
+        QTest::newRow("welcome") << u"/welcome"_s << u"Choose a workspace to continue"_s
+                                 << u"اختر مساحة عمل للمتابعة"_s;
+        QTest::newRow("home") << u"/"_s << u"Home"_s << u"الرئيسية"_s;
+        QTest::newRow("guest meeting")
+            << u"/guest-meeting"_s << u"Joining as a guest"_s << u"الانضمام بصفة ضيف"_s;
+        QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << QString();
+        QTest::newRow("room lobby") << u"/room"_s << u"Room screen"_s << QString();
+    }
+
+    // Every route's page in English and Arabic, light and dark, written as pictures to look at.
+    void pages()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, english);
+        QFETCH(QString, arabic);
+        const AppRoute* route = nullptr;
+        const QList<AppRoute> routes = appRoutes();
+        for (const AppRoute& r : routes) {
+            if (r.path == path)
+                route = &r;
+        }
+        QVERIFY(route);
+        for (const bool dark : {false, true}) {
+            for (const bool inArabic : {false, true}) {
+                waitTask(_scope->read(localeControllerProvider.notifier)
+                             .set(inArabic ? AppLanguage::arabic : AppLanguage::english));
+                AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+                std::unique_ptr<QWidget> page(route->build(*_scope));
+                page->resize(kWidth, kHeight);
+                page->show();
+                QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+                QCOMPARE(page->layoutDirection(), inArabic ? Qt::RightToLeft : Qt::LeftToRight);
+                const QString expected = inArabic && !arabic.isEmpty() ? arabic : english;
+                if (auto* splash = qobject_cast<SplashScreen*>(page.get())) {
+                    QVERIFY(splash->hasIcon());
+                    QCOMPARE(splash->icon()->height(), SplashScreen::kIconHeight);
+                    QCOMPARE(splash->title()->text(), expected);
+                } else {
+                    auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
+                    if (auto* home = qobject_cast<HomeShell*>(page.get()))
+                        placeholder = home->page();
+                    QVERIFY(placeholder);
+                    QCOMPARE(placeholder->title(), expected);
+                    QVERIFY(!placeholder->note().isEmpty());
+                }
+                const QImage image = page->grab().toImage();
+                // The page's own background, not a transparent or foreign one.
+                QCOMPARE(QColor(image.pixel(2, 2)), AppTheme::appBackground());
+                QString name = path.mid(1);
+                name.replace(u'-', u'_');
+                QVERIFY(image.save(screenshotPath(u"route_"_s + (name.isEmpty() ? u"home"_s : name) + u'_' +
+                                                  appearanceName(dark, inArabic))));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(RoutePagesTest)
+#include "tst_route_pages.moc"
