@@ -7,6 +7,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,7 +16,20 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
+
 constexpr int kMaxWidth = 420;
+
+// `content` in the middle of the row, as wide as the row allows up to its maximum width. (A widget
+// placed with an alignment gets its preferred width, which cuts wrapped text.)
+QHBoxLayout* centred(QWidget* content)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    return row;
+}
+
 } // namespace
 
 PlaceholderPage::PlaceholderPage(ProviderScope& scope, QString englishTitle, QString note,
@@ -56,7 +70,7 @@ PlaceholderPage::PlaceholderPage(ProviderScope& scope, QString englishTitle, QSt
 
     auto* page = new QVBoxLayout(this);
     page->addStretch(1);
-    page->addWidget(column, 0, Qt::AlignHCenter);
+    page->addLayout(centred(column));
     page->addStretch(1);
 
     scope.watch(this, localeControllerProvider, [this](AppLanguage) { _retranslate(); });
@@ -74,8 +88,9 @@ QWidget* placeholderNote(const QString& note)
     text->setAlignment(Qt::AlignHCenter);
     text->setMaximumWidth(kMaxWidth);
     auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addLayout(centred(text));
     layout->addStretch(1);
     return body;
 }
