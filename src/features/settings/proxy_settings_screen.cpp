@@ -1,0 +1,569 @@
+#include "features/settings/proxy_settings_screen.h"
+
+#include "app/bottom_message_host.h"
+#include "core/config/api_base_url_provider.h"
+#include "core/l10n/l10n.h"
+#include "core/network/proxy_config_provider.h"
+#include "core/network/proxy_probe.h"
+#include "core/state/provider_scope.h"
+#include "core/theme/app_theme.h"
+#include "core/util/async.h"
+#include "core/widgets/app_icon_badge.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "core/widgets/progress_spinner.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QIconEngine>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxContentWidth = 560;
+constexpr QMargins kPagePadding{20, 20, 20, 28};
+constexpr int kCardPadding = 16;
+constexpr int kSectionGap = 16;
+constexpr int kFieldGap = 14;
+constexpr int kLabelGap = 6;
+constexpr int kPortFieldWidth = 112;
+constexpr int kFieldHeight = 44;
+constexpr double kDisabledOpacity = 0.5;
+constexpr int kButtonIconSize = 18;
+constexpr int kRingSize = 20;
+// The hint of the host field: an address of the kind people type there.
+const QString kHostExample = u"proxy.example.com"_s;
+
+QColor titleColor()
+{
+    return KitPalette::current().title;
+}
+
+QColor mutedColor()
+{
+    return KitPalette::current().muted;
+}
+
+QColor successColor()
+{
+    const QColor green = QColor::fromRgba(KitPalette::kGreen);
+    // The printed green is too dark to read on the dark page.
+    return AppTheme::isDark() ? green.lighter(175) : green;
+}
+
+QWidget* card(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setProperty(AppThemeData::kRole, u"card"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    return box;
+}
+
+// A field's label above it.
+KitText* fieldLabel(const QString& text, QWidget* parent)
+{
+    return new KitText(
+        text, {.pixelSize = 13, .weight = QFont::DemiBold},
+        [] { return KitPalette::theme().scheme.onSurfaceVariant; }, parent);
+}
+
+QLineEdit* textField(const QString& objectName, const QString& hint, Qt::InputMethodHints hints,
+                     QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(hint);
+    field->setInputMethodHints(hints);
+    field->setFixedHeight(kFieldHeight);
+    return field;
+}
+
+QVBoxLayout* labelled(KitText* label, QLineEdit* field)
+{
+    auto* column = new QVBoxLayout;
+    column->setSpacing(kLabelGap);
+    column->addWidget(label);
+    column->addWidget(field);
+    return column;
+}
+
+// An eye, struck through when `struck`, drawn on the 24-unit grid of the application's glyphs.
+class EyeIconEngine : public QIconEngine {
+public:
+    explicit EyeIconEngine(bool struck) : _struck(struck) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = KitPalette::current().muted;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(0.38);
+        const double side = std::min(rect.width(), rect.height());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
+        painter->scale(side / 24.0, side / 24.0);
+        painter->setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        QPainterPath eye({2.5, 12});
+        eye.cubicTo(5, 7, 8.5, 5, 12, 5);
+        eye.cubicTo(15.5, 5, 19, 7, 21.5, 12);
+        eye.cubicTo(19, 17, 15.5, 19, 12, 19);
+        eye.cubicTo(8.5, 19, 5, 17, 2.5, 12);
+        painter->drawPath(eye);
+        painter->drawEllipse(QPointF(12, 12), 3.2, 3.2);
+        if (_struck)
+            painter->drawLine(QPointF(4, 3.5), QPointF(20, 20.5));
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap image(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return image;
+    }
+
+    QIconEngine* clone() const override { return new EyeIconEngine(_struck); }
+
+private:
+    bool _struck;
+};
+
+// An on/off switch in the theme's colours; the knob slides to the end side when on.
+class ToggleSwitch : public QAbstractButton {
+public:
+    explicit ToggleSwitch(QWidget* parent) : QAbstractButton(parent), _slide(new QVariantAnimation(this))
+    {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(52, 32);
+        _slide->setDuration(140);
+        connect(_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
+        connect(this, &QAbstractButton::toggled, this, [this](bool on) {
+            _slide->stop();
+            _slide->setStartValue(_position);
+            _slide->setEndValue(on ? 1.0 : 0.0);
+            if (isVisible())
+                _slide->start();
+            else
+                _position = on ? 1.0 : 0.0;
+        });
+        connect(_slide, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant& value) { _position = value.toDouble(); });
+    }
+
+    QSize sizeHint() const override { return {52, 32}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& c = KitPalette::theme().scheme;
+        const bool on = isChecked();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            p.setOpacity(0.38);
+        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
+        p.setPen(on ? Qt::NoPen : QPen(c.outline, 2));
+        p.setBrush(on ? c.primary : c.surfaceContainerHighest);
+        p.drawRoundedRect(track.adjusted(on ? 0 : 1, on ? 0 : 1, on ? 0 : -1, on ? 0 : -1),
+                          track.height() / 2, track.height() / 2);
+        if (hasFocus()) {
+            p.setPen(QPen(KitPalette::tint(c.primary, 0.45), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+        }
+        const double knob = on ? 24 : 16;
+        const double travel = track.width() - track.height();
+        double position = _position;
+        if (isRightToLeft())
+            position = 1 - position;
+        const QPointF centre(track.left() + track.height() / 2 + travel * position, track.center().y());
+        p.setPen(Qt::NoPen);
+        p.setBrush(on ? c.onPrimary : c.outline);
+        p.drawEllipse(centre, knob / 2, knob / 2);
+    }
+
+private:
+    QVariantAnimation* _slide;
+    double _position = 0;
+};
+
+// The card with the switch: a tap anywhere on it flips the switch.
+class SwitchCard : public QWidget {
+public:
+    SwitchCard(QAbstractButton* toggle, QWidget* parent) : QWidget(parent), _toggle(toggle)
+    {
+        setProperty(AppThemeData::kRole, u"card"_s);
+        setAttribute(Qt::WA_StyledBackground);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled())
+            _toggle->toggle();
+    }
+
+private:
+    QAbstractButton* _toggle;
+};
+
+// The box that shows how the last connection test ended.
+class ResultBox : public QWidget {
+public:
+    explicit ResultBox(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"proxyTestResult"_s);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(10);
+        _icon = new AppIconView(
+            AppIcon::checkCircle, 20, [this] { return _tone(); }, this);
+        row->addWidget(_icon, 0, Qt::AlignTop);
+        _text = new KitText(
+            {}, {.pixelSize = 14, .weight = QFont::Medium}, [this] { return _tone(); }, this);
+        _text->setObjectName(u"proxyTestResultText"_s);
+        row->addWidget(_text, 1);
+    }
+
+    KitText* label() const { return _text; }
+
+    void present(bool success, const QString& text)
+    {
+        _success = success;
+        _icon->setGlyph(success ? AppIcon::checkCircle : AppIcon::warning);
+        _text->setText(text);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = _success ? KitPalette::tint(successColor(), AppTheme::isDark() ? 0.14 : 0.09)
+                                     : KitPalette::current().dangerContainer;
+        const QColor edge =
+            _success ? KitPalette::tint(successColor(), 0.4) : KitPalette::current().dangerOutline;
+        p.setPen(QPen(edge, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    QColor _tone() const { return _success ? successColor() : KitPalette::current().danger; }
+
+    AppIconView* _icon;
+    KitText* _text;
+    bool _success = true;
+};
+
+} // namespace
+
+// The inside of a busy-aware button: an optional icon and the label, laid out together so that they
+// stay side by side in both reading directions. While the button's work runs a turning ring takes the
+// icon's place, or the label's when there is no icon. The label is the button's accessible name.
+class BusyButtonFace : public QObject {
+public:
+    BusyButtonFace(QPushButton* button, const QString& label, AppIcon::Glyph icon = AppIcon::none)
+        : QObject(button)
+    {
+        button->setText({});
+        button->setAccessibleName(label);
+        const auto ink = [button] {
+            return button->palette().color(button->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                           QPalette::ButtonText);
+        };
+        auto* row = new QHBoxLayout(button);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->setSpacing(8);
+        row->addStretch(1);
+        if (icon != AppIcon::none) {
+            _icon = new AppIconView(icon, kButtonIconSize, ink, button);
+            row->addWidget(_icon, 0, Qt::AlignVCenter);
+        }
+        _ring = new ProgressSpinner(kRingSize, button);
+        _ring->hide();
+        row->addWidget(_ring, 0, Qt::AlignVCenter);
+        _label = new KitText(
+            label, {.pixelSize = double(KitPalette::theme().fontPixelSize), .weight = QFont::Medium}, ink,
+            button);
+        _label->setObjectName(u"buttonLabel"_s);
+        _label->setMaxLines(1);
+        row->addWidget(_label, 0, Qt::AlignVCenter);
+        row->addStretch(1);
+        for (QWidget* part : button->findChildren<QWidget*>())
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    void setBusy(bool busy)
+    {
+        _ring->setVisible(busy);
+        if (_icon)
+            _icon->setVisible(!busy);
+        else
+            _label->setVisible(!busy);
+    }
+
+private:
+    AppIconView* _icon = nullptr;
+    ProgressSpinner* _ring;
+    KitText* _label;
+};
+
+ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
+    : PageScaffold(L10n::t(u"Proxy & connection"_s), new KitScrollArea, {}, parent)
+    , _scope(scope)
+{
+    setObjectName(u"proxySettingsScreen"_s);
+    auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
+    static_cast<KitScrollArea*>(body())->setContent(content);
+    QVBoxLayout* column = content->column();
+    QWidget* host = content->host();
+    column->setSpacing(0);
+
+    auto* explanation = new KitText(
+        L10n::t(u"Route Quorvel through an HTTP proxy when your network requires one. Applies to sign-in, "
+                "data, meetings, chat, calls and downloads."_s),
+        {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, host);
+    explanation->setObjectName(u"proxyExplanation"_s);
+    column->addWidget(explanation);
+    column->addSpacing(kSectionGap + 4);
+
+    // The switch.
+    auto* toggle = new ToggleSwitch(nullptr);
+    toggle->setObjectName(u"proxySwitch"_s);
+    toggle->setAccessibleName(L10n::t(u"Use a proxy"_s));
+    _switch = toggle;
+    auto* switchCard = new SwitchCard(toggle, host);
+    switchCard->setObjectName(u"proxySwitchCard"_s);
+    auto* switchRow = new QHBoxLayout(switchCard);
+    switchRow->setContentsMargins(kCardPadding, 14, kCardPadding, 14);
+    switchRow->setSpacing(14);
+    switchRow->addWidget(new AppIconBadge(AppIcon::server, KitPalette::current().primary,
+                                          AppIconBadge::kDefaultSize, switchCard),
+                         0, Qt::AlignVCenter);
+    auto* switchTexts = new QVBoxLayout;
+    switchTexts->setSpacing(2);
+    switchTexts->addWidget(new KitText(L10n::t(u"Use a proxy"_s),
+                                       {.pixelSize = 15, .weight = QFont::DemiBold}, titleColor, switchCard));
+    switchTexts->addWidget(
+        new KitText(L10n::t(u"HTTP / HTTPS proxy (CONNECT)"_s), {.pixelSize = 13}, mutedColor, switchCard));
+    switchRow->addLayout(switchTexts, 1);
+    switchRow->addWidget(toggle, 0, Qt::AlignVCenter);
+    column->addWidget(switchCard);
+    column->addSpacing(12);
+
+    // The four fields.
+    _fields = card(host);
+    _fields->setObjectName(u"proxyFields"_s);
+    auto* fieldColumn = new QVBoxLayout(_fields);
+    fieldColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding + 2);
+    fieldColumn->setSpacing(kFieldGap);
+    const Qt::InputMethodHints plain = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
+    _host = textField(u"proxyHost"_s, kHostExample, plain | Qt::ImhUrlCharactersOnly, _fields);
+    _port = textField(u"proxyPort"_s, u"8080"_s, Qt::ImhDigitsOnly, _fields);
+    _port->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), _port));
+    _port->setFixedWidth(kPortFieldWidth);
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setSpacing(12);
+    addressRow->addLayout(labelled(fieldLabel(L10n::t(u"Proxy host"_s), _fields), _host), 1);
+    addressRow->addLayout(labelled(fieldLabel(L10n::t(u"Port"_s), _fields), _port), 0);
+    fieldColumn->addLayout(addressRow);
+    _user = textField(u"proxyUser"_s, {}, plain, _fields);
+    fieldColumn->addLayout(labelled(fieldLabel(L10n::t(u"Username (optional)"_s), _fields), _user));
+    _password = textField(u"proxyPassword"_s, {}, plain | Qt::ImhSensitiveData | Qt::ImhHiddenText, _fields);
+    _password->setEchoMode(QLineEdit::Password);
+    _eye = _password->addAction(QIcon(new EyeIconEngine(false)), QLineEdit::TrailingPosition);
+    _eye->setObjectName(u"proxyPasswordEye"_s);
+    _eye->setToolTip(L10n::t(u"Show password"_s));
+    connect(_eye, &QAction::triggered, this, &ProxySettingsScreen::_togglePasswordHidden);
+    fieldColumn->addLayout(labelled(fieldLabel(L10n::t(u"Password (optional)"_s), _fields), _password));
+    auto* fade = new QGraphicsOpacityEffect(_fields);
+    fade->setOpacity(1.0);
+    _fields->setGraphicsEffect(fade);
+    column->addWidget(_fields);
+    column->addSpacing(kSectionGap);
+
+    // The last test's outcome, with its gap to the buttons only while it shows.
+    _resultSlot = new QWidget(host);
+    auto* slotColumn = new QVBoxLayout(_resultSlot);
+    slotColumn->setContentsMargins(0, 0, 0, kSectionGap);
+    auto* result = new ResultBox(_resultSlot);
+    _result = result;
+    _resultLabel = result->label();
+    slotColumn->addWidget(result);
+    _resultSlot->hide();
+    column->addWidget(_resultSlot);
+
+    // The actions.
+    const QString testLabel = L10n::t(u"Test connection"_s);
+    _testButton = KitButton::outlined(testLabel, host);
+    _testButton->setObjectName(u"proxyTest"_s);
+    _testButton->setMinimumHeight(KitPalette::theme().filledButtonMinHeight);
+    _testFace = new BusyButtonFace(_testButton, testLabel, AppIcon::sync);
+    const QString saveLabel = L10n::t(u"Save"_s);
+    _saveButton = KitButton::filled(saveLabel, host);
+    _saveButton->setObjectName(u"proxySave"_s);
+    _saveFace = new BusyButtonFace(_saveButton, saveLabel);
+    connect(_testButton, &QPushButton::clicked, this, &ProxySettingsScreen::_test);
+    connect(_saveButton, &QPushButton::clicked, this, &ProxySettingsScreen::_save);
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(12);
+    actions->addWidget(_testButton, 1);
+    actions->addWidget(_saveButton, 1);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    // The form starts from the settings in use.
+    const ProxyConfig saved = scope.read(proxyConfigProvider);
+    _host->setText(saved.host);
+    _port->setText(saved.port >= 1 ? QString::number(saved.port) : QString());
+    _user->setText(saved.user);
+    _password->setText(saved.password);
+    _switch->setChecked(saved.enabled);
+    connect(_switch, &QAbstractButton::toggled, this, &ProxySettingsScreen::_switchChanged);
+    _switchChanged(saved.enabled);
+}
+
+QString ProxySettingsScreen::resultText() const
+{
+    return _resultSlot->isVisibleTo(this) ? _resultLabel->text() : QString();
+}
+
+ProxyConfig ProxySettingsScreen::_current() const
+{
+    bool isNumber = false;
+    const int port = _port->text().trimmed().toInt(&isNumber);
+    return {.enabled = _switch->isChecked(),
+            .host = _host->text().trimmed(),
+            .port = isNumber ? port : 0,
+            .user = _user->text().trimmed(),
+            .password = _password->text()};
+}
+
+bool ProxySettingsScreen::_refuseInvalid(const ProxyConfig& form)
+{
+    if (!form.enabled || form.isActive())
+        return false;
+    rootScaffoldMessengerKey.showMessage(L10n::t(u"Enter a valid proxy host and port."_s));
+    return true;
+}
+
+void ProxySettingsScreen::_switchChanged(bool enabled)
+{
+    _fields->setEnabled(enabled);
+    static_cast<QGraphicsOpacityEffect*>(_fields->graphicsEffect())
+        ->setOpacity(enabled ? 1.0 : kDisabledOpacity);
+    _clearResult();
+}
+
+void ProxySettingsScreen::_togglePasswordHidden()
+{
+    _passwordHidden = !_passwordHidden;
+    _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    _eye->setIcon(QIcon(new EyeIconEngine(!_passwordHidden)));
+    _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
+}
+
+void ProxySettingsScreen::_save()
+{
+    const ProxyConfig form = _current();
+    if (_refuseInvalid(form))
+        return;
+    _setSaving(true);
+    spawn(_runSave(this, &_scope.read(proxyConfigProvider.notifier), form));
+}
+
+QCoro::Task<> ProxySettingsScreen::_runSave(QPointer<ProxySettingsScreen> page, ProxyConfigNotifier* notifier,
+                                            ProxyConfig form)
+{
+    // A failure goes on to the handler of uncaught errors; the page stays as it is.
+    co_await notifier->save(form);
+    if (!page)
+        co_return;
+    page->_setSaving(false);
+    rootScaffoldMessengerKey.showMessage(L10n::t(u"Proxy settings saved."_s));
+    PageNavigator::maybePop(page);
+}
+
+void ProxySettingsScreen::_test()
+{
+    const ProxyConfig form = _current();
+    if (_refuseInvalid(form))
+        return;
+    _setTesting(true);
+    _clearResult();
+    spawn(_runTest(this, form, QUrl(_scope.read(apiBaseUrlProvider))));
+}
+
+QCoro::Task<> ProxySettingsScreen::_runTest(QPointer<ProxySettingsScreen> page, ProxyConfig form, QUrl server)
+{
+    const std::optional<QString> failure = co_await probeProxy(form, server);
+    if (!page)
+        co_return;
+    page->_setTesting(false);
+    if (failure)
+        page->_showResult(false, *failure);
+    else
+        page->_showResult(true, L10n::t(u"Reached the server successfully."_s));
+}
+
+void ProxySettingsScreen::_setTesting(bool testing)
+{
+    _testing = testing;
+    _testFace->setBusy(testing);
+    _updateButtons();
+}
+
+void ProxySettingsScreen::_setSaving(bool saving)
+{
+    _saving = saving;
+    _saveFace->setBusy(saving);
+    _updateButtons();
+}
+
+void ProxySettingsScreen::_updateButtons()
+{
+    // One outcome at a time: neither action starts while the other runs.
+    const bool busy = _testing || _saving;
+    _testButton->setEnabled(!busy);
+    _saveButton->setEnabled(!busy);
+}
+
+void ProxySettingsScreen::_showResult(bool success, const QString& text)
+{
+    _resultSuccess = success;
+    static_cast<ResultBox*>(_result)->present(success, text);
+    _resultSlot->show();
+}
+
+void ProxySettingsScreen::_clearResult()
+{
+    _resultSlot->hide();
+}
+
+} // namespace quorvel
