@@ -131,12 +131,24 @@ void OfflineController::markOffline()
 QCoro::Task<> OfflineController::wipe()
 {
     try {
+        co_await wipeReportingFailure();
+    } catch (...) {
+    }
+}
+
+QCoro::Task<> OfflineController::wipeReportingFailure()
+{
+    std::exception_ptr failure;
+    try {
         if (_engine)
             co_await _engine->wipe();
     } catch (...) {
+        failure = std::current_exception();
     }
     _configured = false;
     _resetToOnline();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace quorvel

@@ -88,6 +88,9 @@ public:
     void markOffline();
     // Deletes the offline data; afterwards not configured and online. Never fails.
     QCoro::Task<> wipe();
+    // The same, but a failure to delete reaches the caller (after the state is reset), so that an
+    // erase ordered by the organisation is never confirmed while the data is still on the device.
+    QCoro::Task<> wipeReportingFailure();
 
 private:
     void _setStatus(OfflineGlobalStatus status);

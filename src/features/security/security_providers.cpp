@@ -16,7 +16,8 @@ const Provider<std::shared_ptr<DeviceSecurity>> deviceSecurityProvider([](Ref& r
             return ref.read(authControllerProvider.notifier).session();
         },
         .eraseLocalData = [&ref]() -> QCoro::Task<> {
-            co_await ref.read(offlineControllerProvider.notifier).controller().wipe();
+            // A failed erase must reach the device security, which then does not confirm it.
+            co_await ref.read(offlineControllerProvider.notifier).controller().wipeReportingFailure();
         },
         .signOut = [&ref]() -> QCoro::Task<> {
             co_await ref.read(authControllerProvider.notifier).signOut();
