@@ -1,0 +1,181 @@
+#include "core/offline/offline_crypto.h"
+
+#include "core/storage/secure_store.h"
+
+#include <QStringDecoder>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+struct CipherContext {
+    CipherContext() : ctx(EVP_CIPHER_CTX_new())
+    {
+        if (!ctx)
+            throw std::runtime_error("Cannot create a cipher context");
+    }
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    CipherContext(const CipherContext&) = delete;
+    CipherContext& operator=(const CipherContext&) = delete;
+
+    EVP_CIPHER_CTX* ctx;
+};
+
+auto* bytes(QByteArray& a)
+{
+    return reinterpret_cast<unsigned char*>(a.data());
+}
+
+const auto* bytes(const QByteArray& a)
+{
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
+
+QByteArray randomBytes(int count)
+{
+    QByteArray out(count, Qt::Uninitialized);
+    if (RAND_bytes(bytes(out), count) != 1)
+        throw std::runtime_error("The secure random source failed");
+    return out;
+}
+
+std::optional<QByteArray> fromBase64(const QString& text)
+{
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return decoded.decoded;
+}
+
+std::optional<QString> fromUtf8(const QByteArray& data)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(data);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+OfflineCrypto::OfflineCrypto(std::shared_ptr<SecureStore> secureStore) : _secureStore(std::move(secureStore))
+{
+}
+
+QByteArray OfflineCrypto::seal(const QByteArray& key, const QByteArray& plain)
+{
+    if (key.size() != kKeyLength)
+        throw std::runtime_error("The offline key is not 32 bytes long");
+    QByteArray out(kNonceLength + plain.size() + kTagLength, Qt::Uninitialized);
+    const QByteArray nonce = randomBytes(kNonceLength);
+    std::copy(nonce.cbegin(), nonce.cend(), out.begin());
+
+    CipherContext c;
+    unsigned char* body = bytes(out) + kNonceLength;
+    int written = 0;
+    int tail = 0;
+    if (EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
+        EVP_EncryptUpdate(c.ctx, body, &written, bytes(plain), int(plain.size())) != 1 ||
+        EVP_EncryptFinal_ex(c.ctx, body + written, &tail) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) != 1)
+        throw std::runtime_error("Encryption failed");
+    return out;
+}
+
+std::optional<QByteArray> OfflineCrypto::open(const QByteArray& key, const QByteArray& sealed)
+{
+    if (key.size() != kKeyLength || sealed.size() < kNonceLength + kTagLength)
+        return std::nullopt;
+    const qsizetype length = sealed.size() - kNonceLength - kTagLength;
+    const unsigned char* nonce = bytes(sealed);
+    const unsigned char* body = nonce + kNonceLength;
+    QByteArray tag = sealed.right(kTagLength);
+    QByteArray plain(length, Qt::Uninitialized);
+
+    CipherContext c;
+    int written = 0;
+    int tail = 0;
+    if (EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nonce) != 1 ||
+        EVP_DecryptUpdate(c.ctx, bytes(plain), &written, body, int(length)) != 1 ||
+        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, bytes(tag)) != 1 ||
+        EVP_DecryptFinal_ex(c.ctx, bytes(plain) + written, &tail) != 1)
+        return std::nullopt;
+    return plain;
+}
+
+QCoro::Task<QByteArray> OfflineCrypto::_key()
+{
+    // Copies: QCoro moves from whatever lvalue is co_returned, which would empty the cache.
+    if (_cachedKey)
+        co_return QByteArray(*_cachedKey);
+    const AsyncLock::Guard guard = co_await _keyLock.lock();
+    if (_cachedKey)
+        co_return QByteArray(*_cachedKey);
+
+    // A read failure (locked or missing keyring) passes on: making a key now would replace the one
+    // that seals everything already stored.
+    const std::optional<QString> stored = co_await _secureStore->read(secure_keys::kOfflineStoreKey);
+    if (stored && !stored->isEmpty()) {
+        if (const std::optional<QByteArray> key = fromBase64(*stored)) {
+            _cachedKey = *key;
+            co_return *key;
+        }
+    }
+    const QByteArray key = randomBytes(kKeyLength);
+    co_await _secureStore->write(secure_keys::kOfflineStoreKey, QString::fromLatin1(key.toBase64()));
+    _cachedKey = key;
+    co_return key;
+}
+
+QCoro::Task<QByteArray> OfflineCrypto::_usableKey()
+{
+    const QByteArray key = co_await _key();
+    if (key.size() != kKeyLength)
+        throw std::runtime_error("The stored offline key is not 32 bytes long");
+    co_return key;
+}
+
+QCoro::Task<> OfflineCrypto::ensureKey()
+{
+    co_await _usableKey();
+}
+
+QCoro::Task<QByteArray> OfflineCrypto::encryptBytes(QByteArray plain)
+{
+    const QByteArray key = co_await _usableKey();
+    co_return seal(key, plain);
+}
+
+QCoro::Task<QString> OfflineCrypto::encrypt(QString text)
+{
+    const QByteArray sealed = co_await encryptBytes(text.toUtf8());
+    co_return QString::fromLatin1(sealed.toBase64());
+}
+
+QCoro::Task<std::optional<QByteArray>> OfflineCrypto::decryptBytes(QByteArray sealed)
+{
+    QByteArray key;
+    try {
+        key = co_await _key();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    co_return open(key, sealed);
+}
+
+QCoro::Task<std::optional<QString>> OfflineCrypto::decrypt(QString text)
+{
+    const std::optional<QByteArray> sealed = fromBase64(text);
+    if (!sealed)
+        co_return std::nullopt;
+    const std::optional<QByteArray> plain = co_await decryptBytes(*sealed);
+    if (!plain)
+        co_return std::nullopt;
+    co_return fromUtf8(*plain);
+}
+
+} // namespace quorvel

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/offline/async_lock.h"
+#include "core/offline/offline_cached_document.h"
+#include "core/offline/offline_counts.h"
+#include "core/offline/offline_meeting_download.h"
+#include "core/offline/offline_vote.h"
+#include "core/offline/queued_change.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class PayloadCipher;
+class SqliteDatabase;
+class SqliteQuery;
+
+// The per-user offline database and its encrypted files: the queue of changes made without a
+// connection, votes cast offline, the last server snapshots, sync status rows and documents kept for
+// offline reading. One store folder per pair of server address and user ("offline/<scope key>" under
+// the documents folder) holds "offline.db" and the folder "files". Everything that came from the
+// user's meetings is sealed with the payload cipher. The database opens on first use.
+//
+// All operations are tasks on the UI thread. Database errors reach the caller.
+class OfflineStore {
+public:
+    static constexpr int kSchemaVersion = 2;
+    static constexpr int kDrainLimit = 1000;
+    static constexpr int kRecentLimit = 100;
+    static constexpr std::chrono::hours kCompletedChangeKeep{3 * 24};
+    static constexpr std::chrono::hours kSyncedVoteKeep{7 * 24};
+    // What a queued change whose stored body no longer opens is marked with.
+    static constexpr const char* kUnreadableChangeError =
+        "The stored change could not be decrypted (the offline key was lost or the data was altered)";
+
+    // `documentsFolder` empty: the user's documents folder.
+    explicit OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString documentsFolder = {},
+                          const Clock* clock = nullptr);
+    ~OfflineStore();
+    OfflineStore(const OfflineStore&) = delete;
+    OfflineStore& operator=(const OfflineStore&) = delete;
+
+    // The first 24 hex digits of SHA-256 over the trimmed, lower-cased server address, "|" and user key.
+    static QString scopeKeyFor(const QString& serverAddress, const QString& userKey);
+    // The key trimmed, or "default" when it is none or blank.
+    static QString normSession(const std::optional<QString>& sessionKey);
+
+    QString scopeKey() const { return _scopeKey; }
+    // The folder of the current scope, whether or not it is open yet.
+    QString scopeFolder() const;
+    // The folder of encrypted document files; empty until the database has been opened.
+    QString filesFolder() const { return _filesFolder; }
+
+    // Scope and life
+    QCoro::Task<> configure(QString serverAddress, QString userKey);
+    // Empties all six tables and deletes the files folder; the database stays open.
+    QCoro::Task<> clearAll();
+
+    // Queue
+    QCoro::Task<qint64> enqueueChange(OfflineChangeType changeType, QString entityId, QString clientEntityId,
+                                      QString meetingId, QString payloadJson);
+    // The changes to send: pending, failed or conflict, oldest first, at most kDrainLimit. A row whose
+    // body no longer opens is marked failed with kUnreadableChangeError on the way and never again
+    // takes a place here. Throws, marking nothing, when the key cannot be loaded at all.
+    QCoro::Task<QList<QueuedChange>> _selectChanges();
+    // The newest kRecentLimit changes of any status; rows that do not open are left out.
+    QCoro::Task<QList<QueuedChange>> recentChanges();
+    QCoro::Task<> _markAttempt(qint64 queueId, QueuedStatus status, QString error);
+    QCoro::Task<> markCompleted(qint64 queueId);
+    QCoro::Task<> replaceEntityId(QString meetingId, QString sessionKey, QString oldId, QString newId);
+    QCoro::Task<> reapCompleted();
+
+    // Votes
+    QCoro::Task<> upsertVote(QString answersJson, QString choice, QString note, QString resolutionId,
+                             QString userId);
+    QCoro::Task<QList<OfflineVote>> pendingVotes();
+    // Without its answers.
+    QCoro::Task<std::optional<OfflineVote>> pendingVoteFor(QString resolutionId, QString userId);
+    QCoro::Task<> markVoteSynced(QString resolutionId, QString userId);
+    QCoro::Task<> markVoteFailed(QString resolutionId, QString userId, QString error);
+    QCoro::Task<> reapOldVotes();
+
+    // Snapshots, status rows and counts
+    QCoro::Task<> putBaseline(QString meetingId, QString kind, QString json);
+    QCoro::Task<std::optional<QString>> getBaseline(QString meetingId, QString kind);
+    QCoro::Task<> upsertStatus(bool isOnline, QDateTime attemptUtc, std::optional<QDateTime> syncUtc,
+                               QString meetingId, std::optional<QString> sessionKey);
+    QCoro::Task<OfflineCounts> counts();
+    // Deletes documents, emptied meetings, snapshots, completed changes and synced votes older than
+    // `maxAge`; pending and failed entries stay. Returns the number of document rows deleted.
+    QCoro::Task<int> purgeExpired(std::chrono::milliseconds maxAge);
+
+    // Documents kept for offline reading. Meeting ids, session keys and document ids each name one
+    // folder or file: "." and "..", and ids holding "/" or "\", are refused (std::invalid_argument)
+    // before anything is touched.
+    QCoro::Task<> saveDocumentBytes(QByteArray bytes, QString documentArchiveId, QString fileName,
+                                    QString meetingId, std::optional<QString> sessionKey);
+    QCoro::Task<> upsertMeetingDownload(QString documentArchiveId, std::optional<QDateTime> meetingDateUtc,
+                                        QString meetingId, QString title);
+    QCoro::Task<QList<OfflineCachedDocument>> listDocuments(QString meetingId,
+                                                            std::optional<QString> sessionKey);
+    QCoro::Task<QList<OfflineCachedDocument>> documentsForMeeting(QString meetingId);
+    // Nothing when there is no row, the file is missing, or it cannot be read or opened.
+    QCoro::Task<std::optional<QByteArray>>
+    tryGetDocumentBytes(QString meetingId, std::optional<QString> sessionKey, QString documentArchiveId);
+    // The named document when it is stored, else the best readable one of the meeting session (of any
+    // session of the meeting when that one has none): names that look like a pack first, larger first.
+    QCoro::Task<std::optional<QByteArray>> getPreferredPackBytes(QString meetingId,
+                                                                 std::optional<QString> sessionKey,
+                                                                 QString preferredDocumentArchiveId);
+    // Newest download first.
+    QCoro::Task<QList<OfflineMeetingDownload>> listDownloadedMeetings();
+    QCoro::Task<> deleteMeetingDownload(QString meetingId, std::optional<QString> sessionKey);
+    QCoro::Task<int> downloadedDocCount(QString meetingId, std::optional<QString> sessionKey);
+    QCoro::Task<bool> isMeetingDownloaded(QString meetingId, std::optional<QString> sessionKey);
+
+private:
+    struct QueueRow;
+
+    // The open database, shared with the operations using it, so a scope switch in the middle of one
+    // never pulls the connection from under it.
+    QCoro::Task<std::shared_ptr<SqliteDatabase>> _open();
+    void _createSchema(SqliteDatabase& db, int fromVersion);
+    QString _iso(const QDateTime& moment) const;
+    std::optional<QString> _isoOrNull(const std::optional<QDateTime>& moment) const;
+    QString _now() const;
+    // The time text of now less `age`; older rows compare below it.
+    QString _cutoff(std::chrono::milliseconds age) const;
+    static std::optional<QDateTime> _date(const std::optional<QString>& text);
+    QCoro::Task<std::optional<QueuedChange>> _hydrate(QueueRow row);
+    static QList<QueueRow> _queueRows(SqliteQuery query);
+
+    static void _checkPathComponent(const QString& id);
+    // Relative to the files folder; each id is checked first.
+    static QString _documentRelativePath(const QString& meetingId, const QString& sessionKey,
+                                         const QString& documentArchiveId);
+    static QString _sessionRelativeFolder(const QString& meetingId, const QString& sessionKey);
+    static QList<OfflineCachedDocument> _documentRows(SqliteQuery query);
+    static int _docCount(SqliteDatabase& db, const QString& meetingId, const QString& sessionKey);
+    QCoro::Task<std::optional<QByteArray>> _readDocument(std::shared_ptr<SqliteDatabase> db,
+                                                         QString filesFolder, OfflineCachedDocument document);
+    static void _removeFolder(const QString& path);
+
+    std::shared_ptr<PayloadCipher> _cipher;
+    QString _documentsFolder;
+    const Clock& _clock;
+    AsyncLock _lock;
+    std::shared_ptr<SqliteDatabase> _db;
+    QString _scopeKey = QStringLiteral("default");
+    QString _filesFolder;
+};
+
+} // namespace quorvel
