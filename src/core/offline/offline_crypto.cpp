@@ -1,5 +1,6 @@
 #include "core/offline/offline_crypto.h"
 
+#include "core/diag/diag_log.h"
 #include "core/storage/secure_store.h"
 
 #include <QStringDecoder>
@@ -118,7 +119,14 @@ QCoro::Task<QByteArray> OfflineCrypto::_key()
 
     // A read failure (locked or missing keyring) passes on: making a key now would replace the one
     // that seals everything already stored.
-    const std::optional<QString> stored = co_await _secureStore->read(secure_keys::kOfflineStoreKey);
+    std::optional<QString> stored;
+    try {
+        stored = co_await _secureStore->read(secure_keys::kOfflineStoreKey);
+    } catch (const std::exception& error) {
+        diag(QStringLiteral("offline"), QStringLiteral("key.read.FAIL"),
+             QString::fromStdString(error.what()));
+        throw;
+    }
     if (stored && !stored->isEmpty()) {
         if (const std::optional<QByteArray> key = fromBase64(*stored)) {
             _cachedKey = *key;
@@ -127,6 +135,10 @@ QCoro::Task<QByteArray> OfflineCrypto::_key()
     }
     const QByteArray key = randomBytes(kKeyLength);
     co_await _secureStore->write(secure_keys::kOfflineStoreKey, QString::fromLatin1(key.toBase64()));
+    // Anything sealed under an earlier key stays unreadable from here on.
+    diag(QStringLiteral("offline"), QStringLiteral("key.created"),
+         stored && !stored->isEmpty() ? QStringLiteral("replaced=unreadable")
+                                      : QStringLiteral("replaced=none"));
     _cachedKey = key;
     co_return key;
 }

@@ -1,5 +1,6 @@
 #include "core/offline/offline_store.h"
 
+#include "core/diag/diag_log.h"
 #include "core/offline/local_database_factory.h"
 #include "core/offline/payload_cipher.h"
 #include "core/offline/sqlite_database.h"
@@ -322,8 +323,7 @@ QCoro::Task<QList<QueuedChange>> OfflineStore::_selectChanges()
             if (change)
                 changes.append(std::move(*change));
             else
-                co_await _markAttempt(row.queueId, QueuedStatus::failed,
-                                      QString::fromLatin1(kUnreadableChangeError));
+                co_await _markUnreadable(row.queueId);
         }
         if (rows.size() < wanted)
             break;
@@ -350,6 +350,13 @@ QCoro::Task<> OfflineStore::_markAttempt(qint64 queueId, QueuedStatus status, QS
     db->run("UPDATE offline_sync_queue SET status = ?, attempts = attempts + 1, last_attempt_utc = ?, "
             "last_error = ? WHERE queue_id = ?",
             toWord(status), _now(), error, queueId);
+}
+
+QCoro::Task<> OfflineStore::_markUnreadable(qint64 queueId)
+{
+    diag(QStringLiteral("offline"), QStringLiteral("queue.unreadable"),
+         QStringLiteral("queueId=%1").arg(queueId));
+    co_await _markAttempt(queueId, QueuedStatus::failed, QString::fromLatin1(kUnreadableChangeError));
 }
 
 QCoro::Task<> OfflineStore::markCompleted(qint64 queueId)

@@ -135,6 +135,7 @@ private:
     QString _cutoff(std::chrono::milliseconds age) const;
     static std::optional<QDateTime> _date(const std::optional<QString>& text);
     QCoro::Task<std::optional<QueuedChange>> _hydrate(QueueRow row);
+    QCoro::Task<> _markUnreadable(qint64 queueId);
     static QList<QueueRow> _queueRows(SqliteQuery query);
 
     static void _checkPathComponent(const QString& id);

@@ -1,3 +1,4 @@
+#include "core/diag/diag_log.h"
 #include "core/offline/offline_store.h"
 #include "core/util/clock.h"
 #include "offline_test_support.h"
@@ -416,10 +417,12 @@ void OfflineStoreTest::unreadableRowsAreMarkedFailedAndLeaveTheWindow()
         good << waitTask(store->enqueueChange(OfflineChangeType::noteAdd, QStringLiteral("g%1").arg(i),
                                               QString(), QStringLiteral("m1"), bodyOf(i)));
 
+    DiagLog::instance().clear();
     QList<qint64> offered;
     for (const QueuedChange& c : waitTask(store->_selectChanges()))
         offered << c.queueId;
     QCOMPARE(offered, good);
+    QCOMPARE(DiagLog::instance().lines().filter(QLatin1String("queue.unreadable")).size(), 1001);
 
     RawDb raw(_dbPath());
     const QString unreadable = QString::fromLatin1(OfflineStore::kUnreadableChangeError);

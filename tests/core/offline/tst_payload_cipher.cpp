@@ -1,3 +1,4 @@
+#include "core/diag/diag_log.h"
 #include "core/offline/offline_crypto.h"
 #include "core/storage/secure_store.h"
 #include "fake_secure_store.h"
@@ -274,6 +275,7 @@ void PayloadCipherTest::keyStoreStates()
     storage->readFails = readFails;
     storage->writeFails = writeFails;
     OfflineCrypto crypto(std::make_shared<SecureStore>(storage));
+    DiagLog::instance().clear();
 
     if (encryptWorks) {
         const QString sealed = waitTask(crypto.encrypt(QStringLiteral("x")));
@@ -285,6 +287,10 @@ void PayloadCipherTest::keyStoreStates()
         QCOMPARE(waitTask(crypto.decrypt(QString::fromLatin1(QByteArray(40, 'a').toBase64()))), std::nullopt);
     }
     QCOMPARE(storage->writes > 0, keyReplaced);
+    const QString log = DiagLog::instance().dump();
+    QCOMPARE(log.contains(QLatin1String("key.created")), keyReplaced);
+    QCOMPARE(log.contains(QLatin1String("key.read.FAIL")), readFails);
+    QVERIFY(!log.contains(QString::fromLatin1(QByteArray(32, '\x07').toBase64()))); // never the key
     if (!keyReplaced)
         QCOMPARE(storage->values.value(key), stored.value_or(QString()));
 }
