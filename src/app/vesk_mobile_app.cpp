@@ -389,6 +389,7 @@ void VeskMobileApp::onNotificationTap(const QJsonObject& payload)
 QCoro::Task<> VeskMobileApp::_answerCall(QString callId, QString action, QString threadId, QString caller,
                                          bool video)
 {
+    const std::weak_ptr<bool> mounted = _mounted;
     const std::shared_ptr<CallService> calls = _scope->read(callServiceProvider);
     try {
         co_await LocalNotifications::instance().cancelIncomingCall();
@@ -398,7 +399,6 @@ QCoro::Task<> VeskMobileApp::_answerCall(QString callId, QString action, QString
         co_await calls->decline(callId);
         co_return;
     }
-    const std::weak_ptr<bool> mounted = _mounted;
     co_await calls->accept(callId);
     if (mounted.expired())
         co_return;

@@ -2,6 +2,7 @@
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "app/vesk_mobile_app.h"
+#include "core/config/api_base_url_provider.h"
 #include "core/device/device_identity_provider.h"
 #include "core/diag/diag_log.h"
 #include "core/network/http/dio_provider.h"
@@ -23,6 +24,7 @@
 #include "features/messaging/providers.h"
 #include "features/notifications/notifications_screen.h"
 #include "features/notifications/providers.h"
+#include "features/security/security_providers.h"
 #include "features/splash/splash_screen.h"
 #include "features/workspaces/providers.h"
 #include "router/app_router.h"
@@ -162,6 +164,12 @@ struct App {
 
     ~App()
     {
+        // A check-in still waiting for its answer must not outlive the application it reports for.
+        if (app) {
+            const std::shared_ptr<DeviceSecurity> security = scope().read(deviceSecurityProvider);
+            for (int turns = 0; security->busy() && turns < 500; ++turns)
+                QTest::qWait(10);
+        }
         app.reset();
         busyScreensSettle();
     }
@@ -331,6 +339,29 @@ private Q_SLOTS:
         QTRY_VERIFY(a.settled());
         QVERIFY(!a.offline().isConfigured());
         QVERIFY(!a.app->idleWatch().isArmed());
+    }
+
+    void newServerAddressMakesANewClient()
+    {
+        App a;
+        a.start();
+        QTRY_COMPARE_WITH_TIMEOUT(a.location(), u"/login"_s, 10000);
+        const std::shared_ptr<HttpClient> first = a.scope().read(dioProvider);
+        QCOMPARE(first->baseUrl(), a.h.server->baseUrl());
+        TestOrgServer other;
+        waitTask(
+            a.scope().read(apiBaseUrlProvider.notifier).setBaseUrl(other.baseUrl().toString() + u"//"_s));
+        const std::shared_ptr<HttpClient> second = a.scope().read(dioProvider);
+        QVERIFY(second != first);
+        QCOMPARE(second->baseUrl(), other.baseUrl());
+        other.routeJson("GET", u"/api/ping"_s, QJsonObject{});
+        a.scope().read(selectedCompanyProvider.notifier).set(u"c-2"_s);
+        QCOMPARE(waitTask(second->get(u"/api/ping"_s)).status, 200);
+        QCOMPARE(other.lastRequest("GET", u"/api/ping"_s).header("X-Company-Id"), "c-2");
+        // Blank clears the selection: no header at all.
+        a.scope().read(selectedCompanyProvider.notifier).set(u"   "_s);
+        QCOMPARE(waitTask(second->get(u"/api/ping"_s)).status, 200);
+        QVERIFY(!other.lastRequest("GET", u"/api/ping"_s).hasHeader("X-Company-Id"));
     }
 
     void sessionStepsStartAndStopTheServices_data()
