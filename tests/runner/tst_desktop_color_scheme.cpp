@@ -1,6 +1,7 @@
 #include "native_window.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QTest>
@@ -15,7 +16,7 @@ QDBusConnection portalBus()
 }
 
 // The part of the desktop's settings portal the window reads.
-class FakeSettingsPortal : public QObject {
+class FakeSettingsPortal : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
 
@@ -36,7 +37,9 @@ public:
 public Q_SLOTS:
     QDBusVariant ReadOne(const QString& group, const QString& key)
     {
-        ++reads;
+        // Other tests on the same session bus may ask too: count only this process's window.
+        if (message().service() == QDBusConnection::sessionBus().baseService())
+            ++reads;
         if (group == QStringLiteral("org.freedesktop.appearance") && key == QStringLiteral("color-scheme"))
             return QDBusVariant(scheme);
         return QDBusVariant(QString());
