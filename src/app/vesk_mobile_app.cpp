@@ -1,6 +1,6 @@
 #include "app/vesk_mobile_app.h"
 
-#include "app/bottom_message_host.h"
+#include "core/widgets/bottom_message_host.h"
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "core/config/api_base_url_provider.h"

@@ -6,7 +6,7 @@
 #include "features/home/home_shell.h"
 #include "features/splash/splash_screen.h"
 #include "router/app_router.h"
-#include "router/placeholder_page.h"
+#include "core/widgets/placeholder_page.h"
 #include "router/route_paths.h"
 
 #include <QTimer>

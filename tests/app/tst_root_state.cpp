@@ -1,4 +1,4 @@
-#include "app/bottom_message_host.h"
+#include "core/widgets/bottom_message_host.h"
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "app/vesk_mobile_app.h"
@@ -28,7 +28,7 @@
 #include "features/splash/splash_screen.h"
 #include "features/workspaces/providers.h"
 #include "router/app_router.h"
-#include "router/placeholder_page.h"
+#include "core/widgets/placeholder_page.h"
 #include "router/router_view.h"
 
 #include <QLabel>

@@ -11,7 +11,7 @@
 #include "router/app_router.h"
 #include "router/app_routes.h"
 #include "router/not_found_page.h"
-#include "router/placeholder_page.h"
+#include "core/widgets/placeholder_page.h"
 #include "router/route_paths.h"
 #include "router/router_view.h"
 #include "support/screenshots.h"

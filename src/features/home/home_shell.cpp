@@ -3,7 +3,7 @@
 #include "core/state/providers.h"
 #include "core/util/async.h"
 #include "features/auth/auth_providers.h"
-#include "router/placeholder_page.h"
+#include "core/widgets/placeholder_page.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "features/messaging/conversation_screen.h"
 
 #include "core/l10n/l10n.h"
-#include "router/placeholder_page.h"
+#include "core/widgets/placeholder_page.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "features/settings/proxy_settings_screen.h"
 
-#include "app/bottom_message_host.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/config/api_base_url_provider.h"
 #include "core/l10n/l10n.h"
 #include "core/network/proxy_config_provider.h"

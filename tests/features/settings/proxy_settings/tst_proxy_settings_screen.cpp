@@ -1,4 +1,4 @@
-#include "app/bottom_message_host.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/config/api_base_url_provider.h"
 #include "core/config/shared_preferences_provider.h"
 #include "core/l10n/l10n.h"

@@ -1,4 +1,4 @@
-#include "router/placeholder_page.h"
+#include "core/widgets/placeholder_page.h"
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"

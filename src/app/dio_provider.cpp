@@ -14,6 +14,8 @@
 
 namespace quorvel {
 
+// Declared in core, where every repository reads it; defined here, where the application puts the
+// session and the workspace selection together, so that core never reaches into a feature.
 const Provider<std::shared_ptr<HttpClient>> dioProvider([](Ref& ref) {
     const QString baseUrl = ref.watch(apiBaseUrlProvider);
     // Watched so that saved proxy settings make a new client; the factory applies them.

@@ -1,4 +1,4 @@
-#include "app/bottom_message_host.h"
+#include "core/widgets/bottom_message_host.h"
 
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
