@@ -51,6 +51,9 @@ QCoro::Task<> DeviceSecurity::checkin(bool sync)
     if (!session || !session->isAuthenticated() || session->isGuest)
         co_return;
     _busy = true;
+    // The object can go (sign-out, the application closing) while a request is out: after every wait
+    // nothing of it is touched unless it still stands.
+    const std::weak_ptr<bool> alive = _alive;
     try {
         const std::shared_ptr<HttpClient> client = _services.httpClient();
         const QJsonObject body{
@@ -59,10 +62,14 @@ QCoro::Task<> DeviceSecurity::checkin(bool sync)
             {u"sync"_s, sync},
         };
         const HttpResponse r = co_await client->post(QString::fromLatin1(kCheckinPath), body);
+        if (alive.expired())
+            co_return;
         if (r.data.isObject() && r.data.toObject().value("wipeRequested"_L1) == QJsonValue(true))
             co_await _performWipe(client);
     } catch (...) {
     }
+    if (alive.expired())
+        co_return;
     _finish();
 }
 
@@ -73,10 +80,13 @@ QCoro::Task<> DeviceSecurity::wipeNow()
         co_return;
     }
     _busy = true;
+    const std::weak_ptr<bool> alive = _alive;
     try {
         co_await _performWipe(_services.httpClient());
     } catch (...) {
     }
+    if (alive.expired())
+        co_return;
     _finish();
 }
 
@@ -95,6 +105,7 @@ void DeviceSecurity::_finish()
 
 QCoro::Task<> DeviceSecurity::_performWipe(std::shared_ptr<HttpClient> client)
 {
+    const std::weak_ptr<bool> alive = _alive;
     std::exception_ptr eraseFailure;
     try {
         co_await _services.eraseLocalData();
@@ -104,11 +115,17 @@ QCoro::Task<> DeviceSecurity::_performWipe(std::shared_ptr<HttpClient> client)
     if (eraseFailure) {
         // The server must not hear that this device is clean while its data is still here.
         _reportEraseFailure(eraseFailure);
-    } else {
+    }
+    // Gone meanwhile (the application is closing): the server repeats the command at the next check-in.
+    if (alive.expired())
+        co_return;
+    if (!eraseFailure) {
         try {
             co_await client->post(QString::fromLatin1(kWipeConfirmPath));
         } catch (...) {
         }
+        if (alive.expired())
+            co_return;
     }
     try {
         co_await _services.signOut();

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void wipeWaitsForRunningCheckin();
     void wipeWaitsForRunningWipe();
     void secondCheckinIsDropped();
+    void goingAwayDuringARequestIsSafe_data();
+    void goingAwayDuringARequestIsSafe();
 };
 
 void DeviceSecurityTest::checkinBySession_data()
@@ -231,6 +233,39 @@ void DeviceSecurityTest::secondCheckinIsDropped()
     QCOMPARE(d.checkins(), 1);
     QCOMPARE(d.h.server->lastRequest("POST", u"/api/devices/checkin"_s).json().toObject().value("sync"_L1),
              false);
+}
+
+void DeviceSecurityTest::goingAwayDuringARequestIsSafe_data()
+{
+    QTest::addColumn<bool>("wipe");
+    QTest::newRow("check-in answer pending") << false;
+    QTest::newRow("erase under way") << true;
+}
+
+// Sign-out or closing the application can end the object while a request or an erase is out: what
+// comes back afterwards touches nothing of it, and nothing more is sent for it.
+void DeviceSecurityTest::goingAwayDuringARequestIsSafe()
+{
+    QFETCH(bool, wipe);
+    Device d(QJsonObject{{u"wipeRequested"_s, wipe}});
+    d.h.server->setFault("POST", u"/api/devices/checkin"_s,
+                         RouteFault::delayed(std::chrono::milliseconds(150)));
+    if (wipe)
+        d.eraseGate = Deferred<void>();
+    auto running = d.security->checkin();
+    QVERIFY(d.h.server->waitForRequest("POST", u"/api/devices/checkin"_s));
+    if (wipe) {
+        QTRY_COMPARE(d.steps, QStringList{u"erase"_s});
+        d.security.reset();
+        const Deferred<void> gate = *d.eraseGate;
+        d.eraseGate.reset();
+        gate.resolve();
+    } else {
+        d.security.reset();
+    }
+    QTest::qWait(300);
+    QCOMPARE(d.h.server->requests("POST", u"/api/devices/wipe-confirm"_s).size(), 0);
+    QVERIFY(!d.steps.contains(u"signOut"_s));
 }
 
 QTEST_GUILESS_MAIN(DeviceSecurityTest)
