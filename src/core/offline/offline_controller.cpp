@@ -76,8 +76,11 @@ QCoro::Task<> OfflineController::triggerSync()
     _syncing = true;
     bool passFailed = false;
     try {
-        const OfflineSyncEngine::PassResult pass =
-            co_await _engine->syncPass(_httpClient ? _httpClient() : std::shared_ptr<HttpClient>());
+        // Chosen before the await: g++ 12 calls both arms of a ?: inside an awaited expression.
+        std::shared_ptr<HttpClient> client;
+        if (_httpClient)
+            client = _httpClient();
+        const OfflineSyncEngine::PassResult pass = co_await _engine->syncPass(client);
         OfflineGlobalStatus next = _status;
         next.isOnline = pass.online;
         next.pendingCount = pass.pending;

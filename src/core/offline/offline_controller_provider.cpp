@@ -1,11 +1,17 @@
 #include "core/offline/offline_controller_provider.h"
 
+#include "core/offline/offline_store_engine.h"
+#include "core/offline/offline_store_providers.h"
+
 namespace quorvel {
 
 const NotifierProvider<OfflineControllerNotifier> offlineControllerProvider;
 
 OfflineGlobalStatus OfflineControllerNotifier::build()
 {
+    // Read, not watched: the controller and the store it opened stay for the container's life.
+    _controller.setEngine(std::make_shared<OfflineStoreEngine>(ref().read(offlineStoreProvider),
+                                                               [this] { return _controller.status(); }));
     _controller.setStatusListener([this](const OfflineGlobalStatus& status) { setState(status); });
     return _controller.status();
 }

@@ -239,6 +239,11 @@ void OfflineStore::_createSchema(SqliteDatabase& db, int fromVersion)
     }
 }
 
+QCoro::Task<> OfflineStore::open()
+{
+    co_await _open();
+}
+
 QCoro::Task<> OfflineStore::clearAll()
 {
     const auto db = co_await _open();
@@ -246,7 +251,9 @@ QCoro::Task<> OfflineStore::clearAll()
                             "DELETE FROM offline_sync_status", "DELETE FROM offline_baseline_cache",
                             "DELETE FROM offline_documents", "DELETE FROM offline_meetings"})
         db->run(sql);
-    _removeFolder(_filesFolder);
+    // Unlike a purge, an erase that leaves files behind has not erased: the caller must hear of it.
+    if (!_filesFolder.isEmpty() && !QDir(_filesFolder).removeRecursively())
+        throw std::runtime_error("Cannot delete the offline files folder " + _filesFolder.toStdString());
 }
 
 void OfflineStore::_removeFolder(const QString& path)

@@ -60,7 +60,10 @@ public:
 
     // Scope and life
     QCoro::Task<> configure(QString serverAddress, QString userKey);
-    // Empties all six tables and deletes the files folder; the database stays open.
+    // Opens the database of the current scope now instead of at its first use.
+    QCoro::Task<> open();
+    // Empties all six tables and deletes the files folder; the database stays open. Throws when a
+    // table or the folder could not be emptied.
     QCoro::Task<> clearAll();
 
     // Queue
