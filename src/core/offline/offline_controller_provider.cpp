@@ -1,5 +1,6 @@
 #include "core/offline/offline_controller_provider.h"
 
+#include "core/network/http/dio_provider.h"
 #include "core/offline/offline_store_engine.h"
 #include "core/offline/offline_store_providers.h"
 
@@ -12,6 +13,8 @@ OfflineGlobalStatus OfflineControllerNotifier::build()
     // Read, not watched: the controller and the store it opened stay for the container's life.
     _controller.setEngine(std::make_shared<OfflineStoreEngine>(ref().read(offlineStoreProvider),
                                                                [this] { return _controller.status(); }));
+    // A pass uses the shared client current at the time of the pass.
+    _controller.setHttpClientSource([this] { return ref().read(dioProvider); });
     _controller.setStatusListener([this](const OfflineGlobalStatus& status) { setState(status); });
     return _controller.status();
 }
