@@ -47,6 +47,9 @@ QCoro::Task<> OfflineStoreEngine::purgeExpired(int days)
 
 QCoro::Task<> OfflineStoreEngine::wipe()
 {
+    // A store never opened for a user holds nothing of anyone: there is nothing to erase.
+    if (_store->scopeKey().isEmpty())
+        co_return;
     co_await _store->clearAll();
 }
 

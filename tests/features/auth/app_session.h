@@ -5,6 +5,7 @@
 #include "core/device/device_identity_provider.h"
 #include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
+#include "core/offline/local_database_factory.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
 #include "features/auth/auth_providers.h"
@@ -28,6 +29,9 @@ struct AppSession {
         : h(harness)
         , container(overrides(harness, std::move(more)))
     {
+        // As start-up does once it knows SQLite loads: the offline store opens its database through it.
+        if (!LocalDatabaseFactory::defaultFactory())
+            LocalDatabaseFactory::setDefault(std::make_shared<SqliteDatabaseFactory>());
     }
 
     static std::vector<ProviderOverride> overrides(SessionHarness& h, std::vector<ProviderOverride> more)
