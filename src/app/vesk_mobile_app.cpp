@@ -1,6 +1,5 @@
 #include "app/vesk_mobile_app.h"
 
-#include "core/widgets/bottom_message_host.h"
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "core/config/api_base_url_provider.h"
@@ -20,6 +19,7 @@
 #include "core/util/clock.h"
 #include "core/util/json_read.h"
 #include "core/util/screen_tracker.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/page_stack.h"
 #include "features/auth/auth_providers.h"
 #include "features/calls/busy_screens.h"

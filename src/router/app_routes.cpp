@@ -2,11 +2,11 @@
 
 #include "core/state/providers.h"
 #include "core/util/async.h"
+#include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
 #include "features/home/home_shell.h"
 #include "features/splash/splash_screen.h"
 #include "router/app_router.h"
-#include "core/widgets/placeholder_page.h"
 #include "router/route_paths.h"
 
 #include <QTimer>

@@ -1,4 +1,3 @@
-#include "core/widgets/bottom_message_host.h"
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "app/vesk_mobile_app.h"
@@ -14,6 +13,8 @@
 #include "core/storage/secure_store_provider.h"
 #include "core/util/clock.h"
 #include "core/util/screen_tracker.h"
+#include "core/widgets/bottom_message_host.h"
+#include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/session_harness.h"
 #include "features/calls/busy_screens.h"
@@ -28,7 +29,6 @@
 #include "features/splash/splash_screen.h"
 #include "features/workspaces/providers.h"
 #include "router/app_router.h"
-#include "core/widgets/placeholder_page.h"
 #include "router/router_view.h"
 
 #include <QLabel>

@@ -94,8 +94,7 @@ QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
     writeFile(path, bytes);
     if (isLaunchableFileName(name)) {
         throw RefusedFileOpenError(
-            L10n::f(QString::fromLatin1(kRunsProgramsText), {name, QDir::toNativeSeparators(folder)}),
-            path);
+            L10n::f(QString::fromLatin1(kRunsProgramsText), {name, QDir::toNativeSeparators(folder)}), path);
     }
 
     auto launcher = PlatformRegistry::instance().get<UrlLauncher>();

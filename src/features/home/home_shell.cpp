@@ -2,8 +2,8 @@
 
 #include "core/state/providers.h"
 #include "core/util/async.h"
-#include "features/auth/auth_providers.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/auth/auth_providers.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,5 @@
 #include "features/settings/proxy_settings_screen.h"
 
-#include "core/widgets/bottom_message_host.h"
 #include "core/config/api_base_url_provider.h"
 #include "core/l10n/l10n.h"
 #include "core/network/proxy_config_provider.h"
@@ -10,6 +9,7 @@
 #include "core/util/async.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"

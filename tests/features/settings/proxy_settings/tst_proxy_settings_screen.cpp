@@ -1,4 +1,3 @@
-#include "core/widgets/bottom_message_host.h"
 #include "core/config/api_base_url_provider.h"
 #include "core/config/shared_preferences_provider.h"
 #include "core/l10n/l10n.h"
@@ -11,6 +10,7 @@
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/progress_spinner.h"
