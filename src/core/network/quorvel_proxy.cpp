@@ -47,6 +47,12 @@ QCoro::Task<ProxyConfig> QuorvelProxy::loadFrom(PreferenceStore& preferences,
         .password = {},
     };
     const std::optional<QString> leftInPreferences = preferences.getString(kPasswordKey);
+    // The password only serves a proxy user; without one (and nothing to move) start-up does not wait
+    // for the keyring, which can be slow to answer or locked.
+    if (!leftInPreferences && config.user.isEmpty()) {
+        setCurrent(config);
+        co_return config;
+    }
     std::exception_ptr failure;
     try {
         std::optional<QString> stored = co_await secureStore->read(kPasswordKey);

@@ -1,3 +1,4 @@
+#include "core/diag/diag_log.h"
 #include "test_proxy.h"
 
 #include "core/config/shared_preferences_provider.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void saveWritesPreferencesAndKeyring();
     void loadMovesAnOldPasswordIntoTheKeyring();
     void loadKeepsGoingWhenTheKeyringFails();
+    void loadWithoutAProxyUserLeavesTheKeyringAlone();
     void probeUsesTheFormsProxy();
     void providersShareOneStoreAndPublishChanges();
 
@@ -226,6 +228,26 @@ void QuorvelProxyTest::loadKeepsGoingWhenTheKeyringFails()
     QVERIFY(loaded.isActive());
     QCOMPARE(loaded.password, QStringLiteral("not-moved-yet"));
     QVERIFY(preferences.contains("proxy_pass")); // tried again at the next start
+}
+
+void QuorvelProxyTest::loadWithoutAProxyUserLeavesTheKeyringAlone()
+{
+    // Start-up waits for this load: without a proxy user the password serves nothing, so the keyring
+    // (slow or locked on some desktops) is not asked. A failing keyring shows whether it was.
+    PreferenceStore preferences(_folder.path() + "/nouser.ini");
+    preferences.setBool("proxy_enabled", true);
+    preferences.setString("proxy_host", "proxy.example");
+    preferences.setInt("proxy_port", 3128);
+    FakeSecureStore secure;
+    secure.storage->failEverything = true;
+    DiagLog::instance().clear();
+    const ProxyConfig loaded = waitTask(QuorvelProxy::loadFrom(preferences, secure.store));
+    QVERIFY(loaded.isActive());
+    QVERIFY(!DiagLog::instance().dump().contains(QStringLiteral("password.FAIL")));
+
+    preferences.setString("proxy_user", "ops");
+    waitTask(QuorvelProxy::loadFrom(preferences, secure.store));
+    QVERIFY(DiagLog::instance().dump().contains(QStringLiteral("password.FAIL")));
 }
 
 void QuorvelProxyTest::probeUsesTheFormsProxy()
