@@ -2,9 +2,14 @@
 
 #include <QJsonDocument>
 #include <QLocale>
+#include <QThread>
 #include <QTimeZone>
+#include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -24,12 +29,49 @@ qint64 truncated(double d)
     return static_cast<qint64>(std::trunc(d));
 }
 
+// Where a key was last found, remembered per key text (by the address of the literal) and object size.
+// The records of one list carry the same keys, and an object keeps its keys sorted, so the remembered
+// position nearly always holds the key again: checking that one entry is several times cheaper than
+// searching the object, which is what reading thousands of records spends most of its time on.
+struct KeyPlace {
+    const char* key = nullptr;
+    qsizetype objectSize = -1;
+    qsizetype index = 0;
+};
+
+constexpr std::size_t kKeyPlaces = 512;
+
+KeyPlace& placeFor(const char* key)
+{
+    thread_local std::array<KeyPlace, kKeyPlaces> places;
+    const auto address = reinterpret_cast<std::uintptr_t>(key);
+    return places[(address ^ (address >> 9)) % kKeyPlaces];
+}
+
+// The value under `key` (undefined when the object lacks it).
+QJsonValue member(const QJsonObject& j, const char* key)
+{
+    const QLatin1StringView name(key);
+    const qsizetype size = j.size();
+    KeyPlace& place = placeFor(key);
+    if (place.key == key && place.objectSize == size) {
+        const QJsonObject::const_iterator remembered = j.constBegin() + place.index;
+        if (remembered.key() == name)
+            return remembered.value();
+    }
+    const QJsonObject::const_iterator found = j.constFind(name);
+    if (found == j.constEnd())
+        return QJsonValue(QJsonValue::Undefined);
+    place = {key, size, found - j.constBegin()};
+    return found.value();
+}
+
 } // namespace
 
 QJsonValue value(const QJsonObject& j, Keys keys)
 {
     for (const char* key : keys) {
-        const QJsonValue v = j.value(QLatin1StringView(key));
+        QJsonValue v = member(j, key);
         if (!v.isUndefined() && !v.isNull())
             return v;
     }
@@ -68,7 +110,7 @@ QString text(const QJsonObject& j, Keys keys)
 QString firstNonEmptyText(const QJsonObject& j, Keys keys)
 {
     for (const char* key : keys) {
-        QString t = text(j.value(QLatin1StringView(key)));
+        QString t = text(member(j, key));
         if (!t.isEmpty())
             return t;
     }
@@ -126,7 +168,7 @@ bool flag(const QJsonValue& v, FlagText rule)
 bool flag(const QJsonObject& j, Keys keys, FlagText rule)
 {
     for (const char* key : keys) {
-        const QJsonValue v = j.value(QLatin1StringView(key));
+        const QJsonValue v = member(j, key);
         if (readsAsFlag(v, rule))
             return flag(v, rule);
     }
@@ -279,8 +321,8 @@ QDateTime dateIn(const QJsonValue& v, Zone zone)
 {
     if (!v.isString() && !v.isDouble() && !v.isBool())
         return {};
-    const QString s = text(v).trimmed();
-    const std::optional<IsoParts> p = parseIso(s);
+    const QString s = v.isString() ? v.toString() : text(v);
+    const std::optional<IsoParts> p = parseIso(QStringView(s).trimmed());
     if (!p)
         return {};
     if (!p->hasZone)
@@ -334,6 +376,55 @@ QString localIso(const QDateTime& t)
     return local.toString(format);
 }
 
+namespace detail {
+
+namespace {
+// Below this many elements a list is read on the calling thread: handing parts to other threads
+// costs more than it saves.
+constexpr qsizetype kParallelFrom = 2048;
+constexpr qsizetype kPartAtLeast = 1024;
+} // namespace
+
+qsizetype readingParts(qsizetype count)
+{
+    if (count < kParallelFrom)
+        return 1;
+    return std::max<qsizetype>(1, std::min<qsizetype>(QThread::idealThreadCount(), count / kPartAtLeast));
+}
+
+void forEachPart(qsizetype parts, const std::function<void(qsizetype)>& readPart)
+{
+    if (parts <= 1) {
+        readPart(0);
+        return;
+    }
+    std::vector<qsizetype> indexes(parts);
+    std::vector<std::exception_ptr> failures(parts);
+    for (qsizetype part = 0; part < parts; ++part)
+        indexes[part] = part;
+    QtConcurrent::blockingMap(indexes, [&](qsizetype part) {
+        try {
+            readPart(part);
+        } catch (...) {
+            failures[part] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+void preload(const QJsonObject& o)
+{
+    // Kept in a volatile: the reads have no other use, and a compiler may drop reads nobody uses.
+    volatile int kinds = 0;
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it)
+        kinds = kinds | (*it).type();
+}
+
+} // namespace detail
+
 QJsonValue unwrapList(const QJsonValue& answer, const char* key)
 {
     if (answer.isArray())
@@ -344,7 +435,7 @@ QJsonValue unwrapList(const QJsonValue& answer, const char* key)
     for (const char* wrapper : {key, "data", "items"}) {
         if (wrapper == nullptr)
             continue;
-        const QJsonValue inner = o.value(QLatin1StringView(wrapper));
+        const QJsonValue inner = member(o, wrapper);
         if (inner.isArray())
             return inner;
     }
@@ -371,7 +462,7 @@ QString failureText(const QJsonValue& body, int status, const QString& action, K
     if (body.isObject()) {
         const QJsonObject o = body.toObject();
         for (const char* key : keys) {
-            const QString t = text(o.value(QLatin1StringView(key))).trimmed();
+            const QString t = text(member(o, key)).trimmed();
             if (!t.isEmpty())
                 return t;
         }

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 // The one way the client reads the server's JSON. Readers never fail on a missing or mistyped value:
 // each kind of value has one rule, written here once, and every record reads like a table of keys:
@@ -83,7 +85,35 @@ QString utcIso(const QDateTime& t);
 QString localIso(const QDateTime& t);
 
 // --- lists of records ----------------------------------------------------------------------------------
+// A reader is a pure function of its object, as every table of json:: readers is: long lists are read
+// on several threads at once.
 template <class T> using Reader = T (*)(const QJsonObject&);
+
+namespace detail {
+// In how many parts a list of `count` elements is read: one, on the calling thread, for ordinary
+// lists; a list of thousands of records is shared among the processor's cores.
+qsizetype readingParts(qsizetype count);
+// Runs `readPart(0 … parts - 1)`, the calling thread taking its share, and returns when all are done;
+// a failure of any part is thrown afterwards (the first in part order).
+void forEachPart(qsizetype parts, const std::function<void(qsizetype)>& readPart);
+// Looks at every entry of the object once, in the order they are stored, before its fields are read
+// by name: the entries then come from memory together rather than one wait per field, which is most
+// of what reading a long list costs.
+void preload(const QJsonObject& o);
+
+template <class T>
+void appendObjects(QList<T>& out, const QJsonArray& a, qsizetype from, qsizetype to, Reader<T> read)
+{
+    for (qsizetype i = from; i < to; ++i) {
+        const QJsonValue e = a.at(i);
+        if (!e.isObject())
+            continue;
+        const QJsonObject o = e.toObject();
+        preload(o);
+        out.append(read(o));
+    }
+}
+} // namespace detail
 
 // One record per object element of a JSON list, in order; other elements are skipped; anything but a
 // list gives an empty list.
@@ -94,9 +124,21 @@ template <class T> QList<T> objects(const QJsonValue& v, Reader<T> read)
         return out;
     const QJsonArray a = v.toArray();
     out.reserve(a.size());
-    for (const QJsonValue& e : a) {
-        if (e.isObject())
-            out.append(read(e.toObject()));
+    const qsizetype parts = detail::readingParts(a.size());
+    if (parts == 1) {
+        detail::appendObjects(out, a, 0, a.size(), read);
+        return out;
+    }
+    std::vector<QList<T>> pieces(parts);
+    detail::forEachPart(parts, [&](qsizetype part) {
+        const qsizetype from = a.size() * part / parts;
+        const qsizetype to = a.size() * (part + 1) / parts;
+        pieces[part].reserve(to - from);
+        detail::appendObjects(pieces[part], a, from, to, read);
+    });
+    for (QList<T>& piece : pieces) {
+        for (T& record : piece)
+            out.append(std::move(record));
     }
     return out;
 }

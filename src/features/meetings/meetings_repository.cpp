@@ -110,19 +110,25 @@ QCoro::Task<QList<MeetingInvitation>> MeetingsRepository::organizedMeetings(QStr
 
     QList<MeetingInvitation> kept;
     QSet<QString> seen;
+    kept.reserve(rawCurrent + rawPast);
+    seen.reserve(rawCurrent + rawPast);
     qsizetype dropped = 0;
     for (const QJsonValue& list : {current, past}) {
-        for (const MeetingInvitation& m : json::objects(list, &MeetingInvitation::fromOverview)) {
-            if (m.meetingId.isEmpty() || seen.contains(m.meetingId))
+        QList<MeetingInvitation> read = json::objects(list, &MeetingInvitation::fromOverview);
+        for (MeetingInvitation& m : read) {
+            if (m.meetingId.isEmpty())
                 continue;
+            const qsizetype known = seen.size();
             seen.insert(m.meetingId);
+            if (seen.size() == known)
+                continue;
             // A scoped answer holds only the user's meetings; otherwise the organiser's e-mail decides.
             const bool keep = scoped || (!me.isEmpty() && m.organizerEmail.trimmed().toLower() == me);
             // Drafts stay out unless they were reviewed or are ad hoc meetings.
             const bool eligible =
                 m.isPublished || m.isReviewed || m.isCancelled || m.hasRunOrIsLive() || adHoc(m.meetingType);
             if (keep && eligible) {
-                kept.append(m);
+                kept.append(std::move(m));
                 continue;
             }
             ++dropped;

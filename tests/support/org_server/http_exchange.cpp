@@ -78,7 +78,9 @@ void HttpExchange::respond(const TestResponse& response)
     if (!_keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
-    _socket->write(head + response.body);
+    // Head and body go out as two writes: joining them would copy a body of megabytes once more.
+    _socket->write(head);
+    _socket->write(response.body);
     if (!_keepAlive)
         _socket->disconnectFromHost();
 }

@@ -7,6 +7,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace quorvel {
 
 namespace {
@@ -16,30 +20,69 @@ const QString kStartKey = QStringLiteral("diagStartMs");
 constexpr int kSummaryKeys = 6;
 constexpr int kReasonLength = 140;
 
-// The keys of a JSON object text at its top level, in the order they were written.
-QStringList topLevelKeys(const QByteArray& json, int limit)
+// Whether a byte can change what the scan of an object text is looking at: quotes start and end
+// texts, brackets change the depth, commas start the next key at the top level. Everything else is
+// skipped in a tight loop: answers can be megabytes long and nearly all of them is nested values.
+constexpr std::array<bool, 256> kStructural = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'"', '{', '}', '[', ']', ','})
+        table[c] = true;
+    return table;
+}();
+
+// Where the text that starts after an opening quote ends: its closing quote (one not escaped), or the
+// end of the input.
+const char* closingQuote(const char* from, const char* end)
+{
+    const char* p = from;
+    while (p < end) {
+        const auto* quote = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+        if (!quote)
+            return end;
+        qsizetype backslashes = 0;
+        for (const char* b = quote; b > from && b[-1] == '\\'; --b)
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return quote;
+        p = quote + 1;
+    }
+    return end;
+}
+
+// The first `limit` keys of a JSON object text at its top level, in the order they were first written
+// (a key written twice is one key of the object, at its first place).
+QStringList topLevelKeys(const QByteArray& json, qsizetype limit)
 {
     QStringList keys;
+    const char* const begin = json.constData();
+    const char* const end = begin + json.size();
     int depth = 0;
     bool expectKey = false;
-    for (qsizetype i = 0; i < json.size() && keys.size() < limit; ++i) {
-        const char c = json.at(i);
+    for (const char* p = begin; p < end && keys.size() < limit; ++p) {
+        while (p < end && !kStructural[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == end)
+            break;
+        const char c = *p;
         if (c == '"') {
-            qsizetype end = i + 1;
-            while (end < json.size() && json.at(end) != '"')
-                end += json.at(end) == '\\' ? 2 : 1;
+            const char* close = closingQuote(p + 1, end);
             if (depth == 1 && expectKey) {
-                const QJsonDocument doc = QJsonDocument::fromJson("[" + json.mid(i, end - i + 1) + "]");
-                keys << doc.array().at(0).toString();
+                const qsizetype length = std::min<qsizetype>(close - p + 1, end - p);
+                const QByteArray quoted = "[" + QByteArray(p, length) + "]";
+                const QString key = QJsonDocument::fromJson(quoted).array().at(0).toString();
+                if (!keys.contains(key))
+                    keys << key;
                 expectKey = false;
             }
-            i = end;
+            if (close == end)
+                break;
+            p = close;
         } else if (c == '{' || c == '[') {
             ++depth;
             expectKey = depth == 1 && c == '{';
         } else if (c == '}' || c == ']') {
             --depth;
-        } else if (c == ',' && depth == 1) {
+        } else if (depth == 1) {
             expectKey = true;
         }
     }
@@ -86,9 +129,12 @@ QString DiagHttpInterceptor::summary(const HttpResponse& response)
     if (data.isArray())
         return QStringLiteral("list=%1").arg(data.toArray().size());
     if (data.isObject()) {
-        QStringList keys = topLevelKeys(response.bytes, kSummaryKeys);
+        // The scan stops once it has every key the object has (up to six), not at the end of the text:
+        // list answers are megabytes of nested values after their first key.
+        const QJsonObject object = data.toObject();
+        QStringList keys = topLevelKeys(response.bytes, std::min<qsizetype>(kSummaryKeys, object.size()));
         if (keys.isEmpty())
-            keys = data.toObject().keys().mid(0, kSummaryKeys);
+            keys = object.keys().mid(0, kSummaryKeys);
         return QStringLiteral("keys=[") + keys.join(QLatin1Char(',')) + QLatin1Char(']');
     }
     if (data.isNull() || data.isUndefined())

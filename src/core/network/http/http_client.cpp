@@ -128,6 +128,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     }
     if (error)
         throw *error;
+    // A decoded answer goes back as its value only: the body's text beside it would keep a second copy
+    // of a large answer alive for as long as the caller holds the answer.
+    if (response->request.responseType == ResponseType::json)
+        response->bytes = QByteArray();
     co_return *response;
 }
 

@@ -100,7 +100,9 @@ struct HttpResponse {
     int status = 0;
     // The decoded body: JSON value, text, or null when empty. Null for raw-byte requests.
     QJsonValue data;
-    QByteArray bytes; // the body as received (raw-byte requests and for reference)
+    // The body as received: for raw-byte requests; for decoded answers only while the client's steps
+    // run (they may keep the text as it came), empty once the answer is handed back.
+    QByteArray bytes;
     HttpHeaders headers;
     // Values that travel with the answer ("fromCache").
     QVariantMap extra;

@@ -6,6 +6,7 @@
 #include "core/util/clock.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTest>
@@ -48,6 +49,8 @@ private Q_SLOTS:
     void cancelledRequestFailsWithCancel();
     void bodiesAndMultipart();
     void diagnosticsLinesDescribeTraffic();
+    void objectSummaryListsFirstKeysAsWritten_data();
+    void objectSummaryListsFirstKeysAsWritten();
     void tokenNeverReachesDiagnostics();
 };
 
@@ -373,6 +376,7 @@ void HttpClientTest::bodiesAndMultipart()
 
     const HttpResponse echo = waitTask(client->post(QStringLiteral("/api/echo"), QJsonObject{{"n", 3}}));
     QCOMPARE(echo.data.toObject().value("n").toInt(), 3);
+    QVERIFY(echo.bytes.isEmpty()); // a decoded answer does not carry its text as well
     QCOMPARE(h.server->lastRequest("POST", "/api/echo").header("Content-Type"),
              QByteArray("application/json"));
     QCOMPARE(waitTask(client->get(QStringLiteral("/api/text"))).data.toString(),
@@ -419,6 +423,47 @@ void HttpClientTest::diagnosticsLinesDescribeTraffic()
                  .match(log)
                  .hasMatch(),
              qPrintable(log));
+}
+
+void HttpClientTest::objectSummaryListsFirstKeysAsWritten_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("textKept"); // false: an answer served from the stored copy
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first six of ten")
+        << QByteArray(R"({"zeta":1,"alpha":2,"mid":3,"beta":4,"omega":5,"gamma":6,"k7":7,"k8":8})") << true
+        << QStringLiteral("keys=[zeta,alpha,mid,beta,omega,gamma]");
+    QTest::newRow("fewer than six") << QByteArray(R"({"b":1,"a":2})") << true << QStringLiteral("keys=[b,a]");
+    QTest::newRow("keys inside nested values and texts")
+        << QByteArray(R"({"x":{"k1":1,"k2":[{"k3":2}]},"y":"a\",\"fake\":{[","z":[",",{"q":"}"}]})") << true
+        << QStringLiteral("keys=[x,y,z]");
+    QTest::newRow("escaped key texts")
+        << QByteArray(R"({"a\"b":1,"c\\":2,"d\\\"e":3})") << true << QStringLiteral(R"(keys=[a"b,c\,d\"e])");
+    QTest::newRow("key written twice is listed once")
+        << QByteArray(R"({"a":1,"b":2,"a":3,"c":4})") << true << QStringLiteral("keys=[a,b,c]");
+    QTest::newRow("empty object") << QByteArray("{}") << true << QStringLiteral("keys=[]");
+    QByteArray longList = R"({"items":[)";
+    for (int i = 0; i < 20000; ++i)
+        longList += (i ? "," : "") + QByteArray(R"({"id":"m-)") + QByteArray::number(i) + R"(","title":"x"})";
+    longList += R"(],"total":20000,"scoped":true})";
+    QTest::newRow("keys after a long list")
+        << longList << true << QStringLiteral("keys=[items,total,scoped]");
+    QTest::newRow("stored copy: keys in sorted order")
+        << QByteArray(R"({"b":1,"a":2})") << false << QStringLiteral("keys=[a,b]");
+}
+
+void HttpClientTest::objectSummaryListsFirstKeysAsWritten()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, textKept);
+    QFETCH(QString, expected);
+    HttpResponse response;
+    response.status = 200;
+    response.data = QJsonDocument::fromJson(body).object();
+    QVERIFY(response.data.isObject());
+    if (textKept)
+        response.bytes = body;
+    QCOMPARE(DiagHttpInterceptor::summary(response), expected);
 }
 
 void HttpClientTest::tokenNeverReachesDiagnostics()

@@ -1,9 +1,12 @@
 #include "core/util/json_read.h"
 #include "core/util/path_seg.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QTimeZone>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -25,6 +28,30 @@ struct Item {
     QString id;
     static Item fromJson(const QJsonObject& j) { return {.id = json::text(j, {"id"})}; }
 };
+
+// Fails on one record, as a reader may on a bug: the failure must reach the caller.
+struct Picky {
+    QString id;
+    static Picky fromJson(const QJsonObject& j)
+    {
+        if (json::text(j, {"id"}) == "m-4321"_L1)
+            throw std::runtime_error("unreadable record");
+        return {.id = json::text(j, {"id"})};
+    }
+};
+
+// A list of `count` elements: objects {"id":"m-<i>"} with every seventh element a number.
+QJsonValue mixedList(int count)
+{
+    QJsonArray list;
+    for (int i = 0; i < count; ++i) {
+        if (i % 7 == 3)
+            list.append(i);
+        else
+            list.append(QJsonObject{{u"id"_s, u"m-%1"_s.arg(i)}});
+    }
+    return list;
+}
 
 QStringList ids(const QList<Item>& items)
 {
@@ -61,6 +88,11 @@ private slots:
     void textLists_data();
     void textLists();
     void objectListsAreStrict();
+    void longListsKeepTheirOrder_data();
+    void longListsKeepTheirOrder();
+    void failureInALongListReachesTheCaller();
+    void keysAreFoundWhereverEachObjectHasThem_data();
+    void keysAreFoundWhereverEachObjectHasThem();
     void listsAreFoundBareOrWrapped_data();
     void listsAreFoundBareOrWrapped();
     void failureTexts_data();
@@ -325,6 +357,62 @@ void JsonReadTest::objectListsAreStrict()
              (QStringList{u"a"_s, u"b"_s}));
     QVERIFY(json::objects(parsed(R"({"id":"a"})"), &Item::fromJson).isEmpty());
     QVERIFY(json::objects(parsed(R"({"items":[{"id":"a"}]})"), &Item::fromJson).isEmpty());
+}
+
+void JsonReadTest::longListsKeepTheirOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("just below the length read in parts") << 2047;
+    QTest::newRow("the length read in parts") << 2048;
+    QTest::newRow("ten thousand") << 10001;
+}
+
+void JsonReadTest::longListsKeepTheirOrder()
+{
+    QFETCH(int, count);
+    QStringList expected;
+    for (int i = 0; i < count; ++i) {
+        if (i % 7 != 3)
+            expected.append(u"m-%1"_s.arg(i));
+    }
+    QCOMPARE(ids(json::objects(mixedList(count), &Item::fromJson)), expected);
+}
+
+void JsonReadTest::failureInALongListReachesTheCaller()
+{
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, json::objects(mixedList(10000), &Picky::fromJson));
+    QCOMPARE(json::objects(mixedList(4000), &Picky::fromJson).size(), 4000 - 4000 / 7);
+}
+
+void JsonReadTest::keysAreFoundWhereverEachObjectHasThem_data()
+{
+    // Objects of one size and of several, read one after another by the same reader: the key sits at
+    // another place, is missing or null in the next one.
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("same size, key moving")
+        << R"([{"id":"1","m":0,"n":0},{"a":0,"id":"2","n":0},{"a":0,"b":0,"id":"3"},{"id":"4","m":0,"n":0}])"_ba
+        << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    QTest::newRow("same size, key missing or null")
+        << R"([{"a":0,"id":"1","n":0},{"a":0,"b":0,"c":0},{"a":0,"id":null,"n":0},{"a":0,"id":"4","n":0}])"_ba
+        << QStringList{u"1"_s, QString(), QString(), u"4"_s};
+    QTest::newRow("sizes changing")
+        << R"([{"id":"1"},{"a":0,"id":"2"},{"id":"3"},{"a":0,"b":0,"c":0,"id":"4","z":0},{"id":"5","z":0}])"_ba
+        << QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s};
+    QTest::newRow("key of other objects as value")
+        << R"([{"a":"id","id":"1"},{"id":"id","x":"2"},{"ic":"3","x":"id"}])"_ba
+        << QStringList{u"1"_s, u"id"_s, QString()};
+}
+
+void JsonReadTest::keysAreFoundWhereverEachObjectHasThem()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, expected);
+    QCOMPARE(ids(json::objects(parsed(list), &Item::fromJson)), expected);
+    // Twice: the second pass starts from what the first one left behind.
+    QCOMPARE(ids(json::objects(parsed(list), &Item::fromJson)), expected);
 }
 
 void JsonReadTest::listsAreFoundBareOrWrapped_data()
