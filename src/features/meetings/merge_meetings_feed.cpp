@@ -70,22 +70,26 @@ QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invit
     QHash<QString, qsizetype> position;
     merged.reserve(invitations.size() + organized.size());
     position.reserve(invitations.size() + organized.size());
+    // One look-up per record: a new id grows the table, a known one finds its place.
+    const auto place = [&](const MeetingInvitation& m) -> qsizetype* {
+        const qsizetype known = position.size();
+        qsizetype& slot = position[m.meetingId];
+        if (position.size() != known) {
+            slot = merged.size();
+            merged.append(&m);
+            return nullptr;
+        }
+        return &slot;
+    };
     for (const MeetingInvitation& m : invitations) {
         if (m.meetingId.isEmpty())
             continue;
-        const auto it = position.constFind(m.meetingId);
-        if (it != position.cend()) {
-            merged[*it] = &m;
-            continue;
-        }
-        position.insert(m.meetingId, merged.size());
-        merged.append(&m);
+        if (const qsizetype* earlier = place(m))
+            merged[*earlier] = &m;
     }
     for (const MeetingInvitation& m : organized) {
-        if (m.meetingId.isEmpty() || position.contains(m.meetingId))
-            continue;
-        position.insert(m.meetingId, merged.size());
-        merged.append(&m);
+        if (!m.meetingId.isEmpty())
+            place(m);
     }
 
     diag(u"feed"_s, u"merge"_s,
@@ -98,8 +102,10 @@ QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invit
     const qint64 startOfToday = json::startOfLocalDay(now).toMSecsSinceEpoch();
     std::vector<Ordered> order;
     order.reserve(merged.size());
+    const QDateTime none;
     for (const MeetingInvitation* m : merged) {
-        const QDateTime start = m->firstStart();
+        // The first session's start as it is held, not a copy of it (see MeetingInvitation::firstStart).
+        const QDateTime& start = m->sessions.isEmpty() ? none : m->sessions.first().sessionStart;
         const bool dated = start.isValid();
         const qint64 startMs = dated ? start.toMSecsSinceEpoch() : 0;
         const Bucket bucket = m->isLive ? live : !dated ? undated : startMs < startOfToday ? past : upcoming;
