@@ -78,9 +78,9 @@ void HttpExchange::respond(const TestResponse& response)
     if (!_keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
-    // Head and body go out as two writes: joining them would copy a body of megabytes once more.
-    _socket->write(head);
-    _socket->write(response.body);
+    // One write: head and body as two writes leave the body waiting for the head's acknowledgement
+    // (Nagle's algorithm against delayed ACKs), some 40 ms per answer.
+    _socket->write(head + response.body);
     if (!_keepAlive)
         _socket->disconnectFromHost();
 }
