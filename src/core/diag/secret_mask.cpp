@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <array>
+#include <bit>
 #include <string_view>
 
 using namespace Qt::StringLiterals;
@@ -65,22 +66,50 @@ QString maskValue(const QString& value)
     return kMask;
 }
 
-// Whether any word that can introduce a secret appears, in any letter case. One pass over the text:
-// this runs for every diagnostics line, so it must stay far cheaper than the patterns it guards.
+// The words the patterns start from, in lower case: a line without any of them holds nothing to mask.
+// Keys count only in the spellings the pair pattern knows ("apikey", "private_key", ...): the bare
+// word "key" is in every summary of an answer ("keys=[...]").
+constexpr std::array<std::string_view, 11> kHints{"token",  "pass",       "pwd",        "secret",
+                                                  "author", "bearer",     "apikey",     "api_key",
+                                                  "eyj",    "privatekey", "private_key"};
+
+// Lower case as the patterns compare, for the letters of the hints: ASCII capitals, and the two
+// characters that match an ASCII letter only when case is ignored (long s, Kelvin sign).
+constexpr char16_t lowerForHints(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return char16_t(c + 32);
+    if (c == u'\u017f')
+        return u's';
+    if (c == u'\u212a')
+        return u'k';
+    return c;
+}
+
+// Whether any hint appears, in any letter case. One pass over the text that looks further only where a
+// hint can start: this runs for every diagnostics line (one per meeting card), so it must stay far
+// cheaper than the patterns it guards.
 bool mayHoldSecret(const QString& text)
 {
-    static constexpr std::array<std::string_view, 8> hints{"token",  "pass",   "pwd", "secret",
-                                                           "author", "bearer", "key", "eyj"};
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    // For each ASCII letter, the hints that start with it (one bit per hint).
+    static constexpr std::array<quint16, 128> kStartingWith = [] {
+        std::array<quint16, 128> starting{};
+        for (std::size_t h = 0; h < kHints.size(); ++h)
+            starting[static_cast<unsigned char>(kHints[h][0])] |= quint16(1u << h);
+        return starting;
+    }();
     const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const char16_t first = lower(data[i]);
-        for (std::string_view hint : hints) {
-            if (first != char16_t(hint[0]) || size - i < qsizetype(hint.size()))
+        const char16_t first = lowerForHints(data[i]);
+        if (first >= kStartingWith.size())
+            continue;
+        for (quint16 candidates = kStartingWith[first]; candidates != 0; candidates &= candidates - 1) {
+            const std::string_view hint = kHints[std::countr_zero(candidates)];
+            if (size - i < qsizetype(hint.size()))
                 continue;
             qsizetype k = 1;
-            while (k < qsizetype(hint.size()) && lower(data[i + k]) == char16_t(hint[k]))
+            while (k < qsizetype(hint.size()) && lowerForHints(data[i + k]) == char16_t(hint[k]))
                 ++k;
             if (k == qsizetype(hint.size()))
                 return true;

@@ -140,6 +140,14 @@ private Q_SLOTS:
         QTest::newRow("bare bearer") << u"sent Bearer abc-123_x= to hub"_s << u"sent Bearer *** to hub"_s;
         QTest::newRow("lone jwt") << u"tok eyJhbGc.eyJzdWI.sig end"_s << u"tok *** end"_s;
         QTest::newRow("api key") << u"apiKey=k1 api_key=k2"_s << u"apiKey=*** api_key=***"_s;
+        QTest::newRow("private key") << u"PrivateKey: k3, private_key=k4"_s
+                                     << u"PrivateKey: ***, private_key=***"_s;
+        QTest::newRow("api key, the only hint of the line")
+            << u"{\"APIKEY\":\"k5\"}"_s << u"{\"APIKEY\":\"***\"}"_s;
+        QTest::newRow("long s spells a secret")
+            << u"pa\u017f\u017fword=hunter2"_s << u"pa\u017f\u017fword=***"_s;
+        QTest::newRow("Kelvin sign spells a key")
+            << u"apiKey=k6"_s.replace(u'K', u'\u212a') << u"api\u212aey=***"_s;
         QTest::newRow("words that only look alike")
             << u"bypass=1 compass=n keys=[token,user] tokenLifetimeSeconds=30"_s
             << u"bypass=1 compass=n keys=[token,user] tokenLifetimeSeconds=30"_s;
