@@ -49,6 +49,18 @@ const char* closingQuote(const char* from, const char* end)
     return end;
 }
 
+// The text of the key whose quotes stand at `open` and `close` (`close` is `end` when the text is cut
+// short). Without escapes it is the bytes between the quotes; escapes are read as JSON reads them.
+QString keyText(const char* open, const char* close, const char* end)
+{
+    const char* const inside = open + 1;
+    if (close != end && !std::memchr(inside, '\\', size_t(close - inside)))
+        return QString::fromUtf8(inside, close - inside);
+    const qsizetype length = std::min<qsizetype>(close - open + 1, end - open);
+    const QByteArray quoted = "[" + QByteArray(open, length) + "]";
+    return QJsonDocument::fromJson(quoted).array().at(0).toString();
+}
+
 // The first `limit` keys of a JSON object text at its top level, in the order they were first written
 // (a key written twice is one key of the object, at its first place).
 QStringList topLevelKeys(const QByteArray& json, qsizetype limit)
@@ -67,9 +79,7 @@ QStringList topLevelKeys(const QByteArray& json, qsizetype limit)
         if (c == '"') {
             const char* close = closingQuote(p + 1, end);
             if (depth == 1 && expectKey) {
-                const qsizetype length = std::min<qsizetype>(close - p + 1, end - p);
-                const QByteArray quoted = "[" + QByteArray(p, length) + "]";
-                const QString key = QJsonDocument::fromJson(quoted).array().at(0).toString();
+                const QString key = keyText(p, close, end);
                 if (!keys.contains(key))
                     keys << key;
                 expectKey = false;

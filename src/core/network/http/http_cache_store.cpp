@@ -16,8 +16,9 @@ const QString kBodyField = QStringLiteral("body");
 // The address without its query: a path the caller gave as a whole address stays as it is.
 QString addressOf(const HttpRequest& request)
 {
-    HttpRequest bare = request;
-    bare.query.clear();
+    HttpRequest bare; // only what the address is made of: not the headers and body of the request
+    bare.path = request.path;
+    bare.baseUrl = request.baseUrl;
     return bare.url().toString(QUrl::FullyEncoded);
 }
 } // namespace
