@@ -44,6 +44,8 @@ private Q_SLOTS:
     void collidingFileNamesNeverAnswerForEachOther();
     void clearEmptiesTheFolder();
     void unreadableFileCountsAsMissing();
+    void savingAgainStoresTheLatestAnswer_data();
+    void savingAgainStoresTheLatestAnswer();
 };
 
 void HttpCacheTest::fileNamesFollowTheHash()
@@ -237,6 +239,49 @@ void HttpCacheTest::unreadableFileCountsAsMissing()
     file.write("{\"key\":\"GET /api/meetings?\",\"body\":{\"trunc");
     file.close();
     QCOMPARE(waitTask(store.read(key)), std::nullopt);
+}
+
+void HttpCacheTest::savingAgainStoresTheLatestAnswer_data()
+{
+    // What happens to the file between two saves of an answer, and whether the second answer is the
+    // same as the first (same size either way).
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("sameAnswer");
+    QTest::newRow("nothing, same answer") << QStringLiteral("nothing") << true;
+    QTest::newRow("nothing, new answer of the same size") << QStringLiteral("nothing") << false;
+    QTest::newRow("file deleted") << QStringLiteral("delete") << true;
+    QTest::newRow("folder cleared") << QStringLiteral("clear") << true;
+    QTest::newRow("file damaged, found so when read") << QStringLiteral("damage") << true;
+}
+
+void HttpCacheTest::savingAgainStoresTheLatestAnswer()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, sameAnswer);
+    QTemporaryDir folder;
+    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    const QString key = QStringLiteral("GET /api/meetings?");
+    const QJsonObject first{{"id", "m-1"}};
+    const QJsonObject second = sameAnswer ? first : QJsonObject{{"id", "m-2"}};
+    QFile file(folder.path() + "/" + HttpCacheStore::fileName(key));
+
+    waitTask(store.save(key, first));
+    QCOMPARE(waitTask(store.read(key)), QJsonValue(first));
+    waitTask(store.save(key, first));
+    if (between == "delete") {
+        QVERIFY(file.remove());
+    } else if (between == "clear") {
+        waitTask(store.clear());
+    } else if (between == "damage") {
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 size = file.size();
+        QVERIFY(file.resize(0));
+        QCOMPARE(file.write(QByteArray(size, ' ')), size); // the same size, no longer an entry
+        file.close();
+        QCOMPARE(waitTask(store.read(key)), std::nullopt);
+    }
+    waitTask(store.save(key, second));
+    QCOMPARE(waitTask(store.read(key)), QJsonValue(second));
 }
 
 QTEST_GUILESS_MAIN(HttpCacheTest)
