@@ -2,6 +2,10 @@
 // loopback, one after the other, through the shared client with its whole chain and through a bare
 // QNetworkAccessManager, in the same run. Prints both times, their ratio (goal: at most 1.3) and the
 // process's peak memory.
+//
+// The two take turns in ten rounds of N/10 GETs each (which one goes first alternates), and the ratio
+// is the median of the rounds' ratios: a burst of load on the machine then spoils one round of both
+// rather than the whole run of one of them.
 
 #include "core/device/device_identity.h"
 #include "core/network/http/cache_backend.h"
@@ -20,8 +24,10 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -100,18 +106,46 @@ int main(int argc, char** argv)
     waitTask(throughChain(client, 1));
     waitTask(bare(&manager, server.url(QStringLiteral("/api/bench")), 1));
 
-    QElapsedTimer timer;
-    timer.start();
-    waitTask(bare(&manager, server.url(QStringLiteral("/api/bench")), count), std::chrono::minutes(10));
-    const qint64 bareMs = timer.restart();
-    waitTask(throughChain(client, count), std::chrono::minutes(10));
-    const qint64 chainMs = timer.elapsed();
+    constexpr int kRounds = 10;
+    const int perRound = std::max(1, count / kRounds);
+    const QUrl benchUrl = server.url(QStringLiteral("/api/bench"));
+    const auto timeBare = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        waitTask(bare(&manager, benchUrl, perRound), std::chrono::minutes(10));
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    const auto timeChain = [&] {
+        QElapsedTimer timer;
+        timer.start();
+        waitTask(throughChain(client, perRound), std::chrono::minutes(10));
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    double bareMs = 0;
+    double chainMs = 0;
+    std::vector<double> ratios;
+    for (int round = 0; round < kRounds; ++round) {
+        double bareRound = 0;
+        double chainRound = 0;
+        if (round % 2 == 0) {
+            bareRound = timeBare();
+            chainRound = timeChain();
+        } else {
+            chainRound = timeChain();
+            bareRound = timeBare();
+        }
+        bareMs += bareRound;
+        chainMs += chainRound;
+        ratios.push_back(bareRound > 0 ? chainRound / bareRound : 0.0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double ratio = (ratios[kRounds / 2 - 1] + ratios[kRounds / 2]) / 2;
 
-    std::printf("GETs:            %d of %lld bytes\n", count, static_cast<long long>(body.size()));
-    std::printf("bare client:     %lld ms\n", static_cast<long long>(bareMs));
-    std::printf("full chain:      %lld ms\n", static_cast<long long>(chainMs));
-    std::printf("ratio:           %.2f (goal <= 1.30)\n",
-                bareMs > 0 ? double(chainMs) / double(bareMs) : 0.0);
+    std::printf("GETs:            %d of %lld bytes, in %d rounds\n", perRound * kRounds,
+                static_cast<long long>(body.size()), kRounds);
+    std::printf("bare client:     %.0f ms\n", bareMs);
+    std::printf("full chain:      %.0f ms\n", chainMs);
+    std::printf("ratio:           %.2f (median of the rounds; goal <= 1.30)\n", ratio);
     std::printf("peak memory:     %ld kB\n", peakKilobytes());
     return 0;
 }

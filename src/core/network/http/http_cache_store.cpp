@@ -21,6 +21,18 @@ QString addressOf(const HttpRequest& request)
     bare.baseUrl = request.baseUrl;
     return bare.url().toString(QUrl::FullyEncoded);
 }
+// The key as a JSON text. Printable ASCII without quotes and backslashes, which addresses nearly always
+// are, is written as it stands, as the JSON writer would write it; anything else goes through the
+// writer.
+QByteArray jsonText(const QString& text)
+{
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u'"' && c != u'\\';
+    });
+    if (plain)
+        return '"' + text.toLatin1() + '"';
+    return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+}
 } // namespace
 
 HttpCacheStore::HttpCacheStore(std::shared_ptr<CacheBackend> backend) : _backend(std::move(backend))
@@ -53,10 +65,13 @@ QCoro::Task<> HttpCacheStore::save(QString key, QJsonValue body)
 QCoro::Task<> HttpCacheStore::saveJsonText(QString key, QByteArray bodyJson)
 {
     try {
-        // {"key":<key>,"body":<body>} without parsing the body again.
-        const QByteArray quotedKey =
-            QJsonDocument(QJsonArray{key}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
-        co_await _backend->write(fileName(key), "{\"key\":" + quotedKey + ",\"body\":" + bodyJson + "}");
+        // {"key":<key>,"body":<body>} without parsing the body again, and without copying it more than
+        // once: bodies can be megabytes.
+        const QByteArray quotedKey = jsonText(key);
+        QByteArray entry;
+        entry.reserve(quotedKey.size() + bodyJson.size() + 17);
+        entry.append("{\"key\":").append(quotedKey).append(",\"body\":").append(bodyJson).append('}');
+        co_await _backend->write(fileName(key), entry);
     } catch (...) {
     }
 }

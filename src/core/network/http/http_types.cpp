@@ -76,6 +76,9 @@ QUrl HttpRequest::url() const
 
 bool HttpRequest::targetsBaseHost() const
 {
+    // A relative path is appended to the base address after a "/": it cannot name another host.
+    if (QUrl(path).isRelative())
+        return true;
     const QUrl target = url();
     const auto portOf = [](const QUrl& url) {
         return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -45,6 +46,8 @@ private Q_SLOTS:
     void clearEmptiesTheFolder();
     void unreadableFileCountsAsMissing();
     void savingAgainStoresTheLatestAnswer_data();
+    void keysOfAnyTextAreStoredAndFound_data();
+    void keysOfAnyTextAreStoredAndFound();
     void savingAgainStoresTheLatestAnswer();
 };
 
@@ -282,6 +285,30 @@ void HttpCacheTest::savingAgainStoresTheLatestAnswer()
     }
     waitTask(store.save(key, second));
     QCOMPARE(waitTask(store.read(key)), QJsonValue(second));
+}
+
+void HttpCacheTest::keysOfAnyTextAreStoredAndFound_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("address") << QStringLiteral("GET http://127.0.0.1:8080/api/meetings/m-1?page=2&q=a%20b");
+    QTest::newRow("quote and backslash") << QStringLiteral("GET http://h/api/\"x\"\\y?");
+    QTest::newRow("control characters") << QStringLiteral("GET http://h/api/a\tb\nc\x01?");
+    QTest::newRow("delete character") << QStringLiteral("GET http://h/api/a\x7f?");
+    QTest::newRow("beyond ASCII") << QStringLiteral("GET http://h/api/اجتماع/é?");
+}
+
+void HttpCacheTest::keysOfAnyTextAreStoredAndFound()
+{
+    QFETCH(QString, key);
+    QTemporaryDir folder;
+    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    const QJsonObject body{{"id", "m-1"}};
+    waitTask(store.saveJsonText(key, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    QCOMPARE(waitTask(store.read(key)), QJsonValue(body));
+    QFile file(folder.path() + "/" + HttpCacheStore::fileName(key));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(entry.value("key").toString(), key);
 }
 
 QTEST_GUILESS_MAIN(HttpCacheTest)

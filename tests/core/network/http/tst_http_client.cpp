@@ -38,6 +38,8 @@ private Q_SLOTS:
     void headersFollowTheirRules();
     void correlationIdIsNewForEveryRequest();
     void signInHeadersStayOnTheOrganisationsHost();
+    void requestsKnowWhetherTheyGoToTheBaseHost_data();
+    void requestsKnowWhetherTheyGoToTheBaseHost();
     void headerReadFailureFailsTheRequest();
     void unauthorizedSignsOutOutsideSignInPaths_data();
     void unauthorizedSignsOutOutsideSignInPaths();
@@ -175,6 +177,41 @@ void HttpClientTest::signInHeadersStayOnTheOrganisationsHost()
     QVERIFY(sent.hasHeader("X-Correlation-Id"));
     // The store was not even asked for the token.
     QVERIFY(!h.secure.storage->calls.contains(QStringLiteral("read:access_token")));
+}
+
+void HttpClientTest::requestsKnowWhetherTheyGoToTheBaseHost_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("baseHost");
+    const QString base = QStringLiteral("http://127.0.0.1:8080");
+    QTest::newRow("path") << base << QStringLiteral("/api/meetings") << true;
+    QTest::newRow("path without slash") << base << QStringLiteral("api/meetings") << true;
+    QTest::newRow("path that looks like a host") << base << QStringLiteral("//files.example/x") << true;
+    QTest::newRow("path with a colon") << base << QStringLiteral("/api/a:b") << true;
+    QTest::newRow("base with a path of its own")
+        << QStringLiteral("http://127.0.0.1:8080/tenant/") << QStringLiteral("/api/x") << true;
+    QTest::newRow("whole address, same host")
+        << base << QStringLiteral("http://127.0.0.1:8080/api/x") << true;
+    QTest::newRow("whole address, scheme in capitals")
+        << base << QStringLiteral("HTTP://127.0.0.1:8080/api/x") << true;
+    QTest::newRow("other host") << base << QStringLiteral("http://files.example/logo.png") << false;
+    QTest::newRow("other port") << base << QStringLiteral("http://127.0.0.1:9090/api/x") << false;
+    QTest::newRow("other scheme") << base << QStringLiteral("https://127.0.0.1:8080/api/x") << false;
+    QTest::newRow("default port written out")
+        << QStringLiteral("https://org.example") << QStringLiteral("https://org.example:443/api/x") << true;
+}
+
+void HttpClientTest::requestsKnowWhetherTheyGoToTheBaseHost()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, path);
+    QFETCH(bool, baseHost);
+    HttpRequest request;
+    request.baseUrl = QUrl(base);
+    request.path = path;
+    request.query = {{QStringLiteral("page"), QStringLiteral("2")}};
+    QCOMPARE(request.targetsBaseHost(), baseHost);
 }
 
 void HttpClientTest::headerReadFailureFailsTheRequest()
