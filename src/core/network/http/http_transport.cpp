@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -162,30 +163,37 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
         raw->abort();
     };
 
+    // The send wait exists only for a request that sends a body: a bare GET never uploads a byte.
     ClockTimer* connectTimer = clock->createTimer(raw);
-    ClockTimer* sendTimer = clock->createTimer(raw);
+    ClockTimer* sendTimer = hasBody ? clock->createTimer(raw) : nullptr;
     ClockTimer* receiveTimer = clock->createTimer(raw);
-    for (ClockTimer* timer : {connectTimer, sendTimer, receiveTimer})
-        timer->setSingleShot(true);
+    const std::array<ClockTimer*, 3> timers{connectTimer, sendTimer, receiveTimer};
+    for (ClockTimer* timer : timers) {
+        if (timer)
+            timer->setSingleShot(true);
+    }
     QObject::connect(connectTimer, &ClockTimer::timeout, raw,
                      [&stopWith] { stopWith(Stop::connectTimeout); });
-    QObject::connect(sendTimer, &ClockTimer::timeout, raw, [&stopWith] { stopWith(Stop::sendTimeout); });
     QObject::connect(receiveTimer, &ClockTimer::timeout, raw,
                      [&stopWith] { stopWith(Stop::receiveTimeout); });
 
     const auto startReceiving = [=] {
         connectTimer->stop();
-        sendTimer->stop();
+        if (sendTimer)
+            sendTimer->stop();
         if (timeouts.receive && timeouts.receive->count() > 0)
             receiveTimer->start(*timeouts.receive);
     };
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [=](qint64 sent, qint64) {
-        if (sent <= 0 || !connectTimer->isActive())
-            return;
-        connectTimer->stop();
-        if (timeouts.send && timeouts.send->count() > 0)
-            sendTimer->start(*timeouts.send);
-    });
+    if (sendTimer) {
+        QObject::connect(sendTimer, &ClockTimer::timeout, raw, [&stopWith] { stopWith(Stop::sendTimeout); });
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [=](qint64 sent, qint64) {
+            if (sent <= 0 || !connectTimer->isActive())
+                return;
+            connectTimer->stop();
+            if (timeouts.send && timeouts.send->count() > 0)
+                sendTimer->start(*timeouts.send);
+        });
+    }
     QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
     // Silence is measured from the last bytes that arrived.
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
@@ -205,8 +213,10 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     QObject::disconnect(onCancel);
-    for (ClockTimer* timer : {connectTimer, sendTimer, receiveTimer})
-        timer->stop();
+    for (ClockTimer* timer : timers) {
+        if (timer)
+            timer->stop();
+    }
 
     switch (stop) {
     case Stop::connectTimeout:
