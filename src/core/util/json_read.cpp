@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QThread>
 #include <QTimeZone>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
@@ -394,21 +394,23 @@ qsizetype readingParts(qsizetype count)
 
 void forEachPart(qsizetype parts, const std::function<void(qsizetype)>& readPart)
 {
-    if (parts <= 1) {
-        readPart(0);
-        return;
-    }
-    std::vector<qsizetype> indexes(parts);
     std::vector<std::exception_ptr> failures(parts);
-    for (qsizetype part = 0; part < parts; ++part)
-        indexes[part] = part;
-    QtConcurrent::blockingMap(indexes, [&](qsizetype part) {
+    const auto readGuarded = [&](qsizetype part) {
         try {
             readPart(part);
         } catch (...) {
             failures[part] = std::current_exception();
         }
-    });
+    };
+    // The other parts go to the pool; this thread starts on its own part at once, and a part that no
+    // pool thread has taken yet when it waits for it is run here (waiting takes it from the queue).
+    QList<QFuture<void>> others;
+    others.reserve(parts - 1);
+    for (qsizetype part = 1; part < parts; ++part)
+        others.append(QtConcurrent::run(readGuarded, part));
+    readGuarded(0);
+    for (QFuture<void>& other : others)
+        other.waitForFinished();
     for (const std::exception_ptr& failure : failures) {
         if (failure)
             std::rethrow_exception(failure);
