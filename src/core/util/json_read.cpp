@@ -2,7 +2,6 @@
 
 #include <QJsonDocument>
 #include <QLocale>
-#include <QThread>
 #include <QTimeZone>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -377,45 +376,6 @@ QString localIso(const QDateTime& t)
 }
 
 namespace detail {
-
-namespace {
-// Below this many elements a list is read on the calling thread: handing parts to other threads
-// costs more than it saves.
-constexpr qsizetype kParallelFrom = 2048;
-constexpr qsizetype kPartAtLeast = 1024;
-} // namespace
-
-qsizetype readingParts(qsizetype count)
-{
-    if (count < kParallelFrom)
-        return 1;
-    return std::max<qsizetype>(1, std::min<qsizetype>(QThread::idealThreadCount(), count / kPartAtLeast));
-}
-
-void forEachPart(qsizetype parts, const std::function<void(qsizetype)>& readPart)
-{
-    std::vector<std::exception_ptr> failures(parts);
-    const auto readGuarded = [&](qsizetype part) {
-        try {
-            readPart(part);
-        } catch (...) {
-            failures[part] = std::current_exception();
-        }
-    };
-    // The other parts go to the pool; this thread starts on its own part at once, and a part that no
-    // pool thread has taken yet when it waits for it is run here (waiting takes it from the queue).
-    QList<QFuture<void>> others;
-    others.reserve(parts - 1);
-    for (qsizetype part = 1; part < parts; ++part)
-        others.append(QtConcurrent::run(readGuarded, part));
-    readGuarded(0);
-    for (QFuture<void>& other : others)
-        other.waitForFinished();
-    for (const std::exception_ptr& failure : failures) {
-        if (failure)
-            std::rethrow_exception(failure);
-    }
-}
 
 void preload(const QJsonObject& o)
 {

@@ -85,17 +85,10 @@ QString utcIso(const QDateTime& t);
 QString localIso(const QDateTime& t);
 
 // --- lists of records ----------------------------------------------------------------------------------
-// A reader is a pure function of its object, as every table of json:: readers is: long lists are read
-// on several threads at once.
+// A reader is a function of its object, as every table of json:: readers is.
 template <class T> using Reader = T (*)(const QJsonObject&);
 
 namespace detail {
-// In how many parts a list of `count` elements is read: one, on the calling thread, for ordinary
-// lists; a list of thousands of records is shared among the processor's cores.
-qsizetype readingParts(qsizetype count);
-// Runs `readPart(0 … parts - 1)`, the calling thread taking its share, and returns when all are done;
-// a failure of any part is thrown afterwards (the first in part order).
-void forEachPart(qsizetype parts, const std::function<void(qsizetype)>& readPart);
 // Looks at every entry of the object once, in the order they are stored, before its fields are read
 // by name: the entries then come from memory together rather than one wait per field, which is most
 // of what reading a long list costs.
@@ -124,22 +117,8 @@ template <class T> QList<T> objects(const QJsonValue& v, Reader<T> read)
         return out;
     const QJsonArray a = v.toArray();
     out.reserve(a.size());
-    const qsizetype parts = detail::readingParts(a.size());
-    if (parts == 1) {
-        detail::appendObjects(out, a, 0, a.size(), read);
-        return out;
-    }
-    std::vector<QList<T>> pieces(parts);
-    detail::forEachPart(parts, [&](qsizetype part) {
-        const qsizetype from = a.size() * part / parts;
-        const qsizetype to = a.size() * (part + 1) / parts;
-        pieces[part].reserve(to - from);
-        detail::appendObjects(pieces[part], a, from, to, read);
-    });
-    for (QList<T>& piece : pieces) {
-        for (T& record : piece)
-            out.append(std::move(record));
-    }
+    // On the calling thread, like all application logic: records are read where they are used.
+    detail::appendObjects(out, a, 0, a.size(), read);
     return out;
 }
 
