@@ -4,6 +4,7 @@
 #include "core/diag/diag_log.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/network/http/http_client.h"
+#include "core/platform/error_hooks.h"
 #include "core/util/async.h"
 #include "features/auth/auth_state.h"
 
@@ -15,17 +16,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return u"unknown error"_s;
-    }
-}
 
 QCoro::Task<> reportQuietly(std::exception_ptr error)
 {
@@ -135,7 +125,7 @@ QCoro::Task<> DeviceSecurity::_performWipe(std::shared_ptr<HttpClient> client)
 
 void DeviceSecurity::_reportEraseFailure(std::exception_ptr error)
 {
-    diag(QString::fromLatin1(kDiagTag), u"wipe.FAIL"_s, describe(error));
+    diag(QString::fromLatin1(kDiagTag), u"wipe.FAIL"_s, ErrorHooks::describe(error));
     spawn(reportQuietly(error));
 }
 
