@@ -3,7 +3,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
