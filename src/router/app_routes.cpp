@@ -4,8 +4,8 @@
 #include "core/util/async.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
-#include "features/home/home_shell.h"
-#include "features/splash/splash_screen.h"
+#include "features/home/ui/home_shell.h"
+#include "features/splash/ui/splash_screen.h"
 #include "router/app_router.h"
 #include "router/route_paths.h"
 

@@ -1,12 +1,12 @@
 #include "core/l10n/l10n.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_stack.h"
-#include "features/help/guided_tour_screen.h"
-#include "features/help/help_hub_screen.h"
-#include "features/help/help_topic.h"
-#include "features/help/help_topic_screen.h"
-#include "features/help/tour_pager.h"
-#include "features/help/tour_step.h"
+#include "features/help/ui/guided_tour_screen.h"
+#include "features/help/ui/help_hub_screen.h"
+#include "features/help/ui/help_topic.h"
+#include "features/help/ui/help_topic_screen.h"
+#include "features/help/ui/tour_pager.h"
+#include "features/help/ui/tour_step.h"
 
 #include <QAbstractButton>
 #include <QApplication>

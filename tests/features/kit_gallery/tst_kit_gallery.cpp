@@ -5,9 +5,9 @@
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/page_stack.h"
-#include "features/help/guided_tour_screen.h"
-#include "features/help/help_hub_screen.h"
-#include "features/kit_gallery/kit_gallery_screen.h"
+#include "features/help/ui/guided_tour_screen.h"
+#include "features/help/ui/help_hub_screen.h"
+#include "features/kit_gallery/ui/kit_gallery_screen.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "features/security/device_integrity_gate.h"
+#include "features/security/ui/device_integrity_gate.h"
 #include "features/security/security_providers.h"
 #include "features/settings/settings_providers.h"
 

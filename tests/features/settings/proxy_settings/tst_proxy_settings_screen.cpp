@@ -14,7 +14,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/settings/proxy_settings_screen.h"
+#include "features/settings/ui/proxy_settings_screen.h"
 #include "org_server/test_org_server.h"
 #include "support/fake_secure_store.h"
 #include "support/screenshots.h"

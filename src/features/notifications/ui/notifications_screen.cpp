@@ -1,4 +1,4 @@
-#include "features/notifications/notifications_screen.h"
+#include "features/notifications/ui/notifications_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/placeholder_page.h"

@@ -1,4 +1,4 @@
-#include "features/kit_gallery/kit_gallery_screen.h"
+#include "features/kit_gallery/ui/kit_gallery_screen.h"
 
 #include "core/guide/guide_button.h"
 #include "core/guide/guide_card.h"
@@ -29,8 +29,8 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
-#include "features/help/guided_tour_screen.h"
-#include "features/help/help_hub_screen.h"
+#include "features/help/ui/guided_tour_screen.h"
+#include "features/help/ui/help_hub_screen.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

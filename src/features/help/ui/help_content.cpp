@@ -1,6 +1,6 @@
 // The built-in help: constant English texts, looked up in the Arabic tables when shown.
-#include "features/help/help_topic.h"
-#include "features/help/tour_step.h"
+#include "features/help/ui/help_topic.h"
+#include "features/help/ui/tour_step.h"
 
 using namespace Qt::StringLiterals;
 

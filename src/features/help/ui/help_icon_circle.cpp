@@ -1,4 +1,4 @@
-#include "features/help/help_icon_circle.h"
+#include "features/help/ui/help_icon_circle.h"
 
 #include "core/widgets/kit_palette.h"
 

@@ -1,4 +1,4 @@
-#include "features/settings/proxy_settings_screen.h"
+#include "features/settings/ui/proxy_settings_screen.h"
 
 #include "core/config/api_base_url_provider.h"
 #include "core/l10n/l10n.h"

@@ -1,4 +1,4 @@
-#include "features/calls/call_screen.h"
+#include "features/calls/ui/call_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/placeholder_page.h"

@@ -1,4 +1,4 @@
-#include "features/help/help_scroll_body.h"
+#include "features/help/ui/help_scroll_body.h"
 
 #include "core/widgets/centered_column.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/page_scaffold.h"
-#include "features/help/help_topic.h"
+#include "features/help/ui/help_topic.h"
 
 class QVBoxLayout;
 

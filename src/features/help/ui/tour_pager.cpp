@@ -1,4 +1,4 @@
-#include "features/help/tour_pager.h"
+#include "features/help/ui/tour_pager.h"
 
 #include <QMouseEvent>
 #include <QVariantAnimation>

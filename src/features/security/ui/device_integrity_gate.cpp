@@ -1,4 +1,4 @@
-#include "features/security/device_integrity_gate.h"
+#include "features/security/ui/device_integrity_gate.h"
 
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"

@@ -1,4 +1,4 @@
-#include "features/help/guided_tour_screen.h"
+#include "features/help/ui/guided_tour_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
@@ -9,9 +9,9 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_dots.h"
-#include "features/help/help_icon_circle.h"
-#include "features/help/tour_pager.h"
-#include "features/help/tour_step.h"
+#include "features/help/ui/help_icon_circle.h"
+#include "features/help/ui/tour_pager.h"
+#include "features/help/ui/tour_step.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

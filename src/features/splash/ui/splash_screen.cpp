@@ -1,4 +1,4 @@
-#include "features/splash/splash_screen.h"
+#include "features/splash/ui/splash_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"

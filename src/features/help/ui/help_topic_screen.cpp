@@ -1,10 +1,10 @@
-#include "features/help/help_topic_screen.h"
+#include "features/help/ui/help_topic_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
-#include "features/help/help_icon_circle.h"
-#include "features/help/help_scroll_body.h"
+#include "features/help/ui/help_icon_circle.h"
+#include "features/help/ui/help_scroll_body.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "features/home/home_shell.h"
+#include "features/home/ui/home_shell.h"
 
 #include "core/state/providers.h"
 #include "core/util/async.h"

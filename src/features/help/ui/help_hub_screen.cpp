@@ -1,4 +1,4 @@
-#include "features/help/help_hub_screen.h"
+#include "features/help/ui/help_hub_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
@@ -7,11 +7,11 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
-#include "features/help/guided_tour_screen.h"
-#include "features/help/help_icon_circle.h"
-#include "features/help/help_scroll_body.h"
-#include "features/help/help_topic.h"
-#include "features/help/help_topic_screen.h"
+#include "features/help/ui/guided_tour_screen.h"
+#include "features/help/ui/help_icon_circle.h"
+#include "features/help/ui/help_scroll_body.h"
+#include "features/help/ui/help_topic.h"
+#include "features/help/ui/help_topic_screen.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

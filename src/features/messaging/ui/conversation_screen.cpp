@@ -1,4 +1,4 @@
-#include "features/messaging/conversation_screen.h"
+#include "features/messaging/ui/conversation_screen.h"
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/placeholder_page.h"
