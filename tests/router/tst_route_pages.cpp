@@ -14,6 +14,7 @@
 #include "router/not_found_page.h"
 #include "router/route_paths.h"
 #include "router/router_view.h"
+#include "support/accessibility_check.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
@@ -197,6 +198,7 @@ private Q_SLOTS:
                 page->show();
                 QVERIFY(QTest::qWaitForWindowExposed(page.get()));
                 QCOMPARE(page->layoutDirection(), inArabic ? Qt::RightToLeft : Qt::LeftToRight);
+                QVERIFY(testing::expectAccessible(page.get()));
                 const QString expected = inArabic && !arabic.isEmpty() ? arabic : english;
                 if (auto* splash = qobject_cast<SplashScreen*>(page.get())) {
                     QVERIFY(splash->hasIcon());

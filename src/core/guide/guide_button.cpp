@@ -16,7 +16,7 @@ constexpr int kIconSize = 22;
 } // namespace
 
 GuideButton::GuideButton(std::function<QList<GuideStep>()> steps, QWidget* parent)
-    : QToolButton(parent)
+    : KitIconButton(parent)
     , _steps(std::move(steps))
 {
     setObjectName(u"guideButton"_s);
@@ -24,8 +24,6 @@ GuideButton::GuideButton(std::function<QList<GuideStep>()> steps, QWidget* paren
     setIcon(AppIcon::icon(AppIcon::help, [] { return KitPalette::current().title; }));
     setIconSize(QSize(kIconSize, kIconSize));
     setToolTip(L10n::t(u"Help on this page"_s));
-    setAutoRaise(true);
-    setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, &GuideButton::_pressed);
 }
 

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_dots.h"
@@ -46,14 +47,13 @@ GuideCard::GuideCard(const GuideStep& step, int index, int count, bool isLast, s
         L10n::t(step.title), {.pixelSize = 16, .weight = QFont::ExtraBold},
         [] { return KitPalette::current().title; }, this);
     title->setObjectName(u"guideTitle"_s);
+    title->setHeading(true);
     header->addWidget(title, 1, Qt::AlignVCenter);
-    auto* close = new QToolButton(this);
+    auto* close = new KitIconButton(this);
     close->setObjectName(u"guideClose"_s);
     close->setIcon(AppIcon::icon(AppIcon::close, [] { return KitPalette::current().muted; }));
     close->setIconSize(QSize(18, 18));
     close->setToolTip(L10n::t(u"Close"_s));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
     connect(close, &QToolButton::clicked, this, [onClose] { onClose(); });
     header->addWidget(close, 0, Qt::AlignTop);
     _close = close;

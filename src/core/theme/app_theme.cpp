@@ -70,6 +70,8 @@ AppThemeData makeTheme(bool dark)
     t.navigationIndicator = pick(0xEDF8FD, 0x1E3A4A);
     // Light: the toolkit's Material 3 default for dialogs and sheets.
     t.dialogBackground = dark ? QColor(0x16202C) : t.scheme.surfaceContainerHigh;
+    // The title colour: it stands out from the page and from a primary fill in either appearance.
+    t.focusRing = pick(0x123F5B, 0xE7EDF3);
     return t;
 }
 
@@ -203,6 +205,10 @@ QString AppThemeData::styleSheet() const
              .arg(navigationLabelWeight));
     rule(sel("navigationBar") + " QToolButton:checked"_L1,
          u"background-color: %1; color: %2;"_s.arg(css(navigationIndicator), css(c.onSurface)));
+
+    // Buttons show the keyboard focus with the kit's focus ring around them, not the style's own
+    // rectangle inside.
+    rule(u"QPushButton, QToolButton"_s, u"outline: none;"_s);
     return s;
 }
 

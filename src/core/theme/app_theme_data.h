@@ -66,6 +66,9 @@ struct AppThemeData {
 
     QColor dialogBackground;
 
+    // The ring around the control that has the keyboard focus.
+    QColor focusRing;
+
     QPalette palette() const;
     QString styleSheet() const;
     // `base` with this theme's family (when it sets one) and size.

@@ -1,9 +1,12 @@
 #include "core/widgets/app_filter_chip.h"
 
+#include "core/widgets/kit_accessibility.h"
+#include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QStyle>
@@ -39,10 +42,15 @@ AppFilterChip::AppFilterChip(AppIcon::Glyph icon, const QString& allLabel, const
     , _onSelected(std::move(onSelected))
     , _labelOfFn(std::move(labelOf))
 {
+    KitAccessibility::install();
+    KitFocusRing::setRadius(this, kHeight / 2.0);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    // Checked while a filter is set, so that assistive tools tell an active chip from an idle one.
+    setCheckable(true);
+    setChecked(isActive());
     setText(shownText());
     connect(this, &QAbstractButton::clicked, this, &AppFilterChip::openMenu);
 }
@@ -50,6 +58,7 @@ AppFilterChip::AppFilterChip(AppIcon::Glyph icon, const QString& allLabel, const
 void AppFilterChip::setValue(const QString& value)
 {
     _value = value;
+    setChecked(isActive());
     setText(shownText());
     updateGeometry();
     update();
@@ -95,6 +104,16 @@ void AppFilterChip::_chosen(const QString& value)
 {
     if (_onSelected)
         _onSelected(value);
+}
+
+void AppFilterChip::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Down) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 QSize AppFilterChip::sizeHint() const

@@ -14,7 +14,9 @@ namespace quorvel {
 // A rounded chip that shows a filter's current value and opens a menu of its options. Empty `value`
 // means no filter: the chip then shows `allLabel` in muted colours; otherwise it shows the value's
 // label in the primary colour. The menu offers `allLabel` (the empty value) and then every option;
-// choosing one calls `onSelected` with it, closing the menu without a choice calls nothing.
+// choosing one calls `onSelected` with it, closing the menu without a choice calls nothing. Enter, Space
+// and the down arrow open the menu; to assistive tools the chip is a menu button, checked while a
+// filter is set.
 class AppFilterChip : public QAbstractButton {
     Q_OBJECT
 public:
@@ -39,6 +41,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The value, not a tap, decides whether the chip is checked.
+    void nextCheckState() override {}
 
 private:
     QString _labelOf(const QString& value) const;

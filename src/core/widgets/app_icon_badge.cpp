@@ -1,5 +1,7 @@
 #include "core/widgets/app_icon_badge.h"
 
+#include "core/widgets/kit_accessibility.h"
+
 #include "core/widgets/kit_palette.h"
 
 #include <QPainter>
@@ -21,6 +23,9 @@ AppIconBadge::AppIconBadge(AppIcon::Glyph icon, const QColor& color, double size
     , _color(color)
     , _size(size)
 {
+    // An icon beside a text that says the same; a caller that gives it a name makes it a picture.
+    KitAccessibility::install();
+    KitAccessibility::setDecorative(this);
     setFixedSize(sizeHint());
 }
 

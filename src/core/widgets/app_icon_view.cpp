@@ -1,5 +1,7 @@
 #include "core/widgets/app_icon_view.h"
 
+#include "core/widgets/kit_accessibility.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -11,6 +13,9 @@ AppIconView::AppIconView(AppIcon::Glyph glyph, double size, ColorFn color, QWidg
     , _size(size)
     , _color(std::move(color))
 {
+    // An icon beside a text that says the same; a caller that gives it a name makes it a picture.
+    KitAccessibility::install();
+    KitAccessibility::setDecorative(this);
     setFixedSize(sizeHint());
 }
 

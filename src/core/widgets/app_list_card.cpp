@@ -1,6 +1,8 @@
 #include "core/widgets/app_list_card.h"
 
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/kit_accessibility.h"
+#include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_insets.h"
 #include "core/widgets/kit_palette.h"
 
@@ -31,6 +33,9 @@ AppListCard::AppListCard(QWidget* child, std::function<void()> onTap, QMargins i
     , _margin(margin)
     , _ripple(new QVariantAnimation(this))
 {
+    KitAccessibility::install();
+    // The card draws its focus ring along its rounded shape, inside its margin.
+    KitFocusRing::setOwnRing(this);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     if (_child)
@@ -56,6 +61,16 @@ QRect AppListCard::cardRect() const
 void AppListCard::_applyMargins()
 {
     layout()->setContentsMargins(visualMargins(_insets + _margin, layoutDirection()));
+}
+
+void AppListCard::press()
+{
+    if (!isTappable())
+        return;
+    _rippleCentre = QRectF(cardRect()).center();
+    _ripple->stop();
+    _ripple->start();
+    _tap();
 }
 
 void AppListCard::_tap()
@@ -93,7 +108,7 @@ void AppListCard::paintEvent(QPaintEvent*)
     }
     painter.setBrush(Qt::NoBrush);
     if (hasFocus()) {
-        painter.setPen(QPen(KitPalette::current().primary, 2));
+        painter.setPen(QPen(theme.focusRing, 2));
         painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), theme.cardRadius, theme.cardRadius);
     } else {
         painter.setPen(QPen(theme.cardBorder, border));
@@ -131,10 +146,7 @@ void AppListCard::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (isTappable() && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        _rippleCentre = QRectF(cardRect()).center();
-        _ripple->stop();
-        _ripple->start();
-        _tap();
+        press();
         return;
     }
     QWidget::keyPressEvent(event);

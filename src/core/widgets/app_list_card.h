@@ -9,7 +9,9 @@ class QVariantAnimation;
 namespace quorvel {
 
 // A card of a list: the child inside the inner spacing, a margin below. With `onTap` the whole card
-// responds to a tap with an ink ripple and calls it; without, the card is inert.
+// responds to a tap with an ink ripple and calls it; without, the card is inert. A card with a tap is a
+// button to the keyboard (Enter and Space) and to assistive tools: its title is the name, the text
+// after it the description.
 class AppListCard : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,8 @@ public:
     bool isTappable() const { return bool(_onTap); }
     // The card's own rectangle, without its margin.
     QRect cardRect() const;
+    // Presses the card as the keyboard and assistive tools do: the ripple from its centre and the tap.
+    void press();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

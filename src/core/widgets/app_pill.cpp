@@ -1,10 +1,12 @@
 #include "core/widgets/app_pill.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_insets.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,6 +30,7 @@ AppPill::AppPill(const QString& text, const QColor& color, QMargins margin, QWid
     , _color(color)
     , _margin(margin)
 {
+    KitAccessibility::install();
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -36,6 +39,10 @@ void AppPill::setText(const QString& text)
     _text = text;
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void AppPill::setColor(const QColor& color)

@@ -10,6 +10,7 @@ namespace quorvel {
 // screen picks the tone from the status the pill shows.
 class AppPill : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     // The margin a pill takes on its start side when it follows another element on a line.
     static constexpr QMargins kAfterElement{6, 0, 0, 0};

@@ -9,6 +9,7 @@ AppSectionLabel::AppSectionLabel(const QString& text, QWidget* parent)
           text, {.pixelSize = 12.5, .weight = QFont::Bold, .letterSpacing = 0.2},
           [] { return KitPalette::current().muted; }, parent)
 {
+    setHeading(true);
 }
 
 } // namespace quorvel

@@ -4,7 +4,7 @@
 
 namespace quorvel {
 
-// The heading of a group of content: bold, muted, slightly spaced letters.
+// The heading of a group of content: bold, muted, slightly spaced letters; a heading to assistive tools.
 class AppSectionLabel : public KitText {
     Q_OBJECT
 public:

@@ -10,9 +10,12 @@
 
 namespace quorvel {
 
+class AppTabSegment;
+
 // A row of equal-width segments, one per tab; the segment whose value equals `selected` is filled with
 // the primary colour. Tapping a segment calls `onChanged` with its value, also when it is selected
-// already. The caller keeps the selection and sets it back with setSelected().
+// already. The caller keeps the selection and sets it back with setSelected(). To the keyboard and to
+// assistive tools it is a tab list whose selected tab is checked.
 class AppSegmentedTabs : public QWidget {
     Q_OBJECT
 public:
@@ -40,7 +43,7 @@ private:
     QString _selected;
     std::function<void(const QString&)> _onChanged;
     QMargins _insets;
-    QList<QAbstractButton*> _segments;
+    QList<AppTabSegment*> _segments;
 };
 
 } // namespace quorvel

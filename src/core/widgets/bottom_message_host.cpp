@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
+#include "core/widgets/kit_accessibility.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,6 +27,7 @@ void ScaffoldMessengerKey::showMessage(const QString& text) const
 
 BottomMessageHost::BottomMessageHost(QWidget* overlaid, Clock* clock) : QWidget(overlaid)
 {
+    KitAccessibility::install();
     setObjectName(u"bottomMessage"_s);
     setAttribute(Qt::WA_StyledBackground);
     _label = new QLabel(this);
@@ -60,6 +62,8 @@ void BottomMessageHost::showMessage(const QString& text)
     raise();
     _place();
     _timer->start(kShowFor);
+    // Read out at once, as a live region is, whatever has the focus.
+    KitAccessibility::announce(this);
 }
 
 void BottomMessageHost::_dismiss()

@@ -1,5 +1,7 @@
 #include "core/widgets/file_type_icon.h"
 
+#include "core/widgets/kit_accessibility.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -136,6 +138,9 @@ FileTypeIcon::FileTypeIcon(const QString& ext, double size, QWidget* parent)
     , _kind(Kind::of(ext))
     , _size(size)
 {
+    KitAccessibility::install();
+    // Assistive tools read the type label; a sheet without one says nothing.
+    KitAccessibility::setDecorative(this, _kind.label.isEmpty());
     setFixedSize(sizeHint());
 }
 
@@ -150,6 +155,7 @@ void FileTypeIcon::setExt(const QString& ext)
     if (kind == _kind)
         return;
     _kind = std::move(kind);
+    KitAccessibility::setDecorative(this, _kind.label.isEmpty());
     update();
 }
 

@@ -1,5 +1,8 @@
 #include "core/widgets/kit_text.h"
 
+#include "core/widgets/kit_accessibility.h"
+
+#include <QAccessible>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -36,6 +39,7 @@ KitText::KitText(const QString& text, Style style, ColorFn color, QWidget* paren
     , _style(style)
     , _color(std::move(color))
 {
+    KitAccessibility::install();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -49,6 +53,10 @@ void KitText::setText(const QString& text)
     _cachedWidth = -1;
     updateGeometry();
     update();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 void KitText::setTextStyle(Style style)

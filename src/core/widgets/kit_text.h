@@ -9,8 +9,11 @@ namespace quorvel {
 // The text of the kit's elements: wraps at word boundaries, cuts with an ellipsis after a number of
 // lines, follows the widget's reading direction, and takes its colour from a function asked at every
 // paint so that a change of appearance shows without rebuilding.
+//
+// Assistive tools read its whole text (not the elided one) as a static text, or as a heading.
 class KitText : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
 public:
     using ColorFn = std::function<QColor()>;
 
@@ -32,6 +35,9 @@ public:
     int maxLines() const { return _maxLines; }
     // Qt::AlignLeading (the start side, the default) or Qt::AlignHCenter.
     void setAlignment(Qt::Alignment alignment);
+    // A heading (a page's or a section's title) rather than running text, for assistive tools.
+    void setHeading(bool heading) { _heading = heading; }
+    bool isHeading() const { return _heading; }
 
     QFont textFont() const;
     QColor color() const { return _color(); }
@@ -62,6 +68,7 @@ private:
     ColorFn _color;
     int _maxLines = 0;
     Qt::Alignment _alignment = Qt::AlignLeading;
+    bool _heading = false;
     mutable int _cachedWidth = -1;
     mutable int _cachedHeight = 0;
 };

@@ -3,12 +3,12 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 
 #include <QHBoxLayout>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -39,12 +39,11 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, const QList<QWid
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(kBarPadding, 0, kBarPadding, 0);
     row->setSpacing(4);
-    _back = new QToolButton(bar);
+    _back = new KitIconButton(bar);
     _back->setObjectName(u"appBarBack"_s);
     _back->setIcon(AppIcon::icon(AppIcon::arrowBack, [] { return KitPalette::theme().topBarForeground; }));
     _back->setIconSize(QSize(kIconSize, kIconSize));
     _back->setToolTip(L10n::t(u"Back"_s));
-    _back->setAutoRaise(true);
     _back->hide();
     connect(_back, &QToolButton::clicked, this, &PageScaffold::_goBack);
     row->addWidget(_back);
@@ -53,6 +52,7 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, const QList<QWid
         [] { return KitPalette::theme().topBarForeground; }, bar);
     _title->setObjectName(u"appBarTitle"_s);
     _title->setMaxLines(1);
+    _title->setHeading(true);
     row->addSpacing(8);
     row->addWidget(_title, 1, Qt::AlignVCenter);
     for (QWidget* action : actions)

@@ -1,6 +1,9 @@
 #include "core/widgets/progress_dots.h"
 
+#include "core/widgets/kit_accessibility.h"
+
 #include "core/widgets/kit_palette.h"
+#include <QAccessible>
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -31,6 +34,7 @@ ProgressDots::ProgressDots(int count, int current, QWidget* parent)
     , _previous(current)
     , _change(new QVariantAnimation(this))
 {
+    KitAccessibility::install();
     setObjectName(QStringLiteral("progressDots"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _change->setStartValue(0.0);
@@ -48,6 +52,10 @@ void ProgressDots::setCurrent(int current)
     _current = current;
     _change->stop();
     _change->start();
+    if (QAccessible::isActive()) {
+        QAccessibleEvent renamed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&renamed);
+    }
 }
 
 QSize ProgressDots::sizeHint() const

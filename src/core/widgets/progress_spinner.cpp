@@ -1,5 +1,6 @@
 #include "core/widgets/progress_spinner.h"
 
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 
 #include <QPainter>
@@ -22,6 +23,7 @@ ProgressSpinner::ProgressSpinner(int size, QWidget* parent)
     , _size(size)
     , _turn(new QVariantAnimation(this))
 {
+    KitAccessibility::install();
     setFixedSize(size, size);
     setObjectName(QStringLiteral("progressSpinner"));
     _turn->setStartValue(0.0);

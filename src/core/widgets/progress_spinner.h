@@ -6,7 +6,8 @@ class QVariantAnimation;
 
 namespace quorvel {
 
-// An indeterminate circular progress indicator in the primary colour.
+// An indeterminate circular progress indicator in the primary colour; a busy "Loading…" indicator to
+// assistive tools.
 class ProgressSpinner : public QWidget {
     Q_OBJECT
 public:

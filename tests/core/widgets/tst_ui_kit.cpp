@@ -34,7 +34,7 @@ QList<AppTab> meetingTabs()
 
 bool isSelected(const QAbstractButton* segment)
 {
-    return segment->accessibleDescription() == u"selected"_s;
+    return segment->isChecked();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "features/help/ui/help_topic_screen.h"
 #include "features/help/ui/tour_pager.h"
 #include "features/help/ui/tour_step.h"
+#include "support/accessibility_check.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -223,6 +224,30 @@ private Q_SLOTS:
         QCOMPARE(tour->pager()->page(0)->findChild<KitText*>(u"tourTitle"_s)->text(),
                  u"مرحبًا بك في كورفيل"_s);
         QCOMPARE(tour->layoutDirection(), Qt::RightToLeft);
+    }
+
+    // The hub, a topic and the tour leave nothing unnamed for assistive tools, in either language.
+    void everyHelpPageIsAccessible_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("english") << false;
+        QTest::newRow("arabic") << true;
+    }
+
+    void everyHelpPageIsAccessible()
+    {
+        QFETCH(bool, arabic);
+        L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        Help help;
+        QVERIFY(QTest::qWaitForWindowExposed(&help.stack));
+        QVERIFY(testing::expectAccessible(help.hub()));
+        QTest::mouseClick(help.hub()->topicRow(u"meetings"_s), Qt::LeftButton);
+        QVERIFY(testing::expectAccessible(help.stack.top()));
+        help.stack.pop();
+        GuidedTourScreen* tour = help.openTour();
+        QVERIFY(testing::expectAccessible(tour));
+        tour->next();
+        QVERIFY(testing::expectAccessible(tour));
     }
 
     void contentHasItsShape()

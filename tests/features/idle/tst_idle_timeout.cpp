@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
+#include "support/accessibility_check.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
@@ -520,6 +521,7 @@ private Q_SLOTS:
         QVERIFY(dialog.width() <= SessionTimeoutDialog::kMaxWidth);
         const QString variant = appearanceName(dark, arabic);
         QVERIFY(dialog.grab().toImage().save(screenshotPath(u"session_timeout_"_s + variant)));
+        QVERIFY(quorvel::testing::expectAccessible(&dialog));
         clock.advance(100s);
         QVERIFY(dialog.grab().toImage().save(screenshotPath(u"session_timeout_urgent_"_s + variant)));
         L10n::setLanguage(AppLanguage::english);

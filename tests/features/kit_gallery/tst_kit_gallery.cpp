@@ -3,14 +3,18 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_segmented_tabs.h"
+#include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/page_stack.h"
 #include "features/help/ui/guided_tour_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/kit_gallery/ui/kit_gallery_screen.h"
+#include "support/accessibility_check.h"
+#include "support/screenshots.h"
 
 #include <QAbstractButton>
-#include <QDir>
+#include <QAccessible>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -24,18 +28,11 @@ namespace {
 constexpr int kWidth = 900;
 constexpr int kWindowHeight = 820;
 
-QString screenshotPath(const QString& name)
-{
-    QString dir = qEnvironmentVariable("QUORVEL_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        dir = QDir::temp().filePath(u"quorvel-screenshots"_s);
-    QDir().mkpath(dir);
-    return QDir(dir).filePath(name + u".png"_s);
-}
+using testing::screenshotPath;
 
 QString variantName(bool dark, bool arabic)
 {
-    return QString(dark ? u"dark"_s : u"light"_s) + (arabic ? u"_ar"_s : u"_en"_s);
+    return testing::appearanceName(dark, arabic);
 }
 
 // The brightness of the page background in a picture.
@@ -43,6 +40,24 @@ int backgroundLightness(const QImage& image)
 {
     return QColor(image.pixel(image.width() - 3, image.height() - 3)).lightness();
 }
+
+// The gallery on a navigator, in one appearance, shown at the usual window size.
+struct Gallery {
+    KitGalleryScreen* screen = new KitGalleryScreen;
+    PageStack stack{screen};
+
+    Gallery(bool dark, bool arabic)
+    {
+        screen->setVariant(dark, arabic);
+        stack.resize(kWidth, kWindowHeight);
+        stack.show();
+    }
+
+    template <typename T = QAbstractButton> T* find(const QString& name) const
+    {
+        return screen->findChild<T*>(name);
+    }
+};
 
 } // namespace
 
@@ -58,31 +73,22 @@ private Q_SLOTS:
         AppTheme::apply(AppTheme::light());
     }
 
-    void variants_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::addColumn<bool>("arabic");
-        QTest::newRow("light english") << false << false;
-        QTest::newRow("dark english") << true << false;
-        QTest::newRow("light arabic") << false << true;
-        QTest::newRow("dark arabic") << true << true;
-    }
+    void variants_data() { testing::addAppearanceRows(); }
 
     // Writes the whole gallery as a picture in each appearance and language.
     void variants()
     {
         QFETCH(bool, dark);
         QFETCH(bool, arabic);
-        auto* gallery = new KitGalleryScreen;
-        PageStack stack(gallery);
-        gallery->setVariant(dark, arabic);
-        stack.resize(kWidth, kWindowHeight);
-        stack.show();
+        Gallery g(dark, arabic);
+        KitGalleryScreen* gallery = g.screen;
+        PageStack& stack = g.stack;
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
         QCOMPARE(AppTheme::isDark(), dark);
         QCOMPARE(gallery->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
         auto* tabs = gallery->findChild<AppSegmentedTabs*>(u"galleryTabs"_s);
         QCOMPARE(tabs->segment(u"past"_s)->text(), arabic ? u"السابقة"_s : u"Past"_s);
+        QVERIFY(testing::expectAccessible(&stack));
 
         // Tall enough to show everything at once.
         stack.resize(kWidth, gallery->fullHeight(kWidth));
@@ -102,20 +108,92 @@ private Q_SLOTS:
     // The gallery's own switches change the appearance and the language.
     void switchesChangeTheVariant()
     {
-        auto* gallery = new KitGalleryScreen;
-        PageStack stack(gallery);
-        gallery->setVariant(false, false);
-        stack.resize(kWidth, kWindowHeight);
-        stack.show();
-        QAbstractButton* dark = gallery->findChild<QAbstractButton*>(u"tab_dark"_s);
+        Gallery g(false, false);
+        KitGalleryScreen* gallery = g.screen;
+        QAbstractButton* dark = g.find(u"tab_dark"_s);
         QTest::mouseClick(dark, Qt::LeftButton);
         QTRY_VERIFY(gallery->isDark());
         QVERIFY(AppTheme::isDark());
-        QAbstractButton* arabic = gallery->findChild<QAbstractButton*>(u"tab_ar"_s);
+        QAbstractButton* arabic = g.find(u"tab_ar"_s);
         QTest::mouseClick(arabic, Qt::LeftButton);
         QTRY_VERIFY(gallery->isArabic());
         QVERIFY(L10n::arabic());
         QTRY_COMPARE(gallery->layoutDirection(), Qt::RightToLeft);
+    }
+
+    // Assistive tools read the selection as a state, and the names follow a change of language.
+    void switchesReportTheirStateAndNamesFollowTheLanguage()
+    {
+        Gallery g(false, false);
+        KitGalleryScreen* gallery = g.screen;
+        const auto state = [&g](const QString& tab) {
+            return QAccessible::queryAccessibleInterface(g.find(u"tab_"_s + tab))->state();
+        };
+        QVERIFY(state(u"light"_s).checked);
+        QVERIFY(!state(u"dark"_s).checked);
+        QTest::mouseClick(g.find(u"tab_dark"_s), Qt::LeftButton);
+        QTRY_VERIFY(gallery->isDark());
+        QVERIFY(state(u"dark"_s).checked);
+        QVERIFY(!state(u"light"_s).checked);
+
+        const auto pastName = [gallery] {
+            auto* tabs = gallery->findChild<AppSegmentedTabs*>(u"galleryTabs"_s);
+            return QAccessible::queryAccessibleInterface(tabs->segment(u"past"_s))->text(QAccessible::Name);
+        };
+        QCOMPARE(pastName(), u"Past"_s);
+        QTest::mouseClick(g.find(u"tab_ar"_s), Qt::LeftButton);
+        QTRY_VERIFY(gallery->isArabic());
+        QTRY_COMPARE(pastName(), u"السابقة"_s);
+        QVERIFY(state(u"ar"_s).checked);
+    }
+
+    // Tab from the first control reaches every control in reading order, right to left in Arabic.
+    void keyboardFollowsTheLayout_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("english") << false;
+        QTest::newRow("arabic") << true;
+    }
+
+    void keyboardFollowsTheLayout()
+    {
+        QFETCH(bool, arabic);
+        Gallery g(false, arabic);
+        KitGalleryScreen* gallery = g.screen;
+        PageStack& stack = g.stack;
+        QVERIFY(QTest::qWaitForWindowActive(&stack));
+        QVERIFY(testing::expectTabOrderFollowsLayout(gallery));
+        const QList<QWidget*> path = testing::tabPath(gallery);
+        QVERIFY(path.size() > 10);
+        // The first stop is the tab at the start of the first row: the left one, or the right one in Arabic.
+        QCOMPARE(path.first()->objectName(), u"tab_light"_s);
+        const QRect light = path.first()->geometry();
+        const QRect dark = gallery->findChild<QWidget*>(u"tab_dark"_s)->geometry();
+        QCOMPARE(light.left() > dark.left(), arabic);
+    }
+
+    // A focused button wears the theme's focus ring, in both appearances.
+    void focusRingPictures_data() { testing::addAppearanceRows(); }
+
+    void focusRingPictures()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, arabic);
+        Gallery g(dark, arabic);
+        KitGalleryScreen* gallery = g.screen;
+        PageStack& stack = g.stack;
+        QVERIFY(QTest::qWaitForWindowActive(&stack));
+        auto* hub = g.find(u"galleryHelpHub"_s);
+        gallery->scrollArea()->ensureWidgetVisible(hub, 0, 200);
+        hub->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        const QImage image = stack.grab().toImage();
+        QVERIFY(image.save(screenshotPath(u"focus_ring_gallery_"_s + variantName(dark, arabic))));
+        // Just outside the button's top edge lies the ring, in the theme's focus colour.
+        const QPoint edge = hub->mapTo(&stack, QPoint(hub->width() / 2, -1));
+        const QColor drawn = image.pixelColor(edge * image.devicePixelRatio());
+        QVERIFY2(std::abs(drawn.lightness() - KitPalette::theme().focusRing.lightness()) < 40,
+                 qPrintable(drawn.name()));
     }
 
     // Pictures of the help pages and of a running page guide over the gallery.
@@ -126,14 +204,11 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(bool, arabic);
         const QString variant = variantName(dark, arabic);
-        auto* gallery = new KitGalleryScreen;
-        PageStack stack(gallery);
-        gallery->setVariant(dark, arabic);
-        stack.resize(kWidth, kWindowHeight);
-        stack.show();
+        Gallery g(dark, arabic);
+        PageStack& stack = g.stack;
         QVERIFY(QTest::qWaitForWindowExposed(&stack));
 
-        QTest::mouseClick(gallery->findChild<QAbstractButton*>(u"guideButton"_s), Qt::LeftButton);
+        QTest::mouseClick(g.find(u"guideButton"_s), Qt::LeftButton);
         GuideOverlay* overlay = PageGuide::current();
         QVERIFY(overlay);
         overlay->next();
@@ -141,18 +216,22 @@ private Q_SLOTS:
         QTest::qWait(GuideOverlay::kScrollMs + 50);
         QVERIFY(overlay->targetRect());
         QVERIFY(stack.grab().toImage().save(screenshotPath(u"page_guide_"_s + variant)));
+        QVERIFY(testing::expectAccessible(overlay));
         overlay->close();
         QCoreApplication::processEvents();
 
-        QTest::mouseClick(gallery->findChild<QAbstractButton*>(u"galleryHelpHub"_s), Qt::LeftButton);
+        QTest::mouseClick(g.find(u"galleryHelpHub"_s), Qt::LeftButton);
         auto* hub = qobject_cast<HelpHubScreen*>(stack.top());
         QVERIFY(hub);
         stack.resize(480, 900);
         QTest::qWait(20);
         QVERIFY(stack.grab().toImage().save(screenshotPath(u"help_hub_"_s + variant)));
 
+        QVERIFY(testing::expectAccessible(hub));
+
         QTest::mouseClick(hub->topicRow(u"meetings"_s), Qt::LeftButton);
         QTest::qWait(20);
+        QVERIFY(testing::expectAccessible(stack.top()));
         QVERIFY(stack.grab().toImage().save(screenshotPath(u"help_topic_"_s + variant)));
         stack.pop();
 
@@ -162,6 +241,7 @@ private Q_SLOTS:
         stack.resize(480, 720);
         QTest::qWait(20);
         QVERIFY(stack.grab().toImage().save(screenshotPath(u"tour_first_"_s + variant)));
+        QVERIFY(testing::expectAccessible(tour));
         for (int page = 1; page < tour->pageCount(); ++page)
             tour->next();
         QTest::qWait(400);

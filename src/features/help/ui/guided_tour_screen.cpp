@@ -65,7 +65,9 @@ GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
     setObjectName(u"guidedTourScreen"_s);
     setProperty(AppThemeData::kRole, u"page"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus from a click so that Escape closes the tour, but is no stop on the Tab path: the
+    // page has no role of its own for assistive tools.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 16);

@@ -427,19 +427,21 @@ QWidget* KitGalleryScreen::_buildContent()
     tabsKey.attach(tabs);
     searchKey.attach(search);
     filtersKey.attach(filters);
-    auto* guide = new GuideButton([tabsKey, searchKey, filtersKey] {
-        return QList<GuideStep>{
-            {u"Current, Past & Calendar"_s,
-             u"Switch between today's and upcoming meetings, past meetings, and a month calendar view."_s,
-             tabsKey, AppIcon::eventNote},
-            {u"Search & filter"_s,
-             u"Search by title, committee or code, and filter the list by workspace or meeting type."_s,
-             searchKey, AppIcon::search},
-            {u"Search & filter"_s,
-             u"Search by title, committee or code, and filter the list by workspace or meeting type."_s,
-             filtersKey, AppIcon::tune},
-        };
-    });
+    auto* guide = new GuideButton(
+        [tabsKey, searchKey, filtersKey] {
+            return QList<GuideStep>{
+                {u"Current, Past & Calendar"_s,
+                 u"Switch between today's and upcoming meetings, past meetings, and a month calendar view."_s,
+                 tabsKey, AppIcon::eventNote},
+                {u"Search & filter"_s,
+                 u"Search by title, committee or code, and filter the list by workspace or meeting type."_s,
+                 searchKey, AppIcon::search},
+                {u"Search & filter"_s,
+                 u"Search by title, committee or code, and filter the list by workspace or meeting type."_s,
+                 filtersKey, AppIcon::tune},
+            };
+        },
+        host);
     QPushButton* hub = KitButton::filled(L10n::t(u"Help & Guide"_s), host, AppIcon::help);
     hub->setObjectName(u"galleryHelpHub"_s);
     connect(hub, &QPushButton::clicked, this, [this] {

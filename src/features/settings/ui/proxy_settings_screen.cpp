@@ -102,6 +102,8 @@ QVBoxLayout* labelled(KitText* label, QLineEdit* field)
     column->setSpacing(kLabelGap);
     column->addWidget(label);
     column->addWidget(field);
+    // The label above a field is its name to assistive tools.
+    field->setAccessibleName(label->text());
     return column;
 }
 
@@ -400,6 +402,8 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     _eye = _password->addAction(QIcon(new EyeIconEngine(false)), QLineEdit::TrailingPosition);
     _eye->setObjectName(u"proxyPasswordEye"_s);
     _eye->setToolTip(L10n::t(u"Show password"_s));
+    // The eye's button is named by its action's text; the icon alone says nothing to assistive tools.
+    _eye->setText(_eye->toolTip());
     connect(_eye, &QAction::triggered, this, &ProxySettingsScreen::_togglePasswordHidden);
     fieldColumn->addLayout(labelled(fieldLabel(L10n::t(u"Password (optional)"_s), _fields), _password));
     auto* fade = new QGraphicsOpacityEffect(_fields);
@@ -487,6 +491,7 @@ void ProxySettingsScreen::_togglePasswordHidden()
     _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     _eye->setIcon(QIcon(new EyeIconEngine(!_passwordHidden)));
     _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
+    _eye->setText(_eye->toolTip());
 }
 
 void ProxySettingsScreen::_save()

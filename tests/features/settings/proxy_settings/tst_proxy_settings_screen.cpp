@@ -16,6 +16,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/settings/ui/proxy_settings_screen.h"
 #include "org_server/test_org_server.h"
+#include "support/accessibility_check.h"
 #include "support/fake_secure_store.h"
 #include "support/screenshots.h"
 
@@ -521,6 +522,7 @@ private Q_SLOTS:
         QTest::qWait(50);
         const QString variant = testing::appearanceName(dark, arabic);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"proxy_settings_"_s + variant)));
+        QVERIFY(testing::expectAccessible(&h.window));
 
         // A failed test and a running one, for a look at the other states.
         h.fill(u"127.0.0.1"_s, u"70000"_s);
@@ -534,6 +536,7 @@ private Q_SLOTS:
         QVERIFY(h.server.waitForRequest("GET", u"/"_s));
         QTest::qWait(200);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"proxy_settings_testing_"_s + variant)));
+        QVERIFY(testing::expectAccessible(&h.window));
         h.failHangingProbe();
         QTRY_VERIFY(!h.page->isTesting());
     }
