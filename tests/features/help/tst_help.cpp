@@ -239,8 +239,9 @@ private Q_SLOTS:
         QFETCH(bool, arabic);
         L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
         Help help;
-        QVERIFY(QTest::qWaitForWindowExposed(&help.stack));
+        QVERIFY(QTest::qWaitForWindowActive(&help.stack));
         QVERIFY(testing::expectAccessible(help.hub()));
+        QVERIFY(testing::expectTabOrderFollowsLayout(help.hub()));
         QTest::mouseClick(help.hub()->topicRow(u"meetings"_s), Qt::LeftButton);
         QVERIFY(testing::expectAccessible(help.stack.top()));
         help.stack.pop();

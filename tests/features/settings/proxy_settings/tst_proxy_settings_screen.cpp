@@ -523,6 +523,8 @@ private Q_SLOTS:
         const QString variant = testing::appearanceName(dark, arabic);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"proxy_settings_"_s + variant)));
         QVERIFY(testing::expectAccessible(&h.window));
+        QVERIFY(QTest::qWaitForWindowActive(&h.window));
+        QVERIFY(testing::expectTabOrderFollowsLayout(h.page));
 
         // A failed test and a running one, for a look at the other states.
         h.fill(u"127.0.0.1"_s, u"70000"_s);
