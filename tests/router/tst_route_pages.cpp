@@ -199,6 +199,8 @@ private Q_SLOTS:
                 QVERIFY(QTest::qWaitForWindowExposed(page.get()));
                 QCOMPARE(page->layoutDirection(), inArabic ? Qt::RightToLeft : Qt::LeftToRight);
                 QVERIFY(testing::expectAccessible(page.get()));
+                QVERIFY(QTest::qWaitForWindowActive(page.get()));
+                QVERIFY(testing::expectTabOrderFollowsLayout(page.get()));
                 const QString expected = inArabic && !arabic.isEmpty() ? arabic : english;
                 if (auto* splash = qobject_cast<SplashScreen*>(page.get())) {
                     QVERIFY(splash->hasIcon());

@@ -522,6 +522,8 @@ private Q_SLOTS:
         const QString variant = appearanceName(dark, arabic);
         QVERIFY(dialog.grab().toImage().save(screenshotPath(u"session_timeout_"_s + variant)));
         QVERIFY(quorvel::testing::expectAccessible(&dialog));
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(quorvel::testing::expectTabOrderFollowsLayout(&dialog));
         clock.advance(100s);
         QVERIFY(dialog.grab().toImage().save(screenshotPath(u"session_timeout_urgent_"_s + variant)));
         L10n::setLanguage(AppLanguage::english);
