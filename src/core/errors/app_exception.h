@@ -13,10 +13,15 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
-// A repository's failure to get what it asked the server for, with the sentence it builds.
-class HttpException : public AppException {
+// The server answered, but not with what a repository asked for: the answer's status or body is not
+// a success by the call's rule. Carries the sentence a screen shows (see FailureText). A failure to get
+// any answer at all is an HttpClientException instead.
+class ServerRefusal : public AppException {
 public:
     using AppException::AppException;
 };
+
+// The earlier name of ServerRefusal, kept while repositories move to the server-call idiom.
+using HttpException = ServerRefusal;
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "core/errors/user_error_message.h"
 
 #include "core/errors/app_exception.h"
+#include "core/errors/server_failure.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/l10n/l10n.h"
 #include "core/network/http/access_denied_exception.h"
@@ -8,13 +9,9 @@
 #include "core/offline/connectivity.h"
 #include "core/util/async.h"
 
-#include <QJsonObject>
-
 namespace quorvel {
 
 namespace {
-
-constexpr int kMaxServerMessage = 300;
 
 QString connectionSentence()
 {
@@ -77,25 +74,7 @@ QString clientFailureMessage(std::exception_ptr error, const HttpClientException
 
 std::optional<QString> serverMessageForUser(const QJsonValue& body)
 {
-    const auto usable = [](const QString& text) {
-        return !text.isEmpty() && text.size() <= kMaxServerMessage && !text.startsWith(QLatin1Char('<'));
-    };
-    if (body.isObject()) {
-        const QJsonObject object = body.toObject();
-        for (const char* key :
-             {"message", "Message", "errorMessage", "ErrorMessage", "error", "title", "detail"}) {
-            const QJsonValue value = object.value(QLatin1String(key));
-            if (value.isString() && usable(value.toString().trimmed()))
-                return value.toString().trimmed();
-        }
-        return std::nullopt;
-    }
-    if (body.isString()) {
-        const QString text = body.toString().trimmed();
-        if (usable(text) && !text.startsWith(QLatin1Char('{')))
-            return text;
-    }
-    return std::nullopt;
+    return serverMessage(body, kMessageForUser);
 }
 
 bool isBusinessError(std::exception_ptr error)

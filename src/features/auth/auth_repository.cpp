@@ -1,6 +1,7 @@
 #include "features/auth/auth_repository.h"
 
 #include "core/device/device_identity.h"
+#include "core/errors/server_failure.h"
 #include "core/errors/user_error_message.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
@@ -40,7 +41,8 @@ QCoro::Task<HttpResponse> AuthRepository::_post(QString path, JsonFields fields)
     co_return co_await _client->send(std::move(request));
 }
 
-QCoro::Task<HttpResponse> AuthRepository::_signInPost(QString path, JsonFields fields, FailureText describe)
+QCoro::Task<HttpResponse> AuthRepository::_signInPost(QString path, JsonFields fields,
+                                                      DescribeClientFailure describe)
 {
     std::optional<HttpResponse> answer;
     std::optional<QString> clientFailure;
@@ -72,8 +74,7 @@ QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString passwor
         co_return LoginResult::fromJson(r.data.toObject());
     if (r.status == 403 && r.data.isObject() &&
         json::text(r.data.toObject(), {"code"}) == "device_blocked"_L1) {
-        const QString message = json::text(r.data.toObject(), {"message"}).trimmed();
-        throw AuthException(message.isEmpty() ? QString::fromLatin1(kBlockedMessage) : message, true);
+        throw AuthException(serverMessage(r.data).value_or(QString::fromLatin1(kBlockedMessage)), true);
     }
     throw AuthException(_extractError(r));
 }
@@ -81,15 +82,16 @@ QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString passwor
 QString AuthRepository::_extractError(const HttpResponse& response)
 {
     if (response.data.isObject()) {
-        const std::optional<QString> message = json::serverMessage(response.data);
-        if (message && !message->isEmpty())
+        // A present but blank "message" is not passed over for "error".
+        const MessageRule rule{.keys = {MessageKey::message, MessageKey::error, MessageKey::title}};
+        if (const std::optional<QString> message = serverMessage(response.data, rule))
             return *message;
     } else if (response.data.isString()) {
         const QString body = response.data.toString();
         if (!body.isEmpty() && body.size() <= kMaxPlainMessage)
             return body;
     }
-    return json::statusFailure(u"Login failed"_s, response.status);
+    return statusFailure(u"Login failed"_s, response.status);
 }
 
 QString AuthRepository::_describeDioError(const HttpClientException& error)

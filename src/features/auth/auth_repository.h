@@ -45,11 +45,11 @@ public:
     static QString _describeGuestFailure(const HttpClientException& error);
 
 private:
-    using FailureText = QString (*)(const HttpClientException&);
+    using DescribeClientFailure = QString (*)(const HttpClientException&);
 
     QCoro::Task<HttpResponse> _post(QString path, JsonFields fields);
     // A sign-in post whose client failures become AuthException with the sign-in form's own text.
-    QCoro::Task<HttpResponse> _signInPost(QString path, JsonFields fields, FailureText describe);
+    QCoro::Task<HttpResponse> _signInPost(QString path, JsonFields fields, DescribeClientFailure describe);
     QCoro::Task<DeviceApprovalStatus> _approvalPost(QString approvalId, QString step, JsonFields fields);
     static QString _approvalPath(const QString& approvalId, const QString& step);
 

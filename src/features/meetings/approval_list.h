@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/errors/unreadable_answer.h"
 #include "core/util/json_read.h"
-#include "features/meetings/unreadable_answer.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,13 +1,11 @@
 #include "features/meetings/meetings_repository.h"
 
 #include "core/diag/diag_log.h"
-#include "core/errors/app_exception.h"
+#include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
-#include "core/platform/error_hooks.h"
 #include "core/util/json_read.h"
 #include "core/util/path_seg.h"
 
-#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -28,28 +26,9 @@ QString managementPath(const QString& meetingId)
     return u"/MeetingManagement/api/meetings/"_s + path::seg(meetingId);
 }
 
-bool is2xx(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
-HttpRequestOptions receiveWithin(std::chrono::milliseconds timeout)
-{
-    HttpRequestOptions options;
-    options.receiveTimeout = timeout;
-    return options;
-}
-
 QString yesNo(bool b)
 {
     return b ? u"true"_s : u"false"_s;
-}
-
-// The text of the body's "message" when the body is an object that carries one (possibly empty),
-// else the fixed sentence.
-QString messageOr(const QJsonValue& body, const QString& action, int status)
-{
-    return json::serverMessage(body, {"message"}).value_or(json::statusFailure(action, status));
 }
 
 bool adHoc(const QString& meetingType)
@@ -58,50 +37,9 @@ bool adHoc(const QString& meetingType)
     return type == "AD-HOC"_L1 || type == "ADHOC"_L1;
 }
 
-} // namespace
-
-MeetingsRepository::MeetingsRepository(std::shared_ptr<HttpClient> http, SilentReporter reportSilently)
-    : _http(std::move(http))
-    , _reportSilentlyHook(std::move(reportSilently))
+// The meetings of an overview answer that the user (a trimmed, lower-case e-mail) organises.
+QList<MeetingInvitation> organizedFrom(const QJsonObject& body, const QString& me)
 {
-}
-
-void MeetingsRepository::_reportSilently(std::exception_ptr error) const
-{
-    if (_reportSilentlyHook)
-        _reportSilentlyHook(error);
-}
-
-// --- lists ---------------------------------------------------------------------------------------------
-
-QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::myInvitations()
-{
-    // g++ 12 cannot keep braced lists alive across a co_await: arguments are built first.
-    const QueryParameters query{{u"includePast"_s, u"true"_s}};
-    const HttpResponse r = co_await _http->get(u"/api/meetings/my-invitations"_s, query);
-    if (r.status != 200 || !r.data.isObject())
-        throw HttpException(json::statusFailure(u"Failed to load meetings"_s, r.status));
-    co_return MeetingInvitationsResponse::fromJson(r.data.toObject());
-}
-
-QCoro::Task<QList<MeetingInvitation>> MeetingsRepository::organizedMeetings(QString email)
-{
-    const QString me = email.trimmed().toLower();
-    std::exception_ptr failure;
-    HttpResponse r;
-    try {
-        r = co_await _http->get(u"/api/meetings/overview"_s);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        diag(u"meetings"_s, u"organized.FAIL"_s, ErrorHooks::describe(failure));
-        co_return QList<MeetingInvitation>();
-    }
-    if (r.status != 200 || !r.data.isObject())
-        co_return QList<MeetingInvitation>();
-
-    const QJsonObject body = r.data.toObject();
     const bool scoped = body.value("scoped"_L1) == QJsonValue(true);
     const QJsonValue current = body.value("current"_L1);
     const QJsonValue past = body.value("past"_L1);
@@ -145,162 +83,223 @@ QCoro::Task<QList<MeetingInvitation>> MeetingsRepository::organizedMeetings(QStr
              .arg(kept.size())
              .arg(dropped)
              .arg(me));
-    co_return kept;
+    return kept;
+}
+
+// The answer and delegation writes: the state the server keeps after the write. A successful answer may
+// still report the write failed in its "lastError"; 204 carries no state.
+MeetingResponseState stateOf(const HttpResponse& r)
+{
+    if (!r.data.isObject())
+        return {};
+    MeetingResponseState state = MeetingResponseState::fromJson(r.data.toObject());
+    if (!state.lastError.isEmpty())
+        throw ServerRefusal(state.lastError);
+    return state;
+}
+
+// The agenda-approval writes explain a refusal in plain text or under one of these keys.
+FailureText approvalFailure(QString fallback)
+{
+    const MessageRule rule{.keys = {MessageKey::message, MessageKey::errorMessage, MessageKey::title},
+                           .plainTextBody = true};
+    return FailureText::serverMessageOr(std::move(fallback), rule, StatusWording::none);
+}
+
+} // namespace
+
+MeetingsRepository::MeetingsRepository(std::shared_ptr<HttpClient> http, FailureReport reportSilently)
+    : _http(std::move(http))
+    , _reportSilently(std::move(reportSilently))
+{
+}
+
+// --- lists ---------------------------------------------------------------------------------------------
+
+QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::myInvitations()
+{
+    const ServerCall<MeetingInvitationsResponse> call{
+        .path = u"/api/meetings/my-invitations"_s,
+        .query = {{u"includePast"_s, u"true"_s}},
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::fixed(u"Failed to load meetings"_s),
+        .read = objectOf(&MeetingInvitationsResponse::fromJson),
+    };
+    co_return co_await _http->call(call);
+}
+
+QCoro::Task<QList<MeetingInvitation>> MeetingsRepository::organizedMeetings(QString email)
+{
+    const QString me = email.trimmed().toLower();
+    const ServerCall<QList<MeetingInvitation>> call{
+        .path = u"/api/meetings/overview"_s,
+        .success = Success::exactly200(AnswerBody::object),
+        .otherwise = QList<MeetingInvitation>(),
+        .read = [me](const HttpResponse& r) { return organizedFrom(r.data.toObject(), me); },
+    };
+    co_return co_await orFallback(_http->call(call), QList<MeetingInvitation>(),
+                                  diagFailure(u"meetings"_s, u"organized.FAIL"_s));
 }
 
 QCoro::Task<QList<AdditionalAccessMeeting>> MeetingsRepository::additionalAccessMeetings()
 {
-    const HttpResponse r = co_await _http->get(u"/MeetingManagement/api/my/additional-access-meetings"_s);
-    if (r.status != 200)
-        co_return QList<AdditionalAccessMeeting>();
-    co_return json::objects(r.data, &AdditionalAccessMeeting::fromJson);
+    const ServerCall<QList<AdditionalAccessMeeting>> call{
+        .path = u"/MeetingManagement/api/my/additional-access-meetings"_s,
+        .success = Success::exactly200(AnswerBody::list),
+        .otherwise = QList<AdditionalAccessMeeting>(),
+        .read = listOf(&AdditionalAccessMeeting::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<QList<SharedSource>> MeetingsRepository::sharedSources()
 {
-    QList<SharedSource> sources;
-    try {
-        const HttpResponse r = co_await _http->get(u"/api/meetings/shared-with-me/sources"_s);
-        if (r.status == 200) {
-            for (SharedSource& s : json::objects(r.data, &SharedSource::fromJson)) {
-                if (!s.id.isEmpty())
-                    sources.append(std::move(s));
-            }
-        }
-    } catch (...) {
-        sources.clear();
-    }
-    co_return sources;
+    const ServerCall<QList<SharedSource>> call{
+        .path = u"/api/meetings/shared-with-me/sources"_s,
+        .success = Success::exactly200(AnswerBody::list),
+        .otherwise = QList<SharedSource>(),
+        .read =
+            [](const HttpResponse& r) {
+                QList<SharedSource> sources = json::objects(r.data, &SharedSource::fromJson);
+                sources.removeIf([](const SharedSource& s) { return s.id.isEmpty(); });
+                return sources;
+            },
+    };
+    co_return co_await orFallback(_http->call(call), QList<SharedSource>());
 }
 
 QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::sharedMeetings(QString sourceId)
 {
-    const QueryParameters query{{u"sourceId"_s, sourceId}};
-    const HttpResponse r = co_await _http->get(u"/api/meetings/shared-with-me/meetings"_s, query);
-    if (r.status != 200 || !r.data.isObject())
-        throw HttpException(json::statusFailure(u"Failed to load shared meetings"_s, r.status));
-    co_return MeetingInvitationsResponse::fromJson(r.data.toObject());
+    const ServerCall<MeetingInvitationsResponse> call{
+        .path = u"/api/meetings/shared-with-me/meetings"_s,
+        .query = {{u"sourceId"_s, sourceId}},
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::fixed(u"Failed to load shared meetings"_s),
+        .read = objectOf(&MeetingInvitationsResponse::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<QList<SharedTask>> MeetingsRepository::sharedTasks(QString sourceId)
 {
-    const QueryParameters query{{u"sourceId"_s, sourceId}};
-    const HttpResponse r = co_await _http->get(u"/api/meetings/shared-with-me/tasks"_s, query);
-    if (r.status != 200 || !r.data.isObject())
-        throw HttpException(json::statusFailure(u"Failed to load shared tasks"_s, r.status));
-    co_return json::objects(r.data.toObject(), {"tasks"}, &SharedTask::fromJson);
+    const ServerCall<QList<SharedTask>> call{
+        .path = u"/api/meetings/shared-with-me/tasks"_s,
+        .query = {{u"sourceId"_s, sourceId}},
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::fixed(u"Failed to load shared tasks"_s),
+        .read =
+            [](const HttpResponse& r) {
+                return json::objects(r.data.toObject(), {"tasks"}, &SharedTask::fromJson);
+            },
+    };
+    co_return co_await _http->call(call);
 }
 
 // --- pack versions -------------------------------------------------------------------------------------
 
 QCoro::Task<QList<PackAttachmentVersion>> MeetingsRepository::attachmentVersions(QString meetingId)
 {
-    QList<PackAttachmentVersion> versions;
-    std::exception_ptr failure;
-    try {
-        const HttpResponse r = co_await _http->get(managementPath(meetingId) + u"/attachment-versions"_s, {},
-                                                   receiveWithin(kAttachmentListTimeout));
-        for (PackAttachmentVersion& v : json::objects(r.data, &PackAttachmentVersion::fromJson)) {
-            if (!v.mediaId.isEmpty())
-                versions.append(std::move(v));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        _reportSilently(failure);
-        co_return QList<PackAttachmentVersion>();
-    }
-    co_return versions;
+    const ServerCall<QList<PackAttachmentVersion>> call{
+        .path = managementPath(meetingId) + u"/attachment-versions"_s,
+        .receiveTimeout = kAttachmentListTimeout,
+        .success = Success::any2xx(AnswerBody::list),
+        .otherwise = QList<PackAttachmentVersion>(),
+        .read =
+            [](const HttpResponse& r) {
+                QList<PackAttachmentVersion> versions =
+                    json::objects(r.data, &PackAttachmentVersion::fromJson);
+                versions.removeIf([](const PackAttachmentVersion& v) { return v.mediaId.isEmpty(); });
+                return versions;
+            },
+    };
+    co_return co_await orFallback(_http->call(call), QList<PackAttachmentVersion>(), _reportSilently);
 }
 
 QCoro::Task<QList<AttachmentVersion>> MeetingsRepository::attachmentVersionHistory(QString meetingId,
                                                                                    QString mediaId)
 {
-    const HttpResponse r = co_await _http->get(managementPath(meetingId) + u"/attachments/"_s +
-                                                   path::seg(mediaId) + u"/versions"_s,
-                                               {}, receiveWithin(kVersionHistoryTimeout));
-    QList<AttachmentVersion> versions = json::objects(r.data, &AttachmentVersion::fromJson);
-    std::stable_sort(versions.begin(), versions.end(),
-                     [](const AttachmentVersion& a, const AttachmentVersion& b) {
-                         return a.versionNumber > b.versionNumber;
-                     });
-    co_return versions;
+    const ServerCall<QList<AttachmentVersion>> call{
+        .path = managementPath(meetingId) + u"/attachments/"_s + path::seg(mediaId) + u"/versions"_s,
+        .receiveTimeout = kVersionHistoryTimeout,
+        .success = Success::any2xx(AnswerBody::list),
+        .otherwise = QList<AttachmentVersion>(),
+        .read =
+            [](const HttpResponse& r) {
+                QList<AttachmentVersion> versions = json::objects(r.data, &AttachmentVersion::fromJson);
+                std::stable_sort(versions.begin(), versions.end(),
+                                 [](const AttachmentVersion& a, const AttachmentVersion& b) {
+                                     return a.versionNumber > b.versionNumber;
+                                 });
+                return versions;
+            },
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<QByteArray> MeetingsRepository::attachmentVersionFile(QString meetingId, QString mediaId,
                                                                   QString versionId)
 {
-    const HttpResponse r =
-        co_await _http->getBytes(managementPath(meetingId) + u"/attachments/"_s + path::seg(mediaId) +
-                                     u"/versions/"_s + path::seg(versionId) + u"/file"_s,
-                                 {}, receiveWithin(kVersionFileTimeout));
     // An error page is no document: only a 200 answer carries the file.
-    if (r.status != 200) {
-        const QJsonDocument body = QJsonDocument::fromJson(r.bytes);
-        throw HttpException(messageOr(body.isObject() ? QJsonValue(body.object()) : QJsonValue(),
-                                      u"Failed to download this version"_s, r.status));
-    }
-    co_return r.bytes;
+    const ServerCall<QByteArray> call{
+        .path = managementPath(meetingId) + u"/attachments/"_s + path::seg(mediaId) + u"/versions/"_s +
+                path::seg(versionId) + u"/file"_s,
+        .receiveTimeout = kVersionFileTimeout,
+        .answer = ResponseType::bytes,
+        .success = Success::exactly200(),
+        .failure = FailureText::serverMessageOr(u"Failed to download this version"_s),
+        .read = [](const HttpResponse& r) { return r.bytes; },
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<qint64> MeetingsRepository::packVersion(QString meetingId)
 {
-    qint64 version = -1;
-    std::exception_ptr failure;
-    try {
-        const HttpResponse r = co_await _http->get(u"/MeetingManagement/DeliveryStatus/"_s +
-                                                       path::seg(meetingId) + u"/Version"_s,
-                                                   {}, receiveWithin(kPackVersionTimeout));
-        const QJsonValue current =
-            r.data.isObject() ? r.data.toObject().value("currentVersion"_L1) : QJsonValue();
-        if (current.isDouble())
-            version = json::integer(current);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        _reportSilently(failure);
-        co_return qint64(-1);
-    }
-    co_return version;
+    const ServerCall<qint64> call{
+        .path = u"/MeetingManagement/DeliveryStatus/"_s + path::seg(meetingId) + u"/Version"_s,
+        .receiveTimeout = kPackVersionTimeout,
+        .success = Success::any2xx(AnswerBody::object),
+        .otherwise = qint64(-1),
+        .read =
+            [](const HttpResponse& r) {
+                const QJsonValue current = r.data.toObject().value("currentVersion"_L1);
+                return current.isDouble() ? json::integer(current) : qint64(-1);
+            },
+    };
+    co_return co_await orFallback(_http->call(call), qint64(-1), _reportSilently);
 }
 
 // --- answer and delegation -----------------------------------------------------------------------------
 
-MeetingResponseState MeetingsRepository::_stateOrThrow(const HttpResponse& r, const QString& action)
+QCoro::Task<MeetingResponseState> MeetingsRepository::_writeForState(QString path, QJsonValue body,
+                                                                     QString action)
 {
-    if (r.status == 200 || r.status == 204) {
-        if (!r.data.isObject())
-            return {};
-        MeetingResponseState state = MeetingResponseState::fromJson(r.data.toObject());
-        if (!state.lastError.isEmpty())
-            throw HttpException(state.lastError);
-        return state;
-    }
-    throw HttpException(messageOr(r.data, u"Failed to "_s + action, r.status));
-}
-
-QCoro::Task<MeetingResponseState> MeetingsRepository::_postForState(QString path, QJsonValue body,
-                                                                    QString action)
-{
-    const HttpResponse r = co_await _http->post(path, body);
-    co_return _stateOrThrow(r, action);
+    const ServerCall<MeetingResponseState> call{
+        .method = "POST",
+        .path = path,
+        .body = body,
+        .success = Success::ok200or204(),
+        .failure = FailureText::serverMessageOr(u"Failed to "_s + action),
+        .read = &stateOf,
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<MeetingResponseState> MeetingsRepository::responseState(QString meetingId)
 {
-    const HttpResponse r = co_await _http->get(managementPath(meetingId) + u"/response-state"_s);
-    if (r.status != 200 || !r.data.isObject())
-        throw HttpException(json::statusFailure(u"Failed to load response state"_s, r.status));
-    co_return MeetingResponseState::fromJson(r.data.toObject());
+    const ServerCall<MeetingResponseState> call{
+        .path = managementPath(meetingId) + u"/response-state"_s,
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::fixed(u"Failed to load response state"_s),
+        .read = objectOf(&MeetingResponseState::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<MeetingResponseState> MeetingsRepository::respond(QString meetingId, QString answer)
 {
-    QJsonObject body{{u"response"_s, answer}, {u"note"_s, QString()}};
-    co_return co_await _postForState(managementPath(meetingId) + u"/respond"_s, body,
-                                     u"send your response"_s);
+    const QJsonObject body{{u"response"_s, answer}, {u"note"_s, QString()}};
+    co_return co_await _writeForState(managementPath(meetingId) + u"/respond"_s, body,
+                                      u"send your response"_s);
 }
 
 QCoro::Task<MeetingResponseState> MeetingsRepository::delegate(QString meetingId, QString delegateEmail,
@@ -313,153 +312,170 @@ QCoro::Task<MeetingResponseState> MeetingsRepository::delegate(QString meetingId
     body.insert(u"note"_s, note);
     if (expiresOn)
         body.insert(u"expiresOn"_s, json::utcIso(*expiresOn));
-    co_return co_await _postForState(managementPath(meetingId) + u"/delegate"_s, body, u"delegate"_s);
+    co_return co_await _writeForState(managementPath(meetingId) + u"/delegate"_s, body, u"delegate"_s);
 }
 
 QCoro::Task<MeetingResponseState> MeetingsRepository::revokeDelegation(QString meetingId)
 {
-    co_return co_await _postForState(managementPath(meetingId) + u"/revoke-delegation"_s,
-                                     QJsonValue(QJsonValue::Undefined), u"revoke the delegation"_s);
+    co_return co_await _writeForState(managementPath(meetingId) + u"/revoke-delegation"_s,
+                                      QJsonValue(QJsonValue::Undefined), u"revoke the delegation"_s);
 }
 
 QCoro::Task<MeetingResponseState> MeetingsRepository::delegationDecision(QString meetingId, bool accept)
 {
-    QJsonObject body{{u"accept"_s, accept}, {u"note"_s, QString()}};
-    co_return co_await _postForState(managementPath(meetingId) + u"/delegation-decision"_s, body,
-                                     accept ? u"accept the delegation"_s : u"reject the delegation"_s);
+    const QJsonObject body{{u"accept"_s, accept}, {u"note"_s, QString()}};
+    co_return co_await _writeForState(managementPath(meetingId) + u"/delegation-decision"_s, body,
+                                      accept ? u"accept the delegation"_s : u"reject the delegation"_s);
 }
 
 QCoro::Task<QList<DelegateCandidate>> MeetingsRepository::delegateCandidates(QString meetingId)
 {
-    const HttpResponse r = co_await _http->get(managementPath(meetingId) + u"/delegate-candidates"_s);
-    if (r.status != 200)
-        co_return QList<DelegateCandidate>();
-    co_return json::objects(r.data, &DelegateCandidate::fromJson);
+    const ServerCall<QList<DelegateCandidate>> call{
+        .path = managementPath(meetingId) + u"/delegate-candidates"_s,
+        .success = Success::exactly200(AnswerBody::list),
+        .otherwise = QList<DelegateCandidate>(),
+        .read = listOf(&DelegateCandidate::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 // --- participants and publishing -----------------------------------------------------------------------
 
 QCoro::Task<QList<ParticipantMin>> MeetingsRepository::participantsMin(QString meetingId)
 {
-    const HttpResponse r = co_await _http->get(meetingPath(meetingId) + u"/participants-min"_s);
-    if (r.status != 200)
-        co_return QList<ParticipantMin>();
-    co_return json::objects(r.data, &ParticipantMin::fromJson);
+    const ServerCall<QList<ParticipantMin>> call{
+        .path = meetingPath(meetingId) + u"/participants-min"_s,
+        .success = Success::exactly200(AnswerBody::list),
+        .otherwise = QList<ParticipantMin>(),
+        .read = listOf(&ParticipantMin::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<> MeetingsRepository::addParticipant(QString meetingId, QString email, QString name)
 {
-    const QJsonObject body{{u"email"_s, email}, {u"name"_s, name}};
-    const HttpResponse r = co_await _http->post(meetingPath(meetingId) + u"/participants"_s, body);
-    if (r.status != 200 && r.status != 204)
-        throw HttpException(messageOr(r.data, u"Could not add the participant"_s, r.status));
+    const ServerCall<> call{
+        .method = "POST",
+        .path = meetingPath(meetingId) + u"/participants"_s,
+        .body = QJsonObject{{u"email"_s, email}, {u"name"_s, name}},
+        .success = Success::ok200or204(),
+        .failure = FailureText::serverMessageOr(u"Could not add the participant"_s),
+    };
+    co_await _http->call(call);
 }
 
 QCoro::Task<> MeetingsRepository::publishMeeting(QString meetingId)
 {
-    const QJsonObject body{{u"isPublished"_s, true}};
-    const HttpResponse r = co_await _http->post(meetingPath(meetingId) + u"/set-publish-state"_s, body);
-    if (is2xx(r.status))
-        co_return;
-    const QString message = json::serverMessage(r.data, {"message"}).value_or(QString());
-    throw HttpException(message.isEmpty() ? u"Publish failed (HTTP %1)."_s.arg(r.status) : message);
+    const ServerCall<> call{
+        .method = "POST",
+        .path = meetingPath(meetingId) + u"/set-publish-state"_s,
+        .body = QJsonObject{{u"isPublished"_s, true}},
+        .success = Success::any2xx(),
+        .failure = FailureText::serverMessageOr(u"Publish failed"_s, {}, StatusWording::http),
+    };
+    co_await _http->call(call);
 }
 
 // --- agenda approval -----------------------------------------------------------------------------------
 
-QString MeetingsRepository::approvalErrorText(const QJsonValue& body, const QString& fallback)
-{
-    if (body.isString()) {
-        const QString text = body.toString().trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    if (!body.isObject())
-        return fallback;
-    const QString text = json::text(body.toObject(), {"message", "errorMessage", "title"}).trimmed();
-    return text.isEmpty() ? fallback : text;
-}
-
-MeetingApprovalStatus MeetingsRepository::_approvalOrThrow(const HttpResponse& r, const QString& fallback)
-{
-    if (!is2xx(r.status) || !r.data.isObject())
-        throw HttpException(approvalErrorText(r.data, fallback));
-    try {
-        return MeetingApprovalStatus::fromJson(r.data.toObject());
-    } catch (const UnreadableAnswer&) {
-        // A chain the client cannot read counts as a failed request.
-        throw HttpException(fallback);
-    }
-}
-
 QCoro::Task<MeetingApprovalStatus> MeetingsRepository::submitForApproval(QString meetingId)
 {
-    const HttpResponse r = co_await _http->post(meetingPath(meetingId) + u"/approval-submit"_s);
-    co_return _approvalOrThrow(r, u"Could not submit for approval."_s);
+    // A chain the client cannot read counts as a refused request.
+    const ServerCall<MeetingApprovalStatus> call{
+        .method = "POST",
+        .path = meetingPath(meetingId) + u"/approval-submit"_s,
+        .success = Success::any2xx(AnswerBody::object),
+        .failure = approvalFailure(u"Could not submit for approval."_s),
+        .read = objectOf(&MeetingApprovalStatus::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<std::optional<MeetingApprovalStatus>> MeetingsRepository::fetchApprovalStatus(QString meetingId)
 {
-    std::optional<MeetingApprovalStatus> status;
-    try {
-        const HttpResponse r = co_await _http->get(meetingPath(meetingId) + u"/approval-status"_s);
-        if (is2xx(r.status) && r.data.isObject())
-            status = MeetingApprovalStatus::fromJson(r.data.toObject());
-    } catch (...) {
-        status.reset();
-    }
-    co_return status;
+    using Status = std::optional<MeetingApprovalStatus>;
+    const ServerCall<Status> call{
+        .path = meetingPath(meetingId) + u"/approval-status"_s,
+        .success = Success::any2xx(AnswerBody::object),
+        .otherwise = Status(),
+        .read =
+            [](const HttpResponse& r) { return Status(MeetingApprovalStatus::fromJson(r.data.toObject())); },
+    };
+    co_return co_await orFallback(_http->call(call), Status());
 }
 
 QCoro::Task<MeetingApprovalStatus> MeetingsRepository::decideApproval(QString meetingId, QString comment,
                                                                       QString decision, QString decisionId)
 {
-    QJsonObject body{{u"decisionId"_s, decisionId}, {u"decision"_s, decision}, {u"comment"_s, comment}};
-    const HttpResponse r = co_await _http->post(meetingPath(meetingId) + u"/approval-decide"_s, body);
-    co_return _approvalOrThrow(r, u"Could not record your decision."_s);
+    const ServerCall<MeetingApprovalStatus> call{
+        .method = "POST",
+        .path = meetingPath(meetingId) + u"/approval-decide"_s,
+        .body =
+            QJsonObject{{u"decisionId"_s, decisionId}, {u"decision"_s, decision}, {u"comment"_s, comment}},
+        .success = Success::any2xx(AnswerBody::object),
+        .failure = approvalFailure(u"Could not record your decision."_s),
+        .read = objectOf(&MeetingApprovalStatus::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 // --- pack export ---------------------------------------------------------------------------------------
 
 QCoro::Task<QByteArray> MeetingsRepository::exportPack(QString meetingId, QString variant)
 {
-    const QueryParameters query{{u"variant"_s, variant}};
-    const HttpResponse r = co_await _http->getBytes(meetingPath(meetingId) + u"/pack/export"_s, query,
-                                                    receiveWithin(kPackExportTimeout));
-    if (r.status != 200 || r.bytes.isEmpty())
-        throw HttpException(json::statusFailure(u"Package export failed"_s, r.status));
-    co_return r.bytes;
+    const ServerCall<QByteArray> call{
+        .path = meetingPath(meetingId) + u"/pack/export"_s,
+        .query = {{u"variant"_s, variant}},
+        .receiveTimeout = kPackExportTimeout,
+        .answer = ResponseType::bytes,
+        .success = Success::exactly200(AnswerBody::nonEmptyBytes),
+        .failure = FailureText::fixed(u"Package export failed"_s),
+        .read = [](const HttpResponse& r) { return r.bytes; },
+    };
+    co_return co_await _http->call(call);
 }
 
 // --- agenda review -------------------------------------------------------------------------------------
 
 QCoro::Task<QList<ReviewComment>> MeetingsRepository::fetchReviewComments(QString meetingId)
 {
-    const HttpResponse r = co_await _http->get(meetingPath(meetingId) + u"/review-comments"_s);
-    if (!is2xx(r.status))
-        co_return QList<ReviewComment>();
-    co_return json::objects(r.data, &ReviewComment::fromJson);
+    const ServerCall<QList<ReviewComment>> call{
+        .path = meetingPath(meetingId) + u"/review-comments"_s,
+        .success = Success::any2xx(AnswerBody::list),
+        .otherwise = QList<ReviewComment>(),
+        .read = listOf(&ReviewComment::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<QList<ReviewHistoryEntry>> MeetingsRepository::fetchReviewHistory(QString meetingId)
 {
-    const HttpResponse r = co_await _http->get(meetingPath(meetingId) + u"/review-history"_s);
-    if (!is2xx(r.status))
-        co_return QList<ReviewHistoryEntry>();
-    co_return json::objects(r.data, &ReviewHistoryEntry::fromJson);
+    const ServerCall<QList<ReviewHistoryEntry>> call{
+        .path = meetingPath(meetingId) + u"/review-history"_s,
+        .success = Success::any2xx(AnswerBody::list),
+        .otherwise = QList<ReviewHistoryEntry>(),
+        .read = listOf(&ReviewHistoryEntry::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<std::optional<ReviewComment>>
 MeetingsRepository::addReviewComment(QString meetingId, QString body, std::optional<QString> parentId,
                                      QString visibility)
 {
+    using Stored = std::optional<ReviewComment>;
     QJsonObject request{{u"body"_s, body}, {u"visibility"_s, visibility}};
     if (parentId)
         request.insert(u"parentId"_s, *parentId);
-    const HttpResponse r = co_await _http->post(meetingPath(meetingId) + u"/review-comments"_s, request);
-    if (!is2xx(r.status) || !r.data.isObject())
-        co_return std::nullopt;
-    co_return ReviewComment::fromJson(r.data.toObject());
+    const ServerCall<Stored> call{
+        .method = "POST",
+        .path = meetingPath(meetingId) + u"/review-comments"_s,
+        .body = request,
+        .success = Success::any2xx(AnswerBody::object),
+        .otherwise = Stored(),
+        .read = [](const HttpResponse& r) { return Stored(ReviewComment::fromJson(r.data.toObject())); },
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<QList<ReviewTask>> MeetingsRepository::fetchReviewTasks(QString q, QString scope, QString status)
@@ -469,18 +485,28 @@ QCoro::Task<QList<ReviewTask>> MeetingsRepository::fetchReviewTasks(QString q, Q
         query.append({u"status"_s, status});
     if (!q.isEmpty())
         query.append({u"q"_s, q});
-    const HttpResponse r = co_await _http->get(u"/api/meetings/review-tasks"_s, query);
-    if (!is2xx(r.status))
-        co_return QList<ReviewTask>();
-    co_return json::objects(r.data, &ReviewTask::fromJson);
+    const ServerCall<QList<ReviewTask>> call{
+        .path = u"/api/meetings/review-tasks"_s,
+        .query = query,
+        .success = Success::any2xx(AnswerBody::list),
+        .otherwise = QList<ReviewTask>(),
+        .read = listOf(&ReviewTask::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 // --- other ---------------------------------------------------------------------------------------------
 
 QCoro::Task<> MeetingsRepository::attachWhiteboard(QString meetingId)
 {
-    const QJsonObject body{{u"agendaItemIndex"_s, 0}, {u"title"_s, u"Whiteboard"_s}};
-    co_await _http->post(meetingPath(meetingId) + u"/attachments/whiteboard"_s, body);
+    const ServerCall<> call{
+        .method = "POST",
+        .path = meetingPath(meetingId) + u"/attachments/whiteboard"_s,
+        .body = QJsonObject{{u"agendaItemIndex"_s, 0}, {u"title"_s, u"Whiteboard"_s}},
+        .success = Success::any2xx(),
+        .failure = FailureText::serverMessageOr(u"Could not add the whiteboard"_s),
+    };
+    co_await _http->call(call);
 }
 
 QCoro::Task<QString> MeetingsRepository::createQuickMeeting(QString title, QDateTime startAt, QDateTime endAt,
@@ -490,13 +516,21 @@ QCoro::Task<QString> MeetingsRepository::createQuickMeeting(QString title, QDate
         {u"title"_s, title}, {u"startAt"_s, json::localIso(startAt)}, {u"endAt"_s, json::localIso(endAt)}};
     if (workspaceId && !workspaceId->isEmpty())
         body.insert(u"workspaceId"_s, *workspaceId);
-    const HttpResponse r = co_await _http->post(u"/api/meetings/quick"_s, body);
-    if (r.status == 200 && r.data.isObject()) {
-        const QString meetingId = json::text(r.data.toObject(), {"meetingId"});
-        if (!meetingId.isEmpty())
-            co_return meetingId;
-    }
-    throw HttpException(messageOr(r.data, u"Could not create the meeting"_s, r.status));
+    const ServerCall<QString> call{
+        .method = "POST",
+        .path = u"/api/meetings/quick"_s,
+        .body = body,
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::serverMessageOr(u"Could not create the meeting"_s),
+        .read =
+            [](const HttpResponse& r) {
+                const QString meetingId = json::text(r.data.toObject(), {"meetingId"});
+                if (meetingId.isEmpty())
+                    throw UnreadableAnswer("quick meeting answer without a meeting id");
+                return meetingId;
+            },
+    };
+    co_return co_await _http->call(call);
 }
 
 } // namespace quorvel

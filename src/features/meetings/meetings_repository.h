@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors/or_fallback.h"
 #include "features/documents/shared_source.h"
 #include "features/documents/shared_task.h"
 #include "features/meetings/additional_access_meeting.h"
@@ -17,6 +18,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -29,24 +31,21 @@
 namespace quorvel {
 
 class HttpClient;
-struct HttpResponse;
 
 // The one client of the meetings part of the organisation server's API. It keeps nothing between
-// calls: each operation is one request whose answer becomes records or a HttpException with the
+// calls: each operation is one ServerCall whose answer becomes records or a ServerRefusal with the
 // text a screen shows. Failures of the shared client itself (no connection, time-outs, statuses of 500
 // and more, a 403 turned into AccessDeniedException) pass through unless an operation swallows them.
 class MeetingsRepository {
 public:
-    // Hands an error to the error reporter without showing anything.
-    using SilentReporter = std::function<void(std::exception_ptr)>;
-
     static constexpr std::chrono::seconds kAttachmentListTimeout{8};
     static constexpr std::chrono::seconds kVersionHistoryTimeout{15};
     static constexpr std::chrono::seconds kVersionFileTimeout{60};
     static constexpr std::chrono::seconds kPackVersionTimeout{8};
     static constexpr std::chrono::seconds kPackExportTimeout{180};
 
-    explicit MeetingsRepository(std::shared_ptr<HttpClient> http, SilentReporter reportSilently = {});
+    // reportSilently: hands an error to the error reporter without showing anything.
+    explicit MeetingsRepository(std::shared_ptr<HttpClient> http, FailureReport reportSilently = {});
 
     // --- lists -------------------------------------------------------------------------------------------
     QCoro::Task<MeetingInvitationsResponse> myInvitations();
@@ -110,20 +109,12 @@ public:
     QCoro::Task<QString> createQuickMeeting(QString title, QDateTime startAt, QDateTime endAt,
                                             std::optional<QString> workspaceId);
 
-    // The error text of the approval writes: a plain-text body, else the body's "message",
-    // "errorMessage" or "title", else `fallback`.
-    static QString approvalErrorText(const QJsonValue& body, const QString& fallback);
-
 private:
-    // The state of an answer or delegation write (200 or 204), or the failure's text.
-    static MeetingResponseState _stateOrThrow(const HttpResponse& r, const QString& action);
-    // The approval state of a successful approval write, or the failure's text.
-    static MeetingApprovalStatus _approvalOrThrow(const HttpResponse& r, const QString& fallback);
-    QCoro::Task<MeetingResponseState> _postForState(QString path, QJsonValue body, QString action);
-    void _reportSilently(std::exception_ptr error) const;
+    // An answer or delegation write: 200 or 204, the state the server then keeps.
+    QCoro::Task<MeetingResponseState> _writeForState(QString path, QJsonValue body, QString action);
 
     std::shared_ptr<HttpClient> _http;
-    SilentReporter _reportSilentlyHook;
+    FailureReport _reportSilently;
 };
 
 } // namespace quorvel

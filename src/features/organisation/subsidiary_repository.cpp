@@ -1,5 +1,6 @@
 #include "features/organisation/subsidiary_repository.h"
 
+#include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
 #include "core/util/json_read.h"
 
@@ -24,24 +25,28 @@ QCoro::Task<WorkspaceCompanies> SubsidiaryRepository::workspaceCompanies(QString
         seen.insert(id);
         ids.append(id);
     }
-    WorkspaceCompanies companies;
     if (ids.isEmpty())
-        co_return companies;
-    try {
-        const QJsonObject body{{u"workspaceIds"_s, ids}};
-        const HttpResponse r = co_await _http->post(u"/api/org-structure/workspace-companies"_s, body);
-        if (r.status == 200 && r.data.isObject()) {
-            const QJsonValue map = json::value(r.data.toObject(), {"companies", "Companies"});
-            const QJsonObject entries = map.toObject();
-            for (auto it = entries.begin(); it != entries.end(); ++it) {
-                if (it.value().isObject())
-                    companies.insert(it.key(), CompanyBranding::fromJson(it.value().toObject()));
-            }
-        }
-    } catch (...) {
-        // No failure here is shown: the companies read so far are the answer.
-    }
-    co_return companies;
+        co_return WorkspaceCompanies();
+    const ServerCall<WorkspaceCompanies> call{
+        .method = "POST",
+        .path = u"/api/org-structure/workspace-companies"_s,
+        .body = QJsonObject{{u"workspaceIds"_s, ids}},
+        .success = Success::exactly200(AnswerBody::object),
+        .otherwise = WorkspaceCompanies(),
+        .read =
+            [](const HttpResponse& r) {
+                WorkspaceCompanies companies;
+                const QJsonObject entries =
+                    json::value(r.data.toObject(), {"companies", "Companies"}).toObject();
+                for (auto it = entries.begin(); it != entries.end(); ++it) {
+                    if (it.value().isObject())
+                        companies.insert(it.key(), CompanyBranding::fromJson(it.value().toObject()));
+                }
+                return companies;
+            },
+    };
+    // No failure here is shown: without an answer no workspace has a company.
+    co_return co_await orFallback(_http->call(call), WorkspaceCompanies());
 }
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "core/device/device_identity.h"
 #include "core/diag/diag_log.h"
+#include "core/errors/or_fallback.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/network/http/http_client.h"
 #include "core/platform/error_hooks.h"
@@ -44,20 +45,27 @@ QCoro::Task<> DeviceSecurity::checkin(bool sync)
     // The object can go (sign-out, the application closing) while a request is out: after every wait
     // nothing of it is touched unless it still stands.
     const std::weak_ptr<bool> alive = _alive;
-    try {
-        const std::shared_ptr<HttpClient> client = _services.httpClient();
-        const QJsonObject body{
-            {u"platform"_s, u"windows"_s},
-            {u"appVersion"_s, QString::fromLatin1(DeviceIdentity::kAppVersion)},
-            {u"sync"_s, sync},
-        };
-        const HttpResponse r = co_await client->post(QString::fromLatin1(kCheckinPath), body);
-        if (alive.expired())
-            co_return;
-        if (r.data.isObject() && r.data.toObject().value("wipeRequested"_L1) == QJsonValue(true))
-            co_await _performWipe(client);
-    } catch (...) {
-    }
+    const std::shared_ptr<HttpClient> client = _services.httpClient();
+    const ServerCall<bool> call{
+        .method = "POST",
+        .path = QString::fromLatin1(kCheckinPath),
+        .body = QJsonObject{{u"platform"_s, u"windows"_s},
+                            {u"appVersion"_s, QString::fromLatin1(DeviceIdentity::kAppVersion)},
+                            {u"sync"_s, sync}},
+        .success = Success::any2xx(AnswerBody::object),
+        .otherwise = false,
+        // Only the JSON value true erases the device.
+        .read =
+            [](const HttpResponse& r) {
+                return r.data.toObject().value("wipeRequested"_L1) == QJsonValue(true);
+            },
+    };
+    // A check-in that fails is tried again at the next one.
+    const bool wipeRequested = co_await orFallback(client->call(call), false);
+    if (alive.expired())
+        co_return;
+    if (wipeRequested)
+        co_await _performWipe(client);
     if (alive.expired())
         co_return;
     _finish();
@@ -110,10 +118,8 @@ QCoro::Task<> DeviceSecurity::_performWipe(std::shared_ptr<HttpClient> client)
     if (alive.expired())
         co_return;
     if (!eraseFailure) {
-        try {
-            co_await client->post(QString::fromLatin1(kWipeConfirmPath));
-        } catch (...) {
-        }
+        const ServerCall<> confirm{.method = "POST", .path = QString::fromLatin1(kWipeConfirmPath)};
+        co_await orFallback(client->call(confirm), NoResult());
         if (alive.expired())
             co_return;
     }

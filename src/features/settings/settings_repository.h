@@ -15,7 +15,7 @@ namespace quorvel {
 
 class HttpClient;
 
-// GETs one settings group; throws HttpException "Failed to load <group> settings (<status>)." unless
+// GETs one settings group; throws ServerRefusal "Failed to load <group> settings (<status>)." unless
 // the answer is a 200 with a JSON object. The client's own failures pass through.
 QCoro::Task<QJsonObject> fetchSettingsGroup(std::shared_ptr<HttpClient> client, QString path,
                                             QString groupName);

@@ -129,20 +129,28 @@ void DeviceSecurityTest::checkinBySession()
 void DeviceSecurityTest::checkinAnswers_data()
 {
     QTest::addColumn<QJsonObject>("answer");
+    QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("steps");
     const QStringList wipe{u"erase"_s, u"confirm"_s, u"signOut"_s};
-    QTest::newRow("wipe requested") << QJsonObject{{u"wipeRequested"_s, true}} << wipe;
-    QTest::newRow("text true is no request") << QJsonObject{{u"wipeRequested"_s, u"true"_s}} << QStringList();
-    QTest::newRow("one is no request") << QJsonObject{{u"wipeRequested"_s, 1}} << QStringList();
-    QTest::newRow("not requested") << QJsonObject{{u"wipeRequested"_s, false}} << QStringList();
-    QTest::newRow("no key") << QJsonObject{} << QStringList();
+    const QJsonObject requested{{u"wipeRequested"_s, true}};
+    QTest::newRow("wipe requested") << requested << 200 << wipe;
+    QTest::newRow("wipe requested 202") << requested << 202 << wipe;
+    // An error page is no command: nothing is erased on it.
+    QTest::newRow("404 is no request") << requested << 404 << QStringList();
+    QTest::newRow("text true is no request")
+        << QJsonObject{{u"wipeRequested"_s, u"true"_s}} << 200 << QStringList();
+    QTest::newRow("one is no request") << QJsonObject{{u"wipeRequested"_s, 1}} << 200 << QStringList();
+    QTest::newRow("not requested") << QJsonObject{{u"wipeRequested"_s, false}} << 200 << QStringList();
+    QTest::newRow("no key") << QJsonObject{} << 200 << QStringList();
 }
 
 void DeviceSecurityTest::checkinAnswers()
 {
     QFETCH(QJsonObject, answer);
+    QFETCH(int, status);
     QFETCH(QStringList, steps);
     Device d(answer);
+    d.h.server->routeJson("POST", u"/api/devices/checkin"_s, answer, status);
     waitTask(d.security->checkin());
     QCOMPARE(d.steps, steps);
     QVERIFY(!d.security->busy());

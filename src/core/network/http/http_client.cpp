@@ -78,6 +78,25 @@ HttpRequest HttpClient::makeRequest(QByteArray method, QString path, QueryParame
     return request;
 }
 
+HttpRequest HttpClient::_callRequest(const QByteArray& method, const QString& path,
+                                     const QueryParameters& query, const QJsonValue& body,
+                                     const std::optional<QByteArray>& jsonText,
+                                     std::optional<std::chrono::milliseconds> receiveTimeout,
+                                     ResponseType answer) const
+{
+    HttpRequestOptions options;
+    options.responseType = answer;
+    options.receiveTimeout = receiveTimeout;
+    if (jsonText)
+        options.headers = {{"Content-Type", "application/json"}};
+    HttpRequest request = makeRequest(method, path, query, options);
+    if (jsonText)
+        request.rawBody = *jsonText;
+    else
+        request.json = body;
+    return request;
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
     const std::shared_ptr<HttpClient> self = shared_from_this();

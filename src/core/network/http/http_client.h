@@ -2,6 +2,7 @@
 
 #include "core/network/http/http_interceptor.h"
 #include "core/network/http/http_types.h"
+#include "core/network/http/server_call.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -77,8 +78,26 @@ public:
     QCoro::Task<HttpResponse> getBytes(QString path, QueryParameters query = {},
                                        HttpRequestOptions options = {});
 
+    // Runs one described call: its answer under the call's rules (server_call.h).
+    template <class T> QCoro::Task<T> call(ServerCall<T> description)
+    {
+        const HttpResponse response = co_await send(requestOf(description));
+        co_return description.outcome(response);
+    }
+
+    // The request a described call sends.
+    template <class T> HttpRequest requestOf(const ServerCall<T>& c) const
+    {
+        return _callRequest(c.method, c.path, c.query, c.body, c.jsonText, c.receiveTimeout, c.answer);
+    }
+
 private:
     explicit HttpClient(HttpClientOptions options);
+
+    HttpRequest _callRequest(const QByteArray& method, const QString& path, const QueryParameters& query,
+                             const QJsonValue& body, const std::optional<QByteArray>& jsonText,
+                             std::optional<std::chrono::milliseconds> receiveTimeout,
+                             ResponseType answer) const;
 
     HttpClientOptions _options;
     std::unique_ptr<QNetworkAccessManager> _connection;

@@ -1,9 +1,9 @@
 #include "core/network/http/status_interceptor.h"
 
+#include "core/errors/server_failure.h"
 #include "core/network/http/access_denied_exception.h"
 
 #include <QCoreApplication>
-#include <QJsonObject>
 #include <QStringList>
 
 namespace quorvel {
@@ -19,7 +19,6 @@ bool containsAny(const QString& path, const QStringList& fragments)
     return false;
 }
 
-constexpr int kMaxDeniedMessage = 300;
 } // namespace
 
 StatusInterceptor::StatusInterceptor(std::function<void()> signOut) : _signOut(std::move(signOut))
@@ -52,21 +51,7 @@ bool StatusInterceptor::isForeignMessaging(const QString& path)
 
 HttpClientException StatusInterceptor::accessDenied(const HttpResponse& response)
 {
-    std::optional<QString> message;
-    if (response.data.isObject()) {
-        const QJsonObject body = response.data.toObject();
-        for (const char* key : {"message", "Message", "error", "detail"}) {
-            const QJsonValue value = body.value(QLatin1String(key));
-            if (value.isNull() || value.isUndefined())
-                continue;
-            if (value.isString()) {
-                const QString text = value.toString().trimmed();
-                if (!text.isEmpty() && text.size() <= kMaxDeniedMessage && !text.startsWith(QLatin1Char('<')))
-                    message = text;
-            }
-            break;
-        }
-    }
+    const std::optional<QString> message = serverMessage(response.data, kAccessDeniedMessage);
     const AccessDeniedException denied(message);
     return HttpClientException(HttpErrorKind::badResponse, response.request, denied.text(), response,
                                std::make_exception_ptr(denied));

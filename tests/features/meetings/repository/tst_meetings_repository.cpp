@@ -1,5 +1,5 @@
 #include "core/diag/diag_log.h"
-#include "core/errors/app_exception.h"
+#include "core/errors/server_failure.h"
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
@@ -278,7 +278,7 @@ QString MeetingsRepositoryTest::_outcome(const QString& op)
     MeetingsRepository repo = _repository();
     try {
         return testing::waitTask(perform(&repo, op));
-    } catch (const HttpException& e) {
+    } catch (const ServerRefusal& e) {
         return u"error: "_s + e.text();
     } catch (const HttpClientException& e) {
         if (e.causeIs<AccessDeniedException>())
@@ -336,20 +336,29 @@ void MeetingsRepositoryTest::outcomes_data()
     QTest::newRow("attachment versions drop empty media ids")
         << u"attachmentVersions"_s << 200 << R"([{"mediaId":"a"},{"fileName":"x.pdf"},{"mediaId":"b"}])"_ba
         << u"a,b"_s;
-    QTest::newRow("attachment versions list under any status")
-        << u"attachmentVersions"_s << 404 << R"([{"mediaId":"a"}])"_ba << u"a"_s;
+    // An error page is never read as versions, whatever it holds.
+    QTest::newRow("attachment versions 404 list")
+        << u"attachmentVersions"_s << 404 << R"([{"mediaId":"a"}])"_ba << u""_s;
+    QTest::newRow("attachment versions 500") << u"attachmentVersions"_s << 500 << QByteArray() << u""_s;
+    QTest::newRow("attachment versions 201")
+        << u"attachmentVersions"_s << 201 << R"([{"mediaId":"a"}])"_ba << u"a"_s;
     QTest::newRow("version history highest first")
         << u"attachmentVersionHistory"_s << 200
         << R"([{"versionNumber":1},{"versionNumber":3},{"versionNumber":"2"}])"_ba << u"3,2,1"_s;
     QTest::newRow("version history not a list")
         << u"attachmentVersionHistory"_s << 200 << R"({"message":"x"})"_ba << u""_s;
+    QTest::newRow("version history 404 list")
+        << u"attachmentVersionHistory"_s << 404 << R"([{"versionNumber":1}])"_ba << u""_s;
+    QTest::newRow("version history 500")
+        << u"attachmentVersionHistory"_s << 500 << QByteArray() << u"client error: badResponse"_s;
     QTest::newRow("version file") << u"attachmentVersionFile"_s << 200 << "bytes:%PDF-1.7"_ba
                                   << u"bytes=%PDF-1.7"_s;
     QTest::newRow("version file without body")
         << u"attachmentVersionFile"_s << 200 << QByteArray() << u"bytes="_s;
     QTest::newRow("pack version") << u"packVersion"_s << 200 << R"({"currentVersion":7.9})"_ba << u"7"_s;
-    QTest::newRow("pack version status not tested")
-        << u"packVersion"_s << 404 << R"({"currentVersion":7})"_ba << u"7"_s;
+    QTest::newRow("pack version 404 error page")
+        << u"packVersion"_s << 404 << R"({"currentVersion":7})"_ba << u"-1"_s;
+    QTest::newRow("pack version 500") << u"packVersion"_s << 500 << R"({"currentVersion":7})"_ba << u"-1"_s;
     QTest::newRow("pack version as text")
         << u"packVersion"_s << 200 << R"({"currentVersion":"7"})"_ba << u"-1"_s;
     QTest::newRow("pack version list") << u"packVersion"_s << 200 << R"([7])"_ba << u"-1"_s;
@@ -371,6 +380,8 @@ void MeetingsRepositoryTest::outcomes_data()
         << u"respond"_s << 400 << R"({"title":"Bad"})"_ba << u"error: Failed to send your response (400)."_s;
     QTest::newRow("respond 500") << u"respond"_s << 500 << R"({"message":"x"})"_ba
                                  << u"client error: badResponse"_s;
+    QTest::newRow("respond 400 blank message")
+        << u"respond"_s << 400 << R"({"message":"  "})"_ba << u"error: Failed to send your response (400)."_s;
     QTest::newRow("delegate 400") << u"delegate"_s << 400 << QByteArray()
                                   << u"error: Failed to delegate (400)."_s;
     QTest::newRow("revoke 400 with a list") << u"revokeDelegation"_s << 400 << R"([{"message":"x"}])"_ba
@@ -454,8 +465,11 @@ void MeetingsRepositoryTest::outcomes_data()
     QTest::newRow("review tasks") << u"fetchReviewTasks"_s << 200 << R"([{"meetingId":"t1"}])"_ba << u"t1"_s;
 
     // --- other
-    QTest::newRow("whiteboard answer not examined")
-        << u"attachWhiteboard"_s << 404 << QByteArray() << u"ok"_s;
+    QTest::newRow("whiteboard") << u"attachWhiteboard"_s << 201 << R"({"id":"w1"})"_ba << u"ok"_s;
+    QTest::newRow("whiteboard 404") << u"attachWhiteboard"_s << 404 << QByteArray()
+                                    << u"error: Could not add the whiteboard (404)."_s;
+    QTest::newRow("whiteboard 409 message")
+        << u"attachWhiteboard"_s << 409 << R"({"message":"Board exists"})"_ba << u"error: Board exists"_s;
     QTest::newRow("whiteboard 500") << u"attachWhiteboard"_s << 500 << QByteArray()
                                     << u"client error: badResponse"_s;
     QTest::newRow("quick meeting") << u"createQuickMeeting"_s << 200

@@ -1,0 +1,127 @@
+#pragma once
+
+// One request to the organisation's server, described in one place: what is sent, which answers count
+// as a success, what a refusal says, and how the answer becomes a record. Every repository operation is
+// one of these, run by the shared client:
+//
+//     QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::myInvitations()
+//     {
+//         const ServerCall<MeetingInvitationsResponse> call{
+//             .path = u"/api/meetings/my-invitations"_s,
+//             .query = {{u"includePast"_s, u"true"_s}},
+//             .success = Success::exactly200(AnswerBody::object),
+//             .failure = FailureText::fixed(u"Failed to load meetings"_s),
+//             .read = objectOf(&MeetingInvitationsResponse::fromJson),
+//         };
+//         co_return co_await _http->call(call);
+//     }
+//
+// Fields are given in the order they are declared below; leave out what a call does not need. Build
+// the call in a local first (g++ 12 does not keep braced lists alive across a co_await). Ids go into
+// paths through path::seg. An answer that is not a success throws ServerRefusal with the failure's
+// text, or gives `otherwise` when the operation has a fallback value instead. Failures of the client
+// itself (no connection, time-outs, statuses it does not hand back, access denied) pass through as
+// HttpClientException; wrap the call in orFallback (core/errors/or_fallback.h) where an operation
+// never fails.
+
+#include "core/errors/server_failure.h"
+#include "core/errors/unreadable_answer.h"
+#include "core/network/http/http_types.h"
+#include "core/util/json_read.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+// Which statuses count as a success.
+enum class SuccessStatus {
+    exactly200,
+    ok200or204,
+    any2xx, // 200 to 299
+};
+
+// What a successful answer's body must be.
+enum class AnswerBody {
+    any,
+    object,        // a JSON object
+    list,          // a JSON list
+    nonEmptyBytes, // some bytes (answers taken as bytes)
+};
+
+// The success rule of one call: its statuses and the shape of its body.
+struct Success {
+    SuccessStatus status = SuccessStatus::any2xx;
+    AnswerBody body = AnswerBody::any;
+
+    static constexpr Success exactly200(AnswerBody body = AnswerBody::any)
+    {
+        return {SuccessStatus::exactly200, body};
+    }
+    static constexpr Success ok200or204(AnswerBody body = AnswerBody::any)
+    {
+        return {SuccessStatus::ok200or204, body};
+    }
+    static constexpr Success any2xx(AnswerBody body = AnswerBody::any)
+    {
+        return {SuccessStatus::any2xx, body};
+    }
+
+    bool accepts(const HttpResponse& response) const;
+};
+
+// The result of a call whose answer carries nothing the caller keeps.
+struct NoResult {};
+
+template <class T = NoResult> struct ServerCall {
+    QByteArray method = "GET";
+    // Relative to the organisation's address.
+    QString path;
+    QueryParameters query = {};
+    // A JSON body; none when undefined.
+    QJsonValue body = QJsonValue(QJsonValue::Undefined);
+    // A JSON body already written, for servers that read its keys in a fixed order; wins over `body`.
+    std::optional<QByteArray> jsonText = {};
+    // The client's own when none.
+    std::optional<std::chrono::milliseconds> receiveTimeout = {};
+    ResponseType answer = ResponseType::json;
+    Success success = {};
+    // The text of the ServerRefusal thrown for an answer that is not a success...
+    FailureText failure = {};
+    // ...or, when set, the value given for it instead.
+    std::optional<T> otherwise = {};
+    // The record of a successful answer. It may throw ServerRefusal itself (an error reported inside a
+    // successful answer) or UnreadableAnswer, which counts as an answer that is not a success.
+    std::function<T(const HttpResponse&)> read = [](const HttpResponse&) { return T(); };
+
+    // What an answer becomes under this call's rules.
+    T outcome(const HttpResponse& response) const
+    {
+        if (success.accepts(response)) {
+            try {
+                return read(response);
+            } catch (const UnreadableAnswer&) {
+            }
+        }
+        if (otherwise)
+            return *otherwise;
+        throw ServerRefusal(failure.text(response));
+    }
+};
+
+// Readers for `read`: the answer's object, or each object of its list, read by a record's fromJson.
+template <class T> std::function<T(const HttpResponse&)> objectOf(json::Reader<T> reader)
+{
+    return [reader](const HttpResponse& r) { return reader(r.data.toObject()); };
+}
+
+template <class T> std::function<QList<T>(const HttpResponse&)> listOf(json::Reader<T> reader)
+{
+    return [reader](const HttpResponse& r) { return json::objects(r.data, reader); };
+}
+
+} // namespace quorvel
