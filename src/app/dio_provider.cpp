@@ -10,7 +10,7 @@
 #include "core/util/async.h"
 #include "core/util/screen_tracker.h"
 #include "features/auth/auth_providers.h"
-#include "features/workspaces/providers.h"
+#include "features/workspaces/workspaces_providers.h"
 
 namespace quorvel {
 

@@ -12,7 +12,9 @@
 
 namespace quorvel {
 
-// The one repository of meeting data, over the shared HTTP client as it was when first read.
+// The one repository of meeting data, over the shared HTTP client. It follows the client: a new
+// client (another organisation, new proxy settings) makes a new repository, so no request goes to
+// the previous server.
 extern const Provider<std::shared_ptr<MeetingsRepository>> meetingsRepositoryProvider;
 
 // The user's invitations, past ones included.

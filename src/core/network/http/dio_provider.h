@@ -8,9 +8,10 @@
 namespace quorvel {
 
 // The shared HTTP client of the selected organisation's server, with its whole chain. It is made
-// anew when the server address or the proxy settings change; repositories read it at each request,
-// so none keeps using an earlier one. At request time it reads the selected company, the current
-// screen and the offline controller, and a 401 outside the sign-in paths signs the user out.
+// anew when the server address or the proxy settings change; the repository providers watch it, so
+// each new client makes new repositories and none keeps using an earlier one. At request time it
+// reads the selected company, the current screen and the offline controller, and a 401 outside the
+// sign-in paths signs the user out.
 extern const Provider<std::shared_ptr<HttpClient>> dioProvider;
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
+#include "fake_organisation.h"
 #include "features/meetings/meetings_repository.h"
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
@@ -238,6 +239,8 @@ private slots:
     void organizedMeetings_data();
     void organizedMeetings();
     void organizedDiagnostics();
+    void writeFlowsChangeTheOrganisation();
+    void delegateDecidesAHandedOverMeeting();
 
 private:
     QString _outcome(const QString& op);
@@ -785,6 +788,75 @@ void MeetingsRepositoryTest::organizedDiagnostics()
     _server->setFault("GET", u"/api/meetings/overview"_s, RouteFault::dropConnection());
     QVERIFY(testing::waitTask(repo.organizedMeetings(u"me@x.org"_s)).isEmpty());
     QVERIFY(DiagLog::instance().dump().contains("[meetings]  organized.FAIL"_L1));
+}
+
+void MeetingsRepositoryTest::writeFlowsChangeTheOrganisation()
+{
+    const QString me = u"me@example.org"_s;
+    testing::FakeOrganisation org(*_server, me);
+    org.addMeeting({.id = kMeetingId,
+                    .participants = {{.email = me}, {.email = u"chair@example.org"_s}},
+                    .decisions = {{.id = u"dec-1"_s, .reviewerEmail = me},
+                                  {.id = u"dec-2"_s, .reviewerEmail = u"chair@example.org"_s}}});
+    MeetingsRepository repo = _repository();
+    const auto mine = [&] { return *org.meeting(kMeetingId).participant(me); };
+
+    // The answer is kept and the state the server hands back shows it.
+    MeetingResponseState state = testing::waitTask(repo.respond(kMeetingId, u"tentative"_s));
+    QCOMPARE(mine().response, u"tentative"_s);
+    QCOMPARE(state.self()->responseStatusLabel, u"Tentative"_s);
+
+    // Delegating hands the meeting over, waiting for the delegate; revoking takes it back.
+    state = testing::waitTask(repo.delegate(kMeetingId, u"deputy@example.org"_s,
+                                            QDateTime(QDate(2024, 5, 1), QTime(16, 0), QTimeZone::utc()),
+                                            u"Away"_s));
+    QCOMPARE(mine().delegateEmail, u"deputy@example.org"_s);
+    QCOMPARE(mine().delegationNote, u"Away"_s);
+    QCOMPARE(mine().delegationExpiresOn, u"2024-05-01T16:00:00Z"_s);
+    QVERIFY(!mine().delegationAccepted);
+    QCOMPARE(state.self()->responseStatus, 5);
+    testing::waitTask(repo.revokeDelegation(kMeetingId));
+    QVERIFY(mine().delegateEmail.isEmpty());
+    // Nothing left to revoke: the organisation's refusal is the error text.
+    QCOMPARE(_outcome(u"revokeDelegation"_s), u"error: There is no delegation to revoke."_s);
+
+    // Publishing and inviting change the meeting; inviting twice is refused with the server's words.
+    testing::waitTask(repo.publishMeeting(kMeetingId));
+    QVERIFY(org.meeting(kMeetingId).published);
+    testing::waitTask(repo.addParticipant(kMeetingId, u"new@example.org"_s, u"Nia"_s));
+    QCOMPARE(org.meeting(kMeetingId).participant(u"new@example.org"_s)->name, u"Nia"_s);
+    QCOMPARE(_outcome(u"addParticipant"_s), u"ok"_s); // p@example.org, first time
+    QCOMPARE(_outcome(u"addParticipant"_s), u"error: Already invited."_s);
+
+    // The approval chain: submitted, then decided by this reviewer while the other still has to.
+    MeetingApprovalStatus approval = testing::waitTask(repo.submitForApproval(kMeetingId));
+    QCOMPARE(org.meeting(kMeetingId).approvalStatus, u"InProgress"_s);
+    QCOMPARE(approval.myActionableDecisionId, u"dec-1"_s);
+    approval = testing::waitTask(repo.decideApproval(kMeetingId, u"Fine"_s, u"Approved"_s, u"dec-1"_s));
+    QCOMPARE(org.meeting(kMeetingId).decisions.first().decision, u"Approved"_s);
+    QCOMPARE(org.meeting(kMeetingId).decisions.first().comment, u"Fine"_s);
+    QCOMPARE(approval.status, u"InProgress"_s);
+    QVERIFY(!approval.hasMyAction());
+    QCOMPARE(_outcome(u"decideApproval"_s), u"error: This decision is no longer open."_s);
+    const std::optional<MeetingApprovalStatus> fetched =
+        testing::waitTask(repo.fetchApprovalStatus(kMeetingId));
+    QVERIFY(fetched);
+    QCOMPARE(fetched->status, u"InProgress"_s);
+}
+
+void MeetingsRepositoryTest::delegateDecidesAHandedOverMeeting()
+{
+    const QString me = u"deputy@example.org"_s;
+    testing::FakeOrganisation org(*_server, me);
+    org.addMeeting({.id = kMeetingId,
+                    .participants = {{.email = u"chair@example.org"_s, .delegateEmail = me},
+                                     {.email = u"member@example.org"_s, .delegateEmail = me}}});
+    MeetingsRepository repo = _repository();
+    testing::waitTask(repo.delegationDecision(kMeetingId, true));
+    QVERIFY(org.meeting(kMeetingId).participants.at(0).delegationAccepted);
+    testing::waitTask(repo.delegationDecision(kMeetingId, false));
+    QVERIFY(org.meeting(kMeetingId).participants.at(1).delegateEmail.isEmpty());
+    QCOMPARE(_outcome(u"acceptDelegation"_s), u"error: No delegation waits for your decision."_s);
 }
 
 QTEST_GUILESS_MAIN(MeetingsRepositoryTest)

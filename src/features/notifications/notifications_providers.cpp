@@ -1,4 +1,4 @@
-#include "features/notifications/providers.h"
+#include "features/notifications/notifications_providers.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "features/workspaces/providers.h"
+#include "features/workspaces/workspaces_providers.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "features/calls/providers.h"
+#include "features/calls/calls_providers.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "features/messaging/providers.h"
+#include "features/messaging/messaging_providers.h"
 
 namespace quorvel {
 

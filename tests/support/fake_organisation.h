@@ -1,0 +1,85 @@
+#pragma once
+
+#include "org_server/test_org_server.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace quorvel::testing {
+
+// One participant of a fake meeting.
+struct FakeParticipant {
+    QString email = {};
+    QString name = {};
+    QString response = QStringLiteral("none"); // "accept", "tentative", "decline" or "none"
+    // Whom the participant handed the meeting to; empty when nobody.
+    QString delegateEmail = {};
+    QString delegationNote = {};
+    QString delegationExpiresOn = {};
+    bool delegationAccepted = false;
+};
+
+// One reviewer's decision in a meeting's approval chain.
+struct FakeDecision {
+    QString id = {};
+    QString reviewerEmail = {};
+    QString decision = QStringLiteral("Pending"); // "Pending", "Approved", "ChangesRequested", "Rejected"
+    QString comment = {};
+};
+
+struct FakeMeeting {
+    QString id = {};
+    QString title = {};
+    bool published = false;
+    QList<FakeParticipant> participants = {};
+    // The approval chain: one stage whose reviewers decide; none when the list is empty.
+    QList<FakeDecision> decisions = {};
+    QString approvalStatus = QStringLiteral("None");
+
+    FakeParticipant* participant(const QString& email);
+    const FakeParticipant* participant(const QString& email) const;
+};
+
+// An organisation that keeps its meetings in memory and changes them on writes, so that a test of a
+// write flow asserts what the organisation holds afterwards rather than scripting an answer per request:
+//
+//     FakeOrganisation org(server, u"me@example.org"_s);
+//     org.addMeeting({.id = u"m1"_s, .participants = {{.email = u"me@example.org"_s}}});
+//     waitTask(repo.respond(u"m1"_s, u"accept"_s));
+//     QCOMPARE(org.meeting(u"m1"_s).participant(u"me@example.org"_s)->response, u"accept"_s);
+//
+// The routes answer as the organisation's server does (the shapes the client reads). A route or fault
+// a test registers on the server afterwards for the same path takes over, for the edge cases.
+class FakeOrganisation {
+public:
+    FakeOrganisation(TestOrgServer& server, QString userEmail);
+
+    void addMeeting(FakeMeeting meeting);
+    // The meeting as the organisation now holds it; fails the test's lookup with an empty meeting.
+    const FakeMeeting& meeting(const QString& id) const;
+    const QString& userEmail() const { return _user; }
+
+    // The answers the server gives for a meeting, as the client reads them.
+    QJsonObject responseState(const FakeMeeting& meeting) const;
+    QJsonObject approvalStatus(const FakeMeeting& meeting) const;
+
+private:
+    using Write = std::function<TestResponse(FakeMeeting&, const QJsonObject& body)>;
+    void _write(const QString& pattern, Write write);
+    FakeMeeting* _find(const QString& id);
+
+    TestResponse _respond(FakeMeeting& m, const QJsonObject& body);
+    TestResponse _delegate(FakeMeeting& m, const QJsonObject& body);
+    TestResponse _revokeDelegation(FakeMeeting& m);
+    TestResponse _delegationDecision(FakeMeeting& m, const QJsonObject& body);
+    TestResponse _submitForApproval(FakeMeeting& m);
+    TestResponse _decideApproval(FakeMeeting& m, const QJsonObject& body);
+    TestResponse _addParticipant(FakeMeeting& m, const QJsonObject& body);
+
+    TestOrgServer& _server;
+    QString _user;
+    QList<FakeMeeting> _meetings;
+};
+
+} // namespace quorvel::testing
