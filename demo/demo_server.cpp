@@ -1,5 +1,6 @@
 #include "demo_server.h"
 
+#include "demo_meetings.h"
 #include "org_server/test_org_server.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ bool isPlainName(const QString& value)
 
 } // namespace
 
-DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir)
+DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _startDay(QDate::currentDate())
 {
     if (!_data.exists(u"routes.json"_s))
         throw DataError("No routes.json in " + dataDir.toStdString());
@@ -82,6 +83,9 @@ void DemoServer::_loadRoutes()
         if (handler == u"login") {
             _server->route(
                 method, path, [this](const RecordedRequest& r) { return _login(r); }, auth);
+        } else if (handler == u"packExport") {
+            _server->route(
+                method, path, [this](const RecordedRequest& r) { return _packExport(r); }, auth);
         } else if (!handler.isEmpty()) {
             throw DataError("routes.json: unknown handler " + handler.toStdString());
         } else if (!file.isEmpty()) {
@@ -110,7 +114,20 @@ TestResponse DemoServer::_serveFile(const QString& file, int status, const Recor
         return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
     QByteArray body = data.readAll();
     body.replace("{{baseUrl}}", _server->baseUrl().toString().toUtf8());
+    body = resolveDayTokens(std::move(body), _startDay);
     return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+}
+
+TestResponse DemoServer::_packExport(const RecordedRequest& request) const
+{
+    const QString id = request.params.value(u"id"_s);
+    const QString variant = request.queryValue(u"variant"_s);
+    static const QStringList kVariants{u"original"_s, u"full"_s, u"mine"_s};
+    if (!isPlainName(id) || !kVariants.contains(variant))
+        return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
+    // Each variant its own length, so that a copy shows which one it is.
+    const int pages = 4 + int(kVariants.indexOf(variant));
+    return TestResponse::bytes(demoPackPdf(id, variant, pages), "application/pdf");
 }
 
 TestResponse DemoServer::_login(const RecordedRequest& request) const

@@ -2,6 +2,7 @@
 
 #include "demo_user.h"
 
+#include <QDate>
 #include <QDir>
 #include <QList>
 #include <QString>
@@ -26,7 +27,8 @@ struct TestResponse;
 // A "file" is a JSON file below the data folder; "{name}" in it takes the value of the path's
 // segment of that name (letters, digits, "-" and "_" only; anything else is 404). The text
 // "{{baseUrl}}" in a file becomes the server's own address. "auth" routes and the hubs need the
-// bearer token of a signed-in user. "handler" names a built-in route: "login".
+// bearer token of a signed-in user. "handler" names a built-in route: "login", "packExport" (a
+// meeting's pack as a PDF). "{{day:+N HH:MM}}" in a file is a local time N days after the server started.
 class DemoServer {
 public:
     class DataError : public std::runtime_error {
@@ -46,8 +48,10 @@ private:
     void _loadRoutes();
     TestResponse _serveFile(const QString& file, int status, const RecordedRequest& request) const;
     TestResponse _login(const RecordedRequest& request) const;
+    TestResponse _packExport(const RecordedRequest& request) const;
 
     QDir _data;
+    QDate _startDay; // the day meeting dates are counted from
     std::unique_ptr<TestOrgServer> _server;
     QList<DemoUser> _users;
 };

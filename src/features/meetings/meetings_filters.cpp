@@ -10,16 +10,6 @@ namespace quorvel {
 
 namespace {
 
-bool isTerminalWord(const QString& word)
-{
-    for (QLatin1StringView w :
-         {"closed"_L1, "completed"_L1, "ended"_L1, "finished"_L1, "cancelled"_L1, "canceled"_L1}) {
-        if (word == w)
-            return true;
-    }
-    return false;
-}
-
 QDateTime startOfDay(const QDateTime& now, int daysFromToday)
 {
     return json::startOfLocalDay(now, daysFromToday);
@@ -59,13 +49,23 @@ QStringList distinctSorted(QStringList texts)
 
 } // namespace
 
+bool isTerminalSessionWord(const QString& word)
+{
+    for (QLatin1StringView w :
+         {"closed"_L1, "completed"_L1, "ended"_L1, "finished"_L1, "cancelled"_L1, "canceled"_L1}) {
+        if (word == w)
+            return true;
+    }
+    return false;
+}
+
 bool meetingIsTerminal(const MeetingInvitation& m)
 {
     const MeetingLifecycleStatus s = m.status();
     if (s == MeetingLifecycleStatus::completed || s == MeetingLifecycleStatus::cancelled ||
         s == MeetingLifecycleStatus::deleted)
         return true;
-    return isTerminalWord(m.firstSessionWord());
+    return isTerminalSessionWord(m.firstSessionWord());
 }
 
 bool meetingIsCurrent(const MeetingInvitation& m, const QDateTime& now)

@@ -12,6 +12,9 @@
 // taken once by the caller for one pass over a list.
 namespace quorvel {
 
+// A first session's status word (trimmed, lower case) that says the meeting ended or was called off.
+bool isTerminalSessionWord(const QString& word);
+
 // Over or off: completed, cancelled or deleted, or the first session's word says it ended.
 bool meetingIsTerminal(const MeetingInvitation& m);
 // Still ahead or running: live; else not terminal and either undated or starting today or later.

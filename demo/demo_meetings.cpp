@@ -1,0 +1,91 @@
+#include "demo_meetings.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+QByteArray resolveDayTokens(QByteArray body, QDate startDay)
+{
+    static const QRegularExpression token(u"\\{\\{day:([+-]\\d+) (\\d\\d):(\\d\\d)\\}\\}"_s);
+    const QString text = QString::fromUtf8(body);
+    QString out;
+    out.reserve(text.size());
+    qsizetype at = 0;
+    for (auto it = token.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(at, m.capturedStart() - at);
+        const QDateTime when(startDay.addDays(m.captured(1).toInt()),
+                             QTime(m.captured(2).toInt(), m.captured(3).toInt()));
+        out += when.toOffsetFromUtc(when.offsetFromUtc()).toString(Qt::ISODate);
+        at = m.capturedEnd();
+    }
+    out += QStringView(text).mid(at);
+    return out.toUtf8();
+}
+
+namespace {
+
+// PDF strings: backslash and parentheses escaped, outside Latin-1 dropped.
+QByteArray pdfText(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF)
+            continue;
+        if (c == u'\\' || c == u'(' || c == u')')
+            out += '\\';
+        out += char(c.unicode());
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray demoPackPdf(const QString& meetingTitle, const QString& variant, int pages)
+{
+    // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
+    QList<QByteArray> objects;
+    QByteArray kids;
+    for (int p = 0; p < pages; ++p)
+        kids += QByteArray::number(4 + 2 * p) + " 0 R ";
+    objects.append("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.append("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages) +
+                   " >>");
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int p = 0; p < pages; ++p) {
+        const QByteArray content = "BT /F1 22 Tf 60 760 Td (" + pdfText(meetingTitle) +
+                                   ") Tj ET\n"
+                                   "BT /F1 14 Tf 60 728 Td (Pack copy: " +
+                                   pdfText(variant) +
+                                   ") Tj ET\n"
+                                   "BT /F1 14 Tf 60 60 Td (Page " +
+                                   QByteArray::number(p + 1) + " of " + QByteArray::number(pages) +
+                                   ") Tj ET\n"
+                                   "0.8 0.85 0.9 rg 60 200 475 480 re f\n";
+        objects.append(
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> "
+            ">> /Contents " +
+            QByteArray::number(5 + 2 * p) + " 0 R >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                       "endstream");
+    }
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+} // namespace quorvel

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+namespace quorvel {
+
+// Meeting data that follows the calendar: "{{day:+3 09:00}}" in a data file stands for 09:00 local
+// time three days after `startDay` ("{{day:-2 14:30}}" two days before), written as ISO-8601 with the
+// local offset. The demo's meetings are thus today, upcoming and past whenever it runs.
+QByteArray resolveDayTokens(QByteArray body, QDate startDay);
+
+// A small PDF of `pages` pages for a meeting's exported pack, each page naming the meeting, the
+// variant and its number.
+QByteArray demoPackPdf(const QString& meetingTitle, const QString& variant, int pages);
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QList>
+#include <functional>
+
+namespace quorvel {
+
+class MeetingCard;
+
+// The meeting list's scrolling column of cards. However long the list, only the cards in view exist:
+// rows are known by their heights, and cards are made as they scroll into view and dropped as they
+// leave it, so a keystroke that changes a list of thousands costs what the visible cards cost.
+class MeetingCardList : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // Makes the card of a row's meeting (by its index in the feed).
+    using CardFactory = std::function<MeetingCard*(qsizetype meeting, QWidget* parent)>;
+    static constexpr int kSidePadding = 12;
+    static constexpr int kTopPadding = 8;
+
+    MeetingCardList(CardFactory make, QWidget* parent = nullptr);
+
+    // The meetings to list, in order, and every meeting's card height by its feed index. Cards of
+    // meetings that stay in view are kept.
+    void setRows(QList<qsizetype> meetings, const QList<int>& heightOfMeeting);
+    // Drops every card (the meetings behind the indices changed).
+    void clearCards();
+    void setWide(bool wide);
+
+    qsizetype rowCount() const { return _rows.size(); }
+    const QList<qsizetype>& rows() const { return _rows; }
+    // The cards that exist now, top to bottom.
+    QList<MeetingCard*> visibleCards() const;
+    // Scrolls so that the row is in view.
+    void scrollToRow(qsizetype row);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    void _updateScrollRange();
+    void _place();
+
+    CardFactory _make;
+    QList<qsizetype> _rows;
+    QList<int> _offsets; // top of each row, and the end after the last
+    QHash<qsizetype, MeetingCard*> _cards;
+    bool _wide = true;
+};
+
+} // namespace quorvel

@@ -1,0 +1,236 @@
+#include "features/meetings/ui/pack_variant_screen.h"
+
+#include "core/errors/user_error_message.h"
+#include "core/l10n/l10n.h"
+#include "core/state/provider_scope.h"
+#include "core/util/async.h"
+#include "core/util/open_file.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/bottom_message_host.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/placeholder_page.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/meetings/meetings_providers.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kLoadingIndex = 0;
+constexpr int kErrorIndex = 1;
+constexpr int kPdfIndex = 2;
+
+QToolButton* barButton(AppIcon::Glyph glyph, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setIcon(AppIcon::icon(glyph, [] { return KitPalette::theme().topBarForeground; }));
+    button->setIconSize(QSize(22, 22));
+    button->setAutoRaise(true);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+QWidget* centredColumn(QWidget* parent, QVBoxLayout** layout)
+{
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(12);
+    column->addStretch(1);
+    *layout = column;
+    return page;
+}
+
+} // namespace
+
+PackVariantScreen::PackVariantScreen(ProviderScope& scope, QString meetingId, QString meetingTitle,
+                                     PackVariant variant, QWidget* parent)
+    : QWidget(parent)
+    , _scope(scope)
+    , _meetingId(std::move(meetingId))
+    , _meetingTitle(std::move(meetingTitle))
+    , _variant(variant)
+{
+    setObjectName(u"packVariantScreen"_s);
+    const auto muted = [] { return KitPalette::current().muted; };
+
+    // Loading: what is being prepared.
+    _body = new QStackedWidget;
+    QVBoxLayout* column = nullptr;
+    QWidget* loading = centredColumn(_body, &column);
+    loading->setObjectName(u"packLoading"_s);
+    column->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, loading), 0, Qt::AlignHCenter);
+    auto* preparing = new KitText(
+        L10n::t(u"Preparing your copy…"_s), {.pixelSize = 15, .weight = QFont::DemiBold},
+        [] { return KitPalette::current().title; }, loading);
+    preparing->setAlignment(Qt::AlignHCenter);
+    column->addWidget(preparing);
+    auto* hint = new KitText(packVariantHint(_variant), {.pixelSize = 12}, muted, loading);
+    hint->setAlignment(Qt::AlignHCenter);
+    column->addWidget(hint);
+    column->addStretch(1);
+    _body->addWidget(loading);
+
+    // Error: the failure and Retry.
+    QWidget* error = centredColumn(_body, &column);
+    error->setObjectName(u"packError"_s);
+    column->addWidget(new AppIconView(
+                          AppIcon::warning, 40, [] { return KitPalette::current().danger; }, error),
+                      0, Qt::AlignHCenter);
+    _errorLabel = new KitText(
+        {}, {.pixelSize = 14}, [] { return KitPalette::current().title; }, error);
+    _errorLabel->setAlignment(Qt::AlignHCenter);
+    column->addWidget(_errorLabel);
+    QPushButton* retryButton = KitButton::filled(L10n::t(u"Retry"_s), error, AppIcon::refresh);
+    retryButton->setObjectName(u"retryButton"_s);
+    connect(retryButton, &QPushButton::clicked, this, &PackVariantScreen::retry);
+    column->addWidget(retryButton, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    _body->addWidget(error);
+
+    _pdfArea = placeholderNote(u"The exported pack is shown here once the PDF viewer is built."_s);
+    _pdfArea->setObjectName(u"packPdf"_s);
+    _body->addWidget(_pdfArea);
+
+    // The app bar: label, page indicator, zoom and open.
+    auto* titleBlock = new QWidget;
+    auto* titles = new QVBoxLayout(titleBlock);
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    _subtitle = new KitText({}, {.pixelSize = 12}, muted, titleBlock);
+    _subtitle->setObjectName(u"pageIndicator"_s);
+    _subtitle->setMaxLines(1);
+    titles->addWidget(_subtitle);
+    _zoomOut = barButton(AppIcon::search, L10n::t(u"Zoom out"_s), this);
+    _zoomOut->setObjectName(u"zoomOut"_s);
+    _zoomIn = barButton(AppIcon::search, L10n::t(u"Zoom in"_s), this);
+    _zoomIn->setObjectName(u"zoomIn"_s);
+    _open = barButton(AppIcon::link, L10n::t(u"Open in another app"_s), this);
+    _open->setObjectName(u"openExternally"_s);
+    connect(_open, &QToolButton::clicked, this, &PackVariantScreen::openExternally);
+    _openSpinner = new ProgressSpinner(20, this);
+    _openSpinner->setObjectName(u"openingSpinner"_s);
+
+    auto* page = new PageScaffold(packVariantLabel(_variant), _body,
+                                  {titleBlock, _zoomOut, _zoomIn, _openSpinner, _open}, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+
+    _render();
+    spawn(_load());
+}
+
+PackVariantScreen::View PackVariantScreen::view() const
+{
+    if (_error)
+        return View::error;
+    return _bytes ? View::pdf : View::loading;
+}
+
+QString PackVariantScreen::pageIndicator() const
+{
+    return _pageCount > 0 ? L10n::f(u"Page {0} / {1}"_s, {_page, _pageCount}) : QString();
+}
+
+void PackVariantScreen::_render()
+{
+    const View v = view();
+    _body->setCurrentIndex(v == View::error ? kErrorIndex : v == View::pdf ? kPdfIndex : kLoadingIndex);
+    _errorLabel->setText(errorText());
+    const bool hasBytes = _bytes.has_value();
+    _zoomOut->setVisible(hasBytes);
+    _zoomIn->setVisible(hasBytes);
+    _open->setVisible(hasBytes && !_opening);
+    _openSpinner->setVisible(hasBytes && _opening);
+    _subtitle->setText(pageIndicator());
+    _subtitle->setVisible(_pageCount > 0);
+}
+
+QCoro::Task<> PackVariantScreen::_load()
+{
+    QPointer<PackVariantScreen> self(this);
+    _error.reset();
+    _render();
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    try {
+        const QByteArray bytes = co_await repository->exportPack(_meetingId, packVariantWord(_variant));
+        if (!self)
+            co_return;
+        _bytes = bytes;
+    } catch (...) {
+        if (!self)
+            co_return;
+        _error = userErrorMessage(std::current_exception());
+    }
+    _render();
+}
+
+void PackVariantScreen::retry()
+{
+    _error.reset();
+    _bytes.reset();
+    _page = 1;
+    _pageCount = 0;
+    spawn(_load());
+}
+
+void PackVariantScreen::documentReady(int pageCount)
+{
+    _pageCount = pageCount;
+    _render();
+}
+
+void PackVariantScreen::pageChanged(std::optional<int> page)
+{
+    if (!page)
+        return;
+    _page = *page;
+    _render();
+}
+
+void PackVariantScreen::openExternally()
+{
+    if (!_bytes || _opening)
+        return;
+    spawn(_openExternally());
+}
+
+QCoro::Task<> PackVariantScreen::_openExternally()
+{
+    QPointer<PackVariantScreen> self(this);
+    _opening = true;
+    _render();
+    const QString name = packVariantFileName(_meetingTitle, _variant);
+    try {
+        co_await saveAndOpen(name, *_bytes);
+    } catch (...) {
+        rootScaffoldMessengerKey.showMessage(userErrorMessage(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    _opening = false;
+    _render();
+}
+
+void openPackVariant(ProviderScope& scope, QWidget* context, const QString& meetingId,
+                     const QString& meetingTitle, PackVariant variant)
+{
+    if (PageNavigator* navigator = PageNavigator::of(context))
+        navigator->push(new PackVariantScreen(scope, meetingId, meetingTitle, variant));
+}
+
+} // namespace quorvel

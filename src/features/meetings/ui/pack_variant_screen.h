@@ -1,0 +1,75 @@
+#pragma once
+
+#include "features/meetings/pack_variant.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class QStackedWidget;
+class QToolButton;
+
+namespace quorvel {
+
+class KitText;
+class PageScaffold;
+class ProviderScope;
+
+// One exported variant of a meeting's pack: prepared by the server, shown page by page, and handed
+// to another application on request.
+class PackVariantScreen : public QWidget {
+    Q_OBJECT
+public:
+    PackVariantScreen(ProviderScope& scope, QString meetingId, QString meetingTitle, PackVariant variant,
+                      QWidget* parent = nullptr);
+
+    enum class View { loading, error, pdf };
+    View view() const;
+    QString errorText() const { return _error.value_or(QString()); }
+    // "Page 1 / 4" once the viewer knows the document; empty before.
+    QString pageIndicator() const;
+    QToolButton* zoomInButton() const { return _zoomIn; }
+    QToolButton* zoomOutButton() const { return _zoomOut; }
+    QToolButton* openButton() const { return _open; }
+    bool isOpening() const { return _opening; }
+
+    // What the viewer reports; a page change without a page number is ignored.
+    void documentReady(int pageCount);
+    void pageChanged(std::optional<int> page);
+
+    // Hands the exported copy to the desktop's application for PDFs (once at a time).
+    void openExternally();
+    void retry();
+
+private:
+    QCoro::Task<> _load();
+    QCoro::Task<> _openExternally();
+    void _render();
+
+    ProviderScope& _scope;
+    QString _meetingId;
+    QString _meetingTitle;
+    PackVariant _variant;
+    std::optional<QByteArray> _bytes;
+    std::optional<QString> _error;
+    bool _opening = false;
+    int _page = 1;
+    int _pageCount = 0;
+
+    KitText* _subtitle;
+    QStackedWidget* _body;
+    QToolButton* _zoomOut;
+    QToolButton* _zoomIn;
+    QToolButton* _open;
+    QWidget* _openSpinner;
+    KitText* _errorLabel;
+    QWidget* _pdfArea;
+};
+
+// Opens `variant` of the meeting's pack as a new page on the navigator that holds `context`.
+void openPackVariant(ProviderScope& scope, QWidget* context, const QString& meetingId,
+                     const QString& meetingTitle, PackVariant variant);
+
+} // namespace quorvel
