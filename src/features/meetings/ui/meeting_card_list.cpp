@@ -16,6 +16,8 @@ MeetingCardList::MeetingCardList(CardFactory make, QWidget* parent)
 {
     setObjectName(u"meetingList"_s);
     setFrameShape(QFrame::NoFrame);
+    // The cards are the Tab stops; the column itself only scrolls.
+    setFocusPolicy(Qt::NoFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);

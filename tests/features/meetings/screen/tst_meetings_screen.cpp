@@ -25,6 +25,7 @@
 #include "features/meetings/ui/meetings_tab_bar.h"
 #include "features/meetings/ui/pack_download_menu.h"
 #include "org_server/test_org_server.h"
+#include "support/accessibility_check.h"
 #include "support/fake_secure_store.h"
 #include "support/screenshots.h"
 
@@ -546,6 +547,7 @@ void MeetingsScreenTest::screenshots()
         WAIT_LOADED(h);
         QTRY_COMPARE(h.screen->rail()->actionsTile()->count(), 2);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"meetings_wide_"_s + variant)));
+        QVERIFY(testing::expectAccessible(&h.window));
         h.screen->selectTab(u"all"_s);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"meetings_all_"_s + variant)));
         h.window.resize(520, 900);
@@ -556,6 +558,7 @@ void MeetingsScreenTest::screenshots()
         h.window.resize(900, 900);
         h.screen->selectTab(u"calendar"_s);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"meetings_calendar_"_s + variant)));
+        QVERIFY(testing::expectAccessible(&h.window));
     }
 }
 
