@@ -1,8 +1,7 @@
 #include "features/actions/actions_repository.h"
 
-#include "core/errors/app_exception.h"
 #include "core/network/http/http_client.h"
-#include "core/util/json_read.h"
+#include "core/network/http/server_call.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,10 +13,13 @@ ActionsRepository::ActionsRepository(std::shared_ptr<HttpClient> http) : _http(s
 
 QCoro::Task<ActionListResult> ActionsRepository::list()
 {
-    const HttpResponse r = co_await _http->get(u"/Conversations/Actions/List"_s);
-    if (r.status != 200 || !r.data.isObject())
-        throw HttpException(json::statusFailure(u"Failed to load actions"_s, r.status));
-    co_return ActionListResult::fromJson(r.data.toObject());
+    const ServerCall<ActionListResult> call{
+        .path = u"/Conversations/Actions/List"_s,
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::fixed(u"Failed to load actions"_s),
+        .read = objectOf(&ActionListResult::fromJson),
+    };
+    co_return co_await _http->call(call);
 }
 
 } // namespace quorvel

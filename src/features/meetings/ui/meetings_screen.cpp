@@ -25,7 +25,7 @@
 #include "features/meetings/ui/meetings_tab_bar.h"
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
-#include "features/workspaces/providers.h"
+#include "features/workspaces/workspaces_providers.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
 
