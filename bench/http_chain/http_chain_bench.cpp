@@ -1,7 +1,8 @@
 // bench_http_chain [N]: N GETs (default 2000) of a 20 kB JSON object from the test organisation server on
 // loopback, one after the other, through the shared client with its whole chain and through a bare
 // QNetworkAccessManager, in the same run. Prints both times, their ratio (goal: at most 1.3) and the
-// process's peak memory.
+// process's peak memory, and on an information line what keeping one answer in the GET cache costs
+// (sealed and written; the chain itself mostly meets answers the cache already holds).
 //
 // The two take turns in ten rounds of N/10 GETs each (which one goes first alternates), and the ratio
 // is the median of the rounds' ratios: a burst of load on the machine then spoils one round of both
@@ -12,6 +13,7 @@
 #include "core/network/http/http_cache_store.h"
 #include "core/network/http/shared_http_client.h"
 #include "core/offline/offline_controller.h"
+#include "core/offline/offline_crypto.h"
 #include "org_server/test_org_server.h"
 #include "support/fake_secure_store.h"
 #include "support/task_wait.h"
@@ -65,6 +67,21 @@ QCoro::Task<> bare(QNetworkAccessManager* manager, QUrl url, int count)
     }
 }
 
+// Microseconds per answer that the cache seals and writes: every save has a key of its own.
+double cacheSaveMicroseconds(const QByteArray& body, int count)
+{
+    QTemporaryDir folder;
+    FakeSecureStore keys;
+    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()),
+                         std::make_shared<OfflineCrypto>(keys.store));
+    waitTask(store.saveJsonText(QStringLiteral("GET /api/warm-up?"), body)); // the key is made here
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i)
+        waitTask(store.saveJsonText(QStringLiteral("GET /api/bench?page=%1").arg(i), body));
+    return double(timer.nsecsElapsed()) / 1e3 / count;
+}
+
 long peakKilobytes()
 {
     rusage usage{};
@@ -87,13 +104,15 @@ int main(int argc, char** argv)
 
     FakeSecureStore secure;
     secure.storage->values.insert(QStringLiteral("access_token"), QStringLiteral("bench-token"));
+    FakeSecureStore cacheKeys;
     QTemporaryDir folder;
     OfflineController offline;
     auto client = makeSharedHttpClient({
         .baseUrl = server.baseUrl(),
         .secureStore = secure.store,
         .deviceIdentity = std::make_shared<DeviceIdentity>(secure.store),
-        .cacheStore = std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(folder.path())),
+        .cacheStore = std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(folder.path()),
+                                                       std::make_shared<OfflineCrypto>(cacheKeys.store)),
         .selectedCompanyId = [] { return QStringLiteral("c-1"); },
         .currentScreen = [] { return QStringLiteral("BenchScreen"); },
         .offlineController = [&offline] { return &offline; },
@@ -146,6 +165,8 @@ int main(int argc, char** argv)
     std::printf("bare client:     %.0f ms\n", bareMs);
     std::printf("full chain:      %.0f ms\n", chainMs);
     std::printf("ratio:           %.2f (median of the rounds; goal <= 1.30)\n", ratio);
+    std::printf("cache save:      %.0f us per answer, sealed and written (information)\n",
+                cacheSaveMicroseconds(body, 500));
     std::printf("peak memory:     %ld kB\n", peakKilobytes());
     return 0;
 }

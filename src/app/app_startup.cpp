@@ -12,6 +12,7 @@
 #include "core/platform/preference_store.h"
 #include "core/platform/sqlite_libraries.h"
 #include "core/platform/window_manager.h"
+#include "core/storage/app_folders.h"
 #include "core/util/async.h"
 
 #include <QApplication>
@@ -121,7 +122,7 @@ QCoro::Task<> runApplication(Engine& engine, StartupOptions options)
     if (options.openPreferences)
         preferences = co_await options.openPreferences();
     else
-        preferences = co_await PreferenceStore::open();
+        preferences = co_await PreferenceStore::open(AppFolders::preferences());
 
     // 6.-8.
     SystemErrorReporter::instance().setPreferences(preferences);

@@ -1,5 +1,7 @@
 #include "core/offline/durable_file.h"
 
+#include "core/platform/owner_only.h"
+
 #include <QFile>
 #include <filesystem>
 #include <stdexcept>
@@ -44,8 +46,10 @@ void DurableFile::writeReplacing(const QString& path, const QByteArray& bytes)
 {
     const QString temporary = temporaryPath(path);
     {
+        // A temporary file left by a crash is replaced, not reused, so the new one is owner-only.
+        QFile::remove(temporary);
         QFile file(temporary);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly::kFile))
             throw std::runtime_error("Cannot write " + temporary.toStdString() + ": " +
                                      file.errorString().toStdString());
         if (file.write(bytes) != bytes.size() || !syncToDisk(file)) {

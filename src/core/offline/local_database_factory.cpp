@@ -1,5 +1,7 @@
 #include "core/offline/local_database_factory.h"
 
+#include "core/platform/owner_only.h"
+
 #include <sqlite3.h>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,10 @@ void LocalDatabaseFactory::setDefault(std::shared_ptr<LocalDatabaseFactory> fact
 
 sqlite3* SqliteDatabaseFactory::open(const QString& path)
 {
+    // SQLite would make a new file readable by everyone (its journal files take the database file's
+    // mode): an empty file made owner-only first is an empty database to it.
+    if (!OwnerOnly::makeFile(path))
+        throw std::runtime_error("Cannot create the local database " + path.toStdString());
     sqlite3* db = nullptr;
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(

@@ -61,13 +61,23 @@ std::optional<QString> fromUtf8(const QByteArray& data)
     return text;
 }
 
+// Associated data goes in as an update without output; none at all is the same as empty.
+template <typename Update>
+bool addAssociated(Update update, EVP_CIPHER_CTX* ctx, const QByteArray& associatedData)
+{
+    int ignored = 0;
+    return associatedData.isEmpty() ||
+           update(ctx, nullptr, &ignored, bytes(associatedData), int(associatedData.size())) == 1;
+}
+
 } // namespace
 
 OfflineCrypto::OfflineCrypto(std::shared_ptr<SecureStore> secureStore) : _secureStore(std::move(secureStore))
 {
 }
 
-QByteArray OfflineCrypto::seal(const QByteArray& key, const QByteArray& plain)
+QByteArray OfflineCrypto::seal(const QByteArray& key, const QByteArray& plain,
+                               const QByteArray& associatedData)
 {
     if (key.size() != kKeyLength)
         throw std::runtime_error("The offline key is not 32 bytes long");
@@ -80,6 +90,7 @@ QByteArray OfflineCrypto::seal(const QByteArray& key, const QByteArray& plain)
     int written = 0;
     int tail = 0;
     if (EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
+        !addAssociated(EVP_EncryptUpdate, c.ctx, associatedData) ||
         EVP_EncryptUpdate(c.ctx, body, &written, bytes(plain), int(plain.size())) != 1 ||
         EVP_EncryptFinal_ex(c.ctx, body + written, &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) != 1)
@@ -87,7 +98,8 @@ QByteArray OfflineCrypto::seal(const QByteArray& key, const QByteArray& plain)
     return out;
 }
 
-std::optional<QByteArray> OfflineCrypto::open(const QByteArray& key, const QByteArray& sealed)
+std::optional<QByteArray> OfflineCrypto::open(const QByteArray& key, const QByteArray& sealed,
+                                              const QByteArray& associatedData)
 {
     if (key.size() != kKeyLength || sealed.size() < kNonceLength + kTagLength)
         return std::nullopt;
@@ -101,6 +113,7 @@ std::optional<QByteArray> OfflineCrypto::open(const QByteArray& key, const QByte
     int written = 0;
     int tail = 0;
     if (EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nonce) != 1 ||
+        !addAssociated(EVP_DecryptUpdate, c.ctx, associatedData) ||
         EVP_DecryptUpdate(c.ctx, bytes(plain), &written, body, int(length)) != 1 ||
         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, bytes(tag)) != 1 ||
         EVP_DecryptFinal_ex(c.ctx, bytes(plain) + written, &tail) != 1)
@@ -158,8 +171,13 @@ QCoro::Task<> OfflineCrypto::ensureKey()
 
 QCoro::Task<QByteArray> OfflineCrypto::encryptBytes(QByteArray plain)
 {
+    co_return co_await encryptBytesBound(std::move(plain), {});
+}
+
+QCoro::Task<QByteArray> OfflineCrypto::encryptBytesBound(QByteArray plain, QByteArray associatedData)
+{
     const QByteArray key = co_await _usableKey();
-    co_return seal(key, plain);
+    co_return seal(key, plain, associatedData);
 }
 
 QCoro::Task<QString> OfflineCrypto::encrypt(QString text)
@@ -170,13 +188,19 @@ QCoro::Task<QString> OfflineCrypto::encrypt(QString text)
 
 QCoro::Task<std::optional<QByteArray>> OfflineCrypto::decryptBytes(QByteArray sealed)
 {
+    co_return co_await decryptBytesBound(std::move(sealed), {});
+}
+
+QCoro::Task<std::optional<QByteArray>> OfflineCrypto::decryptBytesBound(QByteArray sealed,
+                                                                        QByteArray associatedData)
+{
     QByteArray key;
     try {
         key = co_await _key();
     } catch (...) {
         co_return std::nullopt;
     }
-    co_return open(key, sealed);
+    co_return open(key, sealed, associatedData);
 }
 
 QCoro::Task<std::optional<QString>> OfflineCrypto::decrypt(QString text)

@@ -23,11 +23,17 @@ public:
     QCoro::Task<std::optional<QString>> decrypt(QString sealed) override;
     QCoro::Task<QByteArray> encryptBytes(QByteArray bytes) override;
     QCoro::Task<std::optional<QByteArray>> decryptBytes(QByteArray sealed) override;
+    QCoro::Task<QByteArray> encryptBytesBound(QByteArray bytes, QByteArray associatedData) override;
+    QCoro::Task<std::optional<QByteArray>> decryptBytesBound(QByteArray sealed,
+                                                             QByteArray associatedData) override;
     QCoro::Task<> ensureKey() override;
 
-    // The bare primitives over a given key; `open` gives nothing for a blob that does not verify.
-    static QByteArray seal(const QByteArray& key, const QByteArray& plain);
-    static std::optional<QByteArray> open(const QByteArray& key, const QByteArray& sealed);
+    // The bare primitives over a given key; `open` gives nothing for a blob that does not verify, also
+    // with associated data other than the one it was sealed with (none and empty are the same).
+    static QByteArray seal(const QByteArray& key, const QByteArray& plain,
+                           const QByteArray& associatedData = {});
+    static std::optional<QByteArray> open(const QByteArray& key, const QByteArray& sealed,
+                                          const QByteArray& associatedData = {});
 
 private:
     QCoro::Task<QByteArray> _key();

@@ -5,12 +5,13 @@
 #include "core/offline/payload_cipher.h"
 #include "core/offline/sqlite_database.h"
 #include "core/offline/sqlite_transaction.h"
+#include "core/platform/owner_only.h"
+#include "core/storage/app_folders.h"
 #include "core/util/clock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QStringList>
 #include <stdexcept>
 
@@ -112,11 +113,9 @@ struct OfflineStore::QueueRow {
     std::optional<QString> createdUtc;
 };
 
-OfflineStore::OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString documentsFolder, const Clock* clock)
+OfflineStore::OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString baseFolder, const Clock* clock)
     : _cipher(std::move(cipher))
-    , _documentsFolder(documentsFolder.isEmpty()
-                           ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                           : std::move(documentsFolder))
+    , _baseFolder(baseFolder.isEmpty() ? AppFolders::data() : std::move(baseFolder))
     , _clock(clock ? *clock : Clock::system())
 {
 }
@@ -139,7 +138,7 @@ QString OfflineStore::normSession(const std::optional<QString>& sessionKey)
 
 QString OfflineStore::scopeFolder() const
 {
-    return _documentsFolder + QStringLiteral("/offline/") + _scopeKey;
+    return _baseFolder + QStringLiteral("/offline/") + _scopeKey;
 }
 
 QString OfflineStore::_iso(const QDateTime& moment) const
@@ -197,7 +196,7 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> OfflineStore::_open()
         co_return std::shared_ptr<SqliteDatabase>(_db);
 
     const QString folder = scopeFolder();
-    if (!QDir().mkpath(folder))
+    if (!OwnerOnly::makeFolder(folder))
         throw std::runtime_error("Cannot create the offline store folder " + folder.toStdString());
     _filesFolder = folder + QStringLiteral("/files");
 

@@ -25,8 +25,8 @@ class SqliteQuery;
 // The per-user offline database and its encrypted files: the queue of changes made without a
 // connection, votes cast offline, the last server snapshots, sync status rows and documents kept for
 // offline reading. One store folder per pair of server address and user ("offline/<scope key>" under
-// the documents folder) holds "offline.db" and the folder "files". Everything that came from the
-// user's meetings is sealed with the payload cipher. The database opens on first use.
+// the application's data folder) holds "offline.db" and the folder "files", all owner-only. Everything
+// that came from the user's meetings is sealed with the payload cipher. The database opens on first use.
 //
 // All operations are tasks on the UI thread. Database errors reach the caller.
 class OfflineStore {
@@ -40,8 +40,8 @@ public:
     static constexpr const char* kUnreadableChangeError =
         "The stored change could not be decrypted (the offline key was lost or the data was altered)";
 
-    // `documentsFolder` empty: the user's documents folder.
-    explicit OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString documentsFolder = {},
+    // `baseFolder` empty: the application's data folder (AppFolders::data).
+    explicit OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString baseFolder = {},
                           const Clock* clock = nullptr);
     ~OfflineStore();
     OfflineStore(const OfflineStore&) = delete;
@@ -153,7 +153,7 @@ private:
     static void _removeFolder(const QString& path);
 
     std::shared_ptr<PayloadCipher> _cipher;
-    QString _documentsFolder;
+    QString _baseFolder;
     const Clock& _clock;
     AsyncLock _lock;
     std::shared_ptr<SqliteDatabase> _db;

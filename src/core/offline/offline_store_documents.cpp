@@ -4,8 +4,8 @@
 #include "core/offline/offline_store.h"
 #include "core/offline/payload_cipher.h"
 #include "core/offline/sqlite_database.h"
+#include "core/platform/owner_only.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -58,7 +58,7 @@ QCoro::Task<> OfflineStore::saveDocumentBytes(QByteArray bytes, QString document
     // From here on nothing waits, so two saves of the same document cannot interleave on the
     // temporary file.
     const QString path = _filesFolder + QLatin1Char('/') + relative;
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!OwnerOnly::makeFolder(QFileInfo(path).absolutePath()))
         throw std::runtime_error("Cannot create the folder of " + path.toStdString());
     DurableFile::writeReplacing(path, sealed);
     db->run(

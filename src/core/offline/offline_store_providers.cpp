@@ -1,14 +1,11 @@
 #include "core/offline/offline_store_providers.h"
 
+#include "core/storage/app_folders.h"
 #include "core/storage/secure_store_provider.h"
-
-#include <QStandardPaths>
 
 namespace quorvel {
 
-const Provider<QString> offlineDocumentsFolderProvider([](Ref&) {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-});
+const Provider<QString> offlineStoreFolderProvider([](Ref&) { return AppFolders::data(); });
 
 const Provider<std::shared_ptr<OfflineCrypto>> offlineCryptoProvider([](Ref& ref) {
     return std::make_shared<OfflineCrypto>(ref.watch(secureStoreProvider));
@@ -16,7 +13,7 @@ const Provider<std::shared_ptr<OfflineCrypto>> offlineCryptoProvider([](Ref& ref
 
 const Provider<std::shared_ptr<OfflineStore>> offlineStoreProvider([](Ref& ref) {
     return std::make_shared<OfflineStore>(ref.watch(offlineCryptoProvider),
-                                          ref.watch(offlineDocumentsFolderProvider));
+                                          ref.watch(offlineStoreFolderProvider));
 });
 
 const FutureProvider<QList<OfflineMeetingDownload>>

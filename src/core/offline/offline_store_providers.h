@@ -20,8 +20,8 @@ struct OfflineSessionKey {
     bool operator==(const OfflineSessionKey&) const = default;
 };
 
-// The folder under which the offline store keeps "offline/<scope key>": the user's documents folder.
-extern const Provider<QString> offlineDocumentsFolderProvider;
+// The folder under which the offline store keeps "offline/<scope key>": the application's data folder.
+extern const Provider<QString> offlineStoreFolderProvider;
 // The payload cipher, its key in the application's secure store.
 extern const Provider<std::shared_ptr<OfflineCrypto>> offlineCryptoProvider;
 // The per-user offline store; bound to the signed-in user by the offline controller.

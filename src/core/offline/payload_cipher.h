@@ -19,6 +19,11 @@ public:
     virtual QCoro::Task<std::optional<QString>> decrypt(QString sealed) = 0;
     virtual QCoro::Task<QByteArray> encryptBytes(QByteArray bytes) = 0;
     virtual QCoro::Task<std::optional<QByteArray>> decryptBytes(QByteArray sealed) = 0;
+    // The same with `associatedData` bound into the tag: the blob opens only with the same data, so a
+    // blob moved to where other data is expected does not open.
+    virtual QCoro::Task<QByteArray> encryptBytesBound(QByteArray bytes, QByteArray associatedData) = 0;
+    virtual QCoro::Task<std::optional<QByteArray>> decryptBytesBound(QByteArray sealed,
+                                                                     QByteArray associatedData) = 0;
 
     // Completes once a usable key is loaded (made when truly absent); throws when the key store cannot
     // be read or the stored key is unusable. Lets a caller tell "this blob does not open" from "no

@@ -1,11 +1,11 @@
 #include "core/platform/preference_store.h"
 
-#include <QDir>
+#include "core/platform/owner_only.h"
+
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSettings>
-#include <QStandardPaths>
 #include <stdexcept>
 
 namespace quorvel {
@@ -37,18 +37,14 @@ PreferenceStore::PreferenceStore(const QString& filePath)
 
 PreferenceStore::~PreferenceStore() = default;
 
-QString PreferenceStore::defaultFilePath()
+QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open(QString filePath)
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return QDir(base).filePath(QStringLiteral("Quorvel/preferences.ini"));
-}
-
-QCoro::Task<std::shared_ptr<PreferenceStore>> PreferenceStore::open()
-{
-    const QString path = defaultFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!OwnerOnly::makeFolder(QFileInfo(filePath).absolutePath()))
         throw std::runtime_error("Cannot create the preferences folder");
-    auto store = std::make_shared<PreferenceStore>(path);
+    // The settings writer replaces the file keeping the mode of the one it replaces.
+    if (!OwnerOnly::makeFile(filePath))
+        throw std::runtime_error("Cannot create the preference file");
+    auto store = std::make_shared<PreferenceStore>(filePath);
     if (store->_settings->status() != QSettings::NoError)
         throw std::runtime_error("Cannot read the preference store");
     co_return store;

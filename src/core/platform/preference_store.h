@@ -17,9 +17,8 @@ public:
     explicit PreferenceStore(const QString& filePath);
     ~PreferenceStore();
 
-    // The store at its standard place ($XDG_CONFIG_HOME/Quorvel/preferences.ini).
-    static QCoro::Task<std::shared_ptr<PreferenceStore>> open();
-    static QString defaultFilePath();
+    // The store in the file at `filePath`, made with its folder when missing, both owner-only.
+    static QCoro::Task<std::shared_ptr<PreferenceStore>> open(QString filePath);
 
     QString filePath() const;
 

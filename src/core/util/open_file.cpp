@@ -1,8 +1,10 @@
 #include "core/util/open_file.h"
 
 #include "core/l10n/l10n.h"
+#include "core/platform/owner_only.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
+#include "core/storage/app_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,7 @@ constexpr const char* kRunsProgramsText =
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly::kFile))
         throw std::runtime_error(u"Could not save %1: %2"_s.arg(path, file.errorString()).toStdString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw std::runtime_error(u"Could not save %1: %2"_s.arg(path, file.errorString()).toStdString());
@@ -52,7 +54,7 @@ RefusedFileOpenError::RefusedFileOpenError(const QString& message, QString fileP
 
 QString openedDocumentsFolder()
 {
-    return QDir::tempPath() + "/opened_docs"_L1;
+    return AppFolders::openedDocuments();
 }
 
 QString cleanFileName(const QString& name)
@@ -84,7 +86,7 @@ bool isLaunchableFileName(const QString& name)
 QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
 {
     const QString folder = openedDocumentsFolder();
-    if (!QDir().mkpath(folder))
+    if (!OwnerOnly::makeFolder(folder))
         throw std::runtime_error(u"Could not create %1"_s.arg(folder).toStdString());
     const QString name = cleanFileName(fileName);
     if (name.isEmpty() || name == "."_L1 || name == ".."_L1)

@@ -19,7 +19,8 @@ private:
     QString _filePath;
 };
 
-// The folder of files the user asked to open: "opened_docs" in the system's temporary folder.
+// The folder of files the user asked to open: "opened_docs" in the user's private temporary folder
+// (AppFolders::openedDocuments), owner-only like the files in it.
 QString openedDocumentsFolder();
 
 // `name` with every \ / : * ? " < > | replaced by "_"; nothing else changes.

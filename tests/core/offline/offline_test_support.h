@@ -60,7 +60,7 @@ inline void useSqliteFactory()
         LocalDatabaseFactory::setDefault(std::make_shared<SqliteDatabaseFactory>());
 }
 
-// What every store test starts from: an empty temporary documents folder, a manual clock and a key of
+// What every store test starts from: an empty temporary store folder, a manual clock and a key of
 // its own in the OS keyring.
 struct OfflineStoreFixture {
     std::unique_ptr<QTemporaryDir> dir;

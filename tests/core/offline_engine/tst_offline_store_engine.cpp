@@ -37,7 +37,7 @@ QCoro::Task<qint64> enqueue(OfflineStore& store, int n)
 
 } // namespace
 
-// The offline controller over the real offline store: SQLite files in a temporary documents folder,
+// The offline controller over the real offline store: SQLite files in a temporary store folder,
 // the key in an in-memory secure store.
 class OfflineStoreEngineTest : public QObject {
     Q_OBJECT
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void wipeFailureReachesOnlyTheReportingCaller();
     void purgeRemovesOnlyOldDownloads_data();
     void purgeRemovesOnlyOldDownloads();
-    void providedControllerOpensTheStoreUnderTheDocumentsFolder();
+    void providedControllerOpensTheStoreUnderItsFolder();
 
 private:
     QString scopeFolder(const QString& server, const QString& user) const
@@ -296,9 +296,9 @@ void OfflineStoreEngineTest::purgeRemovesOnlyOldDownloads()
     QCOMPARE(waitTask(_store->counts()).pending, 1);
 }
 
-void OfflineStoreEngineTest::providedControllerOpensTheStoreUnderTheDocumentsFolder()
+void OfflineStoreEngineTest::providedControllerOpensTheStoreUnderItsFolder()
 {
-    ProviderContainer container({offlineDocumentsFolderProvider.overrideWithValue(_dir->path()),
+    ProviderContainer container({offlineStoreFolderProvider.overrideWithValue(_dir->path()),
                                  secureStoreProvider.overrideWithValue(_keys.store)});
     OfflineController& controller = container.read(offlineControllerProvider.notifier).controller();
 

@@ -6,6 +6,7 @@
 #include "core/network/http/shared_http_client.h"
 #include "core/network/signalr/deferred.h"
 #include "core/offline/offline_controller.h"
+#include "core/offline/offline_crypto.h"
 #include "core/storage/secure_store.h"
 #include "features/auth/auth_repository.h"
 #include "keychain_secure_storage.h"
@@ -60,8 +61,11 @@ struct SessionHarness {
     std::shared_ptr<SecureStore> store;
     std::shared_ptr<DeviceIdentity> identity;
     QTemporaryDir cacheFolder;
+    // The cache's key in a store of its own, so the calls logged on the session's store stay the client's.
+    FakeSecureStore cacheKeys;
     std::shared_ptr<HttpCacheStore> cache =
-        std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(cacheFolder.path() + "/api_cache"));
+        std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(cacheFolder.path() + "/api_cache"),
+                                         std::make_shared<OfflineCrypto>(cacheKeys.store));
     OfflineController offline;
     int unauthorisedSignOuts = 0;
     Clock* clock = nullptr;

@@ -1,23 +1,24 @@
 #include "core/network/http/cache_backend.h"
 
+#include "core/platform/owner_only.h"
+#include "core/storage/app_folders.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QStandardPaths>
 #include <stdexcept>
 
 namespace quorvel {
 
 namespace {
 
-// What a cache file held when this process last wrote it or found it equal to an answer: its size and
-// a digest of its text, by the file's path (shared by every backend of the process). Screens read the
-// same answers again and again; an answer that matches what the file is known to hold is then
-// recognised from the file's size alone instead of reading the file back on every request.
-struct KnownText {
+// What a cache file held when this process last wrote it: its size and the fingerprint of the content
+// it was made from, by the file's path (shared by every backend of the process).
+struct KnownFile {
     qint64 size = -1;
-    size_t digest = 0;
+    size_t fingerprint = 0;
 };
 
 QMutex& knownLock()
@@ -26,41 +27,29 @@ QMutex& knownLock()
     return lock;
 }
 
-QHash<QString, KnownText>& knownTexts()
+QHash<QString, KnownFile>& knownFiles()
 {
-    static QHash<QString, KnownText> known;
+    static QHash<QString, KnownFile> known;
     return known;
 }
 
-KnownText knownTextOf(const QByteArray& text)
-{
-    return {text.size(), qHashBits(text.constData(), size_t(text.size()), 0x51ca7e)};
-}
-
-bool holdsKnown(const QString& path, const KnownText& text)
+void remember(const QString& path, const KnownFile& file)
 {
     const QMutexLocker locker(&knownLock());
-    const auto it = knownTexts().constFind(path);
-    return it != knownTexts().cend() && it->size == text.size && it->digest == text.digest;
-}
-
-void remember(const QString& path, const KnownText& text)
-{
-    const QMutexLocker locker(&knownLock());
-    knownTexts().insert(path, text);
+    knownFiles().insert(path, file);
 }
 
 void forget(const QString& path)
 {
     const QMutexLocker locker(&knownLock());
-    knownTexts().remove(path);
+    knownFiles().remove(path);
 }
 
 void forgetFolder(const QString& folder)
 {
     const QString prefix = folder + QLatin1Char('/');
     const QMutexLocker locker(&knownLock());
-    knownTexts().removeIf([&](const auto& entry) { return entry.key().startsWith(prefix); });
+    knownFiles().removeIf([&](const auto& entry) { return entry.key().startsWith(prefix); });
 }
 
 } // namespace
@@ -71,53 +60,60 @@ CacheBackend::CacheBackend(QString folder) : _folder(std::move(folder))
 
 QString CacheBackend::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/api_cache");
+    return AppFolders::httpCache();
 }
 
 QString CacheBackend::_ensure()
 {
     if (!_made) {
-        if (!QDir().mkpath(_folder))
+        if (!OwnerOnly::makeFolder(_folder))
             throw std::runtime_error("The cache folder cannot be made");
         _made = true;
     }
     return _folder;
 }
 
-QCoro::Task<> CacheBackend::write(QString name, QByteArray text)
+bool CacheBackend::holds(const QString& name, size_t fingerprint) const
+{
+    const QString path = _folder + QLatin1Char('/') + name;
+    KnownFile known;
+    {
+        const QMutexLocker locker(&knownLock());
+        known = knownFiles().value(path);
+    }
+    return known.size >= 0 && known.fingerprint == fingerprint && QFileInfo(path).size() == known.size;
+}
+
+QCoro::Task<> CacheBackend::write(QString name, QByteArray bytes, size_t fingerprint)
 {
     const QString path = _ensure() + QLatin1Char('/') + name;
-    QFile file(path);
-    const KnownText written = knownTextOf(text);
-    // Screens read the same answers again and again: an unchanged entry is not written again, which
-    // spares the disk a write for most requests.
-    if (file.size() == text.size()) {
-        if (holdsKnown(path, written))
-            co_return;
-        if (file.open(QIODevice::ReadOnly) && file.readAll() == text) {
-            remember(path, written);
-            co_return;
-        }
-    }
-    file.close();
     forget(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, OwnerOnly::kFile))
         throw std::runtime_error("The cache file cannot be written");
-    if (file.write(text) == text.size() && file.flush())
-        remember(path, written);
+    if (file.write(bytes) == bytes.size() && file.flush())
+        remember(path, {bytes.size(), fingerprint});
     co_return;
 }
 
-QCoro::Task<std::optional<QString>> CacheBackend::read(QString name)
+QCoro::Task<std::optional<QByteArray>> CacheBackend::read(QString name)
 {
     const QString path = _ensure() + QLatin1Char('/') + name;
     // A stored copy is read when the server cannot be reached, and the reader may find it damaged:
-    // the next answer is then compared with the file itself again.
+    // the next answer is then written again whatever it is.
     forget(path);
     QFile file(path);
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         co_return std::nullopt;
-    co_return QString::fromUtf8(file.readAll());
+    co_return file.readAll();
+}
+
+QCoro::Task<> CacheBackend::remove(QString name)
+{
+    const QString path = _folder + QLatin1Char('/') + name;
+    forget(path);
+    QFile::remove(path);
+    co_return;
 }
 
 QCoro::Task<> CacheBackend::clear()

@@ -1,8 +1,10 @@
 #include "core/network/http/http_cache_store.h"
 
+#include "core/diag/diag_log.h"
 #include "core/network/http/cache_backend.h"
+#include "core/offline/payload_cipher.h"
 
-#include <QJsonArray>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -10,9 +12,6 @@
 namespace quorvel {
 
 namespace {
-const QString kKeyField = QStringLiteral("key");
-const QString kBodyField = QStringLiteral("body");
-
 // The address without its query: a path the caller gave as a whole address stays as it is.
 QString addressOf(const HttpRequest& request)
 {
@@ -21,21 +20,17 @@ QString addressOf(const HttpRequest& request)
     bare.baseUrl = request.baseUrl;
     return bare.url().toString(QUrl::FullyEncoded);
 }
-// The key as a JSON text. Printable ASCII without quotes and backslashes, which addresses nearly always
-// are, is written as it stands, as the JSON writer would write it; anything else goes through the
-// writer.
-QByteArray jsonText(const QString& text)
+
+// Tells an answer already in its file from a new one without sealing it again.
+size_t fingerprintOf(const QString& key, const QByteArray& bodyJson)
 {
-    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() < 0x7f && c != u'"' && c != u'\\';
-    });
-    if (plain)
-        return '"' + text.toLatin1() + '"';
-    return QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return qHashBits(bodyJson.constData(), size_t(bodyJson.size()), qHash(key));
 }
 } // namespace
 
-HttpCacheStore::HttpCacheStore(std::shared_ptr<CacheBackend> backend) : _backend(std::move(backend))
+HttpCacheStore::HttpCacheStore(std::shared_ptr<CacheBackend> backend, std::shared_ptr<PayloadCipher> cipher)
+    : _backend(std::move(backend))
+    , _cipher(std::move(cipher))
 {
 }
 
@@ -62,34 +57,62 @@ QCoro::Task<> HttpCacheStore::save(QString key, QJsonValue body)
     co_await saveJsonText(key, QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact));
 }
 
+QCoro::Task<bool> HttpCacheStore::_hasKey()
+{
+    if (!_available)
+        co_return false;
+    try {
+        co_await _cipher->ensureKey();
+        co_return true;
+    } catch (const std::exception& error) {
+        // Not for this run: a later success would only find answers it cannot tell from lost ones.
+        if (_available)
+            diag(QStringLiteral("cache"), QStringLiteral("OFF"),
+                 QStringLiteral("the key store cannot be read: ") + QString::fromStdString(error.what()));
+        _available = false;
+        co_return false;
+    }
+}
+
 QCoro::Task<> HttpCacheStore::saveJsonText(QString key, QByteArray bodyJson)
 {
     try {
-        // {"key":<key>,"body":<body>} without parsing the body again, and without copying it more than
-        // once: bodies can be megabytes.
-        const QByteArray quotedKey = jsonText(key);
-        QByteArray entry;
-        entry.reserve(quotedKey.size() + bodyJson.size() + 17);
-        entry.append("{\"key\":").append(quotedKey).append(",\"body\":").append(bodyJson).append('}');
-        co_await _backend->write(fileName(key), entry);
+        const QString name = fileName(key);
+        const size_t fingerprint = fingerprintOf(key, bodyJson);
+        if (!_available || _backend->holds(name, fingerprint))
+            co_return;
+        const bool hasKey = co_await _hasKey();
+        if (!hasKey)
+            co_return;
+        const QByteArray sealed = co_await _cipher->encryptBytesBound(bodyJson, key.toUtf8());
+        co_await _backend->write(name, sealed, fingerprint);
     } catch (...) {
     }
 }
 
 QCoro::Task<std::optional<QJsonValue>> HttpCacheStore::read(QString key)
 {
-    std::optional<QString> text;
     try {
-        text = co_await _backend->read(fileName(key));
+        const QString name = fileName(key);
+        if (!_available)
+            co_return std::nullopt;
+        const std::optional<QByteArray> sealed = co_await _backend->read(name);
+        if (!sealed)
+            co_return std::nullopt;
+        const bool hasKey = co_await _hasKey();
+        if (!hasKey)
+            co_return std::nullopt;
+        const std::optional<QByteArray> plain = co_await _cipher->decryptBytesBound(*sealed, key.toUtf8());
+        const QJsonDocument doc = plain ? QJsonDocument::fromJson(*plain) : QJsonDocument();
+        if (!doc.isObject()) {
+            // Altered, cut, saved for another key or under another device key: it never opens again.
+            co_await _backend->remove(name);
+            co_return std::nullopt;
+        }
+        co_return QJsonValue(doc.object());
     } catch (...) {
+        co_return std::nullopt;
     }
-    if (!text)
-        co_return std::nullopt;
-    const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());
-    const QJsonObject entry = doc.object();
-    if (!doc.isObject() || entry.value(kKeyField).toString() != key || !entry.contains(kBodyField))
-        co_return std::nullopt;
-    co_return entry.value(kBodyField);
 }
 
 QCoro::Task<> HttpCacheStore::clear()

@@ -10,12 +10,17 @@
 namespace quorvel {
 
 class CacheBackend;
+class PayloadCipher;
 
-// The last 200 JSON-object answer of every GET, one file per request key. Each file keeps its full key
-// beside the body, so two keys whose file names collide never answer for each other.
+// The last 200 JSON-object answer of every GET, one file per request key, sealed with the payload
+// cipher with the request key bound to it: a file opens only under the key it was saved for, so two
+// keys whose file names collide, or a file copied to another key's name, never answer for each other.
+// A file that does not open is no entry and is deleted. When the cipher's key cannot be read, the store
+// keeps and serves nothing for the rest of the process, and never makes a key that would orphan what
+// is sealed.
 class HttpCacheStore {
 public:
-    explicit HttpCacheStore(std::shared_ptr<CacheBackend> backend);
+    HttpCacheStore(std::shared_ptr<CacheBackend> backend, std::shared_ptr<PayloadCipher> cipher);
 
     // "GET " + the address the request goes to (base address and path) + "?" + the parameters as
     // name=value sorted by UTF-16 code units and joined by "&". The base address is part of the key,
@@ -31,8 +36,16 @@ public:
     QCoro::Task<std::optional<QJsonValue>> read(QString key);
     QCoro::Task<> clear();
 
+    // False once the cipher's key could not be read.
+    bool available() const { return _available; }
+
 private:
+    // Whether the cipher has a key; the first refusal switches the store off.
+    QCoro::Task<bool> _hasKey();
+
     std::shared_ptr<CacheBackend> _backend;
+    std::shared_ptr<PayloadCipher> _cipher;
+    bool _available = true;
 };
 
 } // namespace quorvel

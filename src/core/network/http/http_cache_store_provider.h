@@ -5,7 +5,7 @@
 
 namespace quorvel {
 
-// The GET cache in the documents folder's "api_cache".
+// The GET cache in "api_cache" of the application's cache folder, sealed with the offline store's cipher.
 extern const Provider<std::shared_ptr<HttpCacheStore>> httpCacheStoreProvider;
 
 } // namespace quorvel

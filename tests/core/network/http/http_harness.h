@@ -5,6 +5,7 @@
 #include "core/network/http/http_cache_store.h"
 #include "core/network/http/shared_http_client.h"
 #include "core/offline/offline_controller.h"
+#include "core/offline/offline_crypto.h"
 #include "org_server/test_org_server.h"
 #include "support/fake_secure_store.h"
 #include "support/task_wait.h"
@@ -24,8 +25,11 @@ struct HttpHarness {
         secure.store, DeviceNameSources{.computerName = [] { return QStringLiteral("BOARD-PC 7"); },
                                         .hostName = [] { return QStringLiteral("board-host"); }});
     QTemporaryDir cacheFolder;
+    // The cache's key in a store of its own, so the calls logged on the session's store stay the client's.
+    FakeSecureStore cacheKeys;
     std::shared_ptr<HttpCacheStore> cache =
-        std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(cacheFolder.path() + "/api_cache"));
+        std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(cacheFolder.path() + "/api_cache"),
+                                         std::make_shared<OfflineCrypto>(cacheKeys.store));
     OfflineController offline;
     int signOuts = 0;
     QString company;

@@ -1,13 +1,16 @@
 #include "http_harness.h"
 
 #include "core/diag/diag_log.h"
+#include "core/offline/offline_crypto.h"
 #include "core/util/clock.h"
+#include "keychain_secure_storage.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUuid>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -25,6 +28,38 @@ HttpClientException failureOf(QCoro::Task<HttpResponse> task)
 }
 
 const QJsonObject kMeetings{{"meetings", QJsonArray{QJsonObject{{"id", "m-1"}}}}, {"total", 1}};
+
+// A store over a folder of its own, its key in the keyring `storage` (an in-memory one by default).
+struct CacheOnDisk {
+    explicit CacheOnDisk(std::shared_ptr<SecureStorage> storage = std::make_shared<FakeSecureStorage>(),
+                         QString folderPath = {})
+        : keys(std::make_shared<SecureStore>(std::move(storage)))
+        , path(folderPath.isEmpty() ? folder.path() + "/api_cache" : folderPath)
+        , store(std::make_shared<CacheBackend>(path), std::make_shared<OfflineCrypto>(keys))
+    {
+    }
+
+    QString fileOf(const QString& key) const { return path + "/" + HttpCacheStore::fileName(key); }
+    QStringList files() const { return QDir(path).entryList(QDir::Files); }
+
+    QTemporaryDir folder;
+    std::shared_ptr<SecureStore> keys;
+    QString path;
+    HttpCacheStore store;
+};
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
 
 } // namespace
 
@@ -44,7 +79,11 @@ private Q_SLOTS:
     void timeOutServesTheStoredCopy();
     void collidingFileNamesNeverAnswerForEachOther();
     void clearEmptiesTheFolder();
-    void unreadableFileCountsAsMissing();
+    void answersAreSealedAndOwnerOnly();
+    void filesThatDoNotOpenAreMissesAndRemoved_data();
+    void filesThatDoNotOpenAreMissesAndRemoved();
+    void answersReadBackAfterARestartWithTheSameKeyring();
+    void unreadableKeyringMeansNoCacheForTheRun();
     void savingAgainStoresTheLatestAnswer_data();
     void keysOfAnyTextAreStoredAndFound_data();
     void keysOfAnyTextAreStoredAndFound();
@@ -208,8 +247,8 @@ void HttpCacheTest::collidingFileNamesNeverAnswerForEachOther()
     const QString second = QStringLiteral("GET /api/x/ba?");
     QCOMPARE(HttpCacheStore::fileName(first), HttpCacheStore::fileName(second));
 
-    QTemporaryDir folder;
-    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    CacheOnDisk cache;
+    HttpCacheStore& store = cache.store;
     waitTask(store.save(first, QJsonObject{{"owner", "first"}}));
     QCOMPARE(waitTask(store.read(first)), QJsonValue(QJsonObject{{"owner", "first"}}));
     QCOMPARE(waitTask(store.read(second)), std::nullopt);
@@ -220,9 +259,9 @@ void HttpCacheTest::collidingFileNamesNeverAnswerForEachOther()
 
 void HttpCacheTest::clearEmptiesTheFolder()
 {
-    QTemporaryDir folder;
-    const QString path = folder.path() + "/api_cache";
-    HttpCacheStore store(std::make_shared<CacheBackend>(path));
+    CacheOnDisk cache;
+    const QString path = cache.path;
+    HttpCacheStore& store = cache.store;
     waitTask(store.save(QStringLiteral("GET a?"), QJsonObject{{"a", 1}}));
     waitTask(store.save(QStringLiteral("GET b?"), QJsonObject{{"b", 1}}));
     QDir().mkpath(path + "/nested/deeper");
@@ -232,16 +271,124 @@ void HttpCacheTest::clearEmptiesTheFolder()
     QCOMPARE(waitTask(store.read(QStringLiteral("GET a?"))), std::nullopt);
 }
 
-void HttpCacheTest::unreadableFileCountsAsMissing()
+void HttpCacheTest::answersAreSealedAndOwnerOnly()
 {
+    CacheOnDisk cache;
+    const QString key = QStringLiteral("GET http://h/api/meetings/my-invitations?");
+    const QJsonObject body{{"meetingTitle", "Audit & Risk Committee — Q4 Review"}};
+    waitTask(cache.store.save(key, body));
+    const QByteArray onDisk = contentOf(cache.fileOf(key));
+    QVERIFY(!onDisk.isEmpty());
+    QVERIFY(!onDisk.contains("Audit & Risk"));
+    QVERIFY(!onDisk.contains("meetingTitle"));
+    QVERIFY(!onDisk.contains("my-invitations"));
+    QCOMPARE(QFile::permissions(cache.path) &
+                 ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(QFile::permissions(cache.fileOf(key)) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(waitTask(cache.store.read(key)), QJsonValue(body));
+}
+
+void HttpCacheTest::filesThatDoNotOpenAreMissesAndRemoved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a byte edited") << QStringLiteral("edit");
+    QTest::newRow("truncated") << QStringLiteral("truncate");
+    QTest::newRow("emptied") << QStringLiteral("empty");
+    QTest::newRow("plain JSON written over it") << QStringLiteral("plain");
+    QTest::newRow("another key's file renamed to its name") << QStringLiteral("rename");
+    QTest::newRow("sealed under another device key") << QStringLiteral("other key");
+}
+
+void HttpCacheTest::filesThatDoNotOpenAreMissesAndRemoved()
+{
+    QFETCH(QString, change);
+    CacheOnDisk cache;
+    const QString key = QStringLiteral("GET http://h/api/meetings?");
+    const QString otherKey = QStringLiteral("GET http://h/api/announcements?");
+    const QString path = cache.fileOf(key);
+    waitTask(cache.store.save(key, QJsonObject{{"id", "m-1"}}));
+    waitTask(cache.store.save(otherKey, QJsonObject{{"id", "a-1"}}));
+    QByteArray bytes = contentOf(path);
+    if (change == "edit") {
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x01);
+        writeFile(path, bytes);
+    } else if (change == "truncate") {
+        writeFile(path, bytes.chopped(1));
+    } else if (change == "empty") {
+        writeFile(path, {});
+    } else if (change == "plain") {
+        writeFile(path, R"({"id":"m-forged"})");
+    } else if (change == "rename") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(cache.fileOf(otherKey), path));
+    } else {
+        CacheOnDisk elsewhere;
+        waitTask(elsewhere.store.save(key, QJsonObject{{"id", "m-other"}}));
+        writeFile(path, contentOf(elsewhere.fileOf(key)));
+    }
+    QCOMPARE(waitTask(cache.store.read(key)), std::nullopt);
+    QVERIFY(!QFile::exists(path));
+    // The next answer is kept again.
+    waitTask(cache.store.save(key, QJsonObject{{"id", "m-2"}}));
+    QCOMPARE(waitTask(cache.store.read(key)), QJsonValue(QJsonObject{{"id", "m-2"}}));
+}
+
+void HttpCacheTest::answersReadBackAfterARestartWithTheSameKeyring()
+{
+    const QString service =
+        QStringLiteral("quorvel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto keyring = [&service] { return std::make_shared<KeychainSecureStorage>(service); };
     QTemporaryDir folder;
-    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
-    const QString key = QStringLiteral("GET /api/meetings?");
-    QFile file(folder.path() + "/" + HttpCacheStore::fileName(key));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("{\"key\":\"GET /api/meetings?\",\"body\":{\"trunc");
-    file.close();
-    QCOMPARE(waitTask(store.read(key)), std::nullopt);
+    const QString path = folder.path() + "/api_cache";
+    const QString key = QStringLiteral("GET http://h/api/meetings?");
+    {
+        CacheOnDisk before(keyring(), path);
+        waitTask(before.store.save(key, kMeetings));
+    }
+    CacheOnDisk after(keyring(), path);
+    QCOMPARE(waitTask(after.store.read(key)), QJsonValue(kMeetings));
+    // Another keyring's key opens nothing.
+    {
+        CacheOnDisk otherDevice(std::make_shared<FakeSecureStorage>(), path);
+        QCOMPARE(waitTask(otherDevice.store.read(key)), std::nullopt);
+    }
+    waitTask(SecureStore(keyring()).remove(QString(secure_keys::kOfflineStoreKey)));
+}
+
+void HttpCacheTest::unreadableKeyringMeansNoCacheForTheRun()
+{
+    // An answer kept earlier, while the keyring could be read.
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", kMeetings);
+    waitTask(h.client()->get(QStringLiteral("/api/meetings")));
+    QTRY_COMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).size(), 1);
+    const QString kept = h.cacheFolder.path() + "/api_cache/" +
+                         QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).first();
+
+    // The next run: the keyring refuses to be read.
+    auto locked = std::make_shared<FakeSecureStorage>();
+    locked->values = h.cacheKeys.storage->values;
+    locked->failEverything = true;
+    h.cache = std::make_shared<HttpCacheStore>(
+        std::make_shared<CacheBackend>(h.cacheFolder.path() + "/api_cache"),
+        std::make_shared<OfflineCrypto>(std::make_shared<SecureStore>(locked)));
+    auto client = h.client();
+    h.server->routeJson("GET", "/api/announcements", QJsonObject{{"items", QJsonArray{}}});
+    QCOMPARE(waitTask(client->get(QStringLiteral("/api/announcements"))).status, 200);
+    QCoreApplication::processEvents();
+    h.server.reset();
+    QCOMPARE(failureOf(client->get(QStringLiteral("/api/meetings"))).kind(), HttpErrorKind::connectionError);
+    QVERIFY(!h.cache->available());
+
+    // The keyring answers again later in the run: still no cache, and no key was ever made.
+    locked->failEverything = false;
+    QCOMPARE(failureOf(client->get(QStringLiteral("/api/meetings"))).kind(), HttpErrorKind::connectionError);
+    QVERIFY(locked->calls.filter(QStringLiteral("write:")).isEmpty());
+    QCOMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files),
+             QStringList{QFileInfo(kept).fileName()});
+    QVERIFY(DiagLog::instance().dump().contains(QStringLiteral("[cache]  OFF")));
 }
 
 void HttpCacheTest::savingAgainStoresTheLatestAnswer_data()
@@ -261,12 +408,12 @@ void HttpCacheTest::savingAgainStoresTheLatestAnswer()
 {
     QFETCH(QString, between);
     QFETCH(bool, sameAnswer);
-    QTemporaryDir folder;
-    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    CacheOnDisk cache;
+    HttpCacheStore& store = cache.store;
     const QString key = QStringLiteral("GET /api/meetings?");
     const QJsonObject first{{"id", "m-1"}};
     const QJsonObject second = sameAnswer ? first : QJsonObject{{"id", "m-2"}};
-    QFile file(folder.path() + "/" + HttpCacheStore::fileName(key));
+    QFile file(cache.fileOf(key));
 
     waitTask(store.save(key, first));
     QCOMPARE(waitTask(store.read(key)), QJsonValue(first));
@@ -300,15 +447,11 @@ void HttpCacheTest::keysOfAnyTextAreStoredAndFound_data()
 void HttpCacheTest::keysOfAnyTextAreStoredAndFound()
 {
     QFETCH(QString, key);
-    QTemporaryDir folder;
-    HttpCacheStore store(std::make_shared<CacheBackend>(folder.path()));
+    CacheOnDisk cache;
     const QJsonObject body{{"id", "m-1"}};
-    waitTask(store.saveJsonText(key, QJsonDocument(body).toJson(QJsonDocument::Compact)));
-    QCOMPARE(waitTask(store.read(key)), QJsonValue(body));
-    QFile file(folder.path() + "/" + HttpCacheStore::fileName(key));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject entry = QJsonDocument::fromJson(file.readAll()).object();
-    QCOMPARE(entry.value("key").toString(), key);
+    waitTask(cache.store.saveJsonText(key, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    QCOMPARE(waitTask(cache.store.read(key)), QJsonValue(body));
+    QCOMPARE(cache.files(), QStringList{HttpCacheStore::fileName(key)});
 }
 
 QTEST_GUILESS_MAIN(HttpCacheTest)

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,10 @@ private Q_SLOTS:
     {
         QVERIFY(_temp.isValid());
         qputenv("TMPDIR", QFile::encodeName(_temp.path()));
+        // The session's runtime folder: private to the user, as the desktop makes it.
+        QVERIFY(QDir().mkdir(_temp.path() + u"/runtime"_s,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(_temp.path() + u"/runtime"_s));
         QDesktopServices::setUrlHandler(u"file"_s, &_catcher, "open");
         PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName),
                                          std::make_shared<QtUrlLauncher>());
@@ -48,9 +53,17 @@ private Q_SLOTS:
         PlatformRegistry::instance().clear();
     }
 
-    void stagingFolderIsInTheTemporaryFolder()
+    void stagingFolderIsPrivateToTheUser()
     {
-        QCOMPARE(openedDocumentsFolder(), _temp.path() + u"/opened_docs"_s);
+        QCOMPARE(openedDocumentsFolder(), _temp.path() + u"/runtime/Quorvel/opened_docs"_s);
+        testing::waitTask(saveAndOpen(u"minutes.pdf"_s, "board minutes"_ba));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        for (const QString& path : {_temp.path() + u"/runtime/Quorvel"_s, openedDocumentsFolder(),
+                                    openedDocumentsFolder() + u"/minutes.pdf"_s}) {
+            QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+            QVERIFY2(!(QFile::permissions(path) & others), qPrintable(path));
+        }
     }
 
     void cleanFileName_data()
