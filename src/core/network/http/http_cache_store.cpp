@@ -26,6 +26,31 @@ size_t fingerprintOf(const QString& key, const QByteArray& bodyJson)
 {
     return qHashBits(bodyJson.constData(), size_t(bodyJson.size()), qHash(key));
 }
+
+// What is sealed: the key's length (4 bytes, big-endian), the key in UTF-8, the body's JSON text.
+QByteArray entryOf(const QByteArray& key, const QByteArray& bodyJson)
+{
+    QByteArray entry;
+    entry.reserve(4 + key.size() + bodyJson.size());
+    const auto length = quint32(key.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        entry.append(char((length >> shift) & 0xff));
+    return entry.append(key).append(bodyJson);
+}
+
+// The body's JSON text of an entry made for `key`; nothing for another key's entry.
+std::optional<QByteArray> bodyOf(const QByteArray& entry, const QByteArray& key)
+{
+    if (entry.size() < 4)
+        return std::nullopt;
+    quint32 length = 0;
+    for (int i = 0; i < 4; ++i)
+        length = (length << 8) | quint8(entry[i]);
+    if (length != quint32(key.size()) || entry.size() < 4 + qsizetype(length) ||
+        QByteArrayView(entry).sliced(4, length) != key)
+        return std::nullopt;
+    return entry.sliced(4 + length);
+}
 } // namespace
 
 HttpCacheStore::HttpCacheStore(std::shared_ptr<CacheBackend> backend, std::shared_ptr<PayloadCipher> cipher)
@@ -84,7 +109,8 @@ QCoro::Task<> HttpCacheStore::saveJsonText(QString key, QByteArray bodyJson)
         const bool hasKey = co_await _hasKey();
         if (!hasKey)
             co_return;
-        const QByteArray sealed = co_await _cipher->encryptBytesBound(bodyJson, key.toUtf8());
+        const QByteArray sealed =
+            co_await _cipher->encryptBytesBound(entryOf(key.toUtf8(), bodyJson), name.toUtf8());
         co_await _backend->write(name, sealed, fingerprint);
     } catch (...) {
     }
@@ -102,13 +128,19 @@ QCoro::Task<std::optional<QJsonValue>> HttpCacheStore::read(QString key)
         const bool hasKey = co_await _hasKey();
         if (!hasKey)
             co_return std::nullopt;
-        const std::optional<QByteArray> plain = co_await _cipher->decryptBytesBound(*sealed, key.toUtf8());
-        const QJsonDocument doc = plain ? QJsonDocument::fromJson(*plain) : QJsonDocument();
-        if (!doc.isObject()) {
-            // Altered, cut, saved for another key or under another device key: it never opens again.
+        const std::optional<QByteArray> entry = co_await _cipher->decryptBytesBound(*sealed, name.toUtf8());
+        if (!entry) {
+            // Altered, cut, moved from another name or sealed under another device key: it never opens.
             co_await _backend->remove(name);
             co_return std::nullopt;
         }
+        // A key whose file name collides with this one's may own the file: it stays for that key.
+        const std::optional<QByteArray> body = bodyOf(*entry, key.toUtf8());
+        if (!body)
+            co_return std::nullopt;
+        const QJsonDocument doc = QJsonDocument::fromJson(*body);
+        if (!doc.isObject())
+            co_return std::nullopt;
         co_return QJsonValue(doc.object());
     } catch (...) {
         co_return std::nullopt;

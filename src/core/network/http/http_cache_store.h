@@ -13,11 +13,11 @@ class CacheBackend;
 class PayloadCipher;
 
 // The last 200 JSON-object answer of every GET, one file per request key, sealed with the payload
-// cipher with the request key bound to it: a file opens only under the key it was saved for, so two
-// keys whose file names collide, or a file copied to another key's name, never answer for each other.
-// A file that does not open is no entry and is deleted. When the cipher's key cannot be read, the store
-// keeps and serves nothing for the rest of the process, and never makes a key that would orphan what
-// is sealed.
+// cipher. A file holds its full key beside the body, so two keys whose file names collide never answer
+// for each other, and the file's name is bound to the seal, so a file copied or renamed to another
+// key's name does not open. A file that does not open is no entry and is deleted. When the cipher's key
+// cannot be read, the store keeps and serves nothing for the rest of the process, and never makes a key
+// that would orphan what is sealed.
 class HttpCacheStore {
 public:
     HttpCacheStore(std::shared_ptr<CacheBackend> backend, std::shared_ptr<PayloadCipher> cipher);

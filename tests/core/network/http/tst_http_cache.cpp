@@ -252,6 +252,8 @@ void HttpCacheTest::collidingFileNamesNeverAnswerForEachOther()
     waitTask(store.save(first, QJsonObject{{"owner", "first"}}));
     QCOMPARE(waitTask(store.read(first)), QJsonValue(QJsonObject{{"owner", "first"}}));
     QCOMPARE(waitTask(store.read(second)), std::nullopt);
+    // Asking for the other key leaves the entry to its own.
+    QCOMPARE(waitTask(store.read(first)), QJsonValue(QJsonObject{{"owner", "first"}}));
     waitTask(store.save(second, QJsonObject{{"owner", "second"}}));
     QCOMPARE(waitTask(store.read(first)), std::nullopt);
     QCOMPARE(waitTask(store.read(second)), QJsonValue(QJsonObject{{"owner", "second"}}));
