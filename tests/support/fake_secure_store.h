@@ -51,6 +51,39 @@ private:
     }
 };
 
+// Passes every call to another credential store (the real keyring, usually) and counts the reads and
+// writes that reach it; deletes can be refused, as a locked keyring would.
+class CountingSecureStorage : public SecureStorage {
+public:
+    explicit CountingSecureStorage(std::shared_ptr<SecureStorage> inner) : _inner(std::move(inner)) {}
+
+    int reads = 0;
+    int writes = 0;
+    bool refuseRemoves = false;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        ++reads;
+        co_return co_await _inner->read(key);
+    }
+
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        ++writes;
+        co_await _inner->write(key, value);
+    }
+
+    QCoro::Task<> remove(QString key) override
+    {
+        if (refuseRemoves)
+            throw SecureStorageException("The credential store is locked");
+        co_await _inner->remove(key);
+    }
+
+private:
+    std::shared_ptr<SecureStorage> _inner;
+};
+
 // A SecureStore over a fresh fake, with the fake to inspect or prime.
 struct FakeSecureStore {
     std::shared_ptr<FakeSecureStorage> storage = std::make_shared<FakeSecureStorage>();

@@ -107,14 +107,16 @@ QCoro::Task<> OfflineController::triggerSync()
 
 void OfflineController::markOnline()
 {
-    const QDateTime now = _clock->now();
-    _lastAnswer = now;
+    // Every answer of the server lands here. Only a change of status is published, so that the
+    // watchers do not recompute on every request; the time is kept for markOffline to report.
+    _lastAnswer = _clock->now();
+    if (_status.isOnline)
+        return;
     OfflineGlobalStatus next = _status;
-    next.lastOnlineUtc = now;
-    const bool wasOffline = !_status.isOnline;
     next.isOnline = true;
+    next.lastOnlineUtc = _lastAnswer;
     _setStatus(next);
-    if (wasOffline && _configured) {
+    if (_configured) {
         // Right after the current step, not inside the request that noticed the server is back.
         QMetaObject::invokeMethod(
             _context.get(), [this] { spawn(triggerSync()); }, Qt::QueuedConnection);

@@ -19,7 +19,8 @@ struct OfflineGlobalStatus {
     int pendingCount = 0;
     int failedCount = 0;
     std::optional<QDateTime> lastSyncUtc;
-    // The last time the server answered.
+    // The last time the server answered, as of the last change of isOnline (while online, answers
+    // do not republish it).
     std::optional<QDateTime> lastOnlineUtc;
     QString message;
 
@@ -84,6 +85,7 @@ public:
     QCoro::Task<> purgeExpired(int days);
     // One sync pass, unless not configured or a pass runs.
     QCoro::Task<> triggerSync();
+    // The server answered; publishes only when this brings the status back online.
     void markOnline();
     void markOffline();
     // Deletes the offline data; afterwards not configured and online. Never fails.

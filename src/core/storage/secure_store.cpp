@@ -2,6 +2,8 @@
 
 #include "core/platform/platform_registry.h"
 
+#include <exception>
+
 namespace quorvel {
 
 namespace k = secure_keys;
@@ -29,19 +31,47 @@ SecureStorage& SecureStore::_storage()
     return *_backend;
 }
 
+void SecureStore::_forget(const QString& key)
+{
+    ++_changes;
+    _copy.remove(key);
+}
+
+void SecureStore::forgetCopies()
+{
+    ++_changes;
+    _copy.clear();
+}
+
 QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
 {
-    co_return co_await _storage().read(key);
+    if (const auto it = _copy.constFind(key); it != _copy.constEnd())
+        co_return std::optional<QString>(*it);
+    SecureStorage& storage = _storage();
+    const quint64 changesBefore = _changes;
+    // A failure passes on and leaves nothing behind: the next read asks the keyring again.
+    std::optional<QString> value = co_await storage.read(key);
+    if (_changes == changesBefore)
+        _copy.insert(key, value);
+    co_return value;
 }
 
 QCoro::Task<> SecureStore::write(QString key, QString value)
 {
-    co_await _storage().write(key, value);
+    SecureStorage& storage = _storage();
+    // Until the keyring has confirmed, neither the old nor the new value is known to be there.
+    _forget(key);
+    co_await storage.write(key, value);
+    _forget(key);
+    _copy.insert(key, value);
 }
 
 QCoro::Task<> SecureStore::remove(QString key)
 {
-    co_await _storage().remove(key);
+    SecureStorage& storage = _storage();
+    _forget(key);
+    co_await storage.remove(key);
+    _forget(key);
 }
 
 QCoro::Task<std::optional<QString>> SecureStore::readToken()
@@ -79,10 +109,19 @@ QCoro::Task<> SecureStore::writeUser(QString userId, QString userName, QString f
 
 QCoro::Task<> SecureStore::clearSession()
 {
-    for (const QLatin1String key :
-         {k::kAccessToken, k::kUserId, k::kUserName, k::kFullName, k::kEmail, k::kGuestMeetingId})
-        co_await remove(key);
-    co_await clearRoomScope();
+    std::exception_ptr failure;
+    try {
+        for (const QLatin1String key :
+             {k::kAccessToken, k::kUserId, k::kUserName, k::kFullName, k::kEmail, k::kGuestMeetingId})
+            co_await remove(key);
+        co_await clearRoomScope();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Nothing of the signed-out session stays in memory, whatever the keyring did.
+    forgetCopies();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<> SecureStore::writeGuestSession(QString meetingId)

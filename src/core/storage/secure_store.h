@@ -4,6 +4,7 @@
 #include "core/storage/secure_store_keys.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -36,6 +37,12 @@ struct BiometricCredentials {
 // Every operation is asynchronous. A store failure (SecureStorageException) reaches the caller
 // unchanged; an absent key is an empty optional, never an exception. Sequences of writes are not
 // atomic: a failed write leaves the keys written before it in place.
+//
+// Each request reads several keys and every keyring call is a round trip to the OS service, so the
+// store keeps what it has read or written in the process's memory and asks the keyring at most once
+// per key: writes go through to the keyring first, a delete forgets the key, a failed read or write
+// leaves nothing behind, and sign-out (clearSession) forgets everything. Only this process sees the
+// copy; it is never written anywhere.
 class SecureStore {
 public:
     // A null storage (the plug-in is unavailable) makes every operation throw SecureStorageException.
@@ -56,8 +63,10 @@ public:
     QCoro::Task<StoredUser> readUser();
     QCoro::Task<> writeUser(QString userId, QString userName, QString fullName, QString email);
     // Deletes the token, the user, the guest scope and the room scope; keeps the biometric pair and
-    // the fingerprint.
+    // the fingerprint in the keyring. Forgets every copy in memory, even when a delete fails.
     QCoro::Task<> clearSession();
+    // Forgets every copy in memory; the keyring keeps its values. For a wipe of the device.
+    void forgetCopies();
 
     QCoro::Task<> writeGuestSession(QString meetingId);
     QCoro::Task<std::optional<QString>> readGuestMeetingId();
@@ -80,8 +89,14 @@ public:
 private:
     SecureStorage& _storage();
     QCoro::Task<QList<std::optional<QString>>> _readInOrder(QList<QLatin1String> keys);
+    void _forget(const QString& key);
 
     std::shared_ptr<SecureStorage> _backend;
+    // What the keyring holds, as far as this process has seen it; an empty optional: known absent.
+    QHash<QString, std::optional<QString>> _copy;
+    // Bumped by every change and forgetting, so that a read answered meanwhile does not put back a
+    // value older than the change.
+    quint64 _changes = 0;
 };
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "core/network/http/dio_provider.h"
 #include "core/offline/offline_controller_provider.h"
 #include "core/state/providers.h"
+#include "core/storage/secure_store_provider.h"
 #include "features/auth/auth_providers.h"
 
 namespace quorvel {
@@ -16,6 +17,8 @@ const Provider<std::shared_ptr<DeviceSecurity>> deviceSecurityProvider([](Ref& r
             return ref.read(authControllerProvider.notifier).session();
         },
         .eraseLocalData = [&ref]() -> QCoro::Task<> {
+            // Secrets read before the erase do not outlive it in memory.
+            ref.read(secureStoreProvider)->forgetCopies();
             // A failed erase must reach the device security, which then does not confirm it.
             co_await ref.read(offlineControllerProvider.notifier).controller().wipeReportingFailure();
         },

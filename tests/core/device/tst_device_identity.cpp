@@ -16,24 +16,6 @@ using namespace quorvel::testing;
 
 namespace {
 
-// Passes everything to the real keyring and counts the writes.
-class CountingStorage : public SecureStorage {
-public:
-    explicit CountingStorage(std::shared_ptr<SecureStorage> inner) : _inner(std::move(inner)) {}
-    int writes = 0;
-
-    QCoro::Task<std::optional<QString>> read(QString key) override { co_return co_await _inner->read(key); }
-    QCoro::Task<> write(QString key, QString value) override
-    {
-        ++writes;
-        co_await _inner->write(key, value);
-    }
-    QCoro::Task<> remove(QString key) override { co_await _inner->remove(key); }
-
-private:
-    std::shared_ptr<SecureStorage> _inner;
-};
-
 QString uniqueService()
 {
     return QStringLiteral("quorvel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -129,7 +111,7 @@ void DeviceIdentityTest::storedFingerprintIsUsedAsItIs()
 void DeviceIdentityTest::callersAskingAtOnceShareOneFingerprint()
 {
     const QString service = uniqueService();
-    auto counting = std::make_shared<CountingStorage>(std::make_shared<KeychainSecureStorage>(service));
+    auto counting = std::make_shared<CountingSecureStorage>(std::make_shared<KeychainSecureStorage>(service));
     auto store = std::make_shared<SecureStore>(counting);
     DeviceIdentity identity(store);
 
@@ -143,7 +125,9 @@ void DeviceIdentityTest::callersAskingAtOnceShareOneFingerprint()
     QTRY_COMPARE(results.size(), 5);
     QCOMPARE(results.count(results.first()), 5);
     QCOMPARE(counting->writes, 1);
-    QCOMPARE(waitTask(store->readFingerprint()), results.first());
+    // In the keyring itself, not only in the store's copy.
+    QCOMPARE(waitTask(SecureStore(std::make_shared<KeychainSecureStorage>(service)).readFingerprint()),
+             results.first());
     waitTask(store->remove(QString(secure_keys::kDeviceFingerprint)));
 }
 

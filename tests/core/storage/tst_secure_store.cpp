@@ -1,3 +1,4 @@
+#include "core/network/signalr/deferred.h"
 #include "core/storage/secure_store.h"
 #include "keychain_secure_storage.h"
 #include "support/fake_secure_store.h"
@@ -10,7 +11,24 @@
 
 using namespace quorvel;
 using namespace quorvel::testing;
+using namespace Qt::StringLiterals;
 namespace k = quorvel::secure_keys;
+
+namespace {
+// A keyring whose reads answer only when let go, with what they found when asked: a slow round trip
+// to the OS service, during which a write can land.
+class SlowReadStorage : public FakeSecureStorage {
+public:
+    Deferred<void> letGo;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        const std::optional<QString> found = co_await FakeSecureStorage::read(key);
+        co_await letGo;
+        co_return std::optional<QString>(found);
+    }
+};
+} // namespace
 
 // The named operations run against the real OS keyring (the Secret Service of the test session);
 // failure paths use the in-memory fake, which can refuse a key.
@@ -35,8 +53,17 @@ private Q_SLOTS:
     void unavailablePluginFailsEveryOperation();
     void keychainStoreIsSharedAcrossInstances();
     void keyringWithoutServiceFailsInsteadOfReadingAbsent();
+    void keyringIsAskedOncePerKey_data();
+    void keyringIsAskedOncePerKey();
+    void failuresLeaveNothingInMemory();
+    void readAnsweredAfterAWriteKeepsTheWrite();
+    void signOutAndWipeForgetTheCopy_data();
+    void signOutAndWipeForgetTheCopy();
 
 private:
+    // What the OS keyring itself holds, bypassing the store's copy.
+    std::optional<QString> inKeyring(const QString& key) { return waitTask(_keychain->read(key)); }
+
     QString _service;
     std::shared_ptr<KeychainSecureStorage> _keychain;
     std::shared_ptr<SecureStore> _store;
@@ -82,8 +109,12 @@ void SecureStoreTest::keysReadBackAsWritten()
     const std::optional<QString> stored = waitTask(_store->read(key));
     QVERIFY(stored.has_value());
     QCOMPARE(*stored, value);
+    const std::optional<QString> kept = inKeyring(key);
+    QVERIFY(kept.has_value());
+    QCOMPARE(*kept, value);
     waitTask(_store->remove(key));
     QCOMPARE(waitTask(_store->read(key)), std::nullopt);
+    QCOMPARE(inKeyring(key), std::nullopt);
 }
 
 void SecureStoreTest::deletingAnAbsentKeySucceeds()
@@ -140,6 +171,7 @@ void SecureStoreTest::memberSignInAfterRoomPairingRemovesRoomKeys()
     waitTask(_store->clearRoomScope());
 
     QCOMPARE(waitTask(_store->readToken()), QStringLiteral("member-token"));
+    QCOMPARE(inKeyring(k::kAccessToken), QStringLiteral("member-token"));
     QCOMPARE(waitTask(_store->readGuestMeetingId()), std::nullopt);
     const StoredRoomInfo room = waitTask(_store->readRoomInfo());
     QVERIFY(!room.roomProfileId && !room.roomName && !room.companyName && !room.companyLogoUrl);
@@ -148,9 +180,11 @@ void SecureStoreTest::memberSignInAfterRoomPairingRemovesRoomKeys()
 void SecureStoreTest::userAndRoomGroupsReadBack()
 {
     // A guest: empty id, e-mail as user name.
+    // Read back by a store that has no copy in memory, so the values come from the keyring.
+    SecureStore reader(_keychain);
     waitTask(_store->writeUser(QString(), QStringLiteral("g@x.example"), QStringLiteral("Guest"),
                                QStringLiteral("g@x.example")));
-    const StoredUser user = waitTask(_store->readUser());
+    const StoredUser user = waitTask(reader.readUser());
     QCOMPARE(user.userId, QString());
     QCOMPARE(user.userName, QStringLiteral("g@x.example"));
     QCOMPARE(user.fullName, QStringLiteral("Guest"));
@@ -158,12 +192,15 @@ void SecureStoreTest::userAndRoomGroupsReadBack()
 
     waitTask(_store->writeRoomSession(QStringLiteral("https://cdn/logo.png"), QStringLiteral("Northwind"),
                                       QStringLiteral("Board room"), QStringLiteral("r-42")));
-    const StoredRoomInfo room = waitTask(_store->readRoomInfo());
+    const StoredRoomInfo room = waitTask(reader.readRoomInfo());
     QCOMPARE(room.roomProfileId, QStringLiteral("r-42"));
     QCOMPARE(room.roomName, QStringLiteral("Board room"));
     QCOMPARE(room.companyName, QStringLiteral("Northwind"));
     QCOMPARE(room.companyLogoUrl, QStringLiteral("https://cdn/logo.png"));
-    QCOMPARE(waitTask(_store->readRoomProfileId()), QStringLiteral("r-42"));
+    QCOMPARE(waitTask(SecureStore(_keychain).readRoomProfileId()), QStringLiteral("r-42"));
+    // The writer's own copy answers the same.
+    QCOMPARE(waitTask(_store->readUser()).fullName, QStringLiteral("Guest"));
+    QCOMPARE(waitTask(_store->readRoomInfo()).roomName, QStringLiteral("Board room"));
 }
 
 void SecureStoreTest::biometricPairNeedsBothParts_data()
@@ -188,8 +225,10 @@ void SecureStoreTest::biometricPairNeedsBothParts()
         waitTask(_store->write(k::kBiometricUser, *user));
     if (password)
         waitTask(_store->write(k::kBiometricPassword, *password));
-    const auto pair = waitTask(_store->readBiometricCredentials());
+    // From the keyring, and from the writer's copy.
+    const auto pair = waitTask(SecureStore(_keychain).readBiometricCredentials());
     QCOMPARE(pair.has_value(), found);
+    QCOMPARE(waitTask(_store->readBiometricCredentials()).has_value(), found);
     if (found) {
         QCOMPARE(pair->userName, *user);
         QCOMPARE(pair->password, *password);
@@ -197,6 +236,8 @@ void SecureStoreTest::biometricPairNeedsBothParts()
     waitTask(_store->clearBiometricCredentials());
     QCOMPARE(waitTask(_store->read(k::kBiometricUser)), std::nullopt);
     QCOMPARE(waitTask(_store->read(k::kBiometricPassword)), std::nullopt);
+    QCOMPARE(inKeyring(k::kBiometricUser), std::nullopt);
+    QCOMPARE(inKeyring(k::kBiometricPassword), std::nullopt);
 }
 
 void SecureStoreTest::writesAndDeletesRunInTheirOrder()
@@ -267,6 +308,137 @@ void SecureStoreTest::keyringWithoutServiceFailsInsteadOfReadingAbsent()
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-token"), _service});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("failed"));
+}
+
+void SecureStoreTest::keyringIsAskedOncePerKey_data()
+{
+    QTest::addColumn<QString>("before"); // what happened to the key before the two reads
+    QTest::addColumn<std::optional<QString>>("value");
+    QTest::addColumn<int>("keyringReads");
+    using O = std::optional<QString>;
+    QTest::newRow("written by this store: no read at all") << "write" << O(QStringLiteral("tok-1")) << 0;
+    QTest::newRow("written empty by this store") << "write empty" << O(QString()) << 0;
+    QTest::newRow("written by another process: read once") << "elsewhere" << O(QStringLiteral("tok-1")) << 1;
+    QTest::newRow("never written: absence read once") << "nothing" << O() << 1;
+    QTest::newRow("deleted: read once, absent") << "write, remove" << O() << 1;
+    QTest::newRow("rewritten: the new value, no read") << "write, write" << O(QStringLiteral("tok-2")) << 0;
+}
+
+void SecureStoreTest::keyringIsAskedOncePerKey()
+{
+    QFETCH(QString, before);
+    QFETCH(std::optional<QString>, value);
+    QFETCH(int, keyringReads);
+    auto counting = std::make_shared<CountingSecureStorage>(_keychain);
+    SecureStore store(counting);
+    if (before == "write")
+        waitTask(store.writeToken(QStringLiteral("tok-1")));
+    else if (before == "write empty")
+        waitTask(store.writeToken(QString()));
+    else if (before == "elsewhere")
+        waitTask(SecureStore(std::make_shared<KeychainSecureStorage>(_service))
+                     .writeToken(QStringLiteral("tok-1")));
+    else if (before == "write, remove") {
+        waitTask(store.writeToken(QStringLiteral("tok-1")));
+        waitTask(store.remove(k::kAccessToken));
+    } else if (before == "write, write") {
+        waitTask(store.writeToken(QStringLiteral("tok-1")));
+        waitTask(store.writeToken(QStringLiteral("tok-2")));
+    }
+
+    QCOMPARE(waitTask(store.readToken()), value);
+    QCOMPARE(waitTask(store.readToken()), value);
+    QCOMPARE(counting->reads, keyringReads);
+    // The copy answers what the keyring holds.
+    QCOMPARE(inKeyring(k::kAccessToken), value);
+}
+
+void SecureStoreTest::failuresLeaveNothingInMemory()
+{
+    FakeSecureStore fake;
+    const auto readsOfToken = [&] { return fake.storage->calls.count(QStringLiteral("read:access_token")); };
+
+    // A failed read is asked again; the answer after it is kept.
+    fake.storage->failingKeys.insert(QStringLiteral("access_token"));
+    QVERIFY_THROWS_EXCEPTION(SecureStorageException, waitTask(fake.store->readToken()));
+    QVERIFY_THROWS_EXCEPTION(SecureStorageException, waitTask(fake.store->readToken()));
+    QCOMPARE(readsOfToken(), 2);
+    fake.storage->failingKeys.clear();
+    fake.storage->values.insert(QStringLiteral("access_token"), QStringLiteral("tok-1"));
+    QCOMPARE(waitTask(fake.store->readToken()), QStringLiteral("tok-1"));
+    QCOMPARE(waitTask(fake.store->readToken()), QStringLiteral("tok-1"));
+    QCOMPARE(readsOfToken(), 3);
+
+    // A failed write keeps neither the new value nor the old one: the keyring is asked what it holds.
+    fake.storage->failingKeys.insert(QStringLiteral("access_token"));
+    QVERIFY_THROWS_EXCEPTION(SecureStorageException,
+                             waitTask(fake.store->writeToken(QStringLiteral("tok-2"))));
+    fake.storage->failingKeys.clear();
+    QCOMPARE(waitTask(fake.store->readToken()), QStringLiteral("tok-1"));
+    QCOMPARE(readsOfToken(), 4);
+
+    // A failed delete, likewise.
+    fake.storage->failingKeys.insert(QStringLiteral("access_token"));
+    QVERIFY_THROWS_EXCEPTION(SecureStorageException, waitTask(fake.store->remove(k::kAccessToken)));
+    fake.storage->failingKeys.clear();
+    QCOMPARE(waitTask(fake.store->readToken()), QStringLiteral("tok-1"));
+    QCOMPARE(readsOfToken(), 5);
+}
+
+void SecureStoreTest::readAnsweredAfterAWriteKeepsTheWrite()
+{
+    auto storage = std::make_shared<SlowReadStorage>();
+    storage->values.insert(QStringLiteral("access_token"), QStringLiteral("tok-old"));
+    SecureStore store(storage);
+    QCoro::Task<std::optional<QString>> early = store.readToken(); // waits for the keyring
+    waitTask(store.writeToken(QStringLiteral("tok-new")));
+    storage->letGo.resolve();
+    QCOMPARE(waitTask(std::move(early)), QStringLiteral("tok-old"));
+    // The late answer did not replace what was written after it was asked.
+    QCOMPARE(waitTask(store.readToken()), QStringLiteral("tok-new"));
+    QCOMPARE(storage->calls.count(QStringLiteral("read:access_token")), 1);
+}
+
+void SecureStoreTest::signOutAndWipeForgetTheCopy_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("tokenInKeyring");
+    QTest::newRow("sign-out") << "clearSession" << false;
+    QTest::newRow("sign-out whose delete fails") << "failing clearSession" << true;
+    QTest::newRow("wipe") << "forgetCopies" << true;
+}
+
+void SecureStoreTest::signOutAndWipeForgetTheCopy()
+{
+    QFETCH(QString, step);
+    QFETCH(bool, tokenInKeyring);
+    auto counting = std::make_shared<CountingSecureStorage>(_keychain);
+    SecureStore store(counting);
+    waitTask(store.writeToken(QStringLiteral("tok-1")));
+    waitTask(store.writeBiometricCredentials(QStringLiteral("sara"), QStringLiteral("pw")));
+    waitTask(store.writeFingerprint(QStringLiteral("0123456789abcdef0123456789abcdef")));
+    QVERIFY(waitTask(store.readBiometricCredentials()).has_value());
+    QCOMPARE(counting->reads, 0);
+
+    if (step == "clearSession") {
+        waitTask(store.clearSession());
+    } else if (step == "failing clearSession") {
+        counting->refuseRemoves = true;
+        QVERIFY_THROWS_EXCEPTION(SecureStorageException, waitTask(store.clearSession()));
+    } else {
+        store.forgetCopies();
+    }
+
+    // Every key is asked of the keyring again, once, and reads what the keyring holds.
+    QCOMPARE(waitTask(store.readToken()), tokenInKeyring ? std::optional<QString>(u"tok-1"_s) : std::nullopt);
+    const auto pair = waitTask(store.readBiometricCredentials());
+    QVERIFY(pair.has_value());
+    QCOMPARE(pair->password, u"pw"_s);
+    QCOMPARE(waitTask(store.readFingerprint()), u"0123456789abcdef0123456789abcdef"_s);
+    QCOMPARE(counting->reads, 4);
+    waitTask(store.readToken());
+    waitTask(store.readBiometricCredentials());
+    QCOMPARE(counting->reads, 4);
 }
 
 // `--read-token <service>`: reads the token once and prints "absent", "present" or "failed".

@@ -115,7 +115,8 @@ struct SessionHarness {
     }
 
     QString fingerprint() { return waitTask(identity->fingerprint()); }
-    std::optional<QString> stored(const QString& key) { return waitTask(store->read(key)); }
+    // What the keyring itself holds, past the store's copy in memory.
+    std::optional<QString> stored(const QString& key) { return waitTask(storage->read(key)); }
     void put(const QString& key, const QString& value) { waitTask(store->write(key, value)); }
 };
 

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void signOutClearsInOrder_data();
     void signOutClearsInOrder();
     void signOutStopsWhenKeysStay();
+    void signOutForgetsWhatWasReadFromTheKeyring();
     void guestSignIn_data();
     void guestSignIn();
     void roomSignIn();
@@ -291,6 +292,8 @@ void AuthControllerTest::restartRestoresTheSession()
         QVERIFY(waitTask(first.controller().signIn(u"sara"_s, u"pw"_s)).isSuccess());
         signedIn = first.value().value();
     }
+    // A new process starts with nothing of the keyring in memory.
+    h.store = std::make_shared<SecureStore>(h.storage);
     Session second(h);
     AuthState expected = signedIn;
     expected.restored = true;
@@ -399,6 +402,29 @@ void AuthControllerTest::signOutStopsWhenKeysStay()
     QVERIFY_THROWS_EXCEPTION(SecureStorageException, waitTask(s.controller().signOut()));
     QVERIFY(s.value().value().isAuthenticated());
     QVERIFY(s.steps.isEmpty());
+}
+
+void AuthControllerTest::signOutForgetsWhatWasReadFromTheKeyring()
+{
+    SessionHarness h;
+    h.server->routeJson("POST", u"/api/account/login"_s, memberAnswer());
+    h.fake->values.insert(QString(k::kBiometricUser), u"sara"_s);
+    h.fake->values.insert(QString(k::kBiometricPassword), u"pw-1"_s);
+    Session s(h);
+    s.restored();
+    const auto passwordReads = [&] { return h.fake->calls.count(u"read:"_s + k::kBiometricPassword); };
+    QVERIFY(waitTask(s.controller().signInWithBiometricCredentials()).isSuccess());
+    QVERIFY(waitTask(s.controller().signInWithBiometricCredentials()).isSuccess());
+    QCOMPARE(passwordReads(), 1);
+
+    waitTask(s.controller().signOut());
+    // Changed in the keyring meanwhile (by the user's keyring manager, say): the next sign-in must
+    // read it there, not reuse what the signed-out session had read.
+    h.fake->values.insert(QString(k::kBiometricPassword), u"pw-2"_s);
+    QVERIFY(waitTask(s.controller().signInWithBiometricCredentials()).isSuccess());
+    QCOMPARE(passwordReads(), 2);
+    const QJsonObject sent = h.server->lastRequest("POST", u"/api/account/login"_s).json().toObject();
+    QCOMPARE(sent.value("password"_L1).toString(), u"pw-2"_s);
 }
 
 void AuthControllerTest::guestSignIn_data()

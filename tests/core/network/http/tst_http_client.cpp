@@ -41,6 +41,7 @@ private Q_SLOTS:
     void requestsKnowWhetherTheyGoToTheBaseHost_data();
     void requestsKnowWhetherTheyGoToTheBaseHost();
     void headerReadFailureFailsTheRequest();
+    void requestsReadEachKeyringEntryOnce();
     void unauthorizedSignsOutOutsideSignInPaths_data();
     void unauthorizedSignsOutOutsideSignInPaths();
     void forbiddenBecomesAccessDenied_data();
@@ -222,6 +223,28 @@ void HttpClientTest::headerReadFailureFailsTheRequest()
     const HttpClientException e = failureOf(h.client()->get(QStringLiteral("/api/meetings")));
     QVERIFY(e.causeIs<SecureStorageException>());
     QVERIFY(h.server->requests("GET", "/api/meetings").isEmpty());
+}
+
+void HttpClientTest::requestsReadEachKeyringEntryOnce()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", QJsonObject{});
+    auto client = h.client();
+    const auto keyringReads = [&] {
+        QStringList reads = h.secure.storage->calls.filter(QRegularExpression(QStringLiteral("^read:")));
+        reads.sort();
+        return reads;
+    };
+    QCOMPARE(waitTask(client->get(QStringLiteral("/api/meetings"))).status, 200);
+    const QStringList first = keyringReads();
+    QVERIFY(first.contains(QStringLiteral("read:access_token")));
+    QCOMPARE(QSet<QString>(first.cbegin(), first.cend()).size(), first.size());
+
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(waitTask(client->get(QStringLiteral("/api/meetings"))).status, 200);
+    QCOMPARE(keyringReads(), first);
+    // And the later requests still carry what the keyring holds.
+    QCOMPARE(h.server->lastRequest("GET", "/api/meetings").bearerToken(), QLatin1String(HttpHarness::kToken));
 }
 
 void HttpClientTest::unauthorizedSignsOutOutsideSignInPaths_data()
