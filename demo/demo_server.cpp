@@ -113,6 +113,8 @@ TestResponse DemoServer::_serveFile(const QString& file, int status, const Recor
     if (!data.open(QIODevice::ReadOnly))
         return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
     QByteArray body = data.readAll();
+    if (name.endsWith(u".png"_s))
+        return TestResponse::bytes(body, "image/png", status);
     body.replace("{{baseUrl}}", _server->baseUrl().toString().toUtf8());
     body = resolveDayTokens(std::move(body), _startDay);
     return TestResponse::bytes(body, "application/json; charset=utf-8", status);

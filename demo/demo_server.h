@@ -26,9 +26,10 @@ struct TestResponse;
 //    "hubs": ["/hubs/call", ...]}
 // A "file" is a JSON file below the data folder; "{name}" in it takes the value of the path's
 // segment of that name (letters, digits, "-" and "_" only; anything else is 404). The text
-// "{{baseUrl}}" in a file becomes the server's own address. "auth" routes and the hubs need the
-// bearer token of a signed-in user. "handler" names a built-in route: "login", "packExport" (a
-// meeting's pack as a PDF). "{{day:+N HH:MM}}" in a file is a local time N days after the server started.
+// "{{baseUrl}}" in a JSON file becomes the server's own address; a ".png" file goes out as an image.
+// "auth" routes and the hubs need the bearer token of a signed-in user. "handler" names a built-in
+// route: "login", "packExport" (a meeting's pack as a PDF). "{{day:+N HH:MM}}" in a file is a local
+// time N days after the server started.
 class DemoServer {
 public:
     class DataError : public std::runtime_error {

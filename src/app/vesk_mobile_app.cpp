@@ -35,6 +35,7 @@
 #include "features/security/security_providers.h"
 #include "features/security/ui/device_integrity_gate.h"
 #include "features/settings/settings_providers.h"
+#include "features/workspaces/workspaces_providers.h"
 #include "router/app_redirect.h"
 #include "router/app_router.h"
 #include "router/root_navigator_key.h"
@@ -342,6 +343,10 @@ void VeskMobileApp::_signedOutStep()
     scope.read(messagingWatcherProvider)->stop();
     scope.read(offlineControllerProvider.notifier).controller().deconfigure();
     _idle->cancelIdleWatch();
+    // The next session (a guest, a room display, another organisation's member) must not send the
+    // previous member's company; a member's next sign-in chooses again on "/welcome".
+    scope.read(selectedWorkspaceProvider.notifier).set(QString());
+    scope.read(selectedCompanyProvider.notifier).set(std::nullopt);
 }
 
 QCoro::Task<> VeskMobileApp::_handleLaunchNotification()

@@ -6,6 +6,7 @@
 #include "features/auth/auth_providers.h"
 #include "features/home/ui/home_shell.h"
 #include "features/splash/ui/splash_screen.h"
+#include "features/workspaces/ui/workspace_select_screen.h"
 #include "router/app_router.h"
 #include "router/route_paths.h"
 
@@ -74,15 +75,7 @@ QList<AppRoute> appRoutes()
                  signOutAction(scope, u"Leave"_s));
          }},
         {QString(route_paths::welcome),
-         [](ProviderScope& scope) {
-             return new PlaceholderPage(
-                 scope, u"Choose a workspace to continue"_s,
-                 u"The choice of workspace and company comes here; until then the session goes on with all "
-                 "workspaces."_s,
-                 PlaceholderPage::Action{u"All workspaces"_s, [&scope] {
-                                             scope.read(routerProvider)->go(QString(route_paths::home));
-                                         }});
-         }},
+         [](ProviderScope& scope) { return new WorkspaceSelectScreen(scope); }},
         {QString(route_paths::home), [](ProviderScope& scope) { return new HomeShell(scope); }},
     };
 }

@@ -27,6 +27,7 @@
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/security/security_providers.h"
 #include "features/splash/ui/splash_screen.h"
+#include "features/workspaces/ui/workspace_select_screen.h"
 #include "features/workspaces/workspaces_providers.h"
 #include "router/app_router.h"
 #include "router/router_view.h"
@@ -312,6 +313,8 @@ private Q_SLOTS:
         QCOMPARE(ScreenTracker::current(), location);
         if (location == u"/"_s)
             QVERIFY(qobject_cast<HomeShell*>(a.page()));
+        else if (location == u"/welcome"_s)
+            QVERIFY(qobject_cast<WorkspaceSelectScreen*>(a.page()));
         else
             QVERIFY(qobject_cast<PlaceholderPage*>(a.page()));
     }
@@ -399,9 +402,14 @@ private Q_SLOTS:
         QTRY_VERIFY(a.settled());
         QVERIFY(a.app->idleWatch().isArmed());
 
+        a.scope().read(selectedWorkspaceProvider.notifier).set(u"Board"_s);
+        a.scope().read(selectedCompanyProvider.notifier).set(u"co-1"_s);
         a.recorder.calls.clear();
         waitTask(a.auth().signOut());
         QTRY_COMPARE(a.recorder.calls, stopped);
+        // The next session, whoever's it is, sends no company of this one.
+        QCOMPARE(a.scope().read(selectedCompanyProvider), std::nullopt);
+        QCOMPARE(a.scope().read(selectedWorkspaceProvider), QString());
         QVERIFY(!a.offline().isConfigured());
         QVERIFY(!a.app->idleWatch().isArmed());
         QTRY_COMPARE(a.location(), u"/login"_s);

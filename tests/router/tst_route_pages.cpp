@@ -7,7 +7,6 @@
 #include "core/util/screen_tracker.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
-#include "features/home/ui/home_shell.h"
 #include "features/splash/ui/splash_screen.h"
 #include "router/app_router.h"
 #include "router/app_routes.h"
@@ -166,9 +165,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arabic");
         QTest::newRow("splash") << u"/splash"_s << u"Quorvel"_s << u"Quorvel"_s;
         QTest::newRow("login") << u"/login"_s << u"Sign in to Quorvel"_s << u"تسجيل الدخول إلى Quorvel"_s;
-        QTest::newRow("welcome") << u"/welcome"_s << u"Choose a workspace to continue"_s
-                                 << u"اختر مساحة عمل للمتابعة"_s;
-        QTest::newRow("home") << u"/"_s << u"Home"_s << u"الرئيسية"_s;
         QTest::newRow("guest meeting")
             << u"/guest-meeting"_s << u"Joining as a guest"_s << u"الانضمام بصفة ضيف"_s;
         QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << QString();
@@ -208,8 +204,6 @@ private Q_SLOTS:
                     QCOMPARE(splash->title()->text(), expected);
                 } else {
                     auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
-                    if (auto* home = qobject_cast<HomeShell*>(page.get()))
-                        placeholder = home->page();
                     QVERIFY(placeholder);
                     QCOMPARE(placeholder->title(), expected);
                     QVERIFY(!placeholder->note().isEmpty());

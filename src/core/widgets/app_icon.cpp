@@ -575,6 +575,95 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         g.line(8.5, 12, 15.5, 12);
         break;
     }
+    case AppIcon::menu:
+        for (double y : {6.5, 12.0, 17.5})
+            g.line(4, y, 20, y);
+        break;
+    case AppIcon::chat: {
+        QPainterPath bubble({7.0, 4.5});
+        bubble.lineTo(17.0, 4.5);
+        bubble.quadTo(20.0, 4.5, 20.0, 7.5);
+        bubble.lineTo(20.0, 13.5);
+        bubble.quadTo(20.0, 16.5, 17.0, 16.5);
+        bubble.lineTo(9.5, 16.5);
+        bubble.lineTo(5.0, 20.0);
+        bubble.lineTo(5.0, 16.3);
+        bubble.quadTo(4.0, 15.6, 4.0, 13.5);
+        bubble.lineTo(4.0, 7.5);
+        bubble.quadTo(4.0, 4.5, 7.0, 4.5);
+        g.stroke(bubble);
+        g.line(8, 9, 16, 9);
+        g.line(8, 12.3, 13.5, 12.3);
+        break;
+    }
+    case AppIcon::call: {
+        QPainterPath handset({6.2, 3.8});
+        handset.lineTo(8.8, 3.8);
+        handset.lineTo(10.2, 8.2);
+        handset.lineTo(8.0, 10.0);
+        handset.quadTo(9.8, 13.8, 14.0, 16.0);
+        handset.lineTo(15.8, 13.8);
+        handset.lineTo(20.2, 15.2);
+        handset.lineTo(20.2, 17.8);
+        handset.quadTo(20.2, 20.2, 17.8, 20.2);
+        handset.quadTo(4.0, 19.0, 3.8, 6.2);
+        handset.quadTo(3.8, 3.8, 6.2, 3.8);
+        g.stroke(handset);
+        break;
+    }
+    case AppIcon::smartToy:
+        g.roundedRect(5, 8, 14, 11, 3);
+        g.line(12, 4.5, 12, 8);
+        g.dot(12, 4, 1.2);
+        g.dot(9.3, 12.8, 1.3);
+        g.dot(14.7, 12.8, 1.3);
+        g.line(9.5, 16, 14.5, 16);
+        g.line(2.8, 12, 2.8, 15);
+        g.line(21.2, 12, 21.2, 15);
+        break;
+    case AppIcon::logout: {
+        QPainterPath door({10.0, 4.0});
+        door.lineTo(7.0, 4.0);
+        door.quadTo(4.5, 4.0, 4.5, 6.5);
+        door.lineTo(4.5, 17.5);
+        door.quadTo(4.5, 20.0, 7.0, 20.0);
+        door.lineTo(10.0, 20.0);
+        g.stroke(door);
+        g.line(9.5, 12, 20, 12);
+        g.polyline({{16.0, 8.0}, {20.0, 12.0}, {16.0, 16.0}});
+        break;
+    }
+    case AppIcon::apps:
+        for (double x : {6.0, 12.0, 18.0}) {
+            for (double y : {6.0, 12.0, 18.0})
+                g.dot(x, y, 1.9);
+        }
+        break;
+    case AppIcon::check:
+        g.polyline({{4.5, 12.5}, {9.5, 17.5}, {19.5, 7.0}});
+        break;
+    case AppIcon::sparkle: {
+        const auto star = [&g](double cx, double cy, double r) {
+            QPainterPath p({cx, cy - r});
+            p.quadTo(cx, cy, cx + r, cy);
+            p.quadTo(cx, cy, cx, cy + r);
+            p.quadTo(cx, cy, cx - r, cy);
+            p.quadTo(cx, cy, cx, cy - r);
+            g.fill(p);
+        };
+        star(10, 13, 7.5);
+        star(18.5, 5.5, 3.2);
+        break;
+    }
+    case AppIcon::ballot:
+        g.roundedRect(4, 10.5, 16, 9.5, 2);
+        g.line(8, 10.5, 8, 7.5);
+        g.roundedRect(8, 3.5, 8, 7, 1.2);
+        g.line(10, 7, 14, 7);
+        break;
+    case AppIcon::expandMore:
+        g.polyline({{7.0, 9.5}, {12.0, 14.5}, {17.0, 9.5}});
+        break;
     }
 }
 

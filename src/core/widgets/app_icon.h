@@ -62,6 +62,16 @@ public:
         sync,
         doneAll,
         link,
+        menu,
+        chat,
+        call,
+        smartToy,
+        logout,
+        apps,
+        check,
+        sparkle,
+        ballot,
+        expandMore,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

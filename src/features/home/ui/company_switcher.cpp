@@ -1,0 +1,141 @@
+#include "features/home/ui/company_switcher.h"
+
+#include "core/l10n/l10n.h"
+#include "core/state/providers.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/tap_card.h"
+#include "features/organisation/organisation_providers.h"
+#include "features/workspaces/workspaces_providers.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxSheetWidth = 640;
+
+} // namespace
+
+CompanySwitcherSheet::CompanySwitcherSheet(ProviderScope& scope, QWidget* window)
+    : QDialog(window, Qt::FramelessWindowHint)
+    , _scope(scope)
+    , _window(window)
+{
+    setObjectName(u"companySwitcher"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(
+        u"#companySwitcher { background: %1; border-top-left-radius: 18px; border-top-right-radius: 18px; }"_s
+            .arg(KitPalette::theme().dialogBackground.name()));
+
+    // Read once, as the sheet opens.
+    const QList<CompanyBranding> companies = scope.read(myCompaniesProvider);
+    const std::optional<QString> selected = scope.read(selectedCompanyProvider);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 10, 0, 8);
+    column->setSpacing(0);
+    auto* handle = new QWidget(this);
+    handle->setFixedSize(36, 4);
+    handle->setAttribute(Qt::WA_StyledBackground);
+    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().outline.name()));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    column->addSpacing(12);
+
+    auto* scroll = new KitScrollArea(this);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(8, 0, 8, 0);
+    rows->setSpacing(2);
+    auto* heading = new KitText(
+        L10n::t(u"Switch company"_s), {.pixelSize = 17, .weight = QFont::Bold},
+        [] { return KitPalette::current().title; }, list);
+    heading->setContentsMargins(12, 0, 12, 8);
+    rows->addWidget(heading);
+    rows->addWidget(_row(std::nullopt, !selected));
+    auto* divider = new QWidget(list);
+    divider->setFixedHeight(1);
+    divider->setAttribute(Qt::WA_StyledBackground);
+    divider->setStyleSheet(u"background: %1;"_s.arg(KitPalette::current().outline.name()));
+    rows->addWidget(divider);
+    for (const CompanyBranding& company : companies)
+        rows->addWidget(_row(company, selected && *selected == company.companyId));
+    rows->addSpacing(8);
+    scroll->setContent(list);
+    column->addWidget(scroll, 1);
+}
+
+QWidget* CompanySwitcherSheet::_row(const std::optional<CompanyBranding>& company, bool current)
+{
+    auto* row = new TapCard(TapCard::Look::row);
+    row->setObjectName(company ? u"companyRow_"_s + company->companyId : u"companyRowAll"_s);
+    row->setCheckable(true);
+    row->setChecked(current);
+    const QString title = company ? company->name() : L10n::t(u"All companies"_s);
+    QString subtitle = company ? company->shortName : L10n::t(u"Everything you can access"_s);
+    if (company && subtitle == title)
+        subtitle.clear();
+    row->setText(title);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(14);
+    const auto iconColor = current ? std::function<QColor()>([] { return KitPalette::current().primary; })
+                                   : std::function<QColor()>([] { return KitPalette::current().muted; });
+    line->addWidget(new AppIconView(company ? AppIcon::business : AppIcon::apps, 24, iconColor, row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* name = new KitText(
+        title, {.pixelSize = 15, .weight = current ? QFont::Bold : QFont::Medium},
+        [] { return KitPalette::current().title; }, row);
+    name->setObjectName(u"companyRowTitle"_s);
+    texts->addWidget(name);
+    if (!subtitle.isEmpty()) {
+        auto* sub = new KitText(
+            subtitle, {.pixelSize = 12.5}, [] { return KitPalette::current().muted; }, row);
+        sub->setObjectName(u"companyRowSubtitle"_s);
+        sub->setMaxLines(1);
+        texts->addWidget(sub);
+    }
+    line->addLayout(texts, 1);
+    if (current) {
+        auto* check = new AppIconView(
+            AppIcon::check, 22, [] { return KitPalette::current().primary; }, row);
+        check->setObjectName(u"companyRowCheck"_s);
+        line->addWidget(check);
+    }
+    const std::optional<QString> id = company ? std::optional(company->companyId) : std::nullopt;
+    connect(row, &QAbstractButton::clicked, this, [this, id] { choose(id); });
+    return row;
+}
+
+void CompanySwitcherSheet::choose(const std::optional<QString>& companyId)
+{
+    _scope.read(selectedCompanyProvider.notifier).set(companyId);
+    _scope.read(selectedWorkspaceProvider.notifier).set(QString());
+    accept();
+}
+
+void CompanySwitcherSheet::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    _place();
+}
+
+void CompanySwitcherSheet::_place()
+{
+    const QRect area = _window->window()->geometry();
+    const int width = std::min(kMaxSheetWidth, area.width());
+    const int height = std::min(sizeHint().height(), int(area.height() * kMaxHeightShare));
+    setFixedSize(width, std::max(height, 120));
+    move(area.left() + (area.width() - width) / 2, area.bottom() + 1 - this->height());
+}
+
+} // namespace quorvel

@@ -1,0 +1,153 @@
+#include "features/home/ui/home_pages.h"
+
+#include "core/l10n/l10n.h"
+#include "core/widgets/page_navigator.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/placeholder_page.h"
+#include "features/help/ui/help_hub_screen.h"
+#include "features/home/home_navigation.h"
+#include "features/notifications/ui/notifications_screen.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel::home_pages {
+
+namespace {
+
+// A section's page that is still to be built: what will come, centred.
+QWidget* sectionStandIn(const QString& objectName, const QString& note)
+{
+    QWidget* page = placeholderNote(note);
+    page->setObjectName(objectName);
+    return page;
+}
+
+// A side screen's full page that is still to be built.
+QWidget* sideStandIn(const QString& objectName, const QString& englishTitle, const QString& note)
+{
+    auto* page = new PageScaffold(L10n::t(englishTitle), placeholderNote(note));
+    page->setObjectName(objectName);
+    return page;
+}
+
+QWidget* meetingsScreen(ProviderScope&)
+{
+    return sectionStandIn(
+        u"meetingsScreen"_s,
+        u"The meetings list comes here: current, past and calendar tabs, filters by workspace "
+        "and type, search and the meeting cards."_s);
+}
+
+QWidget* surveysScreen(ProviderScope&)
+{
+    return sectionStandIn(
+        u"surveysScreen"_s,
+        u"The surveys sent to the member come here, to answer and to read their results."_s);
+}
+
+QWidget* announcementsScreen(ProviderScope&)
+{
+    return sectionStandIn(
+        u"announcementsScreen"_s,
+        u"The organisation's announcements come here, newest first, with their attachments."_s);
+}
+
+QWidget* resolutionsScreen(ProviderScope&)
+{
+    return sectionStandIn(u"resolutionsScreen"_s,
+                          u"The resolutions circulated to the member come here, with the voting form and the "
+                          "outcome."_s);
+}
+
+QWidget* profileTab(ProviderScope&)
+{
+    return sectionStandIn(
+        u"profileTab"_s,
+        u"The member's profile comes here: account, language, appearance, security and devices, "
+        "and sign-out."_s);
+}
+
+} // namespace
+
+QWidget* sectionPage(ProviderScope& scope, int section)
+{
+    switch (section) {
+    case home::surveysSection:
+        return surveysScreen(scope);
+    case home::announcementsSection:
+        return announcementsScreen(scope);
+    case home::resolutionsSection:
+        return resolutionsScreen(scope);
+    case home::profileSection:
+        return profileTab(scope);
+    default:
+        return meetingsScreen(scope);
+    }
+}
+
+QWidget* sidePage(ProviderScope&, const QString& key)
+{
+    if (key == u"help")
+        return new HelpHubScreen;
+    if (key == QLatin1String(home::kNotificationsKey))
+        return new NotificationsScreen;
+    if (key == u"actions")
+        return sideStandIn(u"actionsScreen"_s, u"Actions"_s,
+                           u"The member's action items come here, with their assignees and due dates."_s);
+    if (key == u"agendareview")
+        return sideStandIn(
+            u"agendaReviewScreen"_s, u"Agenda Review"_s,
+            u"The agenda-review inbox comes here: the agendas waiting for the member's review."_s);
+    if (key == u"signtasks")
+        return sideStandIn(u"signatureTasksScreen"_s, u"Signature Tasks"_s,
+                           u"The member's signature tasks and reopen requests come here."_s);
+    if (key == u"sharedwithme")
+        return sideStandIn(u"sharedWithMeScreen"_s, u"Shared with me"_s,
+                           u"The meetings and tasks shared with the member come here."_s);
+    if (key == u"reviewrooms")
+        return sideStandIn(u"reviewRoomsScreen"_s, u"Review Rooms"_s,
+                           u"The review rooms come here, with their documents, reviewers and sign-off."_s);
+    if (key == u"doccenter")
+        return sideStandIn(
+            u"documentCenterScreen"_s, u"Document Center"_s,
+            u"The document library comes here, from its top level: folders, files, versions and "
+            "permissions."_s);
+    if (key == u"search")
+        return sideStandIn(u"documentSearchScreen"_s, u"Document Search"_s,
+                           u"Full-text document search comes here, with highlighted snippets."_s);
+    if (key == u"chats")
+        return sideStandIn(
+            u"chatsScreen"_s, u"Chats"_s,
+            u"The member's conversations come here, with attachments, voice notes and mentions."_s);
+    if (key == u"calls")
+        return sideStandIn(u"callsScreen"_s, u"Calls"_s, u"The call history comes here."_s);
+    if (key == u"assistant")
+        return sideStandIn(u"assistantScreen"_s, u"Help Assistant"_s,
+                           u"The Help Assistant's text chat comes here."_s);
+    if (key == u"offline")
+        return sideStandIn(u"offlineMeetingsScreen"_s, u"Offline Meetings"_s,
+                           u"The meetings kept on this computer for offline use come here."_s);
+    return nullptr;
+}
+
+void startQuickMeeting(QWidget* context, ProviderScope&)
+{
+    if (PageNavigator* navigator = PageNavigator::of(context)) {
+        navigator->push(
+            sideStandIn(u"quickMeetingStandIn"_s, u"Quick meeting"_s,
+                        u"Starting a quick meeting comes here: title, optional company workspace, "
+                        "from and to; the meeting is then created and entered."_s));
+    }
+}
+
+void openAskQuorvel(QWidget* context, ProviderScope&)
+{
+    if (PageNavigator* navigator = PageNavigator::of(context)) {
+        navigator->push(
+            sideStandIn(u"askQuorvelStandIn"_s, u"Quorvel Co-pilot"_s,
+                        u"The spoken co-pilot comes here: ask about meetings, resolutions, surveys and "
+                        "people, and act on the answer."_s));
+    }
+}
+
+} // namespace quorvel::home_pages

@@ -1,0 +1,410 @@
+#include "features/workspaces/ui/workspace_select_screen.h"
+
+#include "core/l10n/l10n.h"
+#include "core/state/providers.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/app_theme_data.h"
+#include "core/util/app_assets.h"
+#include "core/util/clock.h"
+#include "core/widgets/app_icon_badge.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/app_search_field.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/progress_spinner.h"
+#include "core/widgets/tap_card.h"
+#include "features/auth/auth_providers.h"
+#include "features/meetings/meetings_providers.h"
+#include "features/organisation/organisation_providers.h"
+#include "features/organisation/ui/logo_image.h"
+#include "features/workspaces/workspace_picker.h"
+#include "features/workspaces/workspaces_providers.h"
+#include "router/app_router.h"
+#include "router/route_paths.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+namespace picker = workspace_picker;
+
+constexpr int kPagePadding = 20;
+constexpr int kGap = 16;
+constexpr int kCardPadding = 16;
+constexpr int kHeroIcon = 40;
+constexpr double kGradientDarken = 0.22;
+// The product's name is a constant in both languages.
+const QString kProductName = u"Quorvel"_s;
+
+KitText* text(const QString& value, KitText::Style style, KitText::ColorFn color, QWidget* parent)
+{
+    return new KitText(value, style, std::move(color), parent);
+}
+
+KitText::ColorFn titleColor()
+{
+    return [] { return KitPalette::current().title; };
+}
+
+KitText::ColorFn mutedColor()
+{
+    return [] { return KitPalette::current().muted; };
+}
+
+QString upcomingMeetings(int count)
+{
+    return count == 1 ? L10n::t(u"1 upcoming meeting"_s) : L10n::f(u"{0} upcoming meetings"_s, {count});
+}
+
+// The initial of a workspace on a diagonal gradient of its colour.
+void paintInitial(QPainter& painter, const QRect& rect, const WorkspaceItem& workspace)
+{
+    const QColor from = QColor::fromRgba(picker::avatarColor(picker::avatarSeed(workspace)));
+    QColor to = from;
+    to.setRedF(from.redF() * (1 - kGradientDarken));
+    to.setGreenF(from.greenF() * (1 - kGradientDarken));
+    to.setBlueF(from.blueF() * (1 - kGradientDarken));
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(rect, gradient);
+    QFont font = painter.font();
+    font.setPixelSize(rect.height() * 2 / 5);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(rect, Qt::AlignCenter, picker::avatarInitial(workspace));
+}
+
+QWidget* workspaceRow(ProviderScope& scope, WorkspaceSelectScreen* screen, const WorkspaceItem& w, int count,
+                      QWidget* parent)
+{
+    auto* row = new TapCard(TapCard::Look::card, parent);
+    row->setObjectName(u"workspaceRow"_s);
+    row->setProperty("workspaceName", w.name);
+    row->setText(w.label());
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(12);
+    auto* avatar = new LogoImage(
+        scope, w.logoPathFor(AppTheme::isDark()), WorkspaceSelectScreen::kAvatarSize,
+        [w](QPainter& p, const QRect& r) { paintInitial(p, r, w); }, row);
+    avatar->setObjectName(u"workspaceAvatar"_s);
+    avatar->setCornerRadius(12);
+    avatar->setTint(KitPalette::tint(KitPalette::current().primary, 0.10));
+    line->addWidget(avatar, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    KitText* label = text(w.label(), {.pixelSize = 15, .weight = QFont::DemiBold}, titleColor(), row);
+    label->setMaxLines(1);
+    texts->addWidget(label);
+    if (count > 0) {
+        auto* meetings = new QHBoxLayout;
+        meetings->setSpacing(6);
+        const auto accent = [] { return KitPalette::current().primary; };
+        meetings->addWidget(new AppIconView(AppIcon::eventNote, 15, accent, row));
+        KitText* countText = text(upcomingMeetings(count), {.pixelSize = 12.5}, accent, row);
+        countText->setObjectName(u"workspaceMeetingCount"_s);
+        meetings->addWidget(countText, 1);
+        texts->addLayout(meetings);
+    }
+    line->addLayout(texts, 1);
+    line->addWidget(new AppIconView(AppIcon::chevronForward, 20, mutedColor(), row), 0, Qt::AlignVCenter);
+    QObject::connect(row, &QAbstractButton::clicked, screen,
+                     [screen, name = w.name] { screen->choose(name); });
+    return row;
+}
+
+QWidget* groupHeader(ProviderScope& scope, const std::optional<CompanyBranding>& company, QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(u"companyHeader"_s);
+    auto* line = new QHBoxLayout(header);
+    line->setContentsMargins(4, 12, 4, 4);
+    line->setSpacing(10);
+    const auto accent = [] { return KitPalette::current().primary; };
+    QString title;
+    if (company) {
+        const QString address = company->hasLogo ? company->logoUrl : QString();
+        auto* logo = new LogoImage(
+            scope, address, 28,
+            [](QPainter& p, const QRect& r) {
+                AppIcon::paint(p, QRectF(r).adjusted(3, 3, -3, -3), AppIcon::business,
+                               KitPalette::current().primary);
+            },
+            header);
+        logo->setTint(KitPalette::tint(KitPalette::current().primary, 0.12));
+        logo->setCornerRadius(7);
+        line->addWidget(logo);
+        title = company->name();
+    } else {
+        line->addWidget(new AppIconView(AppIcon::group, 22, accent, header));
+        title = L10n::t(u"Other workspaces"_s);
+    }
+    KitText* label = text(title.toUpper(), {.pixelSize = 12.5, .weight = QFont::Bold, .letterSpacing = 0.8},
+                          mutedColor(), header);
+    label->setObjectName(u"companyHeaderTitle"_s);
+    label->setMaxLines(1);
+    line->addWidget(label, 1);
+    return header;
+}
+
+} // namespace
+
+WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock, QWidget* parent)
+    : QWidget(parent)
+    , _scope(scope)
+    , _clock(clock ? clock : &Clock::system())
+{
+    setObjectName(u"workspaceSelectScreen"_s);
+    setProperty(AppThemeData::kRole, u"page"_s);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* scroll = new KitScrollArea(this);
+    auto* page = new CenteredColumn(kMaxWidth, {kPagePadding, kPagePadding, kPagePadding, kPagePadding});
+    QVBoxLayout* column = page->column();
+    QWidget* host = page->host();
+    column->setSpacing(kGap);
+
+    // The banner.
+    auto* hero = new QWidget(host);
+    hero->setObjectName(u"welcomeHero"_s);
+    auto* heroLine = new QHBoxLayout(hero);
+    heroLine->setContentsMargins(0, 8, 0, 8);
+    heroLine->setSpacing(14);
+    auto* icon = new QLabel(hero);
+    icon->setPixmap(QPixmap(AppAssets::path(u"assets/images/quorvel-icon.png"_s))
+                        .scaled(kHeroIcon, kHeroIcon, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setFixedSize(kHeroIcon, kHeroIcon);
+    heroLine->addWidget(icon, 0, Qt::AlignTop);
+    auto* heroTexts = new QVBoxLayout;
+    heroTexts->setSpacing(4);
+    heroTexts->addWidget(text(
+        kProductName, {.pixelSize = 13, .weight = QFont::Bold, .letterSpacing = 0.6},
+        [] { return KitPalette::current().primary; }, hero));
+    _greeting = text({}, {.pixelSize = 24, .weight = QFont::Bold}, titleColor(), hero);
+    _greeting->setObjectName(u"welcomeGreeting"_s);
+    _greeting->setMaxLines(1);
+    heroTexts->addWidget(_greeting);
+    _subtitle = text({}, {.pixelSize = 14}, mutedColor(), hero);
+    heroTexts->addWidget(_subtitle);
+    heroLine->addLayout(heroTexts, 1);
+    column->addWidget(hero);
+
+    // "All workspaces".
+    auto* all = new TapCard(TapCard::Look::card, host);
+    all->setObjectName(u"allWorkspacesCard"_s);
+    _allCard = all;
+    auto* allLine = new QHBoxLayout(all);
+    allLine->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    allLine->setSpacing(14);
+    allLine->addWidget(new AppIconBadge(AppIcon::apps, KitPalette::current().primary, 44, all));
+    auto* allTexts = new QVBoxLayout;
+    allTexts->setSpacing(4);
+    auto* titleLine = new QHBoxLayout;
+    titleLine->setSpacing(0);
+    _allTitle = text({}, {.pixelSize = 16, .weight = QFont::Bold}, titleColor(), all);
+    titleLine->addWidget(_allTitle);
+    _defaultPill = new AppPill({}, KitPalette::current().primary, AppPill::kAfterElement, all);
+    titleLine->addWidget(_defaultPill, 0, Qt::AlignVCenter);
+    titleLine->addStretch(1);
+    allTexts->addLayout(titleLine);
+    _allSubtitle = text({}, {.pixelSize = 13}, mutedColor(), all);
+    _allSubtitle->setObjectName(u"allWorkspacesSubtitle"_s);
+    allTexts->addWidget(_allSubtitle);
+    allLine->addLayout(allTexts, 1);
+    allLine->addWidget(new AppIconView(AppIcon::chevronForward, 20, mutedColor(), all), 0, Qt::AlignVCenter);
+    connect(all, &QAbstractButton::clicked, this, [this] { choose(QString()); });
+    column->addWidget(all);
+
+    // "Your workspaces" and the count.
+    auto* section = new QHBoxLayout;
+    section->setContentsMargins(4, 8, 4, 0);
+    _sectionLabel =
+        text({}, {.pixelSize = 12.5, .weight = QFont::Bold, .letterSpacing = 0.8}, mutedColor(), host);
+    section->addWidget(_sectionLabel, 1);
+    _sectionCount = text({}, {.pixelSize = 12.5, .weight = QFont::Bold}, mutedColor(), host);
+    _sectionCount->setObjectName(u"workspaceCount"_s);
+    section->addWidget(_sectionCount);
+    column->addLayout(section);
+
+    _search = new AppSearchField(
+        {}, [this](const QString& value) { _onSearch(value); }, {}, {0, 0, 0, 0}, host);
+    _search->setObjectName(u"workspaceSearch"_s);
+    _search->hide();
+    column->addWidget(_search);
+
+    _bodyLayout = new QVBoxLayout;
+    _bodyLayout->setSpacing(0);
+    column->addLayout(_bodyLayout);
+    column->addStretch(1);
+    scroll->setContent(page);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    scope.watch(this, authControllerProvider, [this](const AsyncValue<AuthState>&) { _render(); });
+    scope.watch(this, myWorkspacesProvider, [this](const AsyncValue<QList<WorkspaceItem>>& v) {
+        _workspaces = v;
+        _render();
+    });
+    scope.watch(this, workspaceCompaniesProvider, [this](const AsyncValue<WorkspaceCompanies>& v) {
+        const WorkspaceCompanies* mapping = v.hasError() ? nullptr : v.valueOrNull();
+        _mapping = mapping ? *mapping : WorkspaceCompanies();
+        _render();
+    });
+    scope.watch(this, myMeetingsFeedProvider, [this](const AsyncValue<QList<MeetingInvitation>>& v) {
+        const QList<MeetingInvitation>* meetings = v.hasError() ? nullptr : v.valueOrNull();
+        _meetings = meetings ? std::optional(*meetings) : std::nullopt;
+        _render();
+    });
+}
+
+AppSearchField* WorkspaceSelectScreen::searchField() const
+{
+    return _search->isHidden() ? nullptr : _search;
+}
+
+void WorkspaceSelectScreen::choose(const QString& workspaceName)
+{
+    _scope.read(selectedWorkspaceProvider.notifier).set(workspaceName);
+    _scope.read(selectedCompanyProvider.notifier).set(std::nullopt);
+    _scope.read(routerProvider)->go(QString(route_paths::home));
+}
+
+void WorkspaceSelectScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        _render();
+}
+
+void WorkspaceSelectScreen::_onSearch(const QString& value)
+{
+    _searchText = value;
+    _renderBody();
+}
+
+void WorkspaceSelectScreen::_retry()
+{
+    _scope.invalidate(myWorkspacesProvider);
+}
+
+void WorkspaceSelectScreen::_render()
+{
+    const AsyncValue<AuthState> session = _scope.read(authControllerProvider);
+    const QString name = workspace_picker::greetingName(session.valueOrNull());
+    _greeting->setText(name.isEmpty() ? L10n::t(u"Welcome back"_s) : L10n::f(u"Welcome back, {0}"_s, {name}));
+    _subtitle->setText(L10n::t(u"Choose a workspace to continue"_s));
+
+    _allTitle->setText(L10n::t(u"All workspaces"_s));
+    _allCard->setText(_allTitle->text());
+    _defaultPill->setText(L10n::t(u"Default"_s));
+    const int total =
+        _meetings ? workspace_picker::countCurrentMeetings(*_meetings, _clock->now().toLocalTime()).total : 0;
+    if (total == 0) {
+        _allSubtitle->setText(L10n::t(u"Meetings from every workspace you can access"_s));
+        _allSubtitle->setTextStyle({.pixelSize = 13});
+        _allSubtitle->setColor(mutedColor());
+    } else {
+        _allSubtitle->setText(upcomingMeetings(total));
+        _allSubtitle->setTextStyle({.pixelSize = 13, .weight = QFont::Bold});
+        _allSubtitle->setColor([] { return KitPalette::current().primary; });
+    }
+
+    _sectionLabel->setText(L10n::t(u"Your workspaces"_s).toUpper());
+    const QList<WorkspaceItem>* workspaces = _workspaces.hasError() ? nullptr : _workspaces.valueOrNull();
+    const qsizetype count = workspaces ? workspaces->size() : 0;
+    _sectionCount->setText(count > 0 ? QString::number(count) : QString());
+    _search->field()->setPlaceholderText(L10n::t(u"Search workspaces"_s));
+    _search->setVisible(count > workspace_picker::kSearchAbove);
+    _renderBody();
+}
+
+void WorkspaceSelectScreen::_renderBody()
+{
+    QWidget* next = nullptr;
+    const QList<WorkspaceItem>* workspaces = _workspaces.hasError() ? nullptr : _workspaces.valueOrNull();
+    if (_workspaces.hasError() && !_workspaces.isLoading()) {
+        auto* card = new QWidget;
+        card->setObjectName(u"workspacesError"_s);
+        card->setProperty(AppThemeData::kRole, u"card"_s);
+        card->setAttribute(Qt::WA_StyledBackground);
+        auto* column = new QVBoxLayout(card);
+        column->setContentsMargins(kCardPadding, 20, kCardPadding, 20);
+        column->setSpacing(12);
+        column->addWidget(new AppIconView(AppIcon::cloudOff, 40, mutedColor(), card), 0, Qt::AlignHCenter);
+        KitText* message =
+            text(L10n::t(u"Couldn't load your workspaces."_s), {.pixelSize = 15}, titleColor(), card);
+        message->setAlignment(Qt::AlignHCenter);
+        column->addWidget(message);
+        QPushButton* retry = KitButton::outlined(L10n::t(u"Retry"_s), card);
+        retry->setObjectName(u"workspacesRetry"_s);
+        connect(retry, &QPushButton::clicked, this, &WorkspaceSelectScreen::_retry);
+        column->addWidget(retry, 0, Qt::AlignHCenter);
+        next = card;
+    } else if (!workspaces) {
+        auto* box = new QWidget;
+        box->setObjectName(u"workspacesLoading"_s);
+        auto* column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 32, 0, 32);
+        column->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, box), 0, Qt::AlignHCenter);
+        next = box;
+    } else if (workspaces->isEmpty()) {
+        next = new EmptyState(AppIcon::group,
+                              L10n::t(u"No specific workspaces — continue with All workspaces."_s));
+        next->setObjectName(u"workspacesEmpty"_s);
+    } else {
+        const QList<WorkspaceItem> matching = workspace_picker::filter(*workspaces, _searchText);
+        if (matching.isEmpty()) {
+            next = new EmptyState(AppIcon::search, L10n::t(u"No workspaces match your search."_s));
+            next->setObjectName(u"workspacesNoMatch"_s);
+        } else {
+            next = _entries(matching);
+        }
+    }
+    if (_body) {
+        _bodyLayout->removeWidget(_body);
+        _body->hide();
+        _body->deleteLater();
+    }
+    _body = next;
+    _bodyLayout->addWidget(_body);
+}
+
+QWidget* WorkspaceSelectScreen::_entries(const QList<WorkspaceItem>& workspaces)
+{
+    auto* list = new QWidget;
+    list->setObjectName(u"workspaceEntries"_s);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const workspace_picker::MeetingCounts counts =
+        _meetings ? workspace_picker::countCurrentMeetings(*_meetings, _clock->now().toLocalTime())
+                  : workspace_picker::MeetingCounts();
+    for (const workspace_picker::Entry& entry : workspace_picker::groupBySubsidiary(workspaces, _mapping)) {
+        if (entry.kind == workspace_picker::Entry::Kind::header)
+            column->addWidget(groupHeader(_scope, entry.company, list));
+        else
+            column->addWidget(workspaceRow(_scope, this, entry.workspace, counts.of(entry.workspace), list));
+    }
+    return list;
+}
+
+} // namespace quorvel
