@@ -120,7 +120,8 @@ void HomeDrawer::_choose(const QString& key)
 
 bool HomeDrawer::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == parent() && event->type() == QEvent::Resize && isVisible()) {
+    // The frame may not be shown yet when the drawer opens: follow its size whenever it is open.
+    if (watched == parent() && event->type() == QEvent::Resize && !isHidden()) {
         setGeometry(parentWidget()->rect());
         _placePanel();
     }

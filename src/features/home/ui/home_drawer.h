@@ -21,7 +21,7 @@ public:
 
     void open();
     void close();
-    bool isOpen() const { return isVisible(); }
+    bool isOpen() const { return !isHidden(); }
     // The entry of "Meetings" ("meetings"), a side screen (its key), or "signOut"; null when not shown.
     NavTile* entry(const QString& key) const;
 

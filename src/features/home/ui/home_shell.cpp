@@ -124,10 +124,11 @@ public:
         _ask->setIcon(AppIcon::icon(AppIcon::sparkle, [] { return KitPalette::current().onPrimary; }));
         _ask->setIconSize(QSize(20, 20));
         _ask->setCursor(Qt::PointingHandCursor);
+        _ask->setFixedHeight(48);
         _ask->setStyleSheet(
             u"QPushButton { background: %1; color: %2; border-radius: 16px; border: none;"
-            " padding: 14px 20px; font-weight: bold; }"_s.arg(KitPalette::current().primary.name(),
-                                                              KitPalette::current().onPrimary.name()));
+            " padding: 0 18px; font-weight: bold; }"_s.arg(KitPalette::current().primary.name(),
+                                                           KitPalette::current().onPrimary.name()));
         column->addWidget(_ask, 0, Qt::AlignRight);
         ProviderScope* s = &scope;
         connect(_quick, &QToolButton::clicked, this, [this, s] { home_pages::startQuickMeeting(this, *s); });

@@ -36,9 +36,10 @@ SignOutDialog::SignOutDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(_cancel);
     _signOut = new QPushButton(L10n::t(u"Sign Out"_s), this);
     _signOut->setObjectName(u"signOutConfirm"_s);
-    const KitPalette& palette = KitPalette::current();
-    _signOut->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-                            " padding: 10px 20px; font-weight: bold; }"_s.arg(palette.danger.name()));
+    // The destructive red in both appearances: the pale red of the dark palette would not carry white text.
+    _signOut->setStyleSheet(
+        u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
+        " padding: 10px 20px; font-weight: bold; }"_s.arg(QColor::fromRgba(KitPalette::kRed).name()));
     _signOut->setCursor(Qt::PointingHandCursor);
     connect(_signOut, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(_signOut);
