@@ -7,6 +7,7 @@
 #include "core/network/http/cache_backend.h"
 #include "core/network/http/http_cache_store.h"
 #include "core/network/http/http_cache_store_provider.h"
+#include "core/offline/offline_crypto.h"
 #include "core/platform/preference_store.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store.h"
@@ -66,7 +67,8 @@ struct MemberScope {
             store, DeviceNameSources{.computerName = [] { return QStringLiteral("BOARD-PC 7"); },
                                      .hostName = [] { return QStringLiteral("board-host"); }});
         auto cache = std::make_shared<HttpCacheStore>(
-            std::make_shared<CacheBackend>(folder.filePath(QStringLiteral("api_cache"))));
+            std::make_shared<CacheBackend>(folder.filePath(QStringLiteral("api_cache"))),
+            std::make_shared<OfflineCrypto>(store));
         std::shared_ptr<SecureStore> keyring = store;
         std::vector<ProviderOverride> overrides{
             sharedPreferencesProvider.overrideWithValue(preferences),
