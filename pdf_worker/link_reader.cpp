@@ -1,0 +1,187 @@
+#include "link_reader.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFNameTreeObjectHelper.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+
+#include <QHash>
+
+#include <cmath>
+#include <exception>
+
+namespace quorvel {
+
+namespace {
+
+using Rect = QPDFObjectHandle::Rectangle;
+
+struct PageFrame {
+    Rect box;
+    int rotate = 0;
+};
+
+Rect normalized(const Rect& r)
+{
+    return Rect(std::min(r.llx, r.urx), std::min(r.lly, r.ury), std::max(r.llx, r.urx),
+                std::max(r.lly, r.ury));
+}
+
+bool usable(const Rect& r)
+{
+    for (double v : {r.llx, r.lly, r.urx, r.ury}) {
+        if (!std::isfinite(v))
+            return false;
+    }
+    const double width = r.urx - r.llx;
+    const double height = r.ury - r.lly;
+    return width > 0 && height > 0 && width <= kMaxLinkExtent && height <= kMaxLinkExtent &&
+           std::abs(r.llx) <= 2 * kMaxLinkExtent && std::abs(r.lly) <= 2 * kMaxLinkExtent;
+}
+
+PageFrame frameOf(QPDFPageObjectHelper& page)
+{
+    PageFrame frame;
+    frame.box = normalized(page.getCropBox(false, false).getArrayAsRectangle());
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    if (rotate.isInteger()) {
+        const long long turns = rotate.getIntValue() % 360;
+        const int degrees = int(turns < 0 ? turns + 360 : turns);
+        frame.rotate = degrees % 90 == 0 ? degrees : 0;
+    }
+    return frame;
+}
+
+// From user space to the page as shown: relative to the box origin, then turned clockwise.
+QRectF shown(const Rect& r, const PageFrame& frame)
+{
+    const double w = frame.box.urx - frame.box.llx;
+    const double h = frame.box.ury - frame.box.lly;
+    const auto map = [&](double x, double y) -> QPointF {
+        x -= frame.box.llx;
+        y -= frame.box.lly;
+        switch (frame.rotate) {
+        case 90:
+            return {y, w - x};
+        case 180:
+            return {w - x, h - y};
+        case 270:
+            return {h - y, x};
+        default:
+            return {x, y};
+        }
+    };
+    return QRectF(map(r.llx, r.lly), map(r.urx, r.ury)).normalized();
+}
+
+class DestinationResolver {
+public:
+    DestinationResolver(QPDF& pdf, const std::vector<QPDFPageObjectHelper>& pages) : _pdf(pdf)
+    {
+        for (size_t i = 0; i < pages.size(); ++i)
+            _pageIndex.insert(key(pages[i].getObjectHandle().getObjGen()), int(i));
+        _pageCount = int(pages.size());
+    }
+
+    // The page (from 1) a destination points at, or 0.
+    int page(QPDFObjectHandle dest, int depth = 0)
+    {
+        if (depth > 4 || dest.isNull())
+            return 0;
+        if (dest.isDictionary())
+            return page(dest.getKey("/D"), depth + 1);
+        if (dest.isString() || dest.isName())
+            return page(_named(dest), depth + 1);
+        if (!dest.isArray() || dest.getArrayNItems() < 1)
+            return 0;
+        QPDFObjectHandle first = dest.getArrayItem(0);
+        if (first.isIndirect()) {
+            const auto found = _pageIndex.constFind(key(first.getObjGen()));
+            return found == _pageIndex.constEnd() ? 0 : found.value() + 1;
+        }
+        // Some producers give a page index instead of a page object.
+        if (first.isInteger() && first.getIntValue() >= 0 && first.getIntValue() < _pageCount)
+            return int(first.getIntValue()) + 1;
+        return 0;
+    }
+
+private:
+    static quint64 key(const QPDFObjGen& og) { return (quint64(og.getObj()) << 24) ^ quint64(og.getGen()); }
+
+    QPDFObjectHandle _named(QPDFObjectHandle name)
+    {
+        const std::string key = name.isName() ? name.getName().substr(1) : name.getUTF8Value();
+        QPDFObjectHandle root = _pdf.getRoot();
+        QPDFObjectHandle tree = root.getKey("/Names").isDictionary() ? root.getKey("/Names").getKey("/Dests")
+                                                                     : QPDFObjectHandle::newNull();
+        if (tree.isDictionary()) {
+            QPDFObjectHandle found;
+            if (QPDFNameTreeObjectHelper(tree, _pdf, false).findObject(key, found))
+                return found;
+        }
+        QPDFObjectHandle dests = root.getKey("/Dests");
+        if (dests.isDictionary() && dests.hasKey("/" + key))
+            return dests.getKey("/" + key);
+        return QPDFObjectHandle::newNull();
+    }
+
+    QPDF& _pdf;
+    QHash<quint64, int> _pageIndex;
+    int _pageCount = 0;
+};
+
+QList<pdfwire::Link> pageLinks(QPDFPageObjectHelper& page, DestinationResolver& resolver)
+{
+    const PageFrame frame = frameOf(page);
+    QList<pdfwire::Link> links;
+    for (QPDFAnnotationObjectHelper& annot : page.getAnnotations("/Link")) {
+        try {
+            const Rect rect = normalized(annot.getRect());
+            if (!usable(rect))
+                continue;
+            QPDFObjectHandle dict = annot.getObjectHandle();
+            pdfwire::Link link;
+            QPDFObjectHandle action = dict.getKey("/A");
+            if (action.isDictionary()) {
+                QPDFObjectHandle type = action.getKey("/S");
+                if (type.isNameAndEquals("/URI") && action.getKey("/URI").isString())
+                    link.url = QString::fromStdString(action.getKey("/URI").getStringValue()).trimmed();
+                else if (type.isNameAndEquals("/GoTo"))
+                    link.targetPage = resolver.page(action.getKey("/D"));
+            } else if (dict.hasKey("/Dest")) {
+                link.targetPage = resolver.page(dict.getKey("/Dest"));
+            }
+            if (link.url.isEmpty() && link.targetPage == 0)
+                continue;
+            link.rects.append(shown(rect, frame));
+            links.append(link);
+        } catch (const std::exception&) {
+            // One unreadable annotation does not hide the others.
+        }
+    }
+    return links;
+}
+
+} // namespace
+
+QList<QList<pdfwire::Link>> readLinks(QPDF& pdf)
+{
+    QList<QList<pdfwire::Link>> all;
+    try {
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        DestinationResolver resolver(pdf, pages);
+        for (QPDFPageObjectHelper& page : pages) {
+            try {
+                all.append(pageLinks(page, resolver));
+            } catch (const std::exception&) {
+                all.append(QList<pdfwire::Link>());
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
+    return all;
+}
+
+} // namespace quorvel

@@ -1,0 +1,49 @@
+// quorvel-pdf-worker: opens, renders and searches PDFs for the client, in a process of its own, so that
+// a document that hangs or crashes the PDF engine ends this process and never the client.
+#include "worker_session.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A decompression bomb ends this process when it reaches this much address space, not the machine.
+constexpr rlim_t kAddressSpaceLimit = rlim_t(1536) * 1024 * 1024;
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+
+    int fd = -1;
+    bool testCommands = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fd") == 0 && i + 1 < argc)
+            fd = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--test-commands") == 0)
+            testCommands = true;
+    }
+    if (fd < 0) {
+        std::fprintf(stderr, "quorvel-pdf-worker: started without --fd; the client starts this program\n");
+        return 2;
+    }
+
+    QCoreApplication app(argc, argv);
+    // QtPdf warns about every search hit whose context it cannot place; none of that helps anyone.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg || type == QtCriticalMsg)
+            std::fprintf(stderr, "quorvel-pdf-worker: %s\n", qPrintable(message));
+    });
+    QLocalSocket socket;
+    if (!socket.setSocketDescriptor(fd))
+        return 3;
+    quorvel::WorkerSession session(&socket, testCommands);
+    return app.exec();
+}

@@ -1,0 +1,333 @@
+#include "worker_session.h"
+
+#include "link_reader.h"
+
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+#include <QPainter>
+#include <QPdfDocumentRenderOptions>
+#include <QPdfSearchModel>
+#include <QThread>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+using pdfwire::Status;
+
+// Where a PDF header may start: readers accept a little junk before it.
+constexpr qsizetype kHeaderWindow = 1024;
+// An image side beyond this is refused outright (the pixel cap applies below it).
+constexpr int kMaxImageSide = 1'000'000;
+
+// The rectangles of one match merged per line (PDFium gives one per character).
+QList<QRectF> mergedByLine(const QList<QRectF>& rects)
+{
+    QList<QRectF> lines;
+    for (const QRectF& r : rects) {
+        if (!lines.isEmpty()) {
+            QRectF& last = lines.last();
+            const double overlap = std::min(last.bottom(), r.bottom()) - std::max(last.top(), r.top());
+            const double gap = r.left() - last.right();
+            if (overlap > 0.5 * std::min(last.height(), r.height()) && gap < r.height() &&
+                gap > -std::max(last.width(), r.width())) {
+                last = last.united(r);
+                continue;
+            }
+        }
+        lines.append(r);
+    }
+    return lines;
+}
+
+} // namespace
+
+WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, QObject* parent)
+    : QObject(parent)
+    , _socket(socket)
+    , _testCommands(testCommands)
+{
+    connect(_socket, &QLocalSocket::readyRead, this, &WorkerSession::_readRequests);
+    connect(_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
+}
+
+WorkerSession::~WorkerSession() = default;
+
+void WorkerSession::_readRequests()
+{
+    QByteArray body;
+    bool tooLarge = false;
+    // Writing an answer waits until it is sent, and that wait may read the next requests into the
+    // socket's buffer without a new readyRead: keep going until the buffer is empty.
+    do {
+        _incoming += _socket->readAll();
+        while (!tooLarge && pdfwire::takeFrame(_incoming, &body, &tooLarge))
+            _handle(body);
+    } while (!tooLarge && _socket->bytesAvailable() > 0);
+    if (tooLarge) {
+        // The stream cannot be resynchronised: end the connection and with it the worker.
+        _socket->abort();
+        QCoreApplication::quit();
+    }
+}
+
+void WorkerSession::_answer(quint64 id, Status status, const QString& message, const QByteArray& payload)
+{
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << id << quint8(status) << message;
+    }
+    body += payload;
+    _socket->write(pdfwire::frame(body));
+    // The next request may keep this thread busy; the answer must not wait for it.
+    while (_socket->bytesToWrite() > 0 && _socket->state() == QLocalSocket::ConnectedState)
+        _socket->waitForBytesWritten(1000);
+}
+
+WorkerSession::Document* WorkerSession::_document(quint32 docId)
+{
+    const auto found = _documents.find(docId);
+    return found == _documents.end() ? nullptr : found->second.get();
+}
+
+void WorkerSession::_handle(const QByteArray& body)
+{
+    QDataStream in(body);
+    in.setVersion(pdfwire::kStreamVersion);
+    quint64 id = 0;
+    quint8 op = 0;
+    in >> id >> op;
+    if (in.status() != QDataStream::Ok)
+        return;
+    switch (pdfwire::Op(op)) {
+    case pdfwire::Op::Ping:
+        _answer(id, Status::Ok, {});
+        return;
+    case pdfwire::Op::Open:
+        _open(id, in);
+        return;
+    case pdfwire::Op::Close: {
+        quint32 docId = 0;
+        in >> docId;
+        _documents.erase(docId);
+        _answer(id, Status::Ok, {});
+        return;
+    }
+    case pdfwire::Op::Render:
+        _render(id, in);
+        return;
+    case pdfwire::Op::Links:
+        _links(id, in);
+        return;
+    case pdfwire::Op::Search:
+        _search(id, in);
+        return;
+    case pdfwire::Op::HeldCount:
+    case pdfwire::Op::StallNextOpen:
+    case pdfwire::Op::CrashNextRender:
+        break;
+    }
+    if (!_testCommands) {
+        _answer(id, Status::BadRequest, u"Unknown request."_s);
+        return;
+    }
+    switch (pdfwire::Op(op)) {
+    case pdfwire::Op::HeldCount: {
+        QByteArray payload;
+        QDataStream(&payload, QIODevice::WriteOnly) << qint32(_documents.size());
+        _answer(id, Status::Ok, {}, payload);
+        return;
+    }
+    case pdfwire::Op::StallNextOpen: {
+        qint32 ms = 0;
+        in >> ms;
+        _stallNextOpenMs = ms;
+        _answer(id, Status::Ok, {});
+        return;
+    }
+    case pdfwire::Op::CrashNextRender:
+        _crashNextRender = true;
+        _answer(id, Status::Ok, {});
+        return;
+    default:
+        _answer(id, Status::BadRequest, u"Unknown request."_s);
+        return;
+    }
+}
+
+void WorkerSession::_open(quint64 id, QDataStream& in)
+{
+    auto doc = std::make_unique<Document>();
+    in >> doc->bytes;
+    if (in.status() != QDataStream::Ok) {
+        _answer(id, Status::BadRequest, u"Unreadable request."_s);
+        return;
+    }
+    if (!doc->bytes.left(kHeaderWindow).contains("%PDF-")) {
+        _answer(id, Status::NotPdf, u"No PDF header."_s);
+        return;
+    }
+
+    // qpdf reads the structure first: PDFium loops forever on a page tree that contains itself, and
+    // the same parse serves the links later.
+    try {
+        auto structure = std::make_unique<QPDF>();
+        structure->setSuppressWarnings(true);
+        structure->processMemoryFile("document", doc->bytes.constData(), size_t(doc->bytes.size()), "");
+        QPDFPageDocumentHelper(*structure).getAllPages();
+        doc->structure = std::move(structure);
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password) {
+            _answer(id, Status::PasswordRequired, u"The document needs a password."_s);
+            return;
+        }
+        if (e.getErrorCode() == qpdf_e_pages) {
+            _answer(id, Status::Damaged, QString::fromStdString(e.getMessageDetail()));
+            return;
+        }
+        // Anything else: PDFium may still read it; it only has no links then.
+    } catch (const std::exception&) {
+    }
+
+    if (_stallNextOpenMs > 0) {
+        QThread::msleep(ulong(std::exchange(_stallNextOpenMs, 0)));
+    }
+
+    doc->buffer.setBuffer(&doc->bytes);
+    doc->buffer.open(QIODevice::ReadOnly);
+    doc->pdf.load(&doc->buffer);
+    if (doc->pdf.error() == QPdfDocument::Error::IncorrectPassword) {
+        _answer(id, Status::PasswordRequired, u"The document needs a password."_s);
+        return;
+    }
+    if (doc->pdf.error() != QPdfDocument::Error::None || doc->pdf.pageCount() <= 0) {
+        _answer(id, Status::Damaged, u"The document cannot be read."_s);
+        return;
+    }
+    QList<QSizeF> sizes;
+    for (int page = 0; page < doc->pdf.pageCount(); ++page)
+        sizes.append(doc->pdf.pagePointSize(page));
+    const quint32 docId = _nextId++;
+    _documents.emplace(docId, std::move(doc));
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << docId << sizes;
+    }
+    _answer(id, Status::Ok, {}, payload);
+}
+
+void WorkerSession::_render(quint64 id, QDataStream& in)
+{
+    quint32 docId = 0;
+    qint32 page = 0;
+    QSize pageSize;
+    QRect clip;
+    in >> docId >> page >> pageSize >> clip;
+    Document* doc = _document(docId);
+    if (!doc || page < 0 || page >= doc->pdf.pageCount() || pageSize.isEmpty() ||
+        pageSize.width() > kMaxImageSide || pageSize.height() > kMaxImageSide) {
+        _answer(id, Status::BadRequest, u"No such page."_s);
+        return;
+    }
+    if (std::exchange(_crashNextRender, false))
+        std::abort();
+    clip = clip.isEmpty() ? QRect(QPoint(), pageSize) : clip.intersected(QRect(QPoint(), pageSize));
+    if (clip.isEmpty()) {
+        _answer(id, Status::BadRequest, u"The clip lies outside the page."_s);
+        return;
+    }
+    // A tile larger than the cap is drawn smaller; the client scales it up.
+    const qint64 pixels = qint64(clip.width()) * clip.height();
+    if (pixels > pdfwire::kMaxRenderPixels) {
+        const double scale = std::sqrt(double(pdfwire::kMaxRenderPixels) / double(pixels));
+        pageSize =
+            QSize(std::max(1, int(pageSize.width() * scale)), std::max(1, int(pageSize.height() * scale)));
+        clip = QRect(int(clip.x() * scale), int(clip.y() * scale), std::max(1, int(clip.width() * scale)),
+                     std::max(1, int(clip.height() * scale)))
+                   .intersected(QRect(QPoint(), pageSize));
+    }
+    QPdfDocumentRenderOptions options;
+    options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+    options.setScaledSize(pageSize);
+    options.setScaledClipRect(clip);
+    const QImage drawn = doc->pdf.render(page, clip.size(), options);
+    // PDFium leaves the paper transparent: lay the page on white.
+    QImage image(clip.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!drawn.isNull()) {
+        QPainter painter(&image);
+        painter.drawImage(0, 0, drawn);
+    }
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(pdfwire::kStreamVersion);
+        pdfwire::writeImage(out, image);
+    }
+    _answer(id, Status::Ok, {}, payload);
+}
+
+void WorkerSession::_links(quint64 id, QDataStream& in)
+{
+    quint32 docId = 0;
+    qint32 page = 0;
+    in >> docId >> page;
+    Document* doc = _document(docId);
+    if (!doc || page < 0 || page >= doc->pdf.pageCount()) {
+        _answer(id, Status::BadRequest, u"No such page."_s);
+        return;
+    }
+    if (!doc->links)
+        doc->links = doc->structure ? readLinks(*doc->structure) : QList<QList<pdfwire::Link>>{};
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << doc->links->value(page);
+    }
+    _answer(id, Status::Ok, {}, payload);
+}
+
+void WorkerSession::_search(quint64 id, QDataStream& in)
+{
+    quint32 docId = 0;
+    QString text;
+    in >> docId >> text;
+    Document* doc = _document(docId);
+    if (!doc) {
+        _answer(id, Status::BadRequest, u"No such document."_s);
+        return;
+    }
+    QList<pdfwire::Hit> hits;
+    if (!text.trimmed().isEmpty()) {
+        QPdfSearchModel model;
+        model.setDocument(&doc->pdf);
+        model.setSearchString(text);
+        for (int page = 0; page < doc->pdf.pageCount(); ++page) {
+            for (const QPdfLink& result : model.resultsOnPage(page))
+                hits.append({page, mergedByLine(result.rectangles())});
+        }
+    }
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << hits;
+    }
+    _answer(id, Status::Ok, {}, payload);
+}
+
+} // namespace quorvel

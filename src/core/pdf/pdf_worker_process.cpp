@@ -1,0 +1,262 @@
+#include "core/pdf/pdf_worker_process.h"
+
+#include "core/util/clock.h"
+
+#include <QLocalSocket>
+#include <QPointer>
+#include <QProcess>
+
+#include <coroutine>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel {
+
+// A call waiting for its answer. The waiting coroutine is resumed from the event loop, never from
+// inside the socket's read handler, so that what it does next cannot disturb the reading.
+class PdfWorkerProcess::PendingCall {
+public:
+    void finish(Reply reply)
+    {
+        if (_done)
+            return;
+        _done = true;
+        _reply = std::move(reply);
+        _resume();
+    }
+
+    void fail(PdfFailureKind kind, const QString& message)
+    {
+        if (_done)
+            return;
+        _done = true;
+        _failure = std::make_unique<PdfEngineException>(kind, message);
+        _resume();
+    }
+
+    bool done() const { return _done; }
+
+    struct Awaiter {
+        PendingCall* call;
+        bool await_ready() const noexcept { return call->_done; }
+        void await_suspend(std::coroutine_handle<> waiter) { call->_waiter = waiter; }
+        Reply await_resume()
+        {
+            if (call->_failure)
+                throw *call->_failure;
+            return call->_reply;
+        }
+    };
+    Awaiter operator co_await() { return Awaiter{this}; }
+
+    LateHandler late;
+    QPointer<ClockTimer> timer;
+    pdfwire::Op op = pdfwire::Op::Ping;
+
+private:
+    void _resume()
+    {
+        if (timer)
+            timer->deleteLater();
+        if (std::coroutine_handle<> waiter = std::exchange(_waiter, nullptr))
+            QMetaObject::invokeMethod(
+                qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+    }
+
+    bool _done = false;
+    Reply _reply;
+    std::unique_ptr<PdfEngineException> _failure;
+    std::coroutine_handle<> _waiter;
+};
+
+PdfWorkerProcess::PdfWorkerProcess(const QString& program, bool testCommands, Clock& clock, QObject* parent)
+    : QObject(parent)
+    , _program(program)
+    , _testCommands(testCommands)
+    , _clock(clock)
+    , _process(new QProcess(this))
+{
+    _process->setStandardOutputFile(QProcess::nullDevice());
+    _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    connect(_process, &QProcess::finished, this, &PdfWorkerProcess::_ended);
+    connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            _ended();
+    });
+}
+
+PdfWorkerProcess::~PdfWorkerProcess()
+{
+    disconnect(_process, nullptr, this, nullptr);
+    if (_socket)
+        disconnect(_socket, nullptr, this, nullptr);
+    if (_process->state() != QProcess::NotRunning) {
+        _process->kill();
+        _process->waitForFinished(1000);
+    }
+    for (const std::shared_ptr<PendingCall>& call : std::as_const(_pending))
+        call->fail(PdfFailureKind::WorkerGone, u"The PDF worker was shut down."_s);
+}
+
+bool PdfWorkerProcess::start()
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
+        return false;
+    // The worker finds its end of the pair as descriptor 3.
+    const int child = fds[1];
+    _process->setChildProcessModifier([child] {
+        if (child == 3)
+            ::fcntl(3, F_SETFD, 0);
+        else
+            ::dup2(child, 3);
+    });
+    QStringList arguments{u"--fd"_s, u"3"_s};
+    if (_testCommands)
+        arguments << u"--test-commands"_s;
+    _process->start(_program, arguments);
+    ::close(child);
+    if (_process->state() == QProcess::NotRunning) {
+        ::close(fds[0]);
+        return false;
+    }
+    _socket = new QLocalSocket(this);
+    if (!_socket->setSocketDescriptor(fds[0])) {
+        ::close(fds[0]);
+        _process->kill();
+        return false;
+    }
+    connect(_socket, &QLocalSocket::readyRead, this, &PdfWorkerProcess::_readAnswers);
+    connect(_socket, &QLocalSocket::disconnected, this, &PdfWorkerProcess::_ended);
+    _alive = true;
+    return true;
+}
+
+quint64 PdfWorkerProcess::_send(pdfwire::Op op, const QByteArray& args)
+{
+    const quint64 id = _nextId++;
+    QByteArray body;
+    {
+        QDataStream out(&body, QIODevice::WriteOnly);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << id << quint8(op);
+    }
+    body += args;
+    if (_alive)
+        _socket->write(pdfwire::frame(body));
+    return id;
+}
+
+void PdfWorkerProcess::post(pdfwire::Op op, const QByteArray& args)
+{
+    _send(op, args);
+}
+
+QCoro::Task<PdfWorkerProcess::Reply> PdfWorkerProcess::call(pdfwire::Op op, QByteArray args,
+                                                            std::chrono::milliseconds bound, LateHandler late)
+{
+    if (!_alive)
+        throw PdfEngineException(PdfFailureKind::WorkerGone, u"The PDF worker is not running."_s);
+    auto pending = std::make_shared<PendingCall>();
+    pending->late = std::move(late);
+    pending->op = op;
+    const quint64 id = _send(op, args);
+    _pending.insert(id, pending);
+    ClockTimer* timer = _clock.createTimer(this);
+    timer->setSingleShot(true);
+    pending->timer = timer;
+    connect(timer, &ClockTimer::timeout, this, [pending, bound] {
+        pending->fail(PdfFailureKind::TimedOut,
+                      u"The PDF worker did not answer within %1 ms."_s.arg(qint64(bound.count())));
+    });
+    timer->start(bound);
+    co_return co_await *pending;
+}
+
+void PdfWorkerProcess::_readAnswers()
+{
+    _incoming += _socket->readAll();
+    QByteArray body;
+    bool tooLarge = false;
+    while (pdfwire::takeFrame(_incoming, &body, &tooLarge)) {
+        QDataStream in(body);
+        in.setVersion(pdfwire::kStreamVersion);
+        quint64 id = 0;
+        quint8 status = 0;
+        Reply reply;
+        in >> id >> status >> reply.message;
+        reply.status = pdfwire::Status(status);
+        reply.payload = body.mid(in.device()->pos());
+        const std::shared_ptr<PendingCall> pending = _pending.take(id);
+        if (!pending)
+            continue;
+        if (pending->done()) {
+            if (pending->late)
+                pending->late(*this, reply);
+        } else {
+            pending->finish(std::move(reply));
+        }
+    }
+    if (tooLarge)
+        kill();
+}
+
+QCoro::Task<> PdfWorkerProcess::stop(std::chrono::milliseconds bound)
+{
+    if (_process->state() == QProcess::NotRunning) {
+        _ended();
+        co_return;
+    }
+    _stopping = true;
+    QPointer<PdfWorkerProcess> self(this);
+    _process->terminate();
+    auto ended = std::make_shared<PendingCall>();
+    ClockTimer* timer = _clock.createTimer(this);
+    timer->setSingleShot(true);
+    ended->timer = timer;
+    connect(timer, &ClockTimer::timeout, this,
+            [ended] { ended->fail(PdfFailureKind::TimedOut, u"The PDF worker did not end."_s); });
+    connect(_process, &QProcess::finished, timer, [ended] { ended->finish({}); });
+    timer->start(bound);
+    try {
+        co_await *ended;
+    } catch (const PdfEngineException&) {
+        if (self)
+            self->kill();
+    }
+}
+
+void PdfWorkerProcess::kill()
+{
+    _stopping = true;
+    if (_process->state() != QProcess::NotRunning)
+        _process->kill();
+    else
+        _ended();
+}
+
+void PdfWorkerProcess::_ended()
+{
+    if (_goneSignalled)
+        return;
+    _goneSignalled = true;
+    _alive = false;
+    if (_socket)
+        _socket->abort();
+    const auto pending = std::exchange(_pending, {});
+    for (const std::shared_ptr<PendingCall>& call : pending) {
+        // A worker that ends by itself while opening a document was brought down by that document
+        // (a decompression bomb reaching the address-space limit, a PDFium crash).
+        if (call->op == pdfwire::Op::Open && !_stopping)
+            call->fail(PdfFailureKind::Damaged, u"The PDF worker ended while opening the document."_s);
+        else
+            call->fail(PdfFailureKind::WorkerGone, u"The PDF worker ended."_s);
+    }
+    Q_EMIT gone();
+}
+
+} // namespace quorvel

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/pdf/pdf_failure.h"
+#include "core/pdf/pdf_wire.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QLocalSocket;
+class QProcess;
+
+namespace quorvel {
+
+class Clock;
+
+// One running PDF worker: the helper process and the socket pair that joins it to this client. Calls
+// are answered in order by the worker; each call waits at most its bound. Runs on the UI thread.
+class PdfWorkerProcess : public QObject {
+    Q_OBJECT
+public:
+    struct Reply {
+        pdfwire::Status status = pdfwire::Status::Ok;
+        QString message;
+        QByteArray payload; // the answer's body after its status and message
+    };
+    // Runs with an answer that arrives after its call gave up waiting.
+    using LateHandler = std::function<void(PdfWorkerProcess&, const Reply&)>;
+
+    PdfWorkerProcess(const QString& program, bool testCommands, Clock& clock, QObject* parent = nullptr);
+    ~PdfWorkerProcess() override;
+
+    // Starts the process; false when it cannot be started.
+    bool start();
+    bool isAlive() const { return _alive; }
+    // Set when this client ended the worker on purpose (a reset), so its end is no document's fault.
+    bool isStopping() const { return _stopping; }
+
+    // Sends a request and waits for its answer. Throws PdfEngineException: TimedOut after `bound`,
+    // WorkerGone when the worker ends first.
+    QCoro::Task<Reply> call(pdfwire::Op op, QByteArray args, std::chrono::milliseconds bound,
+                            LateHandler late = {});
+    // Sends a request whose answer nobody waits for.
+    void post(pdfwire::Op op, const QByteArray& args);
+
+    // Asks the process to end (SIGTERM) and waits up to `bound` for it; kills it after that.
+    QCoro::Task<> stop(std::chrono::milliseconds bound);
+    // Ends the process at once.
+    void kill();
+
+Q_SIGNALS:
+    // Once, when the process or its connection ends.
+    void gone();
+
+private:
+    class PendingCall;
+
+    quint64 _send(pdfwire::Op op, const QByteArray& args);
+    void _readAnswers();
+    void _ended();
+
+    QString _program;
+    bool _testCommands;
+    Clock& _clock;
+    QProcess* _process;
+    QLocalSocket* _socket = nullptr;
+    QByteArray _incoming;
+    quint64 _nextId = 1;
+    QHash<quint64, std::shared_ptr<PendingCall>> _pending;
+    bool _alive = false;
+    bool _stopping = false;
+    bool _goneSignalled = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,232 @@
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_engine.h"
+#include "core/pdf/pdf_open.h"
+#include "core/pdf/pdf_wire.h"
+#include "pdf/pdf_fixtures.h"
+#include "pdf_test_support.h"
+#include "task_wait.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel {
+
+using testing::pdfDiagLine;
+using testing::pdfFixtures;
+using testing::waitTask;
+
+namespace {
+
+bool near(const QRectF& a, const QRectF& b, double tolerance)
+{
+    return std::abs(a.left() - b.left()) <= tolerance && std::abs(a.top() - b.top()) <= tolerance &&
+           std::abs(a.right() - b.right()) <= tolerance && std::abs(a.bottom() - b.bottom()) <= tolerance;
+}
+
+bool isLinkBlue(QRgb pixel)
+{
+    const QColor expected = pdfFixtures().linkBoxColor;
+    return std::abs(qRed(pixel) - expected.red()) < 24 && std::abs(qGreen(pixel) - expected.green()) < 24 &&
+           std::abs(qBlue(pixel) - expected.blue()) < 24;
+}
+
+std::shared_ptr<PdfDocument> openFixture(const QByteArray& bytes)
+{
+    return waitTask(openPdfResilient(bytes, pdfHead(bytes), u"fixture"_s));
+}
+
+} // namespace
+
+class PdfEngineTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PdfOpenWaits::current() = PdfOpenWaits();
+        _doc = openFixture(pdfFixtures().document);
+        QVERIFY(_doc);
+    }
+
+    void cleanupTestCase() { _doc.reset(); }
+
+    void init() { DiagLog::instance().clear(); }
+
+    void pageCountsAndSizesMatchTheDrawnPages()
+    {
+        QCOMPARE(_doc->pageCount(), pdfFixtures().pageSizes.size());
+        for (int page = 0; page < _doc->pageCount(); ++page) {
+            const QSizeF size = _doc->pageSize(page);
+            const QSizeF expected = pdfFixtures().pageSizes[page];
+            QVERIFY2(std::abs(size.width() - expected.width()) < 0.5 &&
+                         std::abs(size.height() - expected.height()) < 0.5,
+                     qPrintable(u"page %1: %2 x %3"_s.arg(page).arg(size.width()).arg(size.height())));
+        }
+    }
+
+    void linksGiveTheirTargetOverTheDrawnBox_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < pdfFixtures().links.size(); ++i)
+            QTest::newRow(qPrintable(pdfFixtures().links[i].name)) << i;
+    }
+
+    void linksGiveTheirTargetOverTheDrawnBox()
+    {
+        QFETCH(int, index);
+        const testing::PdfFixtureLink expected = pdfFixtures().links[index];
+        const QList<PdfLink> links = waitTask(_doc->links(expected.page));
+        const auto found = std::find_if(links.begin(), links.end(), [&](const PdfLink& link) {
+            return std::any_of(link.rects.begin(), link.rects.end(),
+                               [&](const QRectF& r) { return near(r, expected.rect, 1.0); });
+        });
+        const bool listed = !expected.url.isEmpty() || expected.targetPage > 0;
+        QCOMPARE(found != links.end(), listed);
+        if (listed) {
+            QCOMPARE(found->url, expected.url);
+            QCOMPARE(found->targetPage, expected.targetPage);
+        }
+
+        // The rectangle lies over the box drawn for it, as PDFium draws the page (1 pixel per point).
+        const QSizeF pageSize = _doc->pageSize(expected.page);
+        const QImage image = waitTask(_doc->render(expected.page, pageSize.toSize()));
+        const QRectF r = expected.rect;
+        const auto pixelAt = [&](double x, double y) {
+            return image.pixel(int(x), int(pageSize.height() - y));
+        };
+        for (const QPointF& p :
+             {r.center(), r.topLeft() + QPointF(1.5, 1.5), r.bottomRight() - QPointF(1.5, 1.5)})
+            QVERIFY2(isLinkBlue(pixelAt(p.x(), p.y())),
+                     qPrintable(u"no link box at %1,%2"_s.arg(p.x()).arg(p.y())));
+        QVERIFY(!isLinkBlue(pixelAt(r.left() - 3, r.center().y())));
+        QVERIFY(!isLinkBlue(pixelAt(r.right() + 3, r.center().y())));
+    }
+
+    void searchIgnoresCaseAndFindsArabicOnTheWords_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<int>>("pages");
+        QTest::newRow("lower case") << u"budget"_s << QList<int>{0, 0, 1};
+        QTest::newRow("upper case") << u"BUDGET"_s << QList<int>{0, 0, 1};
+        QTest::newRow("arabic") << u"الميزانية"_s << QList<int>{0};
+        QTest::newRow("two words") << u"budget forecast"_s << QList<int>{1};
+        QTest::newRow("absent") << u"dividend"_s << QList<int>{};
+        QTest::newRow("blank") << u"  "_s << QList<int>{};
+    }
+
+    void searchIgnoresCaseAndFindsArabicOnTheWords()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<int>, pages);
+        const QList<PdfSearchHit> hits = waitTask(_doc->search(query));
+        QList<int> hitPages;
+        for (const PdfSearchHit& hit : hits) {
+            hitPages.append(hit.page);
+            QVERIFY(!hit.rects.isEmpty());
+            // Every rectangle lies on a drawn word that contains the query.
+            for (const QRectF& rect : hit.rects) {
+                const bool onWord =
+                    std::any_of(pdfFixtures().words.begin(), pdfFixtures().words.end(),
+                                [&](const testing::PdfFixtureWord& w) {
+                                    return w.page == hit.page &&
+                                           w.text.contains(query.section(u' ', 0, 0), Qt::CaseInsensitive) &&
+                                           w.rect.adjusted(-2, -2, 2, 2).contains(rect.center());
+                                });
+                QVERIFY2(onWord,
+                         qPrintable(u"hit on page %1 at %2,%3"_s.arg(hit.page).arg(rect.x()).arg(rect.y())));
+            }
+        }
+        QCOMPARE(hitPages, pages);
+    }
+
+    void damagedInputsGiveNothingWithinTheBounds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("truncated") << u"truncated"_s << u"Damaged"_s;
+        QTest::newRow("garbled xref") << u"garbled xref"_s << u"Damaged"_s;
+        QTest::newRow("page tree loop") << u"page tree loop"_s << u"Damaged"_s;
+        QTest::newRow("three bytes") << u"three bytes"_s << u"NotPdf"_s;
+        QTest::newRow("html error page") << u"html error page"_s << u"NotPdf"_s;
+    }
+
+    void damagedInputsGiveNothingWithinTheBounds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        const QByteArray bytes = pdfFixtures().damaged.value(name);
+        QVERIFY(!bytes.isEmpty());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!openFixture(bytes));
+        // Far inside the first attempt's wait: the damage is recognised, not waited out.
+        QVERIFY(timer.elapsed() < PdfOpenWaits::kOpen.count() / 2);
+        const QString head = pdfHead(bytes);
+        QCOMPARE(pdfDiagLine(u"open.start"_s), u"open.start  %1b head=\"%2\""_s.arg(bytes.size()).arg(head));
+        QVERIFY(pdfDiagLine(u"open.stuck"_s).contains(u"ms %1 — reset+retry"_s.arg(kind)));
+        const QString fail = pdfDiagLine(u"open.fail"_s);
+        QVERIFY2(fail.endsWith(u"ms %1 (%2b head=\"%3\")"_s.arg(kind).arg(bytes.size()).arg(head)),
+                 qPrintable(fail));
+        // The engine still works for the next document.
+        QVERIFY(openFixture(pdfFixtures().document));
+    }
+
+    void threeBytesAreNamedByTheirCount()
+    {
+        QCOMPARE(pdfHead("%PD"_ba), u"<3b>"_s);
+        QCOMPARE(pdfHead("%PDF-1.7"_ba), u"%PDF-"_s);
+        QCOMPARE(pdfHead({}), u"<0b>"_s);
+    }
+
+    void userPasswordFailsAsPasswordRequired()
+    {
+        QVERIFY(!openFixture(pdfFixtures().userPasswordCopy));
+        QVERIFY(pdfDiagLine(u"open.fail"_s).contains(u" PasswordRequired ("_s));
+    }
+
+    void ownerPasswordOnlyOpens()
+    {
+        const std::shared_ptr<PdfDocument> doc = openFixture(pdfFixtures().ownerOnlyCopy);
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), pdfFixtures().pageSizes.size());
+        QVERIFY(!waitTask(doc->search(u"budget"_s)).isEmpty());
+        QVERIFY(!pdfDiagLine(u"open.ok"_s).isEmpty());
+    }
+
+    void rendersAreOnWhiteAndCapped()
+    {
+        // Paper left blank comes back white, not transparent.
+        const QImage whole = waitTask(_doc->render(2, QSize(421, 298)));
+        QCOMPARE(whole.size(), QSize(421, 298));
+        QCOMPARE(QColor(whole.pixel(410, 290)), QColor(Qt::white));
+
+        // A 200-inch page at 96 dpi: the whole page is capped, a visible tile comes back as asked.
+        const QSize huge(19200, 19200);
+        const QImage capped = waitTask(_doc->render(0, huge));
+        QVERIFY(!capped.isNull());
+        QVERIFY(qint64(capped.width()) * capped.height() <= pdfwire::kMaxRenderPixels);
+        QVERIFY(std::abs(capped.width() - capped.height()) <= 1);
+        const QImage tile = waitTask(_doc->render(0, huge, QRect(1800, 2000, 1280, 720)));
+        QCOMPARE(tile.size(), QSize(1280, 720));
+    }
+
+    void callsOnABadPageFailWithoutHarm()
+    {
+        QVERIFY_THROWS_EXCEPTION(PdfEngineException, waitTask(_doc->render(99, QSize(10, 10))));
+        QVERIFY_THROWS_EXCEPTION(PdfEngineException, waitTask(_doc->links(-1)));
+        QVERIFY(!waitTask(_doc->render(0, QSize(60, 84))).isNull());
+    }
+
+private:
+    std::shared_ptr<PdfDocument> _doc;
+};
+
+} // namespace quorvel
+
+QTEST_MAIN(quorvel::PdfEngineTest)
+#include "tst_pdf_engine.moc"

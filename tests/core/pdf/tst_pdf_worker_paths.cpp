@@ -1,0 +1,159 @@
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_engine.h"
+#include "core/pdf/pdf_open.h"
+#include "core/pdf/pdf_wire.h"
+#include "core/pdf/pdf_worker_process.h"
+#include "pdf/pdf_fixtures.h"
+#include "pdf_test_support.h"
+#include "task_wait.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace quorvel {
+
+using testing::pdfDiagLine;
+using testing::pdfFixtures;
+using testing::waitTask;
+
+namespace {
+
+std::shared_ptr<PdfDocument> openDocument()
+{
+    const QByteArray& bytes = pdfFixtures().document;
+    return waitTask(openPdfResilient(bytes, pdfHead(bytes), u"paths"_s));
+}
+
+int held()
+{
+    return waitTask(PdfEngine::instance().heldDocumentCount());
+}
+
+} // namespace
+
+// The worker's failure paths, driven by its test-only commands with shortened waits.
+class PdfWorkerPathsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        PdfEngine::instance().setTestCommandsEnabled(true);
+        testing::useShortPdfWaits();
+    }
+
+    void init()
+    {
+        // Every case starts with a fresh worker that holds nothing.
+        waitTask(resetPdfWorker());
+        DiagLog::instance().clear();
+    }
+
+    void stalledOpenIsRetriedAndTheLateDocumentDisposed()
+    {
+        waitTask(PdfEngine::instance().initialize(5s));
+        waitTask(PdfEngine::instance().stallNextOpen(1500ms));
+        const std::shared_ptr<PdfDocument> doc = openDocument();
+        QVERIFY(doc);
+        QVERIFY(pdfDiagLine(u"open.stuck"_s).contains(u" TimedOut — reset+retry"_s));
+        QVERIFY(pdfDiagLine(u"open.recovered"_s).endsWith(u"pages=5"_s));
+        QCOMPARE(held(), 1);
+        doc->dispose();
+        QTRY_COMPARE(held(), 0);
+    }
+
+    void documentOpenedAfterItsWaitIsDisposedOnArrival()
+    {
+        PdfEngine& engine = PdfEngine::instance();
+        waitTask(engine.initialize(5s));
+        waitTask(engine.stallNextOpen(800ms));
+        QVERIFY_THROWS_EXCEPTION(PdfEngineException,
+                                 waitTask(engine.open(pdfFixtures().document, u"late"_s, 200ms)));
+        // The worker answers the open late; the client closes that document at once.
+        QTRY_COMPARE_WITH_TIMEOUT(held(), 0, 5000);
+        QVERIFY(engine.worker());
+    }
+
+    void crashMidRenderLeavesTheClientRunningAndTheNextCallReopens()
+    {
+        const std::shared_ptr<PdfDocument> doc = openDocument();
+        QVERIFY(doc);
+        waitTask(PdfEngine::instance().crashNextRender());
+        QSignalSpy started(&PdfEngine::instance(), &PdfEngine::workerStarted);
+        try {
+            waitTask(doc->render(0, QSize(120, 170)));
+            QFAIL("the render should have failed with the worker");
+        } catch (const PdfEngineException& e) {
+            QCOMPARE(e.kind(), PdfFailureKind::WorkerGone);
+        }
+        const QImage image = waitTask(doc->render(0, QSize(120, 170)));
+        QCOMPARE(image.size(), QSize(120, 170));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(held(), 1);
+    }
+
+    void resetForOneViewLeavesAnotherDrawing()
+    {
+        const std::shared_ptr<PdfDocument> a = openDocument();
+        const std::shared_ptr<PdfDocument> b = openDocument();
+        QVERIFY(a && b);
+        QCOMPARE(held(), 2);
+        waitTask(resetPdfWorker());
+        QVERIFY(!PdfEngine::instance().worker());
+        QVERIFY(!waitTask(b->render(1, QSize(61, 79))).isNull());
+        QVERIFY(!waitTask(a->render(0, QSize(60, 84))).isNull());
+        QCOMPARE(waitTask(a->links(0)).size(), 11);
+        QCOMPARE(held(), 2);
+        a->dispose();
+        b.get()->dispose();
+        QTRY_COMPARE(held(), 0);
+    }
+
+    void healthProbeResetsAStuckWorker()
+    {
+        PdfEngine& engine = PdfEngine::instance();
+        waitTask(engine.initialize(5s));
+        QSignalSpy started(&engine, &PdfEngine::workerStarted);
+        // An open that blocks the worker longer than the probe waits.
+        waitTask(engine.stallNextOpen(3000ms));
+        engine.worker()->post(pdfwire::Op::Open, [] {
+            QByteArray args;
+            QDataStream out(&args, QIODevice::WriteOnly);
+            out.setVersion(pdfwire::kStreamVersion);
+            out << pdfFixtures().document;
+            return args;
+        }());
+        waitTask(ensureHealthyPdfWorker());
+        QCOMPARE(pdfDiagLine(u"worker.stuck"_s), u"worker.stuck  liveness probe failed (TimedOut) — reset"_s);
+        QCOMPARE(pdfDiagLine(u"worker.recovered"_s), u"worker.recovered  reset succeeded"_s);
+        QVERIFY(engine.worker());
+        QCOMPARE(started.size(), 1);
+    }
+
+    void healthyWorkerIsNotReset()
+    {
+        waitTask(ensureHealthyPdfWorker());
+        QSignalSpy started(&PdfEngine::instance(), &PdfEngine::workerStarted);
+        waitTask(ensureHealthyPdfWorker());
+        QCOMPARE(started.size(), 0);
+        QVERIFY(pdfDiagLine(u"worker.stuck"_s).isEmpty());
+    }
+
+    void missingWorkerProgramFailsEveryOpeningQuietly()
+    {
+        PdfEngine& engine = PdfEngine::instance();
+        engine.setWorkerProgram(u"/nonexistent/quorvel-pdf-worker"_s);
+        const std::shared_ptr<PdfDocument> doc = openDocument();
+        engine.setWorkerProgram({});
+        QVERIFY(!doc);
+        QVERIFY(pdfDiagLine(u"open.fail"_s).contains(u" WorkerGone ("_s));
+    }
+};
+
+} // namespace quorvel
+
+QTEST_MAIN(quorvel::PdfWorkerPathsTest)
+#include "tst_pdf_worker_paths.moc"
