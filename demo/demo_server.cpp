@@ -15,8 +15,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kTokenLifetimeSeconds = 24 * 60 * 60;
-
 QJsonDocument readJson(const QString& path)
 {
     QFile file(path);
@@ -48,6 +46,7 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     for (const DemoUser& user : std::as_const(_users))
         tokens.append(user.token);
     _server->setAcceptedTokens(tokens);
+    _account = std::make_unique<DemoAccount>(_data, _users, *_server);
     _loadRoutes();
 }
 
@@ -80,14 +79,14 @@ void DemoServer::_loadRoutes()
 
         const QString handler = route.value(u"handler"_s).toString();
         const QString file = route.value(u"file"_s).toString();
-        if (handler == u"login") {
-            _server->route(
-                method, path, [this](const RecordedRequest& r) { return _login(r); }, auth);
-        } else if (handler == u"packExport") {
+        if (handler == u"packExport") {
             _server->route(
                 method, path, [this](const RecordedRequest& r) { return _packExport(r); }, auth);
         } else if (!handler.isEmpty()) {
-            throw DataError("routes.json: unknown handler " + handler.toStdString());
+            std::optional<DemoAccount::Handler> built = _account->handler(handler);
+            if (!built)
+                throw DataError("routes.json: unknown handler " + handler.toStdString());
+            _server->route(method, path, std::move(*built), auth);
         } else if (!file.isEmpty()) {
             const int status = route.value(u"status"_s).toInt(200);
             _server->route(
@@ -130,24 +129,6 @@ TestResponse DemoServer::_packExport(const RecordedRequest& request) const
     // Each variant its own length, so that a copy shows which one it is.
     const int pages = 4 + int(kVariants.indexOf(variant));
     return TestResponse::bytes(demoPackPdf(id, variant, pages), "application/pdf");
-}
-
-TestResponse DemoServer::_login(const RecordedRequest& request) const
-{
-    const QJsonObject body = request.json().toObject();
-    const QString userName = body.value(u"userName"_s).toString();
-    const QString password = body.value(u"password"_s).toString();
-    if (userName.trimmed().isEmpty() || password.isEmpty())
-        return TestResponse::json(QJsonObject{{u"message"_s, u"Enter your user name and password."_s}}, 400);
-    for (const DemoUser& user : _users) {
-        if (user.isNamed(userName) && user.password == password) {
-            return TestResponse::json(QJsonObject{{u"status"_s, u"Success"_s},
-                                                  {u"accessToken"_s, user.token},
-                                                  {u"expiresInSeconds"_s, kTokenLifetimeSeconds},
-                                                  {u"user"_s, user.summaryJson()}});
-        }
-    }
-    return TestResponse::json(QJsonObject{{u"message"_s, u"The user name or password is incorrect."_s}}, 401);
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "demo_account.h"
 #include "demo_user.h"
 
 #include <QDate>
@@ -48,13 +49,13 @@ private:
     void _loadUsers();
     void _loadRoutes();
     TestResponse _serveFile(const QString& file, int status, const RecordedRequest& request) const;
-    TestResponse _login(const RecordedRequest& request) const;
     TestResponse _packExport(const RecordedRequest& request) const;
 
     QDir _data;
     QDate _startDay; // the day meeting dates are counted from
     std::unique_ptr<TestOrgServer> _server;
     QList<DemoUser> _users;
+    std::unique_ptr<DemoAccount> _account;
 };
 
 } // namespace quorvel

@@ -13,6 +13,11 @@ DemoUser DemoUser::fromJson(const QJsonObject& json)
         .email = json.value(u"email"_s).toString(),
         .password = json.value(u"password"_s).toString(),
         .token = json.value(u"token"_s).toString(),
+        .signIn = json.value(u"signIn"_s).toString(),
+        .approvalId = json.value(u"approvalId"_s).toString(),
+        .approvalReference = json.value(u"approvalReference"_s).toString(),
+        .emailCode = json.value(u"emailCode"_s).toString(),
+        .backupCode = json.value(u"backupCode"_s).toString(),
     };
 }
 

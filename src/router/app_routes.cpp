@@ -4,6 +4,7 @@
 #include "core/util/async.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
+#include "features/auth/ui/login_screen.h"
 #include "features/home/ui/home_shell.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
@@ -46,11 +47,12 @@ QList<AppRoute> appRoutes()
     return {
         {QString(route_paths::splash), [](ProviderScope& scope) { return new SplashScreen(scope); }},
         {QString(route_paths::login),
-         [](ProviderScope& scope) {
-             return new PlaceholderPage(
-                 scope, u"Sign in to Quorvel"_s,
-                 u"The sign-in screen comes here: choosing the organisation, signing in with a password or "
-                 "biometrics, as a guest or as a room display."_s);
+         [](ProviderScope& scope) -> QWidget* {
+             auto* screen = new LoginScreen(scope);
+             QObject::connect(screen, &LoginScreen::roomScreenRequested, screen, [&scope] {
+                 scope.read(routerProvider)->push(QString(route_paths::roomPairing));
+             });
+             return screen;
          }},
         {QString(route_paths::guestMeeting), &guestMeeting},
         {QString(route_paths::roomPairing),

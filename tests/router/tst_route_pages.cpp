@@ -7,6 +7,7 @@
 #include "core/util/screen_tracker.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/auth/ui/login_screen.h"
 #include "features/splash/ui/splash_screen.h"
 #include "router/app_router.h"
 #include "router/app_routes.h"
@@ -164,7 +165,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("arabic");
         QTest::newRow("splash") << u"/splash"_s << u"Quorvel"_s << u"Quorvel"_s;
-        QTest::newRow("login") << u"/login"_s << u"Sign in to Quorvel"_s << u"تسجيل الدخول إلى Quorvel"_s;
+        QTest::newRow("login") << u"/login"_s << u"Sign In"_s << u"تسجيل الدخول"_s;
         QTest::newRow("guest meeting")
             << u"/guest-meeting"_s << u"Joining as a guest"_s << u"الانضمام بصفة ضيف"_s;
         QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << QString();
@@ -202,6 +203,10 @@ private Q_SLOTS:
                     QVERIFY(splash->hasIcon());
                     QCOMPARE(splash->icon()->height(), SplashScreen::kIconHeight);
                     QCOMPARE(splash->title()->text(), expected);
+                } else if (auto* login = qobject_cast<LoginScreen*>(page.get())) {
+                    // The real sign-in screen, no stand-in.
+                    QCOMPARE(login->signInButton()->accessibleName(), expected);
+                    QVERIFY(!page->findChild<PlaceholderPage*>());
                 } else {
                     auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
                     QVERIFY(placeholder);

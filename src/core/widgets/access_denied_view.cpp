@@ -1,5 +1,7 @@
 #include "core/widgets/access_denied_view.h"
 
+#include "core/widgets/app_mark.h"
+
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -22,7 +24,6 @@ namespace {
 
 constexpr int kMargin = 24;
 constexpr int kMaxWidth = 420;
-constexpr double kMarkSize = 48;
 constexpr int kMarkHeight = 56;
 constexpr int kBadgeSize = 84;
 constexpr double kBadgeRadius = 20;
@@ -60,10 +61,8 @@ AccessDeniedView::AccessDeniedView(std::optional<QString> message, QWidget* pare
     QVBoxLayout* items = holder->column();
     items->addStretch(1);
 
-    // The application's mark: its icon image is not bundled, so the building stands in for it.
-    auto* mark = new AppIconView(
-        AppIcon::bank, kMarkSize, [] { return KitPalette::current().primary; }, column);
-    mark->setFixedHeight(kMarkHeight);
+    // The application's icon; the building stands in when the image cannot be loaded.
+    auto* mark = new AppMark(kMarkHeight, AppIcon::bank, column);
     items->addWidget(mark, 0, Qt::AlignHCenter);
     items->addSpacing(24);
     items->addWidget(new LockBadge(column), 0, Qt::AlignHCenter);

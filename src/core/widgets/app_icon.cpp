@@ -663,6 +663,101 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         break;
     case AppIcon::expandMore:
         g.polyline({{7.0, 9.5}, {12.0, 14.5}, {17.0, 9.5}});
+    case AppIcon::fingerprint:
+        g.stroke(GlyphPen::arc(12, 12.5, 8.5, 200, -220));
+        g.stroke(GlyphPen::arc(12, 13, 5.8, 195, -210));
+        g.stroke(GlyphPen::arc(12, 13.5, 3.0, 180, -180));
+        g.line(9.0, 13.5, 9.0, 17.5);
+        g.line(15.0, 13.5, 15.0, 19.0);
+        g.line(12.0, 13.5, 12.0, 21.0);
+        break;
+    case AppIcon::videocam: {
+        g.roundedRect(3, 7, 12.5, 10, 2);
+        QPainterPath lens({15.5, 10.5});
+        lens.lineTo(20.5, 7.5);
+        lens.lineTo(20.5, 16.5);
+        lens.lineTo(15.5, 13.5);
+        g.stroke(lens);
+        break;
+    }
+    case AppIcon::cast: {
+        QPainterPath screen({3.0, 8.0});
+        screen.lineTo(3.0, 6.0);
+        screen.quadTo(3.0, 4.5, 4.5, 4.5);
+        screen.lineTo(19.5, 4.5);
+        screen.quadTo(21.0, 4.5, 21.0, 6.0);
+        screen.lineTo(21.0, 18.0);
+        screen.quadTo(21.0, 19.5, 19.5, 19.5);
+        screen.lineTo(14.0, 19.5);
+        g.stroke(screen);
+        g.stroke(GlyphPen::arc(3, 19.5, 7.5, 90, -90));
+        g.stroke(GlyphPen::arc(3, 19.5, 4.0, 90, -90));
+        g.dot(3.6, 18.9, 1.1);
+        break;
+    }
+    case AppIcon::shieldCheck:
+    case AppIcon::shieldBlocked: {
+        QPainterPath shield({12.0, 2.8});
+        shield.lineTo(19.5, 5.8);
+        shield.lineTo(19.5, 11.0);
+        shield.cubicTo(19.5, 15.8, 16.3, 19.5, 12.0, 21.2);
+        shield.cubicTo(7.7, 19.5, 4.5, 15.8, 4.5, 11.0);
+        shield.lineTo(4.5, 5.8);
+        shield.closeSubpath();
+        g.stroke(shield);
+        if (glyph == AppIcon::shieldCheck) {
+            g.polyline({{8.6, 11.8}, {11.0, 14.2}, {15.6, 9.4}});
+        } else {
+            g.line(9.3, 9.0, 14.7, 14.4);
+            g.line(14.7, 9.0, 9.3, 14.4);
+        }
+        break;
+    }
+    case AppIcon::mail:
+        g.roundedRect(3, 5.5, 18, 13, 2);
+        g.polyline({{3.8, 7.0}, {12.0, 12.8}, {20.2, 7.0}});
+        break;
+    case AppIcon::deleteOutline: {
+        g.line(4.5, 6.5, 19.5, 6.5);
+        g.polyline({{9.5, 6.5}, {9.5, 4.0}, {14.5, 4.0}, {14.5, 6.5}});
+        QPainterPath bin({6.5, 6.5});
+        bin.lineTo(7.5, 19.0);
+        bin.quadTo(7.6, 20.5, 9.0, 20.5);
+        bin.lineTo(15.0, 20.5);
+        bin.quadTo(16.4, 20.5, 16.5, 19.0);
+        bin.lineTo(17.5, 6.5);
+        g.stroke(bin);
+        g.line(10.3, 10.0, 10.5, 17.0);
+        g.line(13.7, 10.0, 13.5, 17.0);
+        break;
+    }
+    case AppIcon::lockFilled: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(5, 10.5, 14, 10), 2.4, 2.4);
+        g.fill(body);
+        QPainterPath shackle({8.0, 10.5});
+        shackle.lineTo(8.0, 7.5);
+        shackle.arcTo(QRectF(8.0, 3.5, 8.0, 8.0), 180, -180);
+        shackle.lineTo(16.0, 10.5);
+        g.stroke(shackle);
+        break;
+    }
+    case AppIcon::visibility:
+    case AppIcon::visibilityOff: {
+        QPainterPath eye({2.5, 12.0});
+        eye.cubicTo(5.0, 7.0, 8.5, 5.0, 12.0, 5.0);
+        eye.cubicTo(15.5, 5.0, 19.0, 7.0, 21.5, 12.0);
+        eye.cubicTo(19.0, 17.0, 15.5, 19.0, 12.0, 19.0);
+        eye.cubicTo(8.5, 19.0, 5.0, 17.0, 2.5, 12.0);
+        g.stroke(eye);
+        g.circle(12, 12, 3.2);
+        if (glyph == AppIcon::visibilityOff)
+            g.line(4.0, 3.5, 20.0, 20.5);
+        break;
+    }
+    case AppIcon::add:
+        g.line(12, 5, 12, 19);
+        g.line(5, 12, 19, 12);
         break;
     }
 }

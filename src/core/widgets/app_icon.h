@@ -72,6 +72,17 @@ public:
         sparkle,
         ballot,
         expandMore,
+        fingerprint,
+        videocam,
+        cast,
+        shieldCheck,
+        shieldBlocked,
+        mail,
+        deleteOutline,
+        lockFilled,
+        visibility,
+        visibilityOff,
+        add,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

@@ -54,16 +54,17 @@ void ProgressSpinner::paintEvent(QPaintEvent*)
 {
     const double t = _turn->currentValue().toDouble();
     const double stroke = _size * kStrokeShare;
+    const QColor ink = _color ? _color() : KitPalette::current().primary;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(stroke, stroke, -stroke, -stroke);
-    painter.setPen(QPen(KitPalette::tint(KitPalette::current().primary, 0.15), stroke));
+    painter.setPen(QPen(KitPalette::tint(ink, 0.15), stroke));
     painter.drawEllipse(box);
     // The sweep breathes once per turn while the start runs ahead.
     const double breath = 0.5 - 0.5 * std::cos(t * 2 * M_PI);
     const double sweep = kMinSweep + (kMaxSweep - kMinSweep) * breath;
     const double start = 90 - t * 720;
-    painter.setPen(QPen(KitPalette::current().primary, stroke, Qt::SolidLine, Qt::RoundCap));
+    painter.setPen(QPen(ink, stroke, Qt::SolidLine, Qt::RoundCap));
     painter.drawArc(box, int(start * 16), int(-sweep * 16));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QVariantAnimation;
 
@@ -16,6 +17,8 @@ public:
     explicit ProgressSpinner(int size = kDefaultSize, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    // The ring's colour, asked at every paint; the primary colour when not set.
+    void setColor(std::function<QColor()> color) { _color = std::move(color); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,6 +28,7 @@ protected:
 private:
     int _size;
     QVariantAnimation* _turn;
+    std::function<QColor()> _color;
 };
 
 } // namespace quorvel

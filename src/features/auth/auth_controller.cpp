@@ -137,7 +137,7 @@ QCoro::Task<SignInResult> AuthController::signIn(QString userName, QString passw
             result = SignInResult::failure(u"Login failed ("_s + answer.status + u")."_s);
         }
     } catch (const AuthException& e) {
-        result = SignInResult::failure(e.message(), e.deviceBlocked());
+        result = SignInResult::failure(e.message(), e.deviceBlocked(), e.serverUnreachable());
     } catch (...) {
         unexpected = std::current_exception();
     }

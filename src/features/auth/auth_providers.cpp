@@ -44,4 +44,6 @@ const Provider<std::shared_ptr<BiometricService>> biometricServiceProvider([](Re
     return std::make_shared<BiometricService>();
 });
 
+const NotifierProvider<BiometricLoginNotifier> biometricLoginEnabledProvider;
+
 } // namespace quorvel

@@ -5,6 +5,7 @@
 #include "core/state/provider.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_repository.h"
+#include "features/auth/biometric_login_notifier.h"
 #include "features/auth/biometric_service.h"
 
 #include <memory>
@@ -25,6 +26,9 @@ extern const NotifierProvider<AuthController> authControllerProvider;
 
 // The biometric prompt; on this build one that is never possible.
 extern const Provider<std::shared_ptr<BiometricService>> biometricServiceProvider;
+
+// The biometric sign-in switch ("biometric_login_enabled").
+extern const NotifierProvider<BiometricLoginNotifier> biometricLoginEnabledProvider;
 
 // The controller's services, reached through `ref` (the controller's own, which lives as long as it).
 AuthServices authServicesFrom(Ref& ref);

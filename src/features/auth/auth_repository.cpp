@@ -45,14 +45,16 @@ QCoro::Task<HttpResponse> AuthRepository::_signInPost(QString path, JsonFields f
                                                       DescribeClientFailure describe)
 {
     std::optional<HttpResponse> answer;
-    std::optional<QString> clientFailure;
+    std::optional<AuthException> clientFailure;
     try {
         answer = co_await _post(path, fields);
     } catch (const HttpClientException& e) {
-        clientFailure = describe(e);
+        clientFailure.emplace(describe(e), false,
+                              e.response() ? AuthException::Cause::answer
+                                           : AuthException::Cause::unreachable);
     }
     if (clientFailure)
-        throw AuthException(*clientFailure);
+        throw *clientFailure;
     co_return std::move(*answer);
 }
 

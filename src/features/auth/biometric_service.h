@@ -23,4 +23,9 @@ public:
     virtual QCoro::Task<bool> authenticate(QString reason);
 };
 
+// Names the enrolled kinds for the sentences that carry them: "Face", "Fingerprint" and "Iris" in that
+// order, else "Biometric" for strong or weak; joined as "Face, Fingerprint & Iris"; empty for none.
+// The words are not looked up.
+QString biometricMethodsLabel(const QList<BiometricKind>& kinds);
+
 } // namespace quorvel

@@ -12,11 +12,18 @@ struct SignInResult {
     std::optional<QString> pendingApprovalId;
     std::optional<QString> registrationRefNo;
     bool deviceBlocked = false;
+    // The server gave no answer (it could not be reached): the message says so, and nothing was
+    // decided about the credentials.
+    bool serverUnreachable = false;
 
     static SignInResult success() { return {}; }
-    static SignInResult failure(const QString& text, bool blocked = false)
+    static SignInResult failure(const QString& text, bool blocked = false, bool unreachable = false)
     {
-        return {.message = text, .pendingApprovalId = {}, .registrationRefNo = {}, .deviceBlocked = blocked};
+        return {.message = text,
+                .pendingApprovalId = {},
+                .registrationRefNo = {},
+                .deviceBlocked = blocked,
+                .serverUnreachable = unreachable};
     }
     bool isSuccess() const { return !message && !pendingApprovalId; }
 

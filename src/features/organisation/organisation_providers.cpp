@@ -171,4 +171,12 @@ const FutureProvider<std::optional<QByteArray>>::Family<QString>
         }
     });
 
+const Provider<Clock*> organizationsClockProvider([](Ref&) -> Clock* { return nullptr; });
+
+const NotifierProvider<OrganizationsNotifier> organizationsProvider;
+
+const Provider<std::shared_ptr<OrgRepository>> orgRepositoryProvider([](Ref& ref) {
+    return std::make_shared<OrgRepository>(ref.watch(organizationsClockProvider));
+});
+
 } // namespace quorvel

@@ -3,6 +3,11 @@
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
 #include "features/organisation/company_branding.h"
+
+#include "core/state/notifier_provider.h"
+#include "core/state/provider.h"
+#include "features/organisation/org_repository.h"
+#include "features/organisation/organizations_notifier.h"
 #include "features/organisation/subsidiary_repository.h"
 
 #include <QByteArray>
@@ -15,6 +20,8 @@
 #include <optional>
 
 namespace quorvel {
+
+class Clock;
 
 // One SubsidiaryRepository over the shared HTTP client.
 extern const Provider<std::shared_ptr<SubsidiaryRepository>> subsidiaryRepositoryProvider;
@@ -41,5 +48,15 @@ extern const Provider<QStringList> selectedCompanyWorkspaceNamesProvider;
 // the life of the container.
 extern const FutureProvider<std::optional<QByteArray>>::Family<QString> workspaceLogoProvider;
 inline constexpr std::chrono::seconds kWorkspaceLogoLimit{8};
+
+// The clock the organisation list stamps its dates with and discovery times out on; the system clock
+// (null). Tests give a manual one.
+extern const Provider<Clock*> organizationsClockProvider;
+
+// The saved organisations, most recently used first; kept for the life of the process.
+extern const NotifierProvider<OrganizationsNotifier> organizationsProvider;
+
+// Discovery; it holds no client of its own between exchanges.
+extern const Provider<std::shared_ptr<OrgRepository>> orgRepositoryProvider;
 
 } // namespace quorvel

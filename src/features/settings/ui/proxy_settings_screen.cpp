@@ -10,6 +10,7 @@
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/busy_button_face.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
@@ -47,8 +48,6 @@ constexpr int kLabelGap = 6;
 constexpr int kPortFieldWidth = 112;
 constexpr int kFieldHeight = 44;
 constexpr double kDisabledOpacity = 0.5;
-constexpr int kButtonIconSize = 18;
-constexpr int kRingSize = 20;
 // The hint of the host field: an address of the kind people type there.
 const QString kHostExample = u"proxy.example.com"_s;
 
@@ -106,50 +105,6 @@ QVBoxLayout* labelled(KitText* label, QLineEdit* field)
     field->setAccessibleName(label->text());
     return column;
 }
-
-// An eye, struck through when `struck`, drawn on the 24-unit grid of the application's glyphs.
-class EyeIconEngine : public QIconEngine {
-public:
-    explicit EyeIconEngine(bool struck) : _struck(struck) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
-    {
-        QColor color = KitPalette::current().muted;
-        if (mode == QIcon::Disabled)
-            color.setAlphaF(0.38);
-        const double side = std::min(rect.width(), rect.height());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->translate(rect.x() + (rect.width() - side) / 2, rect.y() + (rect.height() - side) / 2);
-        painter->scale(side / 24.0, side / 24.0);
-        painter->setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        QPainterPath eye({2.5, 12});
-        eye.cubicTo(5, 7, 8.5, 5, 12, 5);
-        eye.cubicTo(15.5, 5, 19, 7, 21.5, 12);
-        eye.cubicTo(19, 17, 15.5, 19, 12, 19);
-        eye.cubicTo(8.5, 19, 5, 17, 2.5, 12);
-        painter->drawPath(eye);
-        painter->drawEllipse(QPointF(12, 12), 3.2, 3.2);
-        if (_struck)
-            painter->drawLine(QPointF(4, 3.5), QPointF(20, 20.5));
-        painter->restore();
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        QPixmap image(size);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        return image;
-    }
-
-    QIconEngine* clone() const override { return new EyeIconEngine(_struck); }
-
-private:
-    bool _struck;
-};
 
 // An on/off switch in the theme's colours; the knob slides to the end side when on.
 class ToggleSwitch : public QAbstractButton {
@@ -285,57 +240,6 @@ private:
 
 } // namespace
 
-// The inside of a busy-aware button: an optional icon and the label, laid out together so that they
-// stay side by side in both reading directions. While the button's work runs a turning ring takes the
-// icon's place, or the label's when there is no icon. The label is the button's accessible name.
-class BusyButtonFace : public QObject {
-public:
-    BusyButtonFace(QPushButton* button, const QString& label, AppIcon::Glyph icon = AppIcon::none)
-        : QObject(button)
-    {
-        button->setText({});
-        button->setAccessibleName(label);
-        const auto ink = [button] {
-            return button->palette().color(button->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                           QPalette::ButtonText);
-        };
-        auto* row = new QHBoxLayout(button);
-        row->setContentsMargins(16, 0, 16, 0);
-        row->setSpacing(8);
-        row->addStretch(1);
-        if (icon != AppIcon::none) {
-            _icon = new AppIconView(icon, kButtonIconSize, ink, button);
-            row->addWidget(_icon, 0, Qt::AlignVCenter);
-        }
-        _ring = new ProgressSpinner(kRingSize, button);
-        _ring->hide();
-        row->addWidget(_ring, 0, Qt::AlignVCenter);
-        _label = new KitText(
-            label, {.pixelSize = double(KitPalette::theme().fontPixelSize), .weight = QFont::Medium}, ink,
-            button);
-        _label->setObjectName(u"buttonLabel"_s);
-        _label->setMaxLines(1);
-        row->addWidget(_label, 0, Qt::AlignVCenter);
-        row->addStretch(1);
-        for (QWidget* part : button->findChildren<QWidget*>())
-            part->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    void setBusy(bool busy)
-    {
-        _ring->setVisible(busy);
-        if (_icon)
-            _icon->setVisible(!busy);
-        else
-            _label->setVisible(!busy);
-    }
-
-private:
-    AppIconView* _icon = nullptr;
-    ProgressSpinner* _ring;
-    KitText* _label;
-};
-
 ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     : PageScaffold(L10n::t(u"Proxy & connection"_s), new KitScrollArea, {}, parent)
     , _scope(scope)
@@ -399,7 +303,7 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     fieldColumn->addLayout(labelled(fieldLabel(L10n::t(u"Username (optional)"_s), _fields), _user));
     _password = textField(u"proxyPassword"_s, {}, plain | Qt::ImhSensitiveData | Qt::ImhHiddenText, _fields);
     _password->setEchoMode(QLineEdit::Password);
-    _eye = _password->addAction(QIcon(new EyeIconEngine(false)), QLineEdit::TrailingPosition);
+    _eye = _password->addAction(passwordEyeIcon(false), QLineEdit::TrailingPosition);
     _eye->setObjectName(u"proxyPasswordEye"_s);
     _eye->setToolTip(L10n::t(u"Show password"_s));
     // The eye's button is named by its action's text; the icon alone says nothing to assistive tools.
@@ -489,7 +393,7 @@ void ProxySettingsScreen::_togglePasswordHidden()
 {
     _passwordHidden = !_passwordHidden;
     _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    _eye->setIcon(QIcon(new EyeIconEngine(!_passwordHidden)));
+    _eye->setIcon(passwordEyeIcon(!_passwordHidden));
     _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
     _eye->setText(_eye->toolTip());
 }

@@ -1,0 +1,142 @@
+#include "core/widgets/kit_modal_sheet.h"
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/kit_palette.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kCornerRadius = 20;
+constexpr int kHandleWidth = 36;
+constexpr int kHandleHeight = 4;
+constexpr QMargins kPanelPadding{0, 22, 0, 16};
+// The sheet never covers the top of the window, so the page under it stays in view.
+constexpr double kMaxHeightShare = 0.85;
+
+// The panel: the theme's surface with rounded top corners and a small handle.
+class SheetPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppThemeData& theme = KitPalette::theme();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        const QRectF area = QRectF(rect()).adjusted(0, 0, 0, kCornerRadius);
+        shape.addRoundedRect(area, kCornerRadius, kCornerRadius);
+        p.setPen(Qt::NoPen);
+        p.setBrush(theme.scheme.surfaceContainerLow);
+        p.drawPath(shape);
+        p.setBrush(KitPalette::tint(KitPalette::current().muted, 0.45));
+        p.drawRoundedRect(QRectF((width() - kHandleWidth) / 2.0, 9, kHandleWidth, kHandleHeight), 2, 2);
+    }
+};
+
+} // namespace
+
+KitModalSheet* KitModalSheet::open(QWidget* context, QWidget* content)
+{
+    QWidget* window = context ? context->window() : nullptr;
+    if (!window)
+        throw std::runtime_error("There is no window to open the sheet over");
+    auto* sheet = new KitModalSheet(window, content);
+    sheet->show();
+    sheet->raise();
+    sheet->setFocus();
+    return sheet;
+}
+
+KitModalSheet::KitModalSheet(QWidget* window, QWidget* content)
+    : QWidget(window)
+    , _panel(new SheetPanel(this))
+    , _content(content)
+{
+    setObjectName(u"kitModalSheet"_s);
+    setFocusPolicy(Qt::StrongFocus);
+    _previousFocus = window->focusWidget();
+    _panel->setObjectName(u"kitModalSheetPanel"_s);
+    auto* column = new QVBoxLayout(_panel);
+    column->setContentsMargins(kPanelPadding);
+    column->addWidget(content);
+    window->installEventFilter(this);
+    // Content that grows or shrinks (a list that changes while open) moves the panel's top edge.
+    _panel->installEventFilter(this);
+    _place();
+}
+
+KitModalSheet* KitModalSheet::of(const QWidget* widget)
+{
+    for (QWidget* w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<KitModalSheet*>(w))
+            return sheet;
+    }
+    return nullptr;
+}
+
+void KitModalSheet::dismiss()
+{
+    if (std::exchange(_closed, true))
+        return;
+    hide();
+    if (_previousFocus)
+        _previousFocus->setFocus();
+    emit closed();
+    deleteLater();
+}
+
+void KitModalSheet::_place()
+{
+    QWidget* window = parentWidget();
+    setGeometry(window->rect());
+    const int width = std::min(kMaxWidth, window->width());
+    const int maxHeight = int(window->height() * kMaxHeightShare);
+    const int wanted = _panel->layout()->hasHeightForWidth() ? _panel->layout()->heightForWidth(width)
+                                                             : _panel->sizeHint().height();
+    const int height = std::min(maxHeight, wanted);
+    _panel->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
+}
+
+bool KitModalSheet::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool windowResized = watched == parentWidget() && event->type() == QEvent::Resize;
+    const bool contentChanged = watched == _panel && event->type() == QEvent::LayoutRequest;
+    if (windowResized || contentChanged)
+        _place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void KitModalSheet::mousePressEvent(QMouseEvent* event)
+{
+    if (!_panel->geometry().contains(event->position().toPoint()))
+        dismiss();
+}
+
+void KitModalSheet::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void KitModalSheet::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, AppTheme::isDark() ? 140 : 96));
+}
+
+} // namespace quorvel

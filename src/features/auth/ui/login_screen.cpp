@@ -1,0 +1,598 @@
+#include "features/auth/ui/login_screen.h"
+
+#include "core/config/api_base_url_provider.h"
+#include "core/guide/guide_button.h"
+#include "core/guide/guide_key.h"
+#include "core/l10n/l10n.h"
+#include "core/network/proxy_config_provider.h"
+#include "core/state/provider_scope.h"
+#include "core/storage/secure_store.h"
+#include "core/storage/secure_store_provider.h"
+#include "core/theme/app_theme_data.h"
+#include "core/util/async.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_mark.h"
+#include "core/widgets/busy_button_face.h"
+#include "core/widgets/centered_column.h"
+#include "core/widgets/input_dialog.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_error_panel.h"
+#include "core/widgets/kit_line_edit.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/message_dialog.h"
+#include "core/widgets/page_navigator.h"
+#include "features/auth/auth_providers.h"
+#include "features/auth/ui/device_approval_screen.h"
+#include "features/auth/ui/guest_login_dialog.h"
+#include "features/guest/ui/guest_join_screen.h"
+#include "features/organisation/organisation_providers.h"
+#include "features/organisation/ui/add_organization_screen.h"
+#include "features/organisation/ui/organization_card.h"
+#include "features/organisation/ui/organization_chooser.h"
+#include "features/settings/settings_providers.h"
+#include "features/settings/ui/proxy_settings_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxContentWidth = 420;
+constexpr QMargins kPagePadding{24, 8, 24, 32};
+constexpr int kMarkHeight = 64;
+constexpr int kFieldHeight = 48;
+constexpr int kFieldGap = 14;
+// An e-mail address of the kind people have, as the reset prompt's hint; an address, so not translated.
+const QString kEmailExample = u"name@example.com"_s;
+
+QColor dangerColor()
+{
+    return KitPalette::current().danger;
+}
+
+// The blocked-device panel's background: pale red with a red edge.
+class BlockedPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const KitPalette& palette = KitPalette::current();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(palette.danger, 1.2));
+        p.setBrush(palette.dangerContainer);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+    }
+};
+
+KitText* fieldError(const QString& objectName, QWidget* parent)
+{
+    auto* error = new KitText({}, {.pixelSize = 12}, dangerColor, parent);
+    error->setObjectName(objectName);
+    error->setContentsMargins(12, 4, 12, 0);
+    error->hide();
+    return error;
+}
+
+void showFieldError(KitText* error, bool shown)
+{
+    error->setText(shown ? L10n::t(u"Required"_s) : QString());
+    error->setVisible(shown);
+}
+
+} // namespace
+
+LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
+{
+    setObjectName(u"loginScreen"_s);
+    setProperty(AppThemeData::kRole, u"page"_s);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    auto* topRow = new QHBoxLayout;
+    topRow->setContentsMargins(12, 8, 12, 0);
+    topRow->addStretch(1);
+    page->addLayout(topRow);
+    auto* scroll = new KitScrollArea(this);
+    page->addWidget(scroll, 1);
+    auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
+    scroll->setContent(content);
+    QVBoxLayout* column = content->column();
+    QWidget* host = content->host();
+    column->setSpacing(0);
+
+    // 1, 2: the mark and the titles.
+    column->addWidget(new AppMark(kMarkHeight, AppIcon::bank, host), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    auto* title = new KitText(
+        u"Quorvel"_s, {.pixelSize = 26, .weight = QFont::Bold}, [] { return KitPalette::current().title; },
+        host);
+    title->setObjectName(u"loginTitle"_s);
+    title->setAlignment(Qt::AlignHCenter);
+    column->addWidget(title);
+    column->addSpacing(4);
+    auto* subtitle = new KitText(
+        L10n::t(u"Meeting & Committees Management"_s), {.pixelSize = 14},
+        [] { return KitPalette::current().muted; }, host);
+    subtitle->setAlignment(Qt::AlignHCenter);
+    column->addWidget(subtitle);
+    column->addSpacing(24);
+
+    // 3: biometric sign-in.
+    _biometric = KitButton::outlined(QString(), host);
+    _biometric->setObjectName(u"biometricSignIn"_s);
+    _biometricFace = nullptr;
+    connect(_biometric, &QPushButton::clicked, this, &LoginScreen::_biometricSignIn);
+    _biometric->hide();
+    column->addWidget(_biometric);
+    column->addSpacing(12);
+
+    // 4: the organisation card.
+    _card = new OrganizationCard(host);
+    connect(_card, &QAbstractButton::clicked, this, &LoginScreen::_openChooser);
+    column->addWidget(_card);
+    column->addSpacing(4);
+
+    // 5: the proxy entry, at the end of its line.
+    _proxy = KitButton::text(QString(), host);
+    _proxy->setObjectName(u"proxyEntry"_s);
+    connect(_proxy, &QPushButton::clicked, this, &LoginScreen::_openProxySettings);
+    column->addWidget(_proxy, 0, Qt::AlignTrailing);
+    column->addSpacing(10);
+
+    // 6, 7: the fields.
+    _userName =
+        kitLineEdit(u"userName"_s, L10n::t(u"Username or email"_s),
+                    Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText, host, AppIcon::person, kFieldHeight);
+    column->addWidget(_userName);
+    _userNameError = fieldError(u"userNameError"_s, host);
+    column->addWidget(_userNameError);
+    column->addSpacing(kFieldGap);
+    _password = kitLineEdit(u"password"_s, L10n::t(u"Password"_s),
+                            Qt::ImhSensitiveData | Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
+                                Qt::ImhNoAutoUppercase,
+                            host, AppIcon::lock, kFieldHeight);
+    _password->setEchoMode(QLineEdit::Password);
+    _eye = _password->addAction(passwordEyeIcon(true), QLineEdit::TrailingPosition);
+    _eye->setObjectName(u"passwordToggle"_s);
+    _eye->setToolTip(L10n::t(u"Show password"_s));
+    connect(_eye, &QAction::triggered, this, &LoginScreen::_togglePasswordHidden);
+    column->addWidget(_password);
+    _passwordError = fieldError(u"passwordError"_s, host);
+    column->addWidget(_passwordError);
+    connect(_userName, &QLineEdit::returnPressed, _password, qOverload<>(&QWidget::setFocus));
+    connect(_password, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
+    column->addSpacing(10);
+
+    // 8: the offer to use biometrics next time.
+    _offer = new QCheckBox(host);
+    _offer->setObjectName(u"biometricOffer"_s);
+    _offer->hide();
+    column->addWidget(_offer);
+    column->addSpacing(10);
+
+    // 9, 10: the panels.
+    _blockedPanel = _buildBlockedPanel(host);
+    column->addWidget(_blockedPanel);
+    column->addSpacing(10);
+    _errorPanel = new KitErrorPanel(host);
+    _errorPanel->setObjectName(u"loginError"_s);
+    column->addWidget(_errorPanel);
+    column->addSpacing(10);
+
+    // 11 to 15: the actions.
+    const QString signInLabel = L10n::t(u"Sign In"_s);
+    _signIn = KitButton::filled(signInLabel, host);
+    _signIn->setObjectName(u"signIn"_s);
+    _signInFace = new BusyButtonFace(_signIn, signInLabel);
+    connect(_signIn, &QPushButton::clicked, this, &LoginScreen::_submit);
+    column->addWidget(_signIn);
+    column->addSpacing(6);
+    _forgot = KitButton::text(L10n::t(u"Forgot password?"_s), host);
+    _forgot->setObjectName(u"forgotPassword"_s);
+    connect(_forgot, &QPushButton::clicked, this, &LoginScreen::_forgotPassword);
+    column->addWidget(_forgot, 0, Qt::AlignHCenter);
+    column->addSpacing(10);
+    _guest = KitButton::outlined(L10n::t(u"Sign in as guest"_s), host);
+    _guest->setObjectName(u"guestSignIn"_s);
+    _guest->setIcon(AppIcon::icon(AppIcon::person, [] { return KitPalette::current().primary; }));
+    connect(_guest, &QPushButton::clicked, this, &LoginScreen::_openGuestDialog);
+    column->addWidget(_guest);
+    column->addSpacing(6);
+    _joinCall = KitButton::text(L10n::t(u"Join a call with a code"_s), host);
+    _joinCall->setObjectName(u"joinCallWithCode"_s);
+    _joinCall->setIcon(AppIcon::icon(AppIcon::videocam, [] { return KitPalette::current().primary; }));
+    connect(_joinCall, &QPushButton::clicked, this, &LoginScreen::_joinGuestCall);
+    column->addWidget(_joinCall, 0, Qt::AlignHCenter);
+    _room = KitButton::text(L10n::t(u"Set up as room screen"_s), host);
+    _room->setObjectName(u"roomScreenSetUp"_s);
+    _room->setIcon(AppIcon::icon(AppIcon::cast, [] { return KitPalette::current().primary; }));
+    connect(_room, &QPushButton::clicked, this, &LoginScreen::roomScreenRequested);
+    column->addWidget(_room, 0, Qt::AlignHCenter);
+
+    // 16: the page guide, in the top end corner.
+    GuideKey cardKey, signInKey, guestKey;
+    cardKey.attach(_card);
+    signInKey.attach(_signIn);
+    guestKey.attach(_guest);
+    _guideButton = new GuideButton([cardKey, signInKey, guestKey] {
+        return QList<GuideStep>{
+            {u"Your organization"_s,
+             u"Pick your organization, or add one using the server address from your administrator. You can "
+             "switch organizations here anytime."_s,
+             cardKey, AppIcon::business},
+            {u"Sign in"_s,
+             u"Enter your username or email and password, then Sign In. You can enable biometrics to sign in "
+             "faster next time."_s,
+             signInKey, AppIcon::login},
+            {u"Joining as a guest"_s,
+             u"Invited to a single meeting? Tap “Sign in as guest” and use the email, security code and "
+             "passcode from your invitation email."_s,
+             guestKey, AppIcon::person},
+        };
+    });
+    _guideButton->setObjectName(u"loginGuide"_s);
+    topRow->addWidget(_guideButton);
+
+    scope.watch(this, organizationsProvider, [this](const QList<Organization>& saved) {
+        _organizations = saved;
+        _showOrganization();
+    });
+    scope.watch(this, apiBaseUrlProvider, [this](const QString& address) {
+        _apiBaseUrl = address;
+        _showOrganization();
+    });
+    scope.watch(this, proxyConfigProvider, &LoginScreen::_showProxy);
+    scope.watch(this, orgAllowsBiometricProvider, [this](bool allowed) {
+        _orgAllowsBiometric = allowed;
+        _showBiometricControls();
+    });
+    scope.watch(this, biometricLoginEnabledProvider, [this](bool enabled) {
+        _biometricLoginEnabled = enabled;
+        _showBiometricControls();
+    });
+    spawn(_probeBiometrics(this));
+}
+
+QWidget* LoginScreen::_buildBlockedPanel(QWidget* host)
+{
+    auto* panel = new BlockedPanel(host);
+    panel->setObjectName(u"blockedPanel"_s);
+    auto* row = new QHBoxLayout(panel);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(12);
+    row->addWidget(new AppIconView(AppIcon::shieldBlocked, 26, dangerColor, panel), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(6);
+    auto* heading = new KitText(L10n::t(u"This device is blocked"_s),
+                                {.pixelSize = 15, .weight = QFont::Bold}, dangerColor, panel);
+    texts->addWidget(heading);
+    _blockedText = new KitText(
+        {}, {.pixelSize = 14}, [] { return KitPalette::current().title; }, panel);
+    _blockedText->setObjectName(u"blockedText"_s);
+    texts->addWidget(_blockedText);
+    texts->addWidget(new KitText(
+        L10n::t(
+            u"Your administrator must restore access before you can sign in on this device. Signing in on a "
+            "different device is not affected."_s),
+        {.pixelSize = 13}, [] { return KitPalette::current().muted; }, panel));
+    row->addLayout(texts, 1);
+    panel->hide();
+    return panel;
+}
+
+QString LoginScreen::errorText() const
+{
+    return _errorPanel->text();
+}
+
+QString LoginScreen::blockedText() const
+{
+    return _blockedPanel->isHidden() ? QString() : _blockedText->text();
+}
+
+QString LoginScreen::userNameError() const
+{
+    return _userNameError->isHidden() ? QString() : _userNameError->text();
+}
+
+QString LoginScreen::passwordError() const
+{
+    return _passwordError->isHidden() ? QString() : _passwordError->text();
+}
+
+void LoginScreen::_showOrganization()
+{
+    _card->present(_organizations, _apiBaseUrl);
+}
+
+void LoginScreen::_showProxy(const ProxyConfig& proxy)
+{
+    const bool active = proxy.isActive();
+    _proxy->setText(active ? L10n::f(u"Proxy · {0}"_s, {proxy.host + u':' + QString::number(proxy.port)})
+                           : L10n::t(u"Network proxy"_s));
+    _proxy->setIcon(AppIcon::icon(active ? AppIcon::lockFilled : AppIcon::lock,
+                                  [] { return KitPalette::current().primary; }));
+}
+
+void LoginScreen::_showBiometricControls()
+{
+    const bool button = _biometricsSupported && _savedSignIn && _orgAllowsBiometric && _biometricLoginEnabled;
+    const bool offer = _biometricsSupported && _orgAllowsBiometric && !_biometricLoginEnabled;
+    if (!_biometricFace) {
+        // Made once the label is known; the probe runs once per opening.
+        const QString label = _biometricLabel.isEmpty() ? L10n::t(u"Sign in with biometrics"_s)
+                                                        : L10n::f(u"Sign in with {0}"_s, {_biometricLabel});
+        if (_biometricsSupported)
+            _biometricFace = new BusyButtonFace(_biometric, label, AppIcon::fingerprint);
+    }
+    _biometric->setVisible(button);
+    _offer->setText(_biometricLabel.isEmpty()
+                        ? L10n::t(u"Use biometrics to sign in next time"_s)
+                        : L10n::f(u"Use {0} to sign in next time"_s, {_biometricLabel}));
+    _offer->setVisible(offer);
+}
+
+QCoro::Task<> LoginScreen::_probeBiometrics(QPointer<LoginScreen> page)
+{
+    // The scope outlives the screens it holds.
+    ProviderScope& scope = page->_scope;
+    const std::shared_ptr<BiometricService> service = scope.read(biometricServiceProvider);
+    const bool supported = co_await service->isSupported();
+    QString label;
+    if (supported)
+        label = biometricMethodsLabel(co_await service->availableMethods());
+    std::optional<BiometricCredentials> saved;
+    try {
+        saved = co_await scope.read(secureStoreProvider)->readBiometricCredentials();
+    } catch (...) {
+        // A keyring that cannot be reached leaves no saved sign-in to offer.
+    }
+    if (!page)
+        co_return;
+    page->_biometricsSupported = supported;
+    page->_biometricLabel = label;
+    page->_savedSignIn = saved.has_value();
+    page->_showBiometricControls();
+    emit page->biometricProbeFinished();
+}
+
+void LoginScreen::_setBusy(bool busy)
+{
+    _busy = busy;
+    for (QWidget* control : std::initializer_list<QWidget*>{_biometric, _card, _proxy, _offer, _signIn,
+                                                            _forgot, _guest, _joinCall, _room})
+        control->setEnabled(!busy);
+    _signInFace->setBusy(busy);
+}
+
+void LoginScreen::_setError(const QString& text)
+{
+    _errorPanel->setText(text);
+}
+
+void LoginScreen::_setBlocked(const QString& text)
+{
+    _blockedText->setText(text);
+    _blockedPanel->setHidden(text.isEmpty());
+}
+
+bool LoginScreen::_validate()
+{
+    const bool userNameMissing = _userName->text().trimmed().isEmpty();
+    const bool passwordMissing = _password->text().isEmpty();
+    showFieldError(_userNameError, userNameMissing);
+    showFieldError(_passwordError, passwordMissing);
+    return !userNameMissing && !passwordMissing;
+}
+
+void LoginScreen::_togglePasswordHidden()
+{
+    _passwordHidden = !_passwordHidden;
+    _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    _eye->setIcon(passwordEyeIcon(_passwordHidden));
+    _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
+}
+
+void LoginScreen::_openChooser()
+{
+    if (_busy)
+        return;
+    OrganizationChooser* chooser = OrganizationChooser::open(_scope, this);
+    connect(chooser, &OrganizationChooser::organizationChosen, this,
+            [this](const Organization& organization) { spawn(_select(this, organization)); });
+    connect(chooser, &OrganizationChooser::addRequested, this, &LoginScreen::_addOrganization);
+}
+
+QCoro::Task<> LoginScreen::_select(QPointer<LoginScreen> page, Organization organization)
+{
+    ProviderScope& scope = page->_scope;
+    co_await scope.read(apiBaseUrlProvider.notifier).setBaseUrl(organization.apiUrl);
+    co_await scope.read(organizationsProvider.notifier).markUsed(organization.apiUrl);
+    if (!page)
+        co_return;
+    page->_setError({});
+    page->_setBlocked({});
+}
+
+void LoginScreen::_addOrganization()
+{
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator)
+        return;
+    auto* screen = new AddOrganizationScreen(_scope);
+    connect(screen, &AddOrganizationScreen::organizationConfirmed, this,
+            [this](const Organization& organization) { spawn(_add(this, organization)); });
+    navigator->push(screen);
+}
+
+QCoro::Task<> LoginScreen::_add(QPointer<LoginScreen> page, Organization organization)
+{
+    if (!page)
+        co_return;
+    const Organization stored =
+        co_await page->_scope.read(organizationsProvider.notifier).upsert(organization);
+    if (page)
+        co_await _select(page, stored);
+}
+
+void LoginScreen::_openProxySettings()
+{
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(new ProxySettingsScreen(_scope));
+}
+
+void LoginScreen::_submit()
+{
+    if (_busy || !_validate())
+        return;
+    _setBusy(true);
+    _setError({});
+    _setBlocked({});
+    spawn(_runSignIn(this, _userName->text(), _password->text()));
+}
+
+QCoro::Task<> LoginScreen::_runSignIn(QPointer<LoginScreen> page, QString userName, QString password)
+{
+    ProviderScope& scope = page->_scope;
+    const SignInResult result =
+        co_await scope.read(authControllerProvider.notifier).signIn(userName, password);
+    if (!page)
+        co_return;
+    page->_setBusy(false);
+    if (!result.isSuccess()) {
+        page->_showResult(result);
+        co_return;
+    }
+    if (page->_offer->isChecked() && page->_biometricsSupported) {
+        co_await scope.read(secureStoreProvider)->writeBiometricCredentials(userName.trimmed(), password);
+        co_await scope.read(biometricLoginEnabledProvider.notifier).set(true);
+    }
+}
+
+void LoginScreen::_showResult(const SignInResult& result)
+{
+    if (result.pendingApprovalId) {
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->push(new DeviceApprovalScreen(_scope, *result.pendingApprovalId,
+                                                     result.registrationRefNo.value_or(QString())));
+    } else if (result.deviceBlocked) {
+        _setBlocked(result.message.value_or(QString()));
+        _setError({});
+    } else if (result.message) {
+        _setError(*result.message);
+    }
+}
+
+void LoginScreen::_biometricSignIn()
+{
+    if (_busy)
+        return;
+    _setBusy(true);
+    _setError({});
+    _setBlocked({});
+    spawn(_runBiometricSignIn(this));
+}
+
+QCoro::Task<> LoginScreen::_runBiometricSignIn(QPointer<LoginScreen> page)
+{
+    ProviderScope& scope = page->_scope;
+    const bool verified = co_await scope.read(biometricServiceProvider)
+                              ->authenticate(L10n::t(QString::fromLatin1(kBiometricReason)));
+    if (!verified) {
+        if (page)
+            page->_setBusy(false);
+        co_return;
+    }
+    const SignInResult result =
+        co_await scope.read(authControllerProvider.notifier).signInWithBiometricCredentials();
+    if (!page)
+        co_return;
+    page->_setBusy(false);
+    if (result.isSuccess())
+        co_return;
+    if (result.deviceBlocked || result.pendingApprovalId || result.serverUnreachable) {
+        // Nothing was decided against the saved sign-in: it stays for the next try.
+        page->_showResult(result);
+        co_return;
+    }
+    co_await scope.read(secureStoreProvider)->clearBiometricCredentials();
+    co_await scope.read(biometricLoginEnabledProvider.notifier).set(false);
+    if (!page)
+        co_return;
+    page->_savedSignIn = false;
+    page->_showBiometricControls();
+    page->_setError(result.message.value_or(
+        L10n::t(u"Your saved sign-in is out of date. Please sign in with your password."_s)));
+}
+
+QString LoginScreen::_emailFromUserName() const
+{
+    const QString typed = _userName->text().trimmed();
+    return typed.contains(u'@') ? typed : QString();
+}
+
+void LoginScreen::_forgotPassword()
+{
+    if (_busy)
+        return;
+    spawn(_runPasswordReset(this));
+}
+
+QCoro::Task<> LoginScreen::_runPasswordReset(QPointer<LoginScreen> page)
+{
+    PromptTextOptions options;
+    options.label = L10n::t(u"Account email"_s);
+    options.hint = kEmailExample;
+    options.initial = page->_emailFromUserName();
+    options.keyboardType = PromptKeyboard::email;
+    options.okLabel = L10n::t(u"Send link"_s);
+    const auto answer = co_await promptText(page, L10n::t(u"Reset password"_s), std::move(options));
+    if (!answer || !answer->trimmed().contains(u'@') || !page)
+        co_return;
+    const int status = co_await page->_scope.read(authRepositoryProvider)->forgotPassword(answer->trimmed());
+    if (!page)
+        co_return;
+    QString message;
+    if (status >= 200 && status <= 299)
+        message = L10n::t(
+            u"If an account exists for that email, a password-reset link is on its way. The link expires in 24 hours."_s);
+    else if (status == 0)
+        message = L10n::t(u"Couldn't reach the server. Check the API URL and try again."_s);
+    else
+        message =
+            L10n::f(u"Password reset is unavailable on this server (HTTP {0})."_s, QVariantList() << status);
+    co_await showMessageDialog(page, L10n::t(u"Check your email"_s), message, L10n::t(u"OK"_s));
+}
+
+void LoginScreen::_openGuestDialog()
+{
+    if (_busy)
+        return;
+    auto* dialog = new GuestLoginDialog(_scope, _emailFromUserName(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void LoginScreen::_joinGuestCall()
+{
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(new GuestJoinScreen(_scope));
+}
+
+} // namespace quorvel

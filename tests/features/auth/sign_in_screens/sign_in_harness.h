@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/config/api_base_url_provider.h"
+#include "core/config/shared_preferences_provider.h"
+#include "core/device/device_identity.h"
+#include "core/device/device_identity_provider.h"
+#include "core/l10n/l10n.h"
+#include "core/network/http/cache_backend.h"
+#include "core/network/http/http_cache_store.h"
+#include "core/network/http/http_cache_store_provider.h"
+#include "core/offline/local_database_factory.h"
+#include "core/platform/preference_store.h"
+#include "core/state/provider_scope.h"
+#include "core/storage/secure_store.h"
+#include "core/storage/secure_store_provider.h"
+#include "core/theme/app_theme.h"
+#include "core/util/clock.h"
+#include "features/auth/auth_providers.h"
+#include "features/organisation/organisation_providers.h"
+#include "features/settings/settings_providers.h"
+#include "org_server/test_org_server.h"
+#include "router/app_router.h"
+#include "router/route_paths.h"
+#include "router/router_view.h"
+#include "support/fake_secure_store.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <functional>
+
+namespace quorvel::testing {
+
+// A biometric prompt whose answers a test sets.
+class FakeBiometricService : public BiometricService {
+public:
+    bool supported = false;
+    QList<BiometricKind> kinds;
+    bool verifies = true;
+    QStringList reasons;
+
+    QCoro::Task<bool> isSupported() override { co_return supported; }
+    QCoro::Task<QList<BiometricKind>> availableMethods() override { co_return kinds; }
+    QCoro::Task<bool> authenticate(QString reason) override
+    {
+        reasons << reason;
+        co_return verifies;
+    }
+};
+
+// The demo's people, as the test organisation server knows them here.
+inline const QString kUser = QStringLiteral("sofia.lindqvist@northwind.example");
+inline const QString kPassword = QStringLiteral("Demo!2026");
+inline const QString kToken = QStringLiteral("token-sofia");
+
+inline QJsonObject sofia()
+{
+    return {{QStringLiteral("id"), QStringLiteral("c3e85f10")},
+            {QStringLiteral("userName"), kUser},
+            {QStringLiteral("fullName"), QStringLiteral("Sofia Lindqvist")},
+            {QStringLiteral("email"), kUser}};
+}
+
+// The application's navigator and router in a window, over the test organisation server as the current
+// server address, an in-memory keyring, a preference file and a manual clock for the session's waits.
+struct SignInHarness {
+    struct Options {
+        bool orgAllowsBiometric = false;
+        std::optional<QString> apiBaseUrl; // the test server when not given
+        // Runs before the screens are made: keyring, preferences, the biometric prompt.
+        std::function<void(SignInHarness&)> before;
+    };
+
+    TestOrgServer server;
+    QTemporaryDir folder;
+    std::shared_ptr<PreferenceStore> preferences =
+        std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.ini")));
+    std::shared_ptr<FakeSecureStorage> keyring = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<SecureStore> store = std::make_shared<SecureStore>(keyring);
+    std::shared_ptr<FakeBiometricService> biometrics = std::make_shared<FakeBiometricService>();
+    ManualClock clock;
+    std::unique_ptr<ProviderScope> scope;
+    std::unique_ptr<QWidget> window;
+    RouterView* view = nullptr;
+
+    explicit SignInHarness(Options options = {}) { start(options); }
+
+    void start(Options options)
+    {
+        if (!LocalDatabaseFactory::defaultFactory())
+            LocalDatabaseFactory::setDefault(std::make_shared<SqliteDatabaseFactory>());
+        preferences->setString(QString::fromLatin1(kApiBaseUrlKey),
+                               options.apiBaseUrl.value_or(server.baseUrl().toString()));
+        if (options.before)
+            options.before(*this);
+        auto identity = std::make_shared<DeviceIdentity>(
+            store, DeviceNameSources{.computerName = [] { return QStringLiteral("BOARD-PC 7"); },
+                                     .hostName = [] { return QStringLiteral("board-host"); }});
+        auto cache = std::make_shared<HttpCacheStore>(
+            std::make_shared<CacheBackend>(folder.filePath(QStringLiteral("api_cache"))));
+        scope = std::make_unique<ProviderScope>(std::vector<ProviderOverride>{
+            sharedPreferencesProvider.overrideWithValue(preferences),
+            secureStoreProvider.overrideWithValue(store),
+            deviceIdentityProvider.overrideWithValue(identity),
+            httpCacheStoreProvider.overrideWithValue(cache),
+            sessionClockProvider.overrideWithValue(static_cast<Clock*>(&clock)),
+            organizationsClockProvider.overrideWithValue(static_cast<Clock*>(&clock)),
+            biometricServiceProvider.overrideWithValue(std::shared_ptr<BiometricService>(biometrics)),
+            orgAllowsBiometricProvider.overrideWithValue(options.orgAllowsBiometric),
+        });
+        std::shared_ptr<AppRouter> router = scope->read(routerProvider);
+        router->go(QString(route_paths::home));
+        window = std::make_unique<QWidget>();
+        auto* column = new QVBoxLayout(window.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        view = new RouterView(*scope, router);
+        column->addWidget(view);
+        window->resize(480, 900);
+        window->show();
+        QTRY_COMPARE(router->location(), QString(route_paths::login));
+    }
+
+    ~SignInHarness()
+    {
+        window.reset();
+        scope.reset();
+    }
+
+    AppRouter& router() { return *scope->read(routerProvider); }
+    QString location() { return router().location(); }
+
+    // Answers the sign-in of the demo user with the password, a refusal otherwise.
+    void acceptSofia()
+    {
+        server.route("POST", QStringLiteral("/api/account/login"), [](const RecordedRequest& r) {
+            const QJsonObject body = r.json().toObject();
+            if (body.value(QStringLiteral("userName")).toString() == kUser &&
+                body.value(QStringLiteral("password")).toString() == kPassword)
+                return TestResponse::json(QJsonObject{{QStringLiteral("status"), QStringLiteral("Success")},
+                                                      {QStringLiteral("accessToken"), kToken},
+                                                      {QStringLiteral("user"), sofia()}});
+            return TestResponse::json(
+                QJsonObject{
+                    {QStringLiteral("message"), QStringLiteral("The user name or password is incorrect.")}},
+                401);
+        });
+    }
+
+    // What the keyring holds under `key`; a null text when nothing.
+    QString stored(const QString& key) const { return keyring->values.value(key); }
+
+    // The dialog of type T shown over the window, once it is there.
+    template <class T> T* dialog()
+    {
+        T* found = nullptr;
+        QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
+                    found = d;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+};
+
+} // namespace quorvel::testing
