@@ -65,7 +65,8 @@ KitModalSheet::KitModalSheet(QWidget* window, QWidget* content)
     , _content(content)
 {
     setObjectName(u"kitModalSheet"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    // Takes the focus for Escape, but is no stop of its own on the Tab path.
+    setFocusPolicy(Qt::ClickFocus);
     _previousFocus = window->focusWidget();
     _panel->setObjectName(u"kitModalSheetPanel"_s);
     auto* column = new QVBoxLayout(_panel);

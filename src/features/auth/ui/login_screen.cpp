@@ -171,6 +171,8 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     _eye = _password->addAction(passwordEyeIcon(true), QLineEdit::TrailingPosition);
     _eye->setObjectName(u"passwordToggle"_s);
     _eye->setToolTip(L10n::t(u"Show password"_s));
+    // The eye's button is named by its action's text.
+    _eye->setText(_eye->toolTip());
     connect(_eye, &QAction::triggered, this, &LoginScreen::_togglePasswordHidden);
     column->addWidget(_password);
     _passwordError = fieldError(u"passwordError"_s, host);
@@ -407,6 +409,7 @@ void LoginScreen::_togglePasswordHidden()
     _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
     _eye->setIcon(passwordEyeIcon(_passwordHidden));
     _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
+    _eye->setText(_eye->toolTip());
 }
 
 void LoginScreen::_openChooser()

@@ -3,6 +3,7 @@
 #include "features/auth/ui/device_approval_screen.h"
 #include "features/auth/ui/login_screen.h"
 #include "sign_in_harness.h"
+#include "support/accessibility_check.h"
 #include "support/screenshots.h"
 
 #include <QLineEdit>
@@ -276,9 +277,11 @@ private Q_SLOTS:
         ApprovalHarness h;
         h.server.routeJson("POST", kStatusPath, withStatus(u"Pending"_s));
         QCOMPARE(h.page->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(expectAccessible(h.page));
         QVERIFY(h.window->grab().save(screenshotPath(u"device_approval_waiting_"_s + variant)));
         h.tick(DeviceApprovalScreen::kMaxChecks + 1);
         QTRY_COMPARE(h.page->message(), arabic ? L10n::t(kTimedOut) : kTimedOut);
+        QVERIFY(expectAccessible(h.page));
         QVERIFY(h.window->grab().save(screenshotPath(u"device_approval_timed_out_"_s + variant)));
     }
 };

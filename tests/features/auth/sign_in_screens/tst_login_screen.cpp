@@ -10,6 +10,7 @@
 #include "features/organisation/ui/organization_card.h"
 #include "features/organisation/ui/organization_chooser.h"
 #include "sign_in_harness.h"
+#include "support/accessibility_check.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
@@ -662,6 +663,7 @@ private Q_SLOTS:
         h.acceptSofia();
         LoginScreen* login = loginOf(h);
         QCOMPARE(login->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        QVERIFY(expectAccessible(h.window.get()));
         QVERIFY(h.window->grab().save(screenshotPath(u"login_"_s + variant)));
 
         typeCredentials(login, kUser, u"wrong"_s);
@@ -672,12 +674,14 @@ private Q_SLOTS:
         blockEveryone(h.server);
         QTest::mouseClick(login->signInButton(), Qt::LeftButton);
         QTRY_VERIFY(!login->blockedText().isEmpty());
+        QVERIFY(expectAccessible(h.window.get()));
         QVERIFY(h.window->grab().save(screenshotPath(u"login_blocked_"_s + variant)));
 
         waitTask(h.scope->read(organizationsProvider.notifier)
                      .upsert(savedOrg(u"Fabrikam Board"_s, u"https://api.fabrikam.example"_s)));
         QTest::mouseClick(login->organizationCard(), Qt::LeftButton);
         QVERIFY(h.window->findChild<KitModalSheet*>());
+        QVERIFY(expectAccessible(h.window->findChild<KitModalSheet*>()));
         QVERIFY(h.window->grab().save(screenshotPath(u"organization_chooser_"_s + variant)));
         h.window->findChild<KitModalSheet*>()->dismiss();
 
@@ -687,6 +691,7 @@ private Q_SLOTS:
         QTest::keyClicks(add->addressField(), h.server.baseUrl().toString());
         QTest::mouseClick(add->continueButton(), Qt::LeftButton);
         QTRY_VERIFY(!add->errorText().isEmpty());
+        QVERIFY(expectAccessible(add));
         QVERIFY(h.window->grab().save(screenshotPath(u"add_organization_error_"_s + variant)));
     }
 };
