@@ -60,16 +60,18 @@ FieldsDialog::FieldsDialog(const QString& title, QList<PromptField> fields, cons
         column->addSpacing(16);
     }
 
+    for (PromptField& field : _fields) {
+        if (field.obscureText) {
+            field.minLines = 1;
+            field.maxLines = 1;
+        }
+    }
     const bool enterConfirms = _fields.size() == 1 && _fields.first().maxLines == 1;
     QWidget* focused = nullptr;
     for (int i = 0; i < _fields.size(); ++i) {
         PromptField& field = _fields[i];
         if (i > 0)
             column->addSpacing(kFieldGap);
-        if (field.obscureText) {
-            field.minLines = 1;
-            field.maxLines = 1;
-        }
         const PromptKeyboard keyboard = field.keyboardType.value_or(
             field.maxLines <= 1 ? PromptKeyboard::text : PromptKeyboard::multiline);
         if (field.label) {

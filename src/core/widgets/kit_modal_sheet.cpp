@@ -92,7 +92,8 @@ void KitModalSheet::dismiss()
     if (std::exchange(_closed, true))
         return;
     hide();
-    if (_previousFocus)
+    // Back to where the focus was, unless closing led elsewhere (a page pushed over that one).
+    if (_previousFocus && _previousFocus->isVisible())
         _previousFocus->setFocus();
     emit closed();
     deleteLater();

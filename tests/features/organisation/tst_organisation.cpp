@@ -23,6 +23,12 @@ Q_DECLARE_METATYPE(quorvel::Organization)
 
 namespace {
 
+// JSON written with single quotes, which read more easily in a test table.
+QString quoted(const char* text)
+{
+    return QString::fromUtf8(text).replace(u'\'', u'"');
+}
+
 const QDateTime kStart(QDate(2026, 3, 2), QTime(9, 0), Qt::LocalTime);
 
 Organization org(const QString& url, const QString& apiUrl, const QString& name = {}, QDateTime added = {},
@@ -120,17 +126,17 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("missing") << QString() << QStringList();
         QTest::newRow("not JSON") << u"{oops"_s << QStringList();
-        QTest::newRow("not an array") << uR"({"url":"https://a"})"_s << QStringList();
+        QTest::newRow("not an array") << quoted("{'url':'https://a'}") << QStringList();
         QTest::newRow("skips non-objects and empty api")
-            << uR"([1, "x", {"url":"https://a.example","apiUrl":"","customerName":"Gone"},
-                  {"url":"https://b.example","apiUrl":"https://api.b.example","customerName":null}])"_s
+            << quoted("[1, 'x', "
+                      "{'url':'https://a.example','apiUrl':'','customerName':'Gone'},{'url':'https://"
+                      "b.example','apiUrl':'https://api.b.example','customerName':null}]")
             << QStringList{u"b.example"_s};
         QTest::newRow("newest first, undated last")
-            << uR"([{"url":"u1","apiUrl":"a1","customerName":"Undated"},
-                  {"url":"u2","apiUrl":"a2","customerName":"Added","addedAt":"2026-01-05T10:00:00"},
-                  {"url":"u3","apiUrl":"a3","customerName":"Used","addedAt":"2025-01-01T10:00:00",
-                   "lastUsedAt":"2026-02-01T08:30:00.250"},
-                  {"url":"u4","apiUrl":"a4","customerName":"Bad date","addedAt":"yesterday"}])"_s
+            << quoted("[{'url':'u1','apiUrl':'a1','customerName':'Undated'},{'url':'u2','apiUrl':'a2','"
+                      "customerName':'Added','addedAt':'2026-01-05T10:00:00'},{'url':'u3','apiUrl':'a3','"
+                      "customerName':'Used','addedAt':'2025-01-01T10:00:00','lastUsedAt':'2026-02-01T08:30:"
+                      "00.250'},{'url':'u4','apiUrl':'a4','customerName':'Bad date','addedAt':'yesterday'}]")
             << QStringList{u"Used"_s, u"Added"_s, u"Undated"_s, u"Bad date"_s};
     }
     void loadsLeniently()
@@ -156,10 +162,10 @@ private Q_SLOTS:
             h.notifier().upsert(org(u"https://board.nw.example"_s, u"https://api.nw.example"_s, u"NW"_s)));
         QCOMPARE(stored.addedAt, h.now());
         QCOMPARE(stored.lastUsedAt, h.now());
-        QCOMPARE(
-            h.stored(),
-            uR"([{"url":"https://board.nw.example","apiUrl":"https://api.nw.example","customerName":"NW","addedAt":"2026-03-02T09:00:00.000","lastUsedAt":"2026-03-02T09:00:00.000"}])"_s);
-        QCOMPARE(org(u"u"_s, u"a"_s).toJson(), R"({"url":"u","apiUrl":"a","customerName":""})"_ba);
+        QCOMPARE(h.stored(), quoted("[{'url':'https://board.nw.example','apiUrl':'https://"
+                                    "api.nw.example','customerName':'NW','addedAt':'2026-03-02T09:00:00.000',"
+                                    "'lastUsedAt':'2026-03-02T09:00:00.000'}]"));
+        QCOMPARE(org(u"u"_s, u"a"_s).toJson(), quoted("{'url':'u','apiUrl':'a','customerName':''}").toUtf8());
         // Stored before published: the state is what a fresh start reads back.
         QCOMPARE(h.reloaded(), h.list());
     }
@@ -241,21 +247,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("expected");
-        const QByteArray valid =
-            R"({"success":true,"customerName":"Northwind Holdings","organizationApiUrl":"https://api.nw.example/","organizationUrl":"https://elsewhere.example"})";
+        const QByteArray valid = quoted("{'success':true,'customerName':'Northwind "
+                                        "Holdings','organizationApiUrl':'https://api.nw.example/"
+                                        "','organizationUrl':'https://elsewhere.example'}")
+                                     .toUtf8();
         QTest::newRow("valid") << 200 << valid << u"Northwind Holdings"_s;
         QTest::newRow("success false")
-            << 200 << R"({"success":false,"customerName":"N","organizationApiUrl":"https://a"})"_ba
+            << 200 << quoted("{'success':false,'customerName':'N','organizationApiUrl':'https://a'}").toUtf8()
             << QString::fromLatin1(OrgRepository::kInvalidDetails);
         QTest::newRow("success as text")
-            << 200 << R"({"success":"true","customerName":"N","organizationApiUrl":"https://a"})"_ba
+            << 200
+            << quoted("{'success':'true','customerName':'N','organizationApiUrl':'https://a'}").toUtf8()
             << QString::fromLatin1(OrgRepository::kInvalidDetails);
         QTest::newRow("empty name")
-            << 200 << R"({"success":true,"customerName":"","organizationApiUrl":"https://a"})"_ba
+            << 200 << quoted("{'success':true,'customerName':'','organizationApiUrl':'https://a'}").toUtf8()
             << QString::fromLatin1(OrgRepository::kInvalidDetails);
-        QTest::newRow("empty api") << 200
-                                   << R"({"success":true,"customerName":"N","organizationApiUrl":null})"_ba
-                                   << QString::fromLatin1(OrgRepository::kInvalidDetails);
+        QTest::newRow("empty api")
+            << 200 << quoted("{'success':true,'customerName':'N','organizationApiUrl':null}").toUtf8()
+            << QString::fromLatin1(OrgRepository::kInvalidDetails);
         QTest::newRow("404") << 404 << "{}"_ba << QString::fromLatin1(OrgRepository::kNotAnOrganization);
         QTest::newRow("401") << 401 << "{}"_ba << OrgRepository::unexpectedResponse(401);
         QTest::newRow("403") << 403 << "{}"_ba << OrgRepository::unexpectedResponse(403);

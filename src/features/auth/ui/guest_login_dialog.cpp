@@ -100,7 +100,8 @@ void GuestLoginDialog::reject()
 void GuestLoginDialog::_setBusy(bool busy)
 {
     _busy = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{_email, _securityCode, _passcode, _cancel, _join})
+    const QList<QWidget*> controls{_email, _securityCode, _passcode, _cancel, _join};
+    for (QWidget* control : controls)
         control->setEnabled(!busy);
     _joinFace->setBusy(busy);
 }

@@ -377,8 +377,9 @@ QCoro::Task<> LoginScreen::_probeBiometrics(QPointer<LoginScreen> page)
 void LoginScreen::_setBusy(bool busy)
 {
     _busy = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{_biometric, _card, _proxy, _offer, _signIn,
-                                                            _forgot, _guest, _joinCall, _room})
+    const QList<QWidget*> controls{_biometric, _card,  _proxy,    _offer, _signIn,
+                                   _forgot,    _guest, _joinCall, _room};
+    for (QWidget* control : controls)
         control->setEnabled(!busy);
     _signInFace->setBusy(busy);
 }

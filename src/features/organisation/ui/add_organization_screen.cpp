@@ -88,6 +88,12 @@ AddOrganizationScreen::AddOrganizationScreen(ProviderScope& scope, QWidget* pare
     column->addWidget(_modeSwitch, 0, Qt::AlignHCenter);
 
     _showMode();
+}
+
+void AddOrganizationScreen::showEvent(QShowEvent* event)
+{
+    PageScaffold::showEvent(event);
+    // The address is what the page is for: the field has the focus whenever the page comes up.
     _field->setFocus();
 }
 

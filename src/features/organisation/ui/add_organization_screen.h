@@ -32,6 +32,9 @@ public:
     // The error shown, empty when none.
     QString errorText() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 Q_SIGNALS:
     // The organisation the user confirmed, just before the page closes.
     void organizationConfirmed(const quorvel::Organization& organization);

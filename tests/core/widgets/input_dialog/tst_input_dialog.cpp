@@ -179,7 +179,7 @@ private Q_SLOTS:
         FieldsDialog* dialog = Prompt::dialog();
         QCOMPARE(dialog->okButton()->text(), u"Send link"_s);
         QCOMPARE(dialog->cancelButton()->text(), u"Cancel"_s);
-        QVERIFY(dialog->editor(0)->hasFocus());
+        QCOMPARE(dialog->focusWidget(), dialog->editor(0));
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
         QTRY_VERIFY(done);
         QVERIFY(answer);

@@ -50,6 +50,20 @@ public:
     }
 };
 
+// An in-memory keyring that can refuse to store some keys while still reading them (a keyring that
+// went read-only).
+class RefusingSecureStorage : public FakeSecureStorage {
+public:
+    QSet<QString> refusedWrites;
+
+    QCoro::Task<> write(QString key, QString value) override
+    {
+        if (refusedWrites.contains(key))
+            throw SecureStorageException("The credential store refused to store " + key.toStdString());
+        co_await FakeSecureStorage::write(key, value);
+    }
+};
+
 // The demo's people, as the test organisation server knows them here.
 inline const QString kUser = QStringLiteral("sofia.lindqvist@northwind.example");
 inline const QString kPassword = QStringLiteral("Demo!2026");
@@ -63,21 +77,25 @@ inline QJsonObject sofia()
             {QStringLiteral("email"), kUser}};
 }
 
+struct SignInHarness;
+
+struct SignInOptions {
+    bool orgAllowsBiometric = false;
+    std::optional<QString> apiBaseUrl; // the test server when not given
+    // Runs before the screens are made: keyring, preferences, the biometric prompt.
+    std::function<void(SignInHarness&)> before;
+};
+
 // The application's navigator and router in a window, over the test organisation server as the current
 // server address, an in-memory keyring, a preference file and a manual clock for the session's waits.
 struct SignInHarness {
-    struct Options {
-        bool orgAllowsBiometric = false;
-        std::optional<QString> apiBaseUrl; // the test server when not given
-        // Runs before the screens are made: keyring, preferences, the biometric prompt.
-        std::function<void(SignInHarness&)> before;
-    };
+    using Options = SignInOptions;
 
     TestOrgServer server;
     QTemporaryDir folder;
     std::shared_ptr<PreferenceStore> preferences =
         std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.ini")));
-    std::shared_ptr<FakeSecureStorage> keyring = std::make_shared<FakeSecureStorage>();
+    std::shared_ptr<RefusingSecureStorage> keyring = std::make_shared<RefusingSecureStorage>();
     std::shared_ptr<SecureStore> store = std::make_shared<SecureStore>(keyring);
     std::shared_ptr<FakeBiometricService> biometrics = std::make_shared<FakeBiometricService>();
     ManualClock clock;
@@ -85,7 +103,8 @@ struct SignInHarness {
     std::unique_ptr<QWidget> window;
     RouterView* view = nullptr;
 
-    explicit SignInHarness(Options options = {}) { start(options); }
+    SignInHarness() { start({}); }
+    explicit SignInHarness(Options options) { start(std::move(options)); }
 
     void start(Options options)
     {
@@ -120,6 +139,11 @@ struct SignInHarness {
         window->resize(480, 900);
         window->show();
         QTRY_COMPARE(router->location(), QString(route_paths::login));
+        // The navigator shows the sign-in page once it has followed the router.
+        QTRY_VERIFY(view->routePage() && view->routePage()->objectName() == QStringLiteral("loginScreen"));
+        // Pages replaced while the start-up settled are deleted later: let that happen first.
+        QTest::qWait(50);
+        QTRY_VERIFY(view->routePage() && view->routePage()->objectName() == QStringLiteral("loginScreen"));
     }
 
     ~SignInHarness()
@@ -155,14 +179,14 @@ struct SignInHarness {
     template <class T> T* dialog()
     {
         T* found = nullptr;
-        QTest::qWaitFor([&] {
+        const bool shown = QTest::qWaitFor([&] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
                     found = d;
             }
             return found != nullptr;
         });
-        return found;
+        return shown ? found : nullptr;
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/l10n/locale_controller.h"
 #include "core/storage/secure_store_keys.h"
 #include "core/widgets/kit_error_panel.h"
 #include "features/auth/ui/device_approval_screen.h"
@@ -38,7 +39,13 @@ QJsonObject withStatus(const QString& status)
 struct ApprovalHarness : SignInHarness {
     QPointer<DeviceApprovalScreen> page;
 
-    explicit ApprovalHarness(const QString& reference = u"NW-4821"_s)
+    explicit ApprovalHarness(const QString& reference = u"NW-4821"_s, bool arabic = false)
+        : SignInHarness(
+              {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
+                   // The language the application starts in, as the route table applies it.
+                   harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
+                                                  arabic ? u"ar"_s : u"en"_s);
+               }})
     {
         page = new DeviceApprovalScreen(*scope, kId, reference);
         view->push(page);
@@ -70,6 +77,7 @@ private Q_SLOTS:
     void cleanup()
     {
         L10n::setLanguage(AppLanguage::english);
+        QGuiApplication::setLayoutDirection(Qt::LeftToRight);
         AppTheme::apply(AppTheme::light());
     }
 
@@ -241,7 +249,7 @@ private Q_SLOTS:
 
     void referenceChipOnlyWhenGiven()
     {
-        ApprovalHarness h(QString());
+        ApprovalHarness h{QString()};
         QVERIFY(!h.page->referenceChip()->isVisibleTo(h.page));
     }
 
@@ -249,7 +257,7 @@ private Q_SLOTS:
     {
         ApprovalHarness h;
         h.server.routeJson("POST", kStatusPath, approved());
-        h.keyring->failingKeys.insert(QString(keys::kAccessToken));
+        h.keyring->refusedWrites.insert(QString(keys::kAccessToken));
         h.tick();
         QTRY_VERIFY(h.page->retryButton()->isVisibleTo(h.page));
         QVERIFY(!h.page->isCompleted());
@@ -258,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(!h.page->isPolling());
 
         // The keyring works again: "Try again" applies the kept status without asking the server.
-        h.keyring->failingKeys.clear();
+        h.keyring->refusedWrites.clear();
         const int checks = h.statusChecks();
         QTest::mouseClick(h.page->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(h.location(), QString(route_paths::welcome));
@@ -273,8 +281,9 @@ private Q_SLOTS:
         QFETCH(bool, arabic);
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
         L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         const QString variant = appearanceName(dark, arabic);
-        ApprovalHarness h;
+        ApprovalHarness h(u"NW-4821"_s, arabic);
         h.server.routeJson("POST", kStatusPath, withStatus(u"Pending"_s));
         QCOMPARE(h.page->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
         QVERIFY(expectAccessible(h.page));
