@@ -158,6 +158,8 @@ DeviceApprovalScreen::DeviceApprovalScreen(ProviderScope& scope, QString approva
     _useBackup = besideField(L10n::t(u"Use"_s), u"useBackupCode"_s, host);
     connect(_useBackup, &QPushButton::clicked, this, &DeviceApprovalScreen::_useBackupCode);
     column->addLayout(fieldRow(_backupCode, _useBackup));
+    // Room the window has to spare goes below the column, not between its items.
+    column->addStretch(1);
 
     _timer = scope.read(sessionClockProvider)->createTimer(this);
     connect(_timer, &ClockTimer::timeout, this, &DeviceApprovalScreen::_poll);

@@ -108,6 +108,27 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     topRow->setContentsMargins(12, 8, 12, 0);
     topRow->addStretch(1);
     page->addLayout(topRow);
+    // 16: the page guide, in the top end corner.
+    // Made first, so that Tab reaches it before the column below it.
+    GuideKey cardKey, signInKey, guestKey;
+    _guideButton = new GuideButton([cardKey, signInKey, guestKey] {
+        return QList<GuideStep>{
+            {u"Your organization"_s,
+             u"Pick your organization, or add one using the server address from your administrator. You can "
+             "switch organizations here anytime."_s,
+             cardKey, AppIcon::business},
+            {u"Sign in"_s,
+             u"Enter your username or email and password, then Sign In. You can enable biometrics to sign in "
+             "faster next time."_s,
+             signInKey, AppIcon::login},
+            {u"Joining as a guest"_s,
+             u"Invited to a single meeting? Tap “Sign in as guest” and use the email, security code and "
+             "passcode from your invitation email."_s,
+             guestKey, AppIcon::person},
+        };
+    });
+    _guideButton->setObjectName(u"loginGuide"_s);
+    topRow->addWidget(_guideButton);
     auto* scroll = new KitScrollArea(this);
     page->addWidget(scroll, 1);
     auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
@@ -226,30 +247,12 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     _room->setIcon(AppIcon::icon(AppIcon::cast, [] { return KitPalette::current().primary; }));
     connect(_room, &QPushButton::clicked, this, &LoginScreen::roomScreenRequested);
     column->addWidget(_room, 0, Qt::AlignHCenter);
+    // Room the window has to spare goes below the column, not between its items.
+    column->addStretch(1);
 
-    // 16: the page guide, in the top end corner.
-    GuideKey cardKey, signInKey, guestKey;
     cardKey.attach(_card);
     signInKey.attach(_signIn);
     guestKey.attach(_guest);
-    _guideButton = new GuideButton([cardKey, signInKey, guestKey] {
-        return QList<GuideStep>{
-            {u"Your organization"_s,
-             u"Pick your organization, or add one using the server address from your administrator. You can "
-             "switch organizations here anytime."_s,
-             cardKey, AppIcon::business},
-            {u"Sign in"_s,
-             u"Enter your username or email and password, then Sign In. You can enable biometrics to sign in "
-             "faster next time."_s,
-             signInKey, AppIcon::login},
-            {u"Joining as a guest"_s,
-             u"Invited to a single meeting? Tap “Sign in as guest” and use the email, security code and "
-             "passcode from your invitation email."_s,
-             guestKey, AppIcon::person},
-        };
-    });
-    _guideButton->setObjectName(u"loginGuide"_s);
-    topRow->addWidget(_guideButton);
 
     scope.watch(this, organizationsProvider, [this](const QList<Organization>& saved) {
         _organizations = saved;

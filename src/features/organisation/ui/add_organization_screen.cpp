@@ -86,6 +86,7 @@ AddOrganizationScreen::AddOrganizationScreen(ProviderScope& scope, QWidget* pare
     _modeSwitch->setIcon(AppIcon::icon(AppIcon::tune, [] { return KitPalette::current().primary; }));
     connect(_modeSwitch, &QPushButton::clicked, this, &AddOrganizationScreen::_flipMode);
     column->addWidget(_modeSwitch, 0, Qt::AlignHCenter);
+    column->addStretch(1);
 
     _showMode();
 }

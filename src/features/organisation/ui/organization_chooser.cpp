@@ -94,14 +94,16 @@ OrganizationChooser::OrganizationChooser(ProviderScope& scope, QWidget* parent)
         L10n::t(u"Organizations"_s), {.pixelSize = 18, .weight = QFont::Bold},
         [] { return KitPalette::current().title; }, this);
     heading->setObjectName(u"organizationChooserHeading"_s);
-    heading->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    column->addWidget(heading);
+    auto* texts = new QVBoxLayout;
+    texts->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    texts->setSpacing(6);
+    texts->addWidget(heading);
+    column->addLayout(texts);
     _emptyNote = new KitText(
         L10n::t(u"No organizations yet. Add one to connect."_s), {.pixelSize = 14},
         [] { return KitPalette::current().muted; }, this);
     _emptyNote->setObjectName(u"organizationChooserEmpty"_s);
-    _emptyNote->setContentsMargins(kSideMargin, 6, kSideMargin, 0);
-    column->addWidget(_emptyNote);
+    texts->addWidget(_emptyNote);
     column->addSpacing(8);
     _list = new QVBoxLayout;
     _list->setSpacing(0);
