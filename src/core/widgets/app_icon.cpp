@@ -663,6 +663,7 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         break;
     case AppIcon::expandMore:
         g.polyline({{7.0, 9.5}, {12.0, 14.5}, {17.0, 9.5}});
+        break;
     case AppIcon::fingerprint:
         g.stroke(GlyphPen::arc(12, 12.5, 8.5, 200, -220));
         g.stroke(GlyphPen::arc(12, 13, 5.8, 195, -210));

@@ -9,6 +9,7 @@
 #include "core/network/http/http_cache_store.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/offline/local_database_factory.h"
+#include "core/offline/offline_crypto.h"
 #include "core/platform/preference_store.h"
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store.h"
@@ -97,6 +98,8 @@ struct SignInHarness {
         std::make_shared<PreferenceStore>(folder.filePath(QStringLiteral("preferences.ini")));
     std::shared_ptr<RefusingSecureStorage> keyring = std::make_shared<RefusingSecureStorage>();
     std::shared_ptr<SecureStore> store = std::make_shared<SecureStore>(keyring);
+    // The GET cache's key in a store of its own.
+    FakeSecureStore cacheKeys;
     std::shared_ptr<FakeBiometricService> biometrics = std::make_shared<FakeBiometricService>();
     ManualClock clock;
     std::unique_ptr<ProviderScope> scope;
@@ -118,7 +121,8 @@ struct SignInHarness {
             store, DeviceNameSources{.computerName = [] { return QStringLiteral("BOARD-PC 7"); },
                                      .hostName = [] { return QStringLiteral("board-host"); }});
         auto cache = std::make_shared<HttpCacheStore>(
-            std::make_shared<CacheBackend>(folder.filePath(QStringLiteral("api_cache"))));
+            std::make_shared<CacheBackend>(folder.filePath(QStringLiteral("api_cache"))),
+            std::make_shared<OfflineCrypto>(cacheKeys.store));
         scope = std::make_unique<ProviderScope>(std::vector<ProviderOverride>{
             sharedPreferencesProvider.overrideWithValue(preferences),
             secureStoreProvider.overrideWithValue(store),
