@@ -17,6 +17,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/session_harness.h"
+#include "features/auth/ui/login_screen.h"
 #include "features/calls/busy_screens.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/ui/call_screen.h"
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QVERIFY(qobject_cast<SplashScreen*>(a.page()));
         QVERIFY(qobject_cast<SplashScreen*>(a.page())->hasIcon());
         QTRY_COMPARE_WITH_TIMEOUT(a.location(), u"/login"_s, 10000);
-        QVERIFY(qobject_cast<PlaceholderPage*>(a.page()));
+        QVERIFY(qobject_cast<LoginScreen*>(a.page()));
         QCOMPARE(ScreenTracker::current(), u"/login"_s);
         QCOMPARE(a.app->window()->windowTitle(), u"Quorvel"_s);
     }
