@@ -58,6 +58,7 @@ HubConnection::HubConnection(HubConnectionOptions options, QObject* parent)
     , _keepAliveTimer(_clock.createTimer(this))
     , _serverTimeoutTimer(_clock.createTimer(this))
     , _reconnectTimer(_clock.createTimer(this))
+    , _incoming(_options.maxRecordSize)
 {
     _keepAliveTimer->setSingleShot(true);
     _serverTimeoutTimer->setSingleShot(true);
@@ -367,8 +368,14 @@ void HubConnection::_onReceived(quint64 generation, const QByteArray& data)
     if (generation != _generation)
         return;
     _restartServerTimeout();
-    _incoming += data;
-    const QList<QByteArray> records = HubProtocol::takeRecords(_incoming);
+    QList<QByteArray> records;
+    try {
+        records = _incoming.append(data);
+    } catch (const HubException& e) {
+        _diag(QStringLiteral("signalr.message.toolarge"), QString::fromUtf8(e.what()));
+        _fail(QString::fromUtf8(e.what()));
+        return;
+    }
     QPointer<HubConnection> self(this);
     for (const QByteArray& record : records) {
         if (!self || generation != _generation)
@@ -653,6 +660,14 @@ void HubConnection::_abort(const QString& error, Reason reason)
     _serverTimeoutTimer->stop();
     _handshake.reject(HubException(error, reason));
     _dropTransport();
+}
+
+void HubConnection::_fail(const QString& error)
+{
+    if (_state == State::Connecting || _state == State::Reconnecting)
+        _abort(error);
+    else if (_state == State::Connected)
+        _finish(error);
 }
 
 void HubConnection::_finish(const QString& error)

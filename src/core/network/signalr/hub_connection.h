@@ -3,6 +3,7 @@
 #include "core/network/signalr/deferred.h"
 #include "core/network/signalr/hub_exception.h"
 #include "core/network/signalr/hub_negotiation.h"
+#include "core/network/signalr/hub_record_buffer.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -56,6 +57,8 @@ struct HubConnectionOptions {
     std::chrono::milliseconds serverTimeout = kHubServerTimeout;
     std::chrono::milliseconds keepAliveInterval = kHubKeepAliveInterval;
     std::chrono::milliseconds requestTimeout = kHubRequestTimeout;
+    // A record still unfinished at this size ends the connection with an error.
+    qsizetype maxRecordSize = HubRecordBuffer::kMaxRecordSize;
     // The diagnostics tag of this hub's lines.
     QString diagTag = QStringLiteral("hub");
     // Every wait and time-out runs on this clock; the system clock when null. Must outlive the connection.
@@ -151,6 +154,8 @@ private:
     // with.
     void _abort(const QString& error, HubException::Reason reason = HubException::Reason::Failed);
     void _finish(const QString& error);
+    // The peer broke the protocol: a running attempt fails with `error`, an open connection closes with it.
+    void _fail(const QString& error);
     void _dropTransport();
     void _rejectPending(const QString& error);
     void _setState(State state);
@@ -170,7 +175,7 @@ private:
     QString _abortError;
     HubTransport* _transport = nullptr;
     QString _connectionId;
-    QByteArray _incoming;
+    HubRecordBuffer _incoming;
     bool _handshakeDone = false;
     Deferred<void> _handshake;
     // Settles when a running stop() has finished.

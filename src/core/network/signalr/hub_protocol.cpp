@@ -19,20 +19,6 @@ QByteArray HubProtocol::frame(const QJsonObject& message)
     return record;
 }
 
-QList<QByteArray> HubProtocol::takeRecords(QByteArray& buffer)
-{
-    QList<QByteArray> records;
-    qsizetype start = 0;
-    for (qsizetype end = buffer.indexOf(kRecordSeparator); end >= 0;
-         end = buffer.indexOf(kRecordSeparator, start)) {
-        if (end > start)
-            records.append(buffer.mid(start, end - start));
-        start = end + 1;
-    }
-    buffer.remove(0, start);
-    return records;
-}
-
 QJsonObject HubProtocol::handshakeRequest()
 {
     return QJsonObject{{QStringLiteral("protocol"), QStringLiteral("json")}, {QStringLiteral("version"), 1}};

@@ -25,9 +25,7 @@ public:
 
     // One record: the object as compact JSON followed by the separator.
     static QByteArray frame(const QJsonObject& message);
-    // Removes every complete record from the front of `buffer` and returns them without separators;
-    // an unfinished record stays in `buffer` until the rest of it arrives. Empty records are skipped.
-    static QList<QByteArray> takeRecords(QByteArray& buffer);
+    // Reading records back: HubRecordBuffer.
 
     // {"protocol":"json","version":1}
     static QJsonObject handshakeRequest();

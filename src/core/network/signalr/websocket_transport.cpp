@@ -3,7 +3,6 @@
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/signalr/deferred.h"
 #include "core/network/signalr/hub_exception.h"
-#include "core/network/signalr/hub_negotiation.h"
 #include "core/util/clock.h"
 
 #include <QNetworkRequest>
@@ -30,16 +29,13 @@ QUrl WebSocketTransport::webSocketUrl(const QUrl& hubUrl)
 
 QCoro::Task<> WebSocketTransport::open(QUrl url, QString accessToken)
 {
-    QUrl target = webSocketUrl(url);
-    QNetworkRequest request;
-    if (!accessToken.isEmpty()) {
-        target = HubNegotiation::withQueryItem(target, QStringLiteral("access_token"), accessToken);
+    QNetworkRequest request(webSocketUrl(url));
+    if (!accessToken.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    }
-    request.setUrl(target);
 
     QWebSocket* socket = createWebSocket(this);
     _socket = socket;
+    _closeHandshake = false;
     const Deferred<void> opened;
     _opening = opened;
     connect(socket, &QWebSocket::connected, this, [this, opened] {
@@ -59,6 +55,8 @@ QCoro::Task<> WebSocketTransport::open(QUrl url, QString accessToken)
         else
             _onDisconnected();
     });
+    // Qt announces a close only when a close frame goes out, which it also does to answer the peer's.
+    connect(socket, &QWebSocket::aboutToClose, this, [this] { _closeHandshake = true; });
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this](const QString& message) { Q_EMIT received(message.toUtf8()); });
     connect(socket, &QWebSocket::binaryMessageReceived, this,
@@ -72,10 +70,13 @@ void WebSocketTransport::_onDisconnected()
     const bool wasOpen = std::exchange(_open, false);
     if (_stopping || !wasOpen || !_socket)
         return;
-    const QWebSocketProtocol::CloseCode code = _socket->closeCode();
+    // Without a close frame the peer or the network vanished: Qt still reports its default code 1000
+    // then, so the loss is named as the abnormal closure it is.
+    const QWebSocketProtocol::CloseCode code =
+        _closeHandshake ? _socket->closeCode() : QWebSocketProtocol::CloseCodeAbnormalDisconnection;
     QString error;
     if (code != QWebSocketProtocol::CloseCodeNormal) {
-        const QString reason = _socket->closeReason();
+        const QString reason = _closeHandshake ? _socket->closeReason() : QString();
         error = QStringLiteral("WebSocket closed with status code: %1 (%2).")
                     .arg(int(code))
                     .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);

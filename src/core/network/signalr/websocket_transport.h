@@ -12,8 +12,9 @@ namespace quorvel {
 
 class Clock;
 
-// Records as WebSocket text frames. The access token travels both as the `access_token` query item
-// (what browsers can send) and as the Authorization header of the upgrade request.
+// Records as WebSocket text frames. The access token travels only in the Authorization header of the
+// upgrade request: a query item (what browsers must use, unable to set headers) ends up in proxy and
+// server logs.
 class WebSocketTransport final : public HubTransport {
     Q_OBJECT
 public:
@@ -39,6 +40,8 @@ private:
     Deferred<void> _opening;
     bool _open = false;
     bool _stopping = false;
+    // Whether a close frame went out (ours, or the answer to the peer's) before the socket ended.
+    bool _closeHandshake = false;
 };
 
 } // namespace quorvel

@@ -177,8 +177,6 @@ private Q_SLOTS:
             QVERIFY(!connect.queryValue(u"id"_s).isEmpty() &&
                     connect.queryValue(u"id"_s) != connection.connectionId());
         QCOMPARE(connect.bearerToken(), kToken);
-        if (transport == u"WebSockets"_s)
-            QCOMPARE(connect.queryValue(u"access_token"_s), kToken);
 
         QCOMPARE(waitTask(connection.invoke(u"Echo"_s, kEchoArguments)), QJsonValue(kEchoArguments));
         waitTask(connection.send(u"Echo"_s, {1}));
@@ -191,6 +189,12 @@ private Q_SLOTS:
         const QList<int> expected = transport == u"WebSockets"_s ? QList<int>{6, 1, 1} : QList<int>{1, 1};
         QCOMPARE(messageTypes(hub().receivedMessages()), expected);
         waitTask(connection.stop());
+
+        // The token never travels in an address, where proxies and servers log it.
+        for (const RecordedRequest& r : _server->requests()) {
+            if (r.path.startsWith(kHubPath))
+                QVERIFY2(r.queryValue(u"access_token"_s).isEmpty(), qPrintable(r.path));
+        }
     }
 
     void severalRecordsInOneFrame_data() { addTransportRows(); }
@@ -470,6 +474,52 @@ private Q_SLOTS:
         QCOMPARE(hub().invocations(u"Echo"_s).last().connectionId, second);
         QCOMPARE(hub().invocations(u"Echo"_s).last().invocationId, u"0"_s);
         waitTask(connection.stop());
+    }
+
+    void droppedWebSocketIsAnErrorAndReconnects()
+    {
+        HubConnectionOptions o = options();
+        o.reconnectDelays = kHubReconnectDelays;
+        HubConnection connection(o);
+        QSignalSpy reconnecting(&connection, &HubConnection::reconnecting);
+        QSignalSpy reconnected(&connection, &HubConnection::reconnected);
+        waitTask(connection.start());
+        QCOMPARE(connection.transportName(), u"WebSockets"_s);
+
+        // No close frame: the peer vanished, which is never the empty error of a stop.
+        hub().dropConnection(connection.connectionId());
+        QTRY_COMPARE(reconnecting.size(), 1);
+        QCOMPARE(reconnecting.at(0).at(0).toString(),
+                 u"WebSocket closed with status code: 1006 (no reason given)."_s);
+        QTRY_COMPARE(reconnected.size(), 1);
+        QCOMPARE(connection.state(), HubConnection::State::Connected);
+        waitTask(connection.stop());
+    }
+
+    void overlongRecordClosesTheConnection_data() { addTransportRows(); }
+    void overlongRecordClosesTheConnection()
+    {
+        QFETCH(bool, longPolling);
+        HubConnectionOptions o = options(longPolling);
+        o.maxRecordSize = 4096;
+        o.reconnectDelays = kHubReconnectDelays;
+        HubConnection connection(o);
+        QSignalSpy closed(&connection, &HubConnection::closed);
+        QSignalSpy reconnecting(&connection, &HubConnection::reconnecting);
+        waitTask(connection.start());
+
+        // Within the limit a record may arrive in pieces.
+        hub().sendRaw(connection.connectionId(), QByteArray(4000, ' '));
+        hub().sendRaw(connection.connectionId(), "{\"type\":6}\x1e"_ba);
+        QTest::qWait(50);
+        QCOMPARE(connection.state(), HubConnection::State::Connected);
+
+        hub().sendRaw(connection.connectionId(), QByteArray(3000, ' '));
+        hub().sendRaw(connection.connectionId(), QByteArray(3000, ' '));
+        QTRY_COMPARE(closed.size(), 1);
+        QCOMPARE(closed.at(0).at(0).toString(), u"The server sent a message larger than 4096 bytes."_s);
+        QCOMPARE(connection.state(), HubConnection::State::Disconnected);
+        QCOMPARE(reconnecting.size(), 0);
     }
 
     void serverClose_data()

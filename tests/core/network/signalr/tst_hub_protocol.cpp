@@ -1,7 +1,9 @@
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
+#include "core/network/signalr/hub_exception.h"
 #include "core/network/signalr/hub_negotiation.h"
 #include "core/network/signalr/hub_protocol.h"
+#include "core/network/signalr/hub_record_buffer.h"
 #include "core/network/signalr/websocket_transport.h"
 
 #include <QJsonDocument>
@@ -46,14 +48,32 @@ private Q_SLOTS:
         QFETCH(QList<QByteArray>, chunks);
         QFETCH(QList<QByteArray>, expected);
         QFETCH(QByteArray, left);
-        QByteArray buffer;
+        HubRecordBuffer buffer;
         QList<QByteArray> records;
-        for (const QByteArray& chunk : chunks) {
-            buffer += chunk;
-            records += HubProtocol::takeRecords(buffer);
-        }
+        for (const QByteArray& chunk : chunks)
+            records += buffer.append(chunk);
         QCOMPARE(records, expected);
-        QCOMPARE(buffer, left);
+        QCOMPARE(buffer.pending(), left.size());
+        // What waits is the start of the next record.
+        QCOMPARE(buffer.append("\x1e"_ba), left.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{left});
+    }
+
+    void recordsPastTheLimitAreRefused()
+    {
+        // Up to the limit an unfinished record waits, in frames of any size.
+        HubRecordBuffer buffer;
+        const QByteArray frame(4096, 'x');
+        for (qsizetype sent = 0; sent < HubRecordBuffer::kMaxRecordSize; sent += frame.size())
+            QVERIFY(buffer.append(frame).isEmpty());
+        QCOMPARE(buffer.pending(), HubRecordBuffer::kMaxRecordSize);
+        QVERIFY_THROWS_EXCEPTION(HubException, buffer.append("x"_ba));
+        QCOMPARE(buffer.pending(), 0);
+
+        // A record of exactly the limit is a record; its separator does not count.
+        HubRecordBuffer small(8);
+        QCOMPARE(small.append("12345678"_ba + '\x1e' + "ab"_ba), QList<QByteArray>{"12345678"_ba});
+        QCOMPARE(small.pending(), 2);
+        QVERIFY_THROWS_EXCEPTION(HubException, small.append("cdefghi"_ba));
     }
 
     void messagesCarryTheirFields_data()
