@@ -2,6 +2,7 @@
 
 #include "core/diag/secret_mask.h"
 #include "core/util/clock.h"
+#include "core/util/whole_characters.h"
 
 #include <QDateTime>
 #include <limits>
@@ -71,7 +72,8 @@ QString DiagLog::formatLine(const QTime& time, const QString& tag, const QString
 void DiagLog::log(const QString& tag, const QString& event, const QString& detail)
 {
     const QTime now = _clock ? _clock->now().toLocalTime().time() : localTimeOfDay();
-    _lines.append(formatLine(now, tag, maskSecrets(event), maskSecrets(detail)));
+    _lines.append(formatLine(now, tag, maskSecrets(leftWholeCharacters(event, kMaxFieldLength)),
+                             maskSecrets(leftWholeCharacters(detail, kMaxFieldLength))));
     if (_lines.size() > kMaxLines)
         _lines.remove(0, _lines.size() - kMaxLines);
     _changed();

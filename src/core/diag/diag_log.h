@@ -9,12 +9,16 @@ namespace quorvel {
 class Clock;
 
 // The application's one in-memory log of short event lines: the newest kMaxLines, oldest first, each
-// "HH:MM:SS.mmm  [tag]  event  detail". Secrets in the event or detail are masked before they are kept.
+// "HH:MM:SS.mmm  [tag]  event  detail". Secrets in the event or detail are masked before they are kept,
+// after overlong fields are cut (between whole characters).
 // Everything runs on the UI thread; listeners hear of every change through `changed`.
 class DiagLog : public QObject {
     Q_OBJECT
 public:
     static constexpr qsizetype kMaxLines = 2000;
+    // An event or detail is cut to this many characters before it is masked and kept: details carry
+    // texts from servers (a hub's method name, a failure's message) whose length nobody bounds.
+    static constexpr qsizetype kMaxFieldLength = 2000;
 
     static DiagLog& instance();
 

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -156,6 +158,35 @@ private Q_SLOTS:
         QTest::newRow("basic is an ordinary word")
             << u"basic settings loaded"_s << u"basic settings loaded"_s;
         QTest::newRow("already masked stays") << u"token=*** Bearer ***"_s << u"token=*** Bearer ***"_s;
+        // Values masked whole, as their syntax delimits them.
+        QTest::newRow("bearer twice") << u"Bearer Bearer x9"_s << u"Bearer Bearer ***"_s;
+        QTest::newRow("bearer before a pair") << u"Bearer password=abc"_s << u"Bearer ***"_s;
+        QTest::newRow("authorization bearer twice")
+            << u"Authorization: Bearer Bearer x9"_s << u"Authorization: Bearer Bearer ***"_s;
+        QTest::newRow("json array value") << u"{\"password\":[\"a\",\"b]\"],\"user\":\"ann\"}"_s
+                                          << u"{\"password\":***,\"user\":\"ann\"}"_s;
+        QTest::newRow("json list of tokens")
+            << u"\"tokens\": [{\"t\": \"x\"}, \"y\"] next"_s << u"\"tokens\": *** next"_s;
+        QTest::newRow("json object value")
+            << u"{\"secret\":{\"k\":{\"v\":1}},\"n\":2}"_s << u"{\"secret\":***,\"n\":2}"_s;
+        QTest::newRow("json number value") << u"{\"pwd\":123456,\"n\":2}"_s << u"{\"pwd\":***,\"n\":2}"_s;
+        QTest::newRow("rejected key before a secret")
+            << u"bypass=password=hunter2"_s << u"bypass=password=***"_s;
+        QTest::newRow("secret inside an ordinary value")
+            << u"q=token=abc&page=2"_s << u"q=token=***&page=2"_s;
+        QTest::newRow("value with a blank") << u"password=Demo 2026"_s << u"password=***"_s;
+        QTest::newRow("value with a comma, then a key")
+            << u"password: Demo, 2026, user: bob"_s << u"password: ***, user: bob"_s;
+        QTest::newRow("value ends at its query item") << u"?password=a%20b&x=1"_s << u"?password=***&x=1"_s;
+        QTest::newRow("value ends at its line") << u"token=a b\nnext line"_s << u"token=***\nnext line"_s;
+        QTest::newRow("value up to a quoted key")
+            << u"\"detail\":\"password=abc\",\"code\":4"_s << u"\"detail\":\"password=***\",\"code\":4"_s;
+        QTest::newRow("unterminated quoted value") << u"token=\"abc def"_s << u"token=\"***"_s;
+        QTest::newRow("jwt glued to a word") << u"x=AeyJa.eyJb.c end"_s << u"x=A*** end"_s;
+        QTest::newRow("lone surrogate keeps masking on")
+            << u"\ud800 password=hunter2 Bearer abc"_s << u"\ufffd password=*** Bearer ***"_s;
+        QTest::newRow("low surrogate first")
+            << u"\udc00\ud83d\ude00 token=t"_s << u"\ufffd\ud83d\ude00 token=***"_s;
     }
     void maskSecrets()
     {
@@ -164,14 +195,58 @@ private Q_SLOTS:
         QCOMPARE(quorvel::maskSecrets(text), expected);
     }
 
-    void maskingLongTextStaysFast()
+    void maskingTimeGrowsWithTheLine_data()
     {
-        // A long run of key-like characters must not send the pattern engine into backtracking.
-        const QString text = QString(20000, u'a') + u" key"_s;
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(quorvel::maskSecrets(text), text);
-        QVERIFY2(timer.elapsed() < 2000, "masking took too long");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("key-like run") << u"a"_s;
+        QTest::newRow("secret key prefixes") << u"xpassword"_s;
+        QTest::newRow("token headers") << u"eyJ"_s;
+        QTest::newRow("token headers and dots") << u"eyJa."_s;
+        QTest::newRow("bearer words") << u"Bearer "_s;
+        QTest::newRow("blanks after a secret") << u"password= "_s;
+        QTest::newRow("gaps in a value") << u" ,x"_s;
+        QTest::newRow("open brackets") << u"{\"token\":["_s;
+    }
+    void maskingTimeGrowsWithTheLine()
+    {
+        // A hostile line 50 times longer may take at most about 50 times as long (with room for noise):
+        // a pattern that backtracks takes thousands of times as long.
+        QFETCH(QString, unit);
+        auto line = [&](qsizetype length) {
+            QString text = u"password=x "_s;
+            while (text.size() < length)
+                text += unit;
+            return text;
+        };
+        auto bestOf = [](const QString& text) {
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int round = 0; round < 3; ++round) {
+                QElapsedTimer timer;
+                timer.start();
+                const QString masked = quorvel::maskSecrets(text);
+                best = std::min(best, timer.nsecsElapsed());
+                QVERIFY(!masked.isEmpty());
+            }
+            return best;
+        };
+        const qint64 small = std::max<qint64>(bestOf(line(20'000)), 200'000);
+        const qint64 large = bestOf(line(1'000'000));
+        QVERIFY2(large < 50 * 2 * small,
+                 qPrintable(u"20 KB: %1 us, 1 MB: %2 us"_s.arg(small / 1000).arg(large / 1000)));
+    }
+
+    void longFieldsAreCutBetweenWholeCharacters()
+    {
+        const qsizetype max = DiagLog::kMaxFieldLength;
+        // The cut would fall between the halves of the emoji: it goes before it instead.
+        const QString detail = QString(max - 1, u'a') + u"\U0001F600 token=abc"_s;
+        diag(u"hub"_s, u"signalr.handler.missing"_s, detail);
+        const QString line = DiagLog::instance().lines().constLast();
+        QVERIFY(line.endsWith(u"  "_s + QString(max - 1, u'a')));
+        // A secret inside the kept part is still masked.
+        diag(u"hub"_s, QString(max + 500, u'e'), u"password=a"_s + QString(max, u'b'));
+        QVERIFY(DiagLog::instance().lines().constLast().endsWith(u"  password=***"_s));
+        QCOMPARE(DiagLog::instance().lines().constLast().size(), 21 + max + 2 + 12);
     }
 
     void timeComesFromTheClockInLocalTime()

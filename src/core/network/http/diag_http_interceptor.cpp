@@ -2,10 +2,12 @@
 
 #include "core/diag/diag_log.h"
 #include "core/util/clock.h"
+#include "core/util/whole_characters.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <algorithm>
 #include <array>
@@ -125,9 +127,11 @@ QString DiagHttpInterceptor::query(const HttpRequest& request)
 {
     if (request.query.isEmpty())
         return {};
+    // Encoded as they go out, so that '&', '=' and blanks inside a value cannot pass for the start of
+    // another item (and carry a secret past the masking).
     QStringList items;
     for (const auto& [name, value] : request.query)
-        items << name + QLatin1Char('=') + value;
+        items << QString::fromLatin1(QUrl::toPercentEncoding(name) + '=' + QUrl::toPercentEncoding(value));
     return QLatin1Char('?') + items.join(QLatin1Char('&'));
 }
 
@@ -161,8 +165,7 @@ QString DiagHttpInterceptor::reason(const HttpClientException& error)
             text = message.isString() ? message.toString() : message.toVariant().toString();
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    text = text.trimmed();
-    return text.left(kReasonLength);
+    return leftWholeCharacters(text.trimmed(), kReasonLength);
 }
 
 QString DiagHttpInterceptor::_elapsed(const HttpRequest& request) const

@@ -466,10 +466,16 @@ void HttpClientTest::diagnosticsLinesDescribeTraffic()
     });
     h.server->routeJson("GET", "/api/list", QJsonArray{1, 2, 3});
     h.server->routeJson("GET", "/api/broken", QJsonObject{{"message", "Line one\nline two"}}, 502);
+    // The 140-character cut falls inside the emoji: it goes before it, not between its halves.
+    const QString longMessage = QString(139, u'm') + QStringLiteral("\U0001F600 password=hunter2");
+    h.server->routeJson("GET", "/api/long", QJsonObject{{"message", longMessage}}, 500);
     auto client = h.client();
     waitTask(client->get(QStringLiteral("/api/ten"), {{"page", "2"}, {"status", "open"}}));
     waitTask(client->get(QStringLiteral("/api/list")));
     failureOf(client->get(QStringLiteral("/api/broken")));
+    // Values go out encoded, so a secret's '&', '=' or blank cannot end it early.
+    waitTask(client->get(QStringLiteral("/api/list"), {{"password", "Demo 2026&x=1"}, {"q", "a b"}}));
+    failureOf(client->get(QStringLiteral("/api/long")));
 
     const QString log = DiagLog::instance().dump();
     QVERIFY2(log.contains(QStringLiteral("[http]  >> GET /api/ten  ?page=2&status=open")), qPrintable(log));
@@ -482,6 +488,10 @@ void HttpClientTest::diagnosticsLinesDescribeTraffic()
     QVERIFY2(QRegularExpression(R"(xx GET /api/broken  status=502 type=badResponse \d+ms Line one line two)")
                  .match(log)
                  .hasMatch(),
+             qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral(">> GET /api/list  ?password=***&q=a%20b")), qPrintable(log));
+    QVERIFY2(log.contains(QLatin1Char(' ') + QString(139, u'm') + QLatin1Char('\n')) ||
+                 log.endsWith(QLatin1Char(' ') + QString(139, u'm')),
              qPrintable(log));
 }
 
