@@ -217,6 +217,9 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> OfflineStore::_open()
     if (version != kSchemaVersion) {
         SqliteTransaction transaction(*db);
         _createSchema(*db, version);
+        // Before version 3 a vote's choice and note were kept in clear text.
+        if (version > 0 && version < 3)
+            co_await _sealPlainVotes(*db);
         db->setUserVersion(kSchemaVersion);
         transaction.commit();
     }
@@ -235,6 +238,29 @@ void OfflineStore::_createSchema(SqliteDatabase& db, int fromVersion)
     if (fromVersion < 2) {
         db.execute(kCreateDocuments);
         db.execute(kCreateMeetings);
+    }
+}
+
+QCoro::Task<> OfflineStore::_sealPlainVotes(SqliteDatabase& db)
+{
+    struct PlainVote {
+        QString resolutionId;
+        QString userId;
+        QString choice;
+        QString note;
+    };
+    QList<PlainVote> votes;
+    {
+        SqliteQuery q = db.query("SELECT resolution_id, user_id, choice, note FROM offline_resolution_votes");
+        while (q.next())
+            votes.append({q.text(0), q.text(1), q.text(2), q.optionalText(3).value_or(QString())});
+    }
+    for (const PlainVote& vote : votes) {
+        const QString choice = co_await _cipher->encrypt(vote.choice);
+        const QString note = co_await _cipher->encrypt(vote.note);
+        db.run("UPDATE offline_resolution_votes SET choice = ?, note = ? WHERE resolution_id = ? AND user_id "
+               "= ?",
+               choice, note, vote.resolutionId, vote.userId);
     }
 }
 
@@ -401,35 +427,75 @@ QCoro::Task<> OfflineStore::upsertVote(QString answersJson, QString choice, QStr
     std::optional<QString> answersCipher;
     if (!answersJson.isEmpty())
         answersCipher = co_await _cipher->encrypt(answersJson);
+    const QString sealedChoice = co_await _cipher->encrypt(choice);
+    const QString sealedNote = co_await _cipher->encrypt(note);
     db->run("INSERT OR REPLACE INTO offline_resolution_votes (resolution_id, user_id, choice, note, "
             "answers_cipher, queued_utc, attempts, last_error, status) VALUES (?, ?, ?, ?, ?, ?, 0, NULL, ?)",
-            resolutionId, userId, choice, note, answersCipher, _now(), toWord(OfflineVoteStatus::pending));
+            resolutionId, userId, sealedChoice, sealedNote, answersCipher, _now(),
+            toWord(OfflineVoteStatus::pending));
+}
+
+struct OfflineStore::VoteRow {
+    OfflineVote vote;
+    QString sealedChoice;
+    QString sealedNote;
+    std::optional<QString> sealedAnswers;
+};
+
+QList<OfflineStore::VoteRow> OfflineStore::_voteRows(SqliteQuery query) const
+{
+    QList<VoteRow> rows;
+    while (query.next()) {
+        rows.append({.vote = {.resolutionId = query.text(0),
+                              .userId = query.text(1),
+                              .choice = QString(),
+                              .note = QString(),
+                              .answersJson = std::nullopt,
+                              .queuedUtc = _date(query.optionalText(5)).value_or(_clock.now()),
+                              .status = voteStatusFromWord(query.text(6))},
+                     .sealedChoice = query.text(2),
+                     .sealedNote = query.optionalText(3).value_or(QString()),
+                     .sealedAnswers = query.optionalText(4)});
+    }
+    return rows;
+}
+
+QCoro::Task<std::optional<OfflineVote>> OfflineStore::_openVote(VoteRow row, bool withAnswers)
+{
+    const std::optional<QString> choice = co_await _cipher->decrypt(row.sealedChoice);
+    const std::optional<QString> note = co_await _cipher->decrypt(row.sealedNote);
+    std::optional<QString> answers;
+    if (row.sealedAnswers)
+        answers = co_await _cipher->decrypt(*row.sealedAnswers);
+    if (!choice || !note || (row.sealedAnswers && !answers)) {
+        // Like a queued change that no longer opens: it can never be sent, so it stops being pending.
+        diag(QStringLiteral("offline"), QStringLiteral("vote.unreadable"),
+             QStringLiteral("resolutionId=%1").arg(row.vote.resolutionId));
+        co_await markVoteFailed(row.vote.resolutionId, row.vote.userId,
+                                QString::fromLatin1(kUnreadableVoteError));
+        co_return std::nullopt;
+    }
+    OfflineVote vote = std::move(row.vote);
+    vote.choice = *choice;
+    vote.note = *note;
+    if (withAnswers)
+        vote.answersJson = answers;
+    co_return vote;
 }
 
 QCoro::Task<QList<OfflineVote>> OfflineStore::pendingVotes()
 {
     const auto db = co_await _open();
+    // Without a key no row can open; that is the key store's failure, not the rows'.
+    co_await _cipher->ensureKey();
+    const QList<VoteRow> rows =
+        _voteRows(db->query("SELECT resolution_id, user_id, choice, note, answers_cipher, queued_utc, status "
+                            "FROM offline_resolution_votes WHERE status = ? ORDER BY rowid",
+                            toWord(OfflineVoteStatus::pending)));
     QList<OfflineVote> votes;
-    QList<std::optional<QString>> sealedAnswers;
-    {
-        SqliteQuery q =
-            db->query("SELECT resolution_id, user_id, choice, note, answers_cipher, queued_utc, status "
-                      "FROM offline_resolution_votes WHERE status = ? ORDER BY rowid",
-                      toWord(OfflineVoteStatus::pending));
-        while (q.next()) {
-            votes.append({.resolutionId = q.text(0),
-                          .userId = q.text(1),
-                          .choice = q.text(2),
-                          .note = q.optionalText(3).value_or(QString()),
-                          .answersJson = std::nullopt,
-                          .queuedUtc = _date(q.optionalText(5)).value_or(_clock.now()),
-                          .status = voteStatusFromWord(q.text(6))});
-            sealedAnswers.append(q.optionalText(4));
-        }
-    }
-    for (qsizetype i = 0; i < votes.size(); ++i) {
-        if (sealedAnswers[i])
-            votes[i].answersJson = co_await _cipher->decrypt(*sealedAnswers[i]);
+    for (const VoteRow& row : rows) {
+        if (std::optional<OfflineVote> vote = co_await _openVote(row, true))
+            votes.append(std::move(*vote));
     }
     co_return votes;
 }
@@ -437,19 +503,14 @@ QCoro::Task<QList<OfflineVote>> OfflineStore::pendingVotes()
 QCoro::Task<std::optional<OfflineVote>> OfflineStore::pendingVoteFor(QString resolutionId, QString userId)
 {
     const auto db = co_await _open();
-    SqliteQuery q =
-        db->query("SELECT resolution_id, user_id, choice, note, queued_utc, status "
+    co_await _cipher->ensureKey();
+    const QList<VoteRow> rows = _voteRows(
+        db->query("SELECT resolution_id, user_id, choice, note, answers_cipher, queued_utc, status "
                   "FROM offline_resolution_votes WHERE resolution_id = ? AND user_id = ? AND status = ?",
-                  resolutionId, userId, toWord(OfflineVoteStatus::pending));
-    if (!q.next())
+                  resolutionId, userId, toWord(OfflineVoteStatus::pending)));
+    if (rows.isEmpty())
         co_return std::nullopt;
-    co_return OfflineVote{.resolutionId = q.text(0),
-                          .userId = q.text(1),
-                          .choice = q.text(2),
-                          .note = q.optionalText(3).value_or(QString()),
-                          .answersJson = std::nullopt,
-                          .queuedUtc = _date(q.optionalText(4)).value_or(_clock.now()),
-                          .status = voteStatusFromWord(q.text(5))};
+    co_return co_await _openVote(rows.first(), false);
 }
 
 QCoro::Task<> OfflineStore::markVoteSynced(QString resolutionId, QString userId)

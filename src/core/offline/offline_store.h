@@ -31,7 +31,7 @@ class SqliteQuery;
 // All operations are tasks on the UI thread. Database errors reach the caller.
 class OfflineStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kDrainLimit = 1000;
     static constexpr int kRecentLimit = 100;
     static constexpr std::chrono::hours kCompletedChangeKeep{3 * 24};
@@ -39,6 +39,9 @@ public:
     // What a queued change whose stored body no longer opens is marked with.
     static constexpr const char* kUnreadableChangeError =
         "The stored change could not be decrypted (the offline key was lost or the data was altered)";
+    // What a pending vote whose stored choice, note or answers no longer open is marked failed with.
+    static constexpr const char* kUnreadableVoteError =
+        "The stored vote could not be decrypted (the offline key was lost or the data was altered)";
 
     // `baseFolder` empty: the application's data folder (AppFolders::data).
     explicit OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString baseFolder = {},
@@ -83,6 +86,9 @@ public:
     // Votes
     QCoro::Task<> upsertVote(QString answersJson, QString choice, QString note, QString resolutionId,
                              QString userId);
+    // The choice, note and answers are sealed. A vote that no longer opens is marked failed with
+    // kUnreadableVoteError on the way and left out; both throw, marking nothing, when the key cannot be
+    // loaded at all.
     QCoro::Task<QList<OfflineVote>> pendingVotes();
     // Without its answers.
     QCoro::Task<std::optional<OfflineVote>> pendingVoteFor(QString resolutionId, QString userId);
@@ -126,6 +132,7 @@ public:
 
 private:
     struct QueueRow;
+    struct VoteRow;
 
     // The open database, shared with the operations using it, so a scope switch in the middle of one
     // never pulls the connection from under it.
@@ -140,6 +147,10 @@ private:
     QCoro::Task<std::optional<QueuedChange>> _hydrate(QueueRow row);
     QCoro::Task<> _markUnreadable(qint64 queueId);
     static QList<QueueRow> _queueRows(SqliteQuery query);
+    // Seals the choice and note of every vote an older version kept in clear text.
+    QCoro::Task<> _sealPlainVotes(SqliteDatabase& db);
+    QList<VoteRow> _voteRows(SqliteQuery query) const;
+    QCoro::Task<std::optional<OfflineVote>> _openVote(VoteRow row, bool withAnswers);
 
     static void _checkPathComponent(const QString& id);
     // Relative to the files folder; each id is checked first.

@@ -38,10 +38,10 @@ private Q_SLOTS:
     void scopeKeys_data();
     void scopeKeys();
     void storeFolderFollowsTheScope();
-    void newDatabaseHasTheVersion2Schema_data();
-    void newDatabaseHasTheVersion2Schema();
-    void existingDatabaseIsBroughtToVersion2_data();
-    void existingDatabaseIsBroughtToVersion2();
+    void newDatabaseHasTheCurrentSchema_data();
+    void newDatabaseHasTheCurrentSchema();
+    void existingDatabaseIsUpgraded_data();
+    void existingDatabaseIsUpgraded();
 
     void enqueuedChangeIsSealedAndReadBack();
     void drainOffersPendingFailedAndConflictOldestFirst();
@@ -56,6 +56,7 @@ private Q_SLOTS:
     void reapingKeepsYoungerRows();
 
     void votesUpsertReadAndMark();
+    void unreadableVotesAreMarkedFailed();
     void baselinesAreSealedPerMeetingAndKind();
     void statusRowWithoutSyncMomentClearsIt();
     void counts_data();
@@ -166,7 +167,7 @@ void OfflineStoreTest::storeFolderFollowsTheScope()
 
 // ---- Schema ----
 
-void OfflineStoreTest::newDatabaseHasTheVersion2Schema_data()
+void OfflineStoreTest::newDatabaseHasTheCurrentSchema_data()
 {
     // Each column as PRAGMA table_info gives it: name|type|notnull|default|primary key position.
     QTest::addColumn<QString>("table");
@@ -209,7 +210,7 @@ void OfflineStoreTest::newDatabaseHasTheVersion2Schema_data()
                                                                    "downloaded_utc|TEXT|1|<null>|0"};
 }
 
-void OfflineStoreTest::newDatabaseHasTheVersion2Schema()
+void OfflineStoreTest::newDatabaseHasTheCurrentSchema()
 {
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
@@ -217,7 +218,7 @@ void OfflineStoreTest::newDatabaseHasTheVersion2Schema()
     waitTask(store->counts());
 
     RawDb raw(_dbPath());
-    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")), QString::number(OfflineStore::kSchemaVersion));
     QCOMPARE(raw.value(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(
         raw.rows(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('%1')")
@@ -237,18 +238,21 @@ void OfflineStoreTest::newDatabaseHasTheVersion2Schema()
              QStringList());
 }
 
-void OfflineStoreTest::existingDatabaseIsBroughtToVersion2_data()
+void OfflineStoreTest::existingDatabaseIsUpgraded_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("gainsDownloadTables");
-    QTest::newRow("version 1 gains the download tables") << 1 << true;
-    QTest::newRow("a newer version is opened unchanged") << 3 << false;
+    QTest::addColumn<bool>("sealsVotes");
+    QTest::newRow("version 1 gains the download tables, votes sealed") << 1 << true << true;
+    QTest::newRow("version 2 votes sealed") << 2 << false << true;
+    QTest::newRow("a newer version is opened unchanged") << 4 << false << false;
 }
 
-void OfflineStoreTest::existingDatabaseIsBroughtToVersion2()
+void OfflineStoreTest::existingDatabaseIsUpgraded()
 {
     QFETCH(int, version);
     QFETCH(bool, gainsDownloadTables);
+    QFETCH(bool, sealsVotes);
     const QString sealed = waitTask(_f.crypto->encrypt(bodyOf(7)));
     QVERIFY(QDir().mkpath(_f.defaultScope()));
     {
@@ -282,6 +286,10 @@ void OfflineStoreTest::existingDatabaseIsBroughtToVersion2()
             "session_key, "
             "kind));"));
         raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        // A vote as older versions kept it: choice and note in clear text.
+        raw.exec(QStringLiteral(
+            "INSERT INTO offline_resolution_votes (resolution_id, user_id, choice, note, queued_utc, status) "
+            "VALUES ('r1', 'u1', 'against', 'conflict of interest', '2026-03-01T10:00:00.000Z', 'pending')"));
     }
     _insertRawQueueRows(1, sealed, QStringLiteral("pending"));
 
@@ -291,7 +299,16 @@ void OfflineStoreTest::existingDatabaseIsBroughtToVersion2()
     QCOMPARE(changes.first().payloadJson, bodyOf(7));
 
     RawDb raw(_dbPath());
-    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")), QStringLiteral("2"));
+    QCOMPARE(raw.value(QStringLiteral("PRAGMA user_version")), QString::number(OfflineStore::kSchemaVersion));
+    const QString storedVote =
+        raw.value(QStringLiteral("SELECT choice || note FROM offline_resolution_votes"));
+    QCOMPARE(storedVote == QStringLiteral("againstconflict of interest"), !sealsVotes);
+    if (sealsVotes) {
+        const QList<OfflineVote> votes = waitTask(store->pendingVotes());
+        QCOMPARE(votes.size(), 1);
+        QCOMPARE(votes.first().choice, QStringLiteral("against"));
+        QCOMPARE(votes.first().note, QStringLiteral("conflict of interest"));
+    }
     const QStringList downloadTables =
         raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('offline_documents', "
                                 "'offline_meetings') ORDER BY name"));
@@ -596,6 +613,11 @@ void OfflineStoreTest::votesUpsertReadAndMark()
     const QString sealedAnswers = raw.value(
         QStringLiteral("SELECT answers_cipher FROM offline_resolution_votes WHERE resolution_id = 'r1'"));
     QVERIFY(!sealedAnswers.contains(QLatin1String("Approve")));
+    // The choice and the note are as confidential as the answers.
+    const QString stored = raw.value(QStringLiteral(
+        "SELECT choice || '|' || note FROM offline_resolution_votes WHERE resolution_id = 'r1'"));
+    QVERIFY2(!stored.contains(QLatin1String("for")) && !stored.contains(QLatin1String("remark")),
+             qPrintable(stored));
     QCOMPARE(raw.value(QStringLiteral(
                  "SELECT answers_cipher FROM offline_resolution_votes WHERE resolution_id = 'r2'")),
              QStringLiteral("<null>"));
@@ -623,15 +645,47 @@ void OfflineStoreTest::votesUpsertReadAndMark()
     QCOMPARE(waitTask(store->pendingVoteFor(QStringLiteral("r1"), QStringLiteral("u1"))).has_value(), false);
     waitTask(store->upsertVote(QString(), QStringLiteral("abstain"), QString(), QStringLiteral("r1"),
                                QStringLiteral("u1")));
-    QCOMPARE(raw.rows(QStringLiteral("SELECT choice, answers_cipher, attempts, last_error, status FROM "
+    QCOMPARE(raw.rows(QStringLiteral("SELECT answers_cipher, attempts, last_error, status FROM "
                                      "offline_resolution_votes WHERE resolution_id = 'r1'")),
-             QStringList{"abstain|<null>|0|<null>|pending"});
+             QStringList{"<null>|0|<null>|pending"});
+    QCOMPARE(waitTask(store->pendingVoteFor(QStringLiteral("r1"), QStringLiteral("u1")))->choice,
+             QStringLiteral("abstain"));
 
     waitTask(store->markVoteSynced(QStringLiteral("r2"), QStringLiteral("u1")));
     QCOMPARE(raw.value(QStringLiteral("SELECT status, last_error FROM offline_resolution_votes "
                                       "WHERE resolution_id = 'r2'")),
              QStringLiteral("synced|<null>"));
     QCOMPARE(waitTask(store->pendingVotes()).size(), 1);
+}
+
+void OfflineStoreTest::unreadableVotesAreMarkedFailed()
+{
+    auto store = _newStore();
+    waitTask(store->upsertVote(QString(), QStringLiteral("for"), QString(), QStringLiteral("r1"),
+                               QStringLiteral("u1")));
+    OfflineCrypto lostKey(FakeSecureStore().store);
+    const QString foreign = waitTask(lostKey.encrypt(QStringLiteral("against")));
+    const QString good = waitTask(_f.crypto->encrypt(QStringLiteral("abstain")));
+    RawDb raw(_dbPath());
+    // A choice sealed under a key that is gone, a note that was never sealed, answers altered.
+    const QString insert = QStringLiteral(
+        "INSERT INTO offline_resolution_votes (resolution_id, user_id, choice, note, answers_cipher, "
+        "queued_utc, status) VALUES ('%1', 'u1', '%2', '%3', %4, '2024-03-10T07:00:00.000Z', 'pending')");
+    raw.exec(insert.arg(QStringLiteral("r2"), foreign, good, QStringLiteral("NULL")));
+    raw.exec(insert.arg(QStringLiteral("r3"), good, QStringLiteral("plain note"), QStringLiteral("NULL")));
+    raw.exec(insert.arg(QStringLiteral("r4"), good, good, QStringLiteral("'AAAA'")));
+
+    QCOMPARE(waitTask(store->pendingVoteFor(QStringLiteral("r2"), QStringLiteral("u1"))), std::nullopt);
+    const QList<OfflineVote> pending = waitTask(store->pendingVotes());
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.first().resolutionId, QStringLiteral("r1"));
+    QCOMPARE(
+        raw.rows(QStringLiteral("SELECT resolution_id, status, attempts, last_error FROM "
+                                "offline_resolution_votes WHERE resolution_id <> 'r1' ORDER BY 1")),
+        (QStringList{QStringLiteral("r2|failedPermanent|1|%1"), QStringLiteral("r3|failedPermanent|1|%1"),
+                     QStringLiteral("r4|failedPermanent|1|%1")})
+            .replaceInStrings(QStringLiteral("%1"), QString::fromLatin1(OfflineStore::kUnreadableVoteError)));
+    QCOMPARE(waitTask(store->counts()), (OfflineCounts{.failed = 3, .pending = 1}));
 }
 
 void OfflineStoreTest::baselinesAreSealedPerMeetingAndKind()
