@@ -16,6 +16,7 @@ public:
     explicit KeychainSecureStorage(QString service = QString::fromLatin1(kDefaultService));
 
     QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<std::optional<QString>> readUnlessStopped(QString key, std::stop_token stop) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
 

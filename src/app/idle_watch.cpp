@@ -42,6 +42,7 @@ IdleWatch::IdleWatch(IdleWatchServices services, QObject* parent)
 IdleWatch::~IdleWatch()
 {
     *_alive = false;
+    _stop.request_stop();
 }
 
 Clock& IdleWatch::_clock() const
@@ -152,7 +153,7 @@ QCoro::Task<> IdleWatch::showTimeoutWarning(seconds grace)
     SessionTimeoutChoice choice = SessionTimeoutChoice::expired;
     std::optional<QString> failure;
     try {
-        choice = co_await _services.showWarning(context, grace);
+        choice = co_await _services.showWarning(context, grace, _stop.get_token());
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace quorvel {
 
@@ -35,7 +36,9 @@ struct IdleWatchServices {
     std::function<int()> busyScreens;
     // What the warning opens over; null while there is no navigator.
     std::function<QWidget*()> navigatorContext;
-    std::function<QCoro::Task<SessionTimeoutChoice>(QWidget* context, std::chrono::seconds grace)>
+    // The warning ends (as `expired`) once `stop` is requested: the watch asks for it when it goes.
+    std::function<QCoro::Task<SessionTimeoutChoice>(QWidget* context, std::chrono::seconds grace,
+                                                    std::stop_token stop)>
         showWarning;
     std::function<QCoro::Task<>()> signOut;
     std::function<void(const QString& text)> showMessage;
@@ -90,6 +93,8 @@ private:
     std::optional<std::chrono::milliseconds> _lastActivity;
     bool _warningOpen = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    // Requested when the watch goes, so a warning still open ends instead of waiting for ever.
+    std::stop_source _stop;
 };
 
 } // namespace quorvel

@@ -228,13 +228,19 @@ void SessionTimeoutDialog::_retranslate()
     _signOut->setText(L10n::t(u"Sign out now"_s));
 }
 
-QCoro::Task<SessionTimeoutChoice> showSessionTimeoutWarning(QWidget* context, seconds grace, Clock& clock)
+QCoro::Task<SessionTimeoutChoice> showSessionTimeoutWarning(QWidget* context, seconds grace, Clock& clock,
+                                                            std::stop_token stop)
 {
     if (!context)
         throw std::runtime_error("There is no window to show the inactivity warning over");
     QPointer<SessionTimeoutDialog> dialog = new SessionTimeoutDialog(grace, clock, context->window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const Deferred<SessionTimeoutChoice> answer = dialog->answer();
+    // Whoever asked is gone: the warning goes too, which answers it.
+    const std::stop_callback onStop(stop, [dialog] {
+        if (dialog)
+            delete dialog.data();
+    });
     dialog->open();
     const SessionTimeoutChoice choice = co_await answer;
     if (dialog)

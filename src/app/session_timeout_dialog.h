@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 class QLabel;
 class QPushButton;
@@ -69,8 +70,9 @@ private:
 };
 
 // Shows the warning over the window of `context` and answers the user's choice; a warning closed
-// without an answer counts as `expired`. Throws when there is no context to show it over.
+// without an answer counts as `expired`, and so does one closed because `stop` was requested. Throws
+// when there is no context to show it over.
 QCoro::Task<SessionTimeoutChoice> showSessionTimeoutWarning(QWidget* context, std::chrono::seconds grace,
-                                                            Clock& clock);
+                                                            Clock& clock, std::stop_token stop = {});
 
 } // namespace quorvel

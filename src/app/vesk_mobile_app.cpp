@@ -186,8 +186,8 @@ void VeskMobileApp::_buildFrame()
             .busyScreens = [] { return busyScreens().value(); },
             .navigatorContext = [] { return rootNavigatorKey.currentContext(); },
             .showWarning =
-                [this](QWidget* context, std::chrono::seconds grace) {
-                    return showSessionTimeoutWarning(context, grace, _clock());
+                [this](QWidget* context, std::chrono::seconds grace, std::stop_token stop) {
+                    return showSessionTimeoutWarning(context, grace, _clock(), stop);
                 },
             .signOut = [&scope]() -> QCoro::Task<> {
                 co_await scope.read(authControllerProvider.notifier).signOut();

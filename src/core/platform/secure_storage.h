@@ -6,6 +6,7 @@
 #include <QString>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 
 namespace quorvel {
 
@@ -26,6 +27,14 @@ public:
 
     // Nothing when the key was never written (or was deleted); a written empty text reads as empty.
     virtual QCoro::Task<std::optional<QString>> read(QString key) = 0;
+    // `read` that a caller which stops waiting can end: once `stop` is requested it throws
+    // SecureStorageException, so nothing keeps waiting on a store that never answers. A store that
+    // cannot end a read early finishes it.
+    virtual QCoro::Task<std::optional<QString>> readUnlessStopped(QString key, std::stop_token stop)
+    {
+        (void)stop;
+        co_return co_await read(key);
+    }
     virtual QCoro::Task<> write(QString key, QString value) = 0;
     // Deleting a key that holds nothing succeeds.
     virtual QCoro::Task<> remove(QString key) = 0;

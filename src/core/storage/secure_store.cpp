@@ -43,14 +43,15 @@ void SecureStore::forgetCopies()
     _copy.clear();
 }
 
-QCoro::Task<std::optional<QString>> SecureStore::read(QString key)
+QCoro::Task<std::optional<QString>> SecureStore::read(QString key, std::stop_token stop)
 {
     if (const auto it = _copy.constFind(key); it != _copy.constEnd())
         co_return std::optional<QString>(*it);
     SecureStorage& storage = _storage();
     const quint64 changesBefore = _changes;
     // A failure passes on and leaves nothing behind: the next read asks the keyring again.
-    std::optional<QString> value = co_await storage.read(key);
+    std::optional<QString> value =
+        stop.stop_possible() ? co_await storage.readUnlessStopped(key, stop) : co_await storage.read(key);
     if (_changes == changesBefore)
         _copy.insert(key, value);
     co_return value;
@@ -74,9 +75,9 @@ QCoro::Task<> SecureStore::remove(QString key)
     _forget(key);
 }
 
-QCoro::Task<std::optional<QString>> SecureStore::readToken()
+QCoro::Task<std::optional<QString>> SecureStore::readToken(std::stop_token stop)
 {
-    co_return co_await read(k::kAccessToken);
+    co_return co_await read(k::kAccessToken, stop);
 }
 
 QCoro::Task<> SecureStore::writeToken(QString token)
@@ -84,18 +85,19 @@ QCoro::Task<> SecureStore::writeToken(QString token)
     co_await write(k::kAccessToken, token);
 }
 
-QCoro::Task<QList<std::optional<QString>>> SecureStore::_readInOrder(QList<QLatin1String> keys)
+QCoro::Task<QList<std::optional<QString>>> SecureStore::_readInOrder(QList<QLatin1String> keys,
+                                                                     std::stop_token stop)
 {
     QList<std::optional<QString>> values;
     for (const QLatin1String key : keys)
-        values << co_await read(key);
+        values << co_await read(key, stop);
     co_return values;
 }
 
-QCoro::Task<StoredUser> SecureStore::readUser()
+QCoro::Task<StoredUser> SecureStore::readUser(std::stop_token stop)
 {
     const QList<QLatin1String> keys{k::kUserId, k::kUserName, k::kFullName, k::kEmail};
-    const auto v = co_await _readInOrder(keys);
+    const auto v = co_await _readInOrder(keys, stop);
     co_return StoredUser{.userId = v[0], .userName = v[1], .fullName = v[2], .email = v[3]};
 }
 
@@ -129,9 +131,9 @@ QCoro::Task<> SecureStore::writeGuestSession(QString meetingId)
     co_await write(k::kGuestMeetingId, meetingId);
 }
 
-QCoro::Task<std::optional<QString>> SecureStore::readGuestMeetingId()
+QCoro::Task<std::optional<QString>> SecureStore::readGuestMeetingId(std::stop_token stop)
 {
-    co_return co_await read(k::kGuestMeetingId);
+    co_return co_await read(k::kGuestMeetingId, stop);
 }
 
 QCoro::Task<> SecureStore::clearGuestScope()
@@ -148,16 +150,16 @@ QCoro::Task<> SecureStore::writeRoomSession(QString companyLogoUrl, QString comp
     co_await write(k::kRoomCompanyLogo, companyLogoUrl);
 }
 
-QCoro::Task<std::optional<QString>> SecureStore::readRoomProfileId()
+QCoro::Task<std::optional<QString>> SecureStore::readRoomProfileId(std::stop_token stop)
 {
-    co_return co_await read(k::kRoomProfileId);
+    co_return co_await read(k::kRoomProfileId, stop);
 }
 
-QCoro::Task<StoredRoomInfo> SecureStore::readRoomInfo()
+QCoro::Task<StoredRoomInfo> SecureStore::readRoomInfo(std::stop_token stop)
 {
     const QList<QLatin1String> keys{k::kRoomProfileId, k::kRoomName, k::kRoomCompanyName,
                                     k::kRoomCompanyLogo};
-    const auto v = co_await _readInOrder(keys);
+    const auto v = co_await _readInOrder(keys, stop);
     co_return StoredRoomInfo{
         .roomProfileId = v[0], .roomName = v[1], .companyName = v[2], .companyLogoUrl = v[3]};
 }

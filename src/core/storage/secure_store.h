@@ -53,14 +53,15 @@ public:
 
     // Direct access by key, for owners of keys outside the named operations (offline store key,
     // proxy password).
-    QCoro::Task<std::optional<QString>> read(QString key);
+    // Reads given a stop token end (SecureStorageException) once it is requested.
+    QCoro::Task<std::optional<QString>> read(QString key, std::stop_token stop = {});
     QCoro::Task<> write(QString key, QString value);
     QCoro::Task<> remove(QString key);
 
-    QCoro::Task<std::optional<QString>> readToken();
+    QCoro::Task<std::optional<QString>> readToken(std::stop_token stop = {});
     QCoro::Task<> writeToken(QString token);
 
-    QCoro::Task<StoredUser> readUser();
+    QCoro::Task<StoredUser> readUser(std::stop_token stop = {});
     QCoro::Task<> writeUser(QString userId, QString userName, QString fullName, QString email);
     // Deletes the token, the user, the guest scope and the room scope; keeps the biometric pair and
     // the fingerprint in the keyring. Forgets every copy in memory, even when a delete fails.
@@ -69,13 +70,13 @@ public:
     void forgetCopies();
 
     QCoro::Task<> writeGuestSession(QString meetingId);
-    QCoro::Task<std::optional<QString>> readGuestMeetingId();
+    QCoro::Task<std::optional<QString>> readGuestMeetingId(std::stop_token stop = {});
     QCoro::Task<> clearGuestScope();
 
     QCoro::Task<> writeRoomSession(QString companyLogoUrl, QString companyName, QString roomName,
                                    QString roomProfileId);
-    QCoro::Task<std::optional<QString>> readRoomProfileId();
-    QCoro::Task<StoredRoomInfo> readRoomInfo();
+    QCoro::Task<std::optional<QString>> readRoomProfileId(std::stop_token stop = {});
+    QCoro::Task<StoredRoomInfo> readRoomInfo(std::stop_token stop = {});
     QCoro::Task<> clearRoomScope();
 
     QCoro::Task<> writeBiometricCredentials(QString userName, QString password);
@@ -88,7 +89,7 @@ public:
 
 private:
     SecureStorage& _storage();
-    QCoro::Task<QList<std::optional<QString>>> _readInOrder(QList<QLatin1String> keys);
+    QCoro::Task<QList<std::optional<QString>>> _readInOrder(QList<QLatin1String> keys, std::stop_token stop);
     void _forget(const QString& key);
 
     std::shared_ptr<SecureStorage> _backend;

@@ -75,16 +75,21 @@ QCoro::Task<AuthState> AuthController::restore()
     try {
         Clock& clock = _clock();
         const std::shared_ptr<SecureStore> store = _services.secureStore();
-        const auto token = co_await withTimeLimit(store->readToken(), clock, kRestoreReadLimit);
+        // Each read ends at the limit, the keyring's own wait included.
+        const auto limited = [&clock](auto read) {
+            std::stop_source stop;
+            return withTimeLimit(read(stop.get_token()), stop, clock, kRestoreReadLimit);
+        };
+        const auto token = co_await limited([&](std::stop_token s) { return store->readToken(s); });
         if (!hasText(token))
             co_return AuthState::signedOut();
 
         session.status = AuthStatus::authenticated;
         session.restored = true;
         const auto roomProfileId =
-            co_await withTimeLimit(store->readRoomProfileId(), clock, kRestoreReadLimit);
+            co_await limited([&](std::stop_token s) { return store->readRoomProfileId(s); });
         if (hasText(roomProfileId)) {
-            const auto room = co_await withTimeLimit(store->readRoomInfo(), clock, kRestoreReadLimit);
+            const auto room = co_await limited([&](std::stop_token s) { return store->readRoomInfo(s); });
             const StoredRoomInfo info = room.value_or(StoredRoomInfo{});
             session.isRoomDevice = true;
             session.roomProfileId = **roomProfileId;
@@ -94,7 +99,7 @@ QCoro::Task<AuthState> AuthController::restore()
             co_return AuthState(session);
         }
 
-        const auto user = co_await withTimeLimit(store->readUser(), clock, kRestoreReadLimit);
+        const auto user = co_await limited([&](std::stop_token s) { return store->readUser(s); });
         const StoredUser stored = user.value_or(StoredUser{});
         session.user = UserSummary{
             .id = textOf(stored.userId),
@@ -103,7 +108,7 @@ QCoro::Task<AuthState> AuthController::restore()
             .email = textOf(stored.email),
         };
         const auto guestMeetingId =
-            co_await withTimeLimit(store->readGuestMeetingId(), clock, kRestoreReadLimit);
+            co_await limited([&](std::stop_token s) { return store->readGuestMeetingId(s); });
         if (hasText(guestMeetingId)) {
             session.isGuest = true;
             session.guestMeetingId = **guestMeetingId;

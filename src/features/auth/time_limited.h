@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace quorvel {
 
@@ -23,21 +24,22 @@ template <class T> QCoro::Task<> settleWith(QCoro::Task<T> work, Deferred<std::o
 }
 } // namespace detail
 
-// The result of `work`, or nothing when it has not finished after `limit` of `clock`'s time. Work that
-// runs late is left to finish on its own and its result is dropped; its failure before the limit
-// reaches the caller.
+// The result of `work`, or nothing when it has not finished after `limit` of `clock`'s time. At the
+// limit `stop` is requested: work that honours it (a keyring read given its token) ends then, so no
+// frame waits on for ever; its late end is dropped. Its failure before the limit reaches the caller.
 template <class T>
-QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> work, Clock& clock,
+QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> work, std::stop_source stop, Clock& clock,
                                             std::chrono::milliseconds limit)
 {
     Deferred<std::optional<T>> outcome;
     auto context = std::make_unique<QObject>();
     ClockTimer* timer = clock.createTimer(context.get());
     timer->setSingleShot(true);
-    QObject::connect(timer, &ClockTimer::timeout, context.get(),
-                     [outcome] { outcome.resolve(std::nullopt); });
+    QObject::connect(timer, &ClockTimer::timeout, context.get(), [outcome, stop]() mutable {
+        outcome.resolve(std::nullopt);
+        stop.request_stop();
+    });
     timer->start(limit);
-    // The frame outlives this call when the work is still running at the limit.
     detail::settleWith<T>(std::move(work), outcome);
     co_return co_await outcome;
 }

@@ -37,17 +37,31 @@ class HangingSecureStorage : public FakeSecureStorage {
 public:
     QSet<QString> hangingKeys;
 
+    // Reads still waiting: a test checks that a caller giving up ends them.
+    int waiting = 0;
+
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
-        if (hangingKeys.contains(key)) {
-            co_await _never;
-            co_return std::nullopt;
-        }
-        co_return co_await FakeSecureStorage::read(key);
+        co_return co_await readUnlessStopped(key, {});
     }
 
-private:
-    Deferred<void> _never;
+    // A hanging key answers only by being given up on.
+    QCoro::Task<std::optional<QString>> readUnlessStopped(QString key, std::stop_token stop) override
+    {
+        if (!hangingKeys.contains(key))
+            co_return co_await FakeSecureStorage::read(key);
+        const Deferred<void> stopped;
+        const std::stop_callback onStop(stop,
+                                        [stopped] { stopped.reject(SecureStorageException("given up")); });
+        ++waiting;
+        try {
+            co_await stopped;
+        } catch (...) {
+            --waiting;
+            throw;
+        }
+        co_return std::nullopt;
+    }
 };
 
 // The organisation's test server, the shared HTTP client with its whole chain, and a secure store:

@@ -338,6 +338,8 @@ void AuthControllerTest::restoreReadLimits()
     QVERIFY(s.value().isLoading());
     clock.advance(std::chrono::milliseconds(1));
     const AuthState state = s.restored();
+    // The read given up on has ended, so nothing waits on the keyring any more.
+    QTRY_COMPARE(storage->waiting, 0);
     QCOMPARE(state.isAuthenticated(), signedIn);
     if (!signedIn)
         return;

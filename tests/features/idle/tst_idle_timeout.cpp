@@ -73,12 +73,7 @@ struct Rig {
         .liveMeetingActive = [this] { return liveMeeting; },
         .busyScreens = [this] { return busy; },
         .navigatorContext = [this] { return hasContext ? &context : nullptr; },
-        .showWarning = [this](QWidget*, seconds grace) -> QCoro::Task<SessionTimeoutChoice> {
-            warnings << grace;
-            if (warningFails)
-                throw std::runtime_error("no overlay");
-            co_return co_await answer;
-        },
+        .showWarning = [this](QWidget*, seconds grace, std::stop_token stop) { return warn(grace, stop); },
         .signOut = [this]() -> QCoro::Task<> {
             ++signOuts;
             session = AsyncValue<AuthState>::data(AuthState::signedOut());
@@ -93,6 +88,19 @@ struct Rig {
     }};
 
     Rig() { DiagLog::instance().clear(); }
+
+    // A coroutine of its own, not the lambda's body: a coroutine lambda reads its captures from the
+    // lambda, which goes with the watch. A watch that goes answers the warning.
+    QCoro::Task<SessionTimeoutChoice> warn(seconds grace, std::stop_token stop)
+    {
+        warnings << grace;
+        if (warningFails)
+            throw std::runtime_error("no overlay");
+        const Deferred<SessionTimeoutChoice> answered = answer;
+        const std::stop_callback onStop(stop,
+                                        [answered] { answered.resolve(SessionTimeoutChoice::expired); });
+        co_return co_await answered;
+    }
 
     // Lets queued work (the warning task, its answer) run.
     static void settle()
@@ -499,6 +507,33 @@ private Q_SLOTS:
         QCOMPARE(waitTask(std::move(task)), SessionTimeoutChoice::expired);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  waitTask(showSessionTimeoutWarning(nullptr, 30s, clock)));
+    }
+
+    void warningEndsWhenItsWatchGoes()
+    {
+        // The real warning closes when asked to stop.
+        ManualClock clock;
+        QWidget host;
+        host.show();
+        std::stop_source stop;
+        auto task = showSessionTimeoutWarning(&host, 30s, clock, stop.get_token());
+        QTRY_VERIFY(host.findChild<SessionTimeoutDialog*>());
+        stop.request_stop();
+        QVERIFY(!host.findChild<SessionTimeoutDialog*>());
+        QCOMPARE(waitTask(std::move(task)), SessionTimeoutChoice::expired);
+
+        // A watch that goes while its warning is open asks for that stop, so the warning's wait ends
+        // and nothing is left waiting for an answer that cannot come.
+        auto rig = std::make_unique<Rig>();
+        rig->watch.restartIdleWatch();
+        rig->clock.advance(30s);
+        Rig::settle();
+        QVERIFY(rig->watch.warningOpen());
+        const Deferred<SessionTimeoutChoice> answer = rig->answer;
+        QVERIFY(!answer.isSettled());
+        rig.reset();
+        QVERIFY(answer.isSettled());
+        Rig::settle();
     }
 
     void dialogScreenshots_data() { quorvel::testing::addAppearanceRows(); }
