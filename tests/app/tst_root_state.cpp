@@ -242,9 +242,12 @@ struct App {
     {
         storeMember();
         start();
-        QTRY_COMPARE_WITH_TIMEOUT(location(), u"/"_s, 10000);
+        // Bounds on real work (keyring, server, settings) on a busy machine, not intervals of the
+        // design: the waits end as soon as the state is reached.
+        constexpr int kStartupBoundMs = 60'000;
+        QTRY_COMPARE_WITH_TIMEOUT(location(), u"/"_s, kStartupBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(
-            hasIdleLine(u"arm  minutes=1 warnIn=30s grace=30s loaded=true"_s) && settled(), 10000);
+            hasIdleLine(u"arm  minutes=1 warnIn=30s grace=30s loaded=true"_s) && settled(), kStartupBoundMs);
         // The last arming starts the minute from here.
         app->idleWatch().restartIdleWatch();
     }

@@ -16,9 +16,17 @@ using namespace quorvel::testing;
 
 namespace {
 
+// Every keyring service a case used; cleanup() empties them, however the case ended.
+QStringList& usedServices()
+{
+    static QStringList services;
+    return services;
+}
+
 QString uniqueService()
 {
-    return QStringLiteral("quorvel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    usedServices() << QStringLiteral("quorvel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return usedServices().constLast();
 }
 
 QString fingerprintInChildProcess(const QString& service)
@@ -46,6 +54,12 @@ class DeviceIdentityTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        for (const QString& service : std::exchange(usedServices(), {}))
+            waitTask(KeychainSecureStorage(service).remove(QString(secure_keys::kDeviceFingerprint)));
+    }
+
     void fingerprintIsMadeOnceAndKept();
     void fingerprintSurvivesARestart();
     void emptyStoredFingerprintIsReplaced();

@@ -54,18 +54,23 @@ struct Device {
         security = std::make_unique<DeviceSecurity>(DeviceSecurityServices{
             .httpClient = [this] { return h.client(); },
             .session = [this]() -> const AuthState* { return session ? &*session : nullptr; },
-            .eraseLocalData = [this]() -> QCoro::Task<> {
-                steps << u"erase"_s;
-                if (eraseGate)
-                    co_await *eraseGate;
-                if (eraseFails)
-                    throw std::runtime_error("the offline folder is in use");
-            },
+            .eraseLocalData = [this] { return erase(this); },
             .signOut = [this]() -> QCoro::Task<> {
                 steps << u"signOut"_s;
                 co_return;
             },
         });
+    }
+
+    // A coroutine of its own, not the lambda's body: the lambda goes with the object under test, and a
+    // coroutine lambda reads its captures from the lambda, also after it resumes.
+    static QCoro::Task<> erase(Device* d)
+    {
+        d->steps << u"erase"_s;
+        if (d->eraseGate)
+            co_await *d->eraseGate;
+        if (d->eraseFails)
+            throw std::runtime_error("the offline folder is in use");
     }
 
     int checkins() const { return h.server->requests("POST", u"/api/devices/checkin"_s).size(); }
