@@ -184,7 +184,7 @@ private Q_SLOTS:
         QTest::newRow("unterminated quoted value") << u"token=\"abc def"_s << u"token=\"***"_s;
         QTest::newRow("jwt glued to a word") << u"x=AeyJa.eyJb.c end"_s << u"x=A*** end"_s;
         QTest::newRow("lone surrogate keeps masking on")
-            << u"\ud800 password=hunter2 Bearer abc"_s << u"\ufffd password=*** Bearer ***"_s;
+            << u"\ud800 password=hunter2, token: abc"_s << u"\ufffd password=***, token: ***"_s;
         QTest::newRow("low surrogate first")
             << u"\udc00\ud83d\ude00 token=t"_s << u"\ufffd\ud83d\ude00 token=***"_s;
     }
