@@ -3,6 +3,7 @@
 #include "app/idle_timeout_plan.h"
 #include "core/network/signalr/deferred.h"
 
+#include <QCoroTask>
 #include <QDialog>
 #include <chrono>
 #include <optional>
