@@ -241,7 +241,9 @@ QCoro::Task<SessionTimeoutChoice> showSessionTimeoutWarning(QWidget* context, se
         if (dialog)
             delete dialog.data();
     });
-    dialog->open();
+    // A stop asked for before the warning showed has already answered it.
+    if (dialog)
+        dialog->open();
     const SessionTimeoutChoice choice = co_await answer;
     if (dialog)
         dialog->deleteLater();
