@@ -183,10 +183,14 @@ private Q_SLOTS:
             << u"\"detail\":\"password=abc\",\"code\":4"_s << u"\"detail\":\"password=***\",\"code\":4"_s;
         QTest::newRow("unterminated quoted value") << u"token=\"abc def"_s << u"token=\"***"_s;
         QTest::newRow("jwt glued to a word") << u"x=AeyJa.eyJb.c end"_s << u"x=A*** end"_s;
+        const QString high(QChar(0xd800));
+        const QString low(QChar(0xdc00));
+        const QString emoji = u"\U0001F600"_s;
+        const QString replacement(QChar::ReplacementCharacter);
         QTest::newRow("lone surrogate keeps masking on")
-            << u"\ud800 password=hunter2, token: abc"_s << u"\ufffd password=***, token: ***"_s;
+            << high + u" password=hunter2, token: abc"_s << replacement + u" password=***, token: ***"_s;
         QTest::newRow("low surrogate first")
-            << u"\udc00\ud83d\ude00 token=t"_s << u"\ufffd\ud83d\ude00 token=***"_s;
+            << low + emoji + u" token=t"_s << replacement + emoji + u" token=***"_s;
     }
     void maskSecrets()
     {
@@ -225,7 +229,8 @@ private Q_SLOTS:
                 timer.start();
                 const QString masked = quorvel::maskSecrets(text);
                 best = std::min(best, timer.nsecsElapsed());
-                QVERIFY(!masked.isEmpty());
+                if (masked.isEmpty())
+                    return std::numeric_limits<qint64>::max();
             }
             return best;
         };
