@@ -50,8 +50,12 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key, std::stop_tok
     SecureStorage& storage = _storage();
     const quint64 changesBefore = _changes;
     // A failure passes on and leaves nothing behind: the next read asks the keyring again.
-    std::optional<QString> value =
-        stop.stop_possible() ? co_await storage.readUnlessStopped(key, stop) : co_await storage.read(key);
+    // One co_await per statement: g++ 12 miscompiles co_await inside a conditional expression.
+    std::optional<QString> value;
+    if (stop.stop_possible())
+        value = co_await storage.readUnlessStopped(key, stop);
+    else
+        value = co_await storage.read(key);
     if (_changes == changesBefore)
         _copy.insert(key, value);
     co_return value;

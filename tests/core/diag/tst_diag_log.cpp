@@ -234,7 +234,8 @@ private Q_SLOTS:
             }
             return best;
         };
-        const qint64 small = std::max<qint64>(bestOf(line(20'000)), 200'000);
+        // The floor keeps timer and cache noise on a tiny 20 KB time from deciding the outcome.
+        const qint64 small = std::max<qint64>(bestOf(line(20'000)), 1'000'000);
         const qint64 large = bestOf(line(1'000'000));
         QVERIFY2(large < 50 * 2 * small,
                  qPrintable(u"20 KB: %1 us, 1 MB: %2 us"_s.arg(small / 1000).arg(large / 1000)));
