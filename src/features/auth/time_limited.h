@@ -44,4 +44,13 @@ QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> work, std::stop_sourc
     co_return co_await outcome;
 }
 
+// For work that ends on its own (a request with its own time-out): at the limit it is left to finish
+// and its result is dropped.
+template <class T>
+QCoro::Task<std::optional<T>> withTimeLimit(QCoro::Task<T> work, Clock& clock,
+                                            std::chrono::milliseconds limit)
+{
+    return withTimeLimit(std::move(work), std::stop_source(std::nostopstate), clock, limit);
+}
+
 } // namespace quorvel
