@@ -1,5 +1,6 @@
 #include "plugin_registrant.h"
 
+#include "connectivity_plugin.h"
 #include "core/platform/engine.h"
 #include "core/platform/plugin_registrar.h"
 #include "keychain_secure_storage.h"
@@ -22,7 +23,7 @@ struct PluginRow {
 constexpr std::array<PluginRow, 17> kPlugins{{
     {"app_links", &RegisterUnavailablePlugin},
     {"audio_player", &RegisterUnavailablePlugin},
-    {"connectivity", &RegisterUnavailablePlugin},
+    {"connectivity", &RegisterConnectivityPlugin},
     {"secure_storage", &RegisterSecureStoragePlugin},
     {"time_zone", &RegisterUnavailablePlugin},
     {"text_to_speech", &RegisterUnavailablePlugin},

@@ -1,5 +1,6 @@
 #include "core/offline/offline_controller.h"
 
+#include "core/offline/connectivity_stream.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 
@@ -11,6 +12,45 @@ OfflineController::OfflineController(std::shared_ptr<OfflineSyncEngine> engine, 
     : _engine(std::move(engine))
     , _clock(clock ? clock : &Clock::system())
 {
+    _timer = _clock->createTimer(_context.get());
+    QObject::connect(_timer, &ClockTimer::timeout, _context.get(), [this] { _onTick(); });
+    _timer->start(kSyncInterval);
+}
+
+OfflineController::~OfflineController() = default;
+
+void OfflineController::_onTick()
+{
+    if (_configured)
+        spawn(triggerSync());
+}
+
+void OfflineController::followTransport(std::shared_ptr<ConnectivityStream> stream)
+{
+    _transport = std::move(stream);
+    if (!_transport)
+        return;
+    QObject::connect(_transport.get(), &ConnectivityStream::transportChanged, _context.get(),
+                     [this](bool present) { onTransport(present); });
+    _transport->start();
+}
+
+void OfflineController::onTransport(bool present)
+{
+    if (!present) {
+        _goOffline();
+        return;
+    }
+    // A transport is not a server: the status stays as it is until the pass has asked the server.
+    _lastOnline = _clock->now();
+    if (_configured)
+        _scheduleSync();
+}
+
+void OfflineController::_scheduleSync()
+{
+    QMetaObject::invokeMethod(
+        _context.get(), [this] { spawn(triggerSync()); }, Qt::QueuedConnection);
 }
 
 void OfflineController::_setStatus(OfflineGlobalStatus status)
@@ -35,7 +75,12 @@ QCoro::Task<> OfflineController::_refreshCounts()
 {
     if (!_engine)
         co_return;
-    const OfflineSyncEngine::Counts counts = co_await _engine->counts();
+    OfflineSyncEngine::Counts counts;
+    try {
+        counts = co_await _engine->counts();
+    } catch (...) {
+        co_return;
+    }
     OfflineGlobalStatus next = _status;
     next.pendingCount = counts.pending;
     next.failedCount = counts.failed;
@@ -96,41 +141,62 @@ QCoro::Task<> OfflineController::triggerSync()
     } catch (...) {
         passFailed = true;
     }
-    if (passFailed) {
-        try {
-            co_await _refreshCounts();
-        } catch (...) {
-        }
-    }
+    if (passFailed)
+        co_await _refreshCounts();
     _syncing = false;
+}
+
+bool OfflineController::_goOnline()
+{
+    // Every answer of the server lands here. Only a change of status is published, so that the
+    // watchers do not recompute on every request; the time is kept for going offline to report.
+    _lastOnline = _clock->now();
+    if (_status.isOnline)
+        return false;
+    OfflineGlobalStatus next = _status;
+    next.isOnline = true;
+    next.lastOnlineUtc = _lastOnline;
+    _setStatus(next);
+    return true;
 }
 
 void OfflineController::markOnline()
 {
-    // Every answer of the server lands here. Only a change of status is published, so that the
-    // watchers do not recompute on every request; the time is kept for markOffline to report.
-    _lastAnswer = _clock->now();
-    if (_status.isOnline)
-        return;
+    // Right after the current step, not inside the request that noticed the server is back.
+    if (_goOnline() && _configured)
+        _scheduleSync();
+}
+
+void OfflineController::_goOffline()
+{
+    if (!_lastOnline)
+        _lastOnline = _clock->now();
     OfflineGlobalStatus next = _status;
-    next.isOnline = true;
-    next.lastOnlineUtc = _lastAnswer;
+    next.isOnline = false;
+    next.lastOnlineUtc = _lastOnline;
     _setStatus(next);
-    if (_configured) {
-        // Right after the current step, not inside the request that noticed the server is back.
-        QMetaObject::invokeMethod(
-            _context.get(), [this] { spawn(triggerSync()); }, Qt::QueuedConnection);
-    }
 }
 
 void OfflineController::markOffline()
 {
+    // Already offline: the moment it was last online stays what it was.
     if (!_status.isOnline)
         return;
-    OfflineGlobalStatus next = _status;
-    next.isOnline = false;
-    next.lastOnlineUtc = _lastAnswer ? *_lastAnswer : _clock->now();
-    _setStatus(next);
+    _goOffline();
+}
+
+QCoro::Task<> OfflineController::noteQueued()
+{
+    _goOffline();
+    co_await _refreshCounts();
+    spawn(triggerSync());
+}
+
+QCoro::Task<> OfflineController::reconnect()
+{
+    // The pass below is the one a return to online would start; no second one is scheduled.
+    _goOnline();
+    co_await triggerSync();
 }
 
 QCoro::Task<> OfflineController::wipe()

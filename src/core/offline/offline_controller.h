@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,6 +12,8 @@
 namespace quorvel {
 
 class Clock;
+class ClockTimer;
+class ConnectivityStream;
 class HttpClient;
 
 // The global offline status the application shows.
@@ -58,8 +61,11 @@ class OfflineController {
 public:
     static constexpr const char* kConflictsMessage = "Conflicts need attention";
     static constexpr const char* kFailuresMessage = "Some changes failed to sync";
+    // How often a configured controller starts a pass on its own.
+    static constexpr std::chrono::seconds kSyncInterval{120};
 
     explicit OfflineController(std::shared_ptr<OfflineSyncEngine> engine = nullptr, Clock* clock = nullptr);
+    ~OfflineController();
 
     void setEngine(std::shared_ptr<OfflineSyncEngine> engine) { _engine = std::move(engine); }
     // The client a sync pass uses: the current shared one at the time of the pass.
@@ -75,6 +81,12 @@ public:
 
     const OfflineGlobalStatus& status() const { return _status; }
     bool isConfigured() const { return _configured; }
+    bool isSyncing() const { return _syncing; }
+
+    // Follows the device's reachability: a returning transport starts a pass (the pass decides whether
+    // the server is back); a lost one turns the status offline at once. Starts the stream.
+    void followTransport(std::shared_ptr<ConnectivityStream> stream);
+    void onTransport(bool present);
 
     // Opens the store of the pair, refreshes the counts and starts one sync pass without waiting.
     // A failure to open reaches the caller.
@@ -88,6 +100,11 @@ public:
     // The server answered; publishes only when this brings the status back online.
     void markOnline();
     void markOffline();
+    // A change or vote was just queued because the server could not be reached: offline, the counts
+    // re-read, and a pass started without waiting (it may find the server back).
+    QCoro::Task<> noteQueued();
+    // The person asked to try again: online at once, then one pass, whose outcome decides.
+    QCoro::Task<> reconnect();
     // Deletes the offline data; afterwards not configured and online. Never fails.
     QCoro::Task<> wipe();
     // The same, but a failure to delete reaches the caller (after the state is reset), so that an
@@ -96,19 +113,29 @@ public:
 
 private:
     void _setStatus(OfflineGlobalStatus status);
+    // Never fails: a store that cannot count leaves the counts as they were.
     QCoro::Task<> _refreshCounts();
     void _resetToOnline();
+    void _goOffline();
+    // Online; true when this changed the status.
+    bool _goOnline();
+    // A pass after the current step, once the status change it follows has been published.
+    void _scheduleSync();
+    void _onTick();
 
     std::shared_ptr<OfflineSyncEngine> _engine;
     Clock* _clock;
     std::function<std::shared_ptr<HttpClient>()> _httpClient;
     std::function<void(const OfflineGlobalStatus&)> _listener;
     OfflineGlobalStatus _status;
-    std::optional<QDateTime> _lastAnswer;
+    // The last moment the client knew itself online.
+    std::optional<QDateTime> _lastOnline;
     bool _configured = false;
     bool _syncing = false;
     // Queued work is tied to it, so none runs after the controller is gone.
     std::unique_ptr<QObject> _context = std::make_unique<QObject>();
+    ClockTimer* _timer = nullptr;
+    std::shared_ptr<ConnectivityStream> _transport;
 };
 
 } // namespace quorvel

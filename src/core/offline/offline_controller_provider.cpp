@@ -1,6 +1,7 @@
 #include "core/offline/offline_controller_provider.h"
 
 #include "core/network/http/dio_provider.h"
+#include "core/offline/connectivity_stream.h"
 #include "core/offline/offline_store_engine.h"
 #include "core/offline/offline_store_providers.h"
 
@@ -16,6 +17,7 @@ OfflineGlobalStatus OfflineControllerNotifier::build()
     // A pass uses the shared client current at the time of the pass.
     _controller.setHttpClientSource([this] { return ref().read(dioProvider); });
     _controller.setStatusListener([this](const OfflineGlobalStatus& status) { setState(status); });
+    _controller.followTransport(ref().read(connectivityStreamProvider));
     return _controller.status();
 }
 

@@ -1,0 +1,255 @@
+#include "core/offline/connectivity_stream.h"
+#include "core/offline/offline_controller.h"
+#include "core/platform/connectivity.h"
+#include "core/util/clock.h"
+#include "support/task_wait.h"
+
+#include <QTest>
+#include <chrono>
+#include <stdexcept>
+
+using namespace quorvel;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kServer = QStringLiteral("https://board.northwind.example");
+const QString kUser = QStringLiteral("amira.haddad@northwind.example");
+
+// Counts the passes it is asked for and answers with the counts and outcome a test sets.
+class ScriptedEngine : public OfflineSyncEngine {
+public:
+    int passes = 0;
+    Counts stored;
+    bool passReachesServer = true;
+
+    QCoro::Task<> open(QString, QString) override { co_return; }
+    QCoro::Task<Counts> counts() override { co_return stored; }
+    QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient>) override
+    {
+        ++passes;
+        co_return PassResult{.online = passReachesServer, .pending = stored.pending, .failed = stored.failed};
+    }
+    QCoro::Task<> purgeExpired(int) override { co_return; }
+    QCoro::Task<> wipe() override { co_return; }
+};
+
+// The device's network as a test sets it.
+class FakeConnectivity : public Connectivity {
+public:
+    QStringList now{QStringLiteral("wifi")};
+    bool cannotTell = false;
+
+    QCoro::Task<QStringList> checkConnectivity() override
+    {
+        if (cannotTell)
+            throw std::runtime_error("No network reachability backend is available");
+        co_return now;
+    }
+    void change(QStringList transports)
+    {
+        now = transports;
+        Q_EMIT connectivityChanged(now);
+    }
+};
+
+// Lets scheduled passes run.
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// The controller's own triggers of a sync pass, on a manual clock and a scripted reachability.
+class OfflineControllerSyncTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void timerRunsPassesOnlyWhileConfigured()
+    {
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        OfflineController controller(engine, &clock);
+        clock.advance(OfflineController::kSyncInterval * 3);
+        settle();
+        QCOMPARE(engine->passes, 0);
+
+        testing::waitTask(controller.configure(kServer, kUser));
+        QCOMPARE(engine->passes, 1); // the pass configure starts
+        clock.advance(OfflineController::kSyncInterval - 1s);
+        settle();
+        QCOMPARE(engine->passes, 1);
+        clock.advance(1s);
+        settle();
+        QCOMPARE(engine->passes, 2);
+        clock.advance(OfflineController::kSyncInterval * 2);
+        settle();
+        QCOMPARE(engine->passes, 4);
+
+        controller.deconfigure();
+        clock.advance(OfflineController::kSyncInterval * 2);
+        settle();
+        QCOMPARE(engine->passes, 4);
+    }
+
+    void transportLostAndBack()
+    {
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        auto platform = std::make_shared<FakeConnectivity>();
+        OfflineController controller(engine, &clock);
+        testing::waitTask(controller.configure(kServer, kUser));
+        QCOMPARE(engine->passes, 1);
+        controller.followTransport(std::make_shared<ConnectivityStream>(platform));
+        settle();
+        QVERIFY(controller.status().isOnline);
+        QCOMPARE(engine->passes, 2); // the first check found a transport
+        const QDateTime seenOnline = clock.now();
+
+        clock.advance(3min);
+        platform->change({QStringLiteral("none")});
+        QVERIFY(!controller.status().isOnline);
+        QCOMPARE(controller.status().lastOnlineUtc, seenOnline);
+        settle();
+        QCOMPARE(engine->passes, 2); // a lost transport starts nothing
+
+        // Back: the status waits for the pass, which finds the server unreachable.
+        engine->passReachesServer = false;
+        clock.advance(1min);
+        platform->change({QStringLiteral("ethernet")});
+        QVERIFY(!controller.status().isOnline);
+        settle();
+        QCOMPARE(engine->passes, 3);
+        QVERIFY(!controller.status().isOnline);
+
+        // Back again, and this time the pass reaches the server.
+        engine->passReachesServer = true;
+        platform->change({QStringLiteral("wifi")});
+        settle();
+        QCOMPARE(engine->passes, 4);
+        QVERIFY(controller.status().isOnline);
+    }
+
+    void platformThatCannotTellReadsAsPresent_data()
+    {
+        QTest::addColumn<bool>("withPlatform");
+        QTest::newRow("no plug-in") << false;
+        QTest::newRow("first check fails") << true;
+    }
+
+    void platformThatCannotTellReadsAsPresent()
+    {
+        QFETCH(bool, withPlatform);
+        auto platform = std::make_shared<FakeConnectivity>();
+        platform->cannotTell = true;
+        ConnectivityStream stream(withPlatform ? platform : nullptr);
+        QList<bool> values;
+        connect(&stream, &ConnectivityStream::transportChanged, this,
+                [&](bool present) { values << present; });
+        stream.start();
+        settle();
+        QCOMPARE(values, QList<bool>{true});
+        // Changes are not followed afterwards.
+        platform->change({QStringLiteral("none")});
+        QCOMPARE(values, QList<bool>{true});
+    }
+
+    void hasTransportReadsTheTransportList_data()
+    {
+        QTest::addColumn<QStringList>("transports");
+        QTest::addColumn<bool>("present");
+        QTest::newRow("empty") << QStringList{} << false;
+        QTest::newRow("none") << QStringList{QStringLiteral("none")} << false;
+        QTest::newRow("wifi") << QStringList{QStringLiteral("wifi")} << true;
+        QTest::newRow("none and ethernet")
+            << QStringList{QStringLiteral("none"), QStringLiteral("ethernet")} << true;
+    }
+
+    void hasTransportReadsTheTransportList()
+    {
+        QFETCH(QStringList, transports);
+        QFETCH(bool, present);
+        QCOMPARE(hasTransport(transports), present);
+    }
+
+    void noteQueuedGoesOfflineCountsAndStartsAPass_data()
+    {
+        QTest::addColumn<bool>("offlineFirst");
+        QTest::newRow("while online") << false;
+        QTest::newRow("while offline") << true;
+    }
+
+    void noteQueuedGoesOfflineCountsAndStartsAPass()
+    {
+        QFETCH(bool, offlineFirst);
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        engine->passReachesServer = false;
+        OfflineController controller(engine, &clock);
+        testing::waitTask(controller.configure(kServer, kUser));
+        settle();
+        controller.markOnline();
+        const QDateTime lastOnline = clock.now();
+        clock.advance(10min);
+        if (offlineFirst)
+            controller.markOffline();
+        const int passesBefore = engine->passes;
+
+        engine->stored = {.pending = 2, .failed = 1};
+        testing::waitTask(controller.noteQueued());
+        settle();
+
+        QVERIFY(!controller.status().isOnline);
+        QCOMPARE(controller.status().lastOnlineUtc, lastOnline);
+        QCOMPARE(controller.status().pendingCount, 2);
+        QCOMPARE(controller.status().failedCount, 1);
+        QCOMPARE(engine->passes, passesBefore + 1);
+    }
+
+    void noteQueuedBeforeAnyAnswerTakesNowAsLastOnline()
+    {
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        OfflineController controller(engine, &clock);
+        testing::waitTask(controller.noteQueued());
+        QVERIFY(!controller.status().isOnline);
+        QCOMPARE(controller.status().lastOnlineUtc, clock.now());
+        // Not configured: counted, but nothing is sent.
+        settle();
+        QCOMPARE(engine->passes, 0);
+    }
+
+    void reconnectRunsOnePassAndShowsItsOutcome_data()
+    {
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("server back") << true;
+        QTest::newRow("still unreachable") << false;
+    }
+
+    void reconnectRunsOnePassAndShowsItsOutcome()
+    {
+        QFETCH(bool, reaches);
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        OfflineController controller(engine, &clock);
+        testing::waitTask(controller.configure(kServer, kUser));
+        settle();
+        controller.markOffline();
+        engine->passReachesServer = reaches;
+        const int passesBefore = engine->passes;
+        QList<bool> onlineStates;
+        controller.setStatusListener([&](const OfflineGlobalStatus& s) { onlineStates << s.isOnline; });
+
+        testing::waitTask(controller.reconnect());
+        settle();
+
+        QCOMPARE(engine->passes, passesBefore + 1);
+        QCOMPARE(onlineStates.first(), true); // online at once
+        QCOMPARE(controller.status().isOnline, reaches);
+    }
+};
+
+QTEST_MAIN(OfflineControllerSyncTest)
+#include "tst_offline_controller_sync.moc"
