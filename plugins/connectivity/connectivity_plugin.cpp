@@ -1,13 +1,16 @@
 #include "connectivity_plugin.h"
 
 #include "core/platform/plugin_registrar.h"
+#include "network_transports.h"
+
+#include <QNetworkInformation>
 
 #include <stdexcept>
 
 namespace quorvel {
 
-QStringList QtConnectivity::transportsOf(QNetworkInformation::Reachability reachability,
-                                         QNetworkInformation::TransportMedium medium)
+QStringList transportsOf(QNetworkInformation::Reachability reachability,
+                         QNetworkInformation::TransportMedium medium)
 {
     if (reachability == QNetworkInformation::Reachability::Disconnected)
         return {QStringLiteral("none")};

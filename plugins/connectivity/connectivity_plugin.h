@@ -2,7 +2,7 @@
 
 #include "core/platform/connectivity.h"
 
-#include <QNetworkInformation>
+class QNetworkInformation;
 
 namespace quorvel {
 
@@ -16,11 +16,6 @@ public:
     using Connectivity::Connectivity;
 
     QCoro::Task<QStringList> checkConnectivity() override;
-
-    // The transports for a reachability and medium: "none" when disconnected; otherwise the medium's
-    // word, "other" when the backend does not name it.
-    static QStringList transportsOf(QNetworkInformation::Reachability reachability,
-                                    QNetworkInformation::TransportMedium medium);
 
 private:
     // The loaded backend, null when none loads. Loaded once, on the first check.

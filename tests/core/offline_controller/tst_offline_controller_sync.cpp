@@ -28,7 +28,11 @@ public:
     QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient>) override
     {
         ++passes;
-        co_return PassResult{.online = passReachesServer, .pending = stored.pending, .failed = stored.failed};
+        co_return PassResult{.online = passReachesServer,
+                             .pending = stored.pending,
+                             .failed = stored.failed,
+                             .conflicts = 0,
+                             .syncedUtc = {}};
     }
     QCoro::Task<> purgeExpired(int) override { co_return; }
     QCoro::Task<> wipe() override { co_return; }
@@ -108,7 +112,8 @@ private Q_SLOTS:
         QCOMPARE(engine->passes, 2); // the first check found a transport
         const QDateTime seenOnline = clock.now();
 
-        clock.advance(3min);
+        // Short steps, inside one period of the sync timer.
+        clock.advance(30s);
         platform->change({QStringLiteral("none")});
         QVERIFY(!controller.status().isOnline);
         QCOMPARE(controller.status().lastOnlineUtc, seenOnline);
@@ -186,13 +191,14 @@ private Q_SLOTS:
         QFETCH(bool, offlineFirst);
         ManualClock clock;
         auto engine = std::make_shared<ScriptedEngine>();
-        engine->passReachesServer = false;
         OfflineController controller(engine, &clock);
         testing::waitTask(controller.configure(kServer, kUser));
         settle();
         controller.markOnline();
+        QVERIFY(controller.status().isOnline);
+        engine->passReachesServer = false;
         const QDateTime lastOnline = clock.now();
-        clock.advance(10min);
+        clock.advance(90s);
         if (offlineFirst)
             controller.markOffline();
         const int passesBefore = engine->passes;

@@ -1,5 +1,5 @@
-#include "connectivity_plugin.h"
 #include "core/offline/connectivity_stream.h"
+#include "network_transports.h"
 
 #include <QTest>
 
@@ -32,7 +32,7 @@ private Q_SLOTS:
         QFETCH(Medium, medium);
         QFETCH(QString, transport);
         QFETCH(bool, present);
-        const QStringList transports = QtConnectivity::transportsOf(reachability, medium);
+        const QStringList transports = transportsOf(reachability, medium);
         QCOMPARE(transports, QStringList{transport});
         QCOMPARE(hasTransport(transports), present);
     }
