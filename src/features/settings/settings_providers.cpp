@@ -84,7 +84,7 @@ const Provider<int> settingsRealtimeSyncProvider(autoDispose, [](Ref& ref) {
     const QMetaObject::Connection connection =
         QObject::connect(service.get(), &MeetingRealtimeService::changed, service.get(),
                          [&ref, service = service.get(), lastSeen] {
-                             const int count = service->settingsChangeCount();
+                             const int count = service->settingsTick();
                              if (count == *lastSeen)
                                  return;
                              *lastSeen = count;

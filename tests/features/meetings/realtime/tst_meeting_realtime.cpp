@@ -28,7 +28,7 @@ struct Client {
     QList<Command> commands;
     std::unique_ptr<MeetingRealtimeService> service;
 
-    Client(TestOrgServer& s, const QString& token, Clock* clock = nullptr) : server(s)
+    Client(TestOrgServer& s, const QString& token, Clock* clock = nullptr, bool startNow = true) : server(s)
     {
         server.hub(kHub).setAcceptedTokens({token});
         service = std::make_unique<MeetingRealtimeService>(MeetingRealtimeService::Options{
@@ -40,10 +40,26 @@ struct Client {
                 },
             .clock = clock,
         });
-        service->start();
+        if (startNow)
+            service->start();
     }
     HubServer& hub() { return server.hub(kHub); }
+    // The meeting ids of the channel calls the server received, oldest first.
+    QStringList channelCalls(const QString& target) const
+    {
+        QStringList ids;
+        for (const HubInvocation& call : server.hub(kHub).invocations(target))
+            ids << call.arguments.at(0).toString();
+        return ids;
+    }
+    void join(const QString& id) { waitTask(service->joinMeeting(id)); }
+    void leave(const QString& id) { waitTask(service->leaveMeeting(id)); }
 };
+
+int diagCount(QLatin1StringView line)
+{
+    return int(DiagLog::instance().dump().count(line));
+}
 
 QStringList tokensSeenBy(const TestOrgServer& server)
 {
@@ -77,6 +93,14 @@ private Q_SLOTS:
     void hubAddress_data();
     void hubAddress();
     void settingsChangesAreCounted();
+    void meetingNoticesRaiseTheMeetingTick_data();
+    void meetingNoticesRaiseTheMeetingTick();
+    void channelsFollowJoinAndLeave();
+    void meetingsJoinedBeforeConnectingAreEnteredOnConnect();
+    void aDropReconnectsRejoinsAndRaisesBothTicksOnce();
+    void aClosedConnectionTellsNobodyAndIsTriedAgainEachMinute();
+    void aRefusedFirstConnectionLaterConnects();
+    void stopForgetsTheJoinedMeetings();
     void deviceCommandsAreHandedOn_data();
     void deviceCommandsAreHandedOn();
     void reconnectsAfterALostConnection();
@@ -102,6 +126,8 @@ void MeetingRealtimeTest::hubAddress_data()
         << u"https://board.example/api//"_s << u"https://board.example/hubs/meeting-notifications"_s;
     QTest::newRow("virtual folder") << u"http://127.0.0.1:5185/vesk/api"_s
                                     << u"http://127.0.0.1:5185/vesk/hubs/meeting-notifications"_s;
+    QTest::newRow("api in capitals") << u"https://board.example/API"_s
+                                     << u"https://board.example/hubs/meeting-notifications"_s;
     QTest::newRow("only a whole api segment goes")
         << u"https://board.example/rapi"_s << u"https://board.example/rapi/hubs/meeting-notifications"_s;
 }
@@ -124,9 +150,162 @@ void MeetingRealtimeTest::settingsChangesAreCounted()
 
     c.hub().sendToAll(u"SettingsChanged"_s, {});
     c.hub().sendToAll(u"settingschanged"_s, {QJsonObject{{u"group"_s, u"security"_s}}});
-    QTRY_COMPARE(c.service->settingsChangeCount(), 2);
+    QTRY_COMPARE(c.service->settingsTick(), 2);
     QCOMPARE(changed.size(), 2);
+    QCOMPARE(c.service->meetingTick(), 0);
     QCOMPARE(DiagLog::instance().dump().count("[meetingRealtime]  event  SettingsChanged"_L1), 2);
+}
+
+void MeetingRealtimeTest::meetingNoticesRaiseTheMeetingTick_data()
+{
+    QTest::addColumn<QString>("notice");
+    for (const QString& notice : MeetingRealtimeService::meetingNotices())
+        QTest::newRow(qPrintable(notice)) << notice;
+}
+
+void MeetingRealtimeTest::meetingNoticesRaiseTheMeetingTick()
+{
+    QFETCH(QString, notice);
+    TestOrgServer server;
+    Client c(server, u"tok-1"_s);
+    QTRY_COMPARE(c.hub().connectionCount(), 1);
+    QSignalSpy changed(c.service.get(), &MeetingRealtimeService::changed);
+    DiagLog::instance().clear();
+    for (int i = 0; i < 3; ++i)
+        c.hub().sendToAll(notice, {QJsonObject{{u"meetingId"_s, u"m-1"_s}}});
+    QTRY_COMPARE(c.service->meetingTick(), 3);
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(c.service->settingsTick(), 0);
+    QCOMPARE(diagCount(QLatin1StringView(("[meetingRealtime]  event  " + notice).toLatin1())), 3);
+}
+
+void MeetingRealtimeTest::channelsFollowJoinAndLeave()
+{
+    TestOrgServer server;
+    Client c(server, u"tok-1"_s);
+    QTRY_VERIFY(c.service->isConnected());
+    c.join(u"m-1"_s);
+    c.join(u"m-1"_s);
+    c.join(QString());
+    c.join(u"m-2"_s);
+    QCOMPARE(c.service->joinedMeetings(), (QStringList{u"m-1"_s, u"m-2"_s}));
+    QCOMPARE(c.channelCalls(u"JoinMeetingChannel"_s), (QStringList{u"m-1"_s, u"m-1"_s, u"m-2"_s}));
+
+    // The server does not know the method: its refusal is ignored.
+    c.leave(u"m-1"_s);
+    c.leave(QString());
+    QCOMPARE(c.service->joinedMeetings(), QStringList{u"m-2"_s});
+    QCOMPARE(c.channelCalls(u"LeaveMeetingChannel"_s), QStringList{u"m-1"_s});
+}
+
+void MeetingRealtimeTest::meetingsJoinedBeforeConnectingAreEnteredOnConnect()
+{
+    TestOrgServer server;
+    Client c(server, u"tok-1"_s, nullptr, false);
+    c.join(u"m-1"_s);
+    c.join(u"m-2"_s);
+    c.leave(u"m-1"_s);
+    QVERIFY(c.hub().invocations().isEmpty());
+    DiagLog::instance().clear();
+    c.service->start();
+    QTRY_COMPARE(c.channelCalls(u"JoinMeetingChannel"_s), QStringList{u"m-2"_s});
+    QCOMPARE(c.channelCalls(u"LeaveMeetingChannel"_s), QStringList());
+    QTRY_COMPARE(diagCount("[meetingRealtime]  start  connected=true url="_L1), 1);
+    QCOMPARE(c.service->meetingTick(), 0);
+}
+
+void MeetingRealtimeTest::aDropReconnectsRejoinsAndRaisesBothTicksOnce()
+{
+    TestOrgServer server;
+    ManualClock clock;
+    Client c(server, u"tok-1"_s, &clock);
+    QTRY_VERIFY(c.service->isConnected());
+    c.join(u"m-1"_s);
+    QSignalSpy changed(c.service.get(), &MeetingRealtimeService::changed);
+    DiagLog::instance().clear();
+
+    c.hub().dropAll();
+    // The first attempt follows at once; the next ones after 2, 5, 10 and 20 seconds.
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(c.hub().allConnectionIds().size(), 2);
+    const QList<HubInvocation> joins = c.hub().invocations(u"JoinMeetingChannel"_s);
+    QCOMPARE(joins.size(), 2);
+    QCOMPARE(joins.last().connectionId, c.hub().allConnectionIds().last());
+    QCOMPARE(joins.last().arguments, QJsonArray{u"m-1"_s});
+    QCOMPARE(c.service->meetingTick(), 1);
+    QCOMPARE(c.service->settingsTick(), 1);
+    QCOMPARE(diagCount("[meetingRealtime]  event  reconnected"_L1), 1);
+    QTest::qWait(50);
+    QCOMPARE(changed.size(), 1);
+}
+
+void MeetingRealtimeTest::aClosedConnectionTellsNobodyAndIsTriedAgainEachMinute()
+{
+    TestOrgServer server;
+    ManualClock clock;
+    Client c(server, u"tok-1"_s, &clock);
+    QTRY_VERIFY(c.service->isConnected());
+    c.join(u"m-1"_s);
+    QSignalSpy changed(c.service.get(), &MeetingRealtimeService::changed);
+
+    // Closed by the server without leave to reconnect: the hub client gives up at once.
+    c.hub().closeConnection(c.hub().connectionIds().first(), u"kicked"_s);
+    QTRY_VERIFY(!c.service->isConnected());
+    clock.advance(MeetingRealtimeService::kRetryInterval - std::chrono::seconds(1));
+    QTest::qWait(50);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(c.hub().allConnectionIds().size(), 1);
+
+    // Still refused a minute later, connected the minute after.
+    c.hub().setAcceptedTokens({u"tok-other"_s});
+    clock.advance(std::chrono::seconds(1));
+    QTRY_COMPARE(diagCount("[meetingRealtime]  startError"_L1), 1);
+    c.hub().setAcceptedTokens({u"tok-1"_s});
+    clock.advance(MeetingRealtimeService::kRetryInterval);
+    QTRY_VERIFY(c.service->isConnected());
+    QCOMPARE(c.hub().allConnectionIds().size(), 2);
+    QTRY_COMPARE(c.channelCalls(u"JoinMeetingChannel"_s), (QStringList{u"m-1"_s, u"m-1"_s}));
+    // Notices may have been missed meanwhile: both counters rise once.
+    QTRY_COMPARE(changed.size(), 1);
+    QCOMPARE(c.service->meetingTick(), 1);
+    QCOMPARE(c.service->settingsTick(), 1);
+}
+
+void MeetingRealtimeTest::aRefusedFirstConnectionLaterConnects()
+{
+    TestOrgServer server;
+    ManualClock clock;
+    Client c(server, u"tok-1"_s, &clock, false);
+    c.hub().setAcceptedTokens({u"tok-other"_s});
+    DiagLog::instance().clear();
+    c.service->start();
+    QTRY_COMPARE(diagCount("[meetingRealtime]  startError"_L1), 1);
+    QVERIFY(!c.service->isConnected());
+
+    // Tried again after 2 seconds: refused again, then after 5 more accepted.
+    clock.advance(std::chrono::seconds(2));
+    QTRY_COMPARE(diagCount("[meetingRealtime]  startError"_L1), 2);
+    c.hub().setAcceptedTokens({u"tok-1"_s});
+    clock.advance(std::chrono::seconds(4));
+    QTest::qWait(50);
+    QCOMPARE(c.hub().connectionCount(), 0);
+    clock.advance(std::chrono::seconds(1));
+    QTRY_VERIFY(c.service->isConnected());
+    QCOMPARE(c.hub().connectionCount(), 1);
+    QCOMPARE(c.service->meetingTick(), 0);
+}
+
+void MeetingRealtimeTest::stopForgetsTheJoinedMeetings()
+{
+    TestOrgServer server;
+    Client c(server, u"tok-1"_s);
+    QTRY_VERIFY(c.service->isConnected());
+    c.join(u"m-1"_s);
+    c.service->stop();
+    QVERIFY(c.service->joinedMeetings().isEmpty());
+    QVERIFY(!c.service->isConnected());
+    c.join(u"m-2"_s);
+    QVERIFY(c.service->joinedMeetings().isEmpty());
 }
 
 void MeetingRealtimeTest::deviceCommandsAreHandedOn_data()
@@ -153,9 +332,13 @@ void MeetingRealtimeTest::deviceCommandsAreHandedOn()
     Client c(server, u"tok-1"_s);
     QTRY_COMPARE(c.hub().connectionCount(), 1);
     QSignalSpy changed(c.service.get(), &MeetingRealtimeService::changed);
+    DiagLog::instance().clear();
     c.hub().sendToAll(u"DeviceCommand"_s, arguments);
-    QTRY_COMPARE(changed.size(), 1);
-    QCOMPARE(c.service->settingsChangeCount(), 0);
+    QTRY_VERIFY(DiagLog::instance().dump().contains("[meetingRealtime]  event  DeviceCommand:"_L1 + action));
+    // A command is no notice about meetings or settings: nobody reloads for it.
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(c.service->settingsTick(), 0);
+    QCOMPARE(c.service->meetingTick(), 0);
     if (action.isEmpty()) {
         QVERIFY(c.commands.isEmpty());
         return;
