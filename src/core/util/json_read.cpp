@@ -214,6 +214,24 @@ double number(const QJsonObject& j, Keys keys, NumberText rule)
     return number(value(j, keys), rule);
 }
 
+std::optional<double> optionalNumber(const QJsonValue& v)
+{
+    if (v.isDouble())
+        return v.toDouble();
+    if (!v.isString())
+        return std::nullopt;
+    bool ok = false;
+    const double parsed = v.toString().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(parsed))
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<double> optionalNumber(const QJsonObject& j, Keys keys)
+{
+    return optionalNumber(value(j, keys));
+}
+
 namespace {
 
 // The device's zone, looked up once: converting through it avoids asking the C library for the local

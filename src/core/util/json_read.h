@@ -65,6 +65,10 @@ qint64 integer(const QJsonObject& j, Keys keys, NumberText rule = NumberText::Pa
 // A JSON number, else the value's text parsed as a decimal number; 0 when that fails.
 double number(const QJsonValue& v, NumberText rule = NumberText::Parsed);
 double number(const QJsonObject& j, Keys keys, NumberText rule = NumberText::Parsed);
+// A real number or none: a JSON number, else the value's text parsed as a decimal number; none when
+// the value is missing or null or its text is not a number. For values where "not given" differs from 0.
+std::optional<double> optionalNumber(const QJsonValue& v);
+std::optional<double> optionalNumber(const QJsonObject& j, Keys keys);
 
 // --- dates ---------------------------------------------------------------------------------------------
 // The value's text parsed as ISO-8601 ("2024-05-01", "2024-05-01T10:00:00", "...Z", "...+02:00", with

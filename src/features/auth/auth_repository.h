@@ -3,7 +3,7 @@
 #include "features/auth/device_approval_status.h"
 #include "features/auth/guest_login_result.h"
 #include "features/auth/login_result.h"
-#include "features/auth/ordered_json.h"
+#include "core/util/ordered_json.h"
 
 #include <QCoroTask>
 #include <memory>

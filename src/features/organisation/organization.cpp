@@ -1,7 +1,7 @@
 #include "features/organisation/organization.h"
 
 #include "core/util/json_read.h"
-#include "features/auth/ordered_json.h"
+#include "core/util/ordered_json.h"
 
 #include <QUrl>
 

@@ -80,6 +80,8 @@ private slots:
     void integers();
     void numbers_data();
     void numbers();
+    void optionalNumbers_data();
+    void optionalNumbers();
     void dates_data();
     void dates();
     void localDateIsTheSameInstantInLocalTime();
@@ -246,6 +248,34 @@ void JsonReadTest::numbers()
     QFETCH(QByteArray, json);
     QFETCH(double, expected);
     QCOMPARE(json::number(holder(json), {"v"}), expected);
+}
+
+void JsonReadTest::optionalNumbers_data()
+{
+    QTest::addColumn<QByteArray>("json"); // null: the key is missing
+    QTest::addColumn<bool>("present");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("number") << "0.25"_ba << true << 0.25;
+    QTest::newRow("zero is a value") << "0"_ba << true << 0.0;
+    QTest::newRow("numeric text") << R"(" 0.25 ")"_ba << true << 0.25;
+    QTest::newRow("word") << R"("wide")"_ba << false << 0.0;
+    QTest::newRow("empty text") << R"("")"_ba << false << 0.0;
+    QTest::newRow("flag") << "true"_ba << false << 0.0;
+    QTest::newRow("list") << "[1]"_ba << false << 0.0;
+    QTest::newRow("null") << "null"_ba << false << 0.0;
+    QTest::newRow("missing") << QByteArray() << false << 0.0;
+}
+
+void JsonReadTest::optionalNumbers()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(bool, present);
+    QFETCH(double, expected);
+    const std::optional<double> read =
+        json::optionalNumber(json.isNull() ? QJsonObject() : holder(json), {"v"});
+    QCOMPARE(read.has_value(), present);
+    if (present)
+        QCOMPARE(*read, expected);
 }
 
 void JsonReadTest::dates_data()
