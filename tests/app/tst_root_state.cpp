@@ -96,7 +96,7 @@ private:
 };
 
 // The offline store's side of the controller; opening can be held back to make a slow sign-in step.
-class RecordingSyncEngine : public OfflineSyncEngine {
+class RecordingSyncEngine : public OfflineBackend {
 public:
     explicit RecordingSyncEngine(Recorder& r) : _r(r) {}
     std::optional<Deferred<void>> holdOpen;
@@ -108,9 +108,9 @@ public:
             co_await *holdOpen;
     }
     QCoro::Task<Counts> counts() override { co_return Counts{}; }
-    QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient>) override
+    QCoro::Task<SyncOutcome> sync(std::shared_ptr<HttpClient>, std::function<bool()>) override
     {
-        co_return PassResult{.online = true, .pending = 0, .failed = 0, .conflicts = 0, .syncedUtc = {}};
+        co_return SyncOutcome{.reached = true, .conflicts = 0, .failed = 0, .sent = 0, .cancelled = false};
     }
     QCoro::Task<> purgeExpired(int days) override
     {
@@ -192,7 +192,7 @@ struct App {
                 callServiceProvider.overrideWithValue(std::make_shared<RecordingCallService>(r)),
                 messagingWatcherProvider.overrideWithValue(std::make_shared<RecordingMessagingWatcher>(r)),
             }));
-        offline().setEngine(engine);
+        offline().setBackend(engine);
         app->resize(900, 700);
         app->show();
     }

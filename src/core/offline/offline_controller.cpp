@@ -8,8 +8,8 @@
 
 namespace quorvel {
 
-OfflineController::OfflineController(std::shared_ptr<OfflineSyncEngine> engine, Clock* clock)
-    : _engine(std::move(engine))
+OfflineController::OfflineController(std::shared_ptr<OfflineBackend> backend, Clock* clock)
+    : _backend(std::move(backend))
     , _clock(clock ? clock : &Clock::system())
 {
     _timer = _clock->createTimer(_context.get());
@@ -73,11 +73,11 @@ void OfflineController::_resetToOnline()
 
 QCoro::Task<> OfflineController::_refreshCounts()
 {
-    if (!_engine)
+    if (!_backend)
         co_return;
-    OfflineSyncEngine::Counts counts;
+    OfflineBackend::Counts counts;
     try {
-        counts = co_await _engine->counts();
+        counts = co_await _backend->counts();
     } catch (...) {
         co_return;
     }
@@ -89,10 +89,11 @@ QCoro::Task<> OfflineController::_refreshCounts()
 
 QCoro::Task<> OfflineController::configure(QString serverAddress, QString userKey)
 {
-    if (!_engine)
+    if (!_backend)
         throw std::runtime_error("The offline store is not available");
-    co_await _engine->open(serverAddress.trimmed(), userKey.trimmed());
+    co_await _backend->open(serverAddress.trimmed(), userKey.trimmed());
     _configured = true;
+    ++_scope;
     co_await _refreshCounts();
     spawn(triggerSync());
 }
@@ -100,15 +101,16 @@ QCoro::Task<> OfflineController::configure(QString serverAddress, QString userKe
 void OfflineController::deconfigure()
 {
     _configured = false;
+    ++_scope;
     _resetToOnline();
 }
 
 QCoro::Task<> OfflineController::purgeExpired(int days)
 {
-    if (days <= 0 || !_configured || !_engine)
+    if (days <= 0 || !_configured || !_backend)
         co_return;
     try {
-        co_await _engine->purgeExpired(days);
+        co_await _backend->purgeExpired(days);
         co_await _refreshCounts();
     } catch (...) {
     }
@@ -116,34 +118,51 @@ QCoro::Task<> OfflineController::purgeExpired(int days)
 
 QCoro::Task<> OfflineController::triggerSync()
 {
-    if (!_configured || _syncing || !_engine)
+    if (!_configured || _syncing || !_backend)
         co_return;
     _syncing = true;
+    const quint64 scope = _scope;
+    const auto current = [this, scope] { return _configured && _scope == scope; };
     bool passFailed = false;
     try {
         // Chosen before the await: g++ 12 calls both arms of a ?: inside an awaited expression.
         std::shared_ptr<HttpClient> client;
         if (_httpClient)
             client = _httpClient();
-        const OfflineSyncEngine::PassResult pass = co_await _engine->syncPass(client);
-        OfflineGlobalStatus next = _status;
-        next.isOnline = pass.online;
-        next.pendingCount = pass.pending;
-        next.failedCount = pass.failed;
-        next.lastSyncUtc = pass.syncedUtc.isValid() ? pass.syncedUtc : _clock->now();
-        if (pass.conflicts > 0)
-            next.message = QString::fromLatin1(kConflictsMessage);
-        else if (pass.failed > 0)
-            next.message = QString::fromLatin1(kFailuresMessage);
-        else
-            next.message.clear();
-        _setStatus(next);
+        const SyncOutcome outcome = co_await _backend->sync(client, current);
+        if (current()) {
+            const QDateTime now = _clock->now();
+            if (outcome.reached)
+                _lastOnline = now;
+            const OfflineBackend::Counts counts = co_await _backend->counts();
+            if (current()) {
+                OfflineGlobalStatus next = _status;
+                // A pass that sent nothing has not asked the server: it cannot tell online from offline.
+                if (outcome.sent > 0)
+                    next.isOnline = outcome.reached;
+                next.pendingCount = counts.pending;
+                next.failedCount = counts.failed;
+                if (outcome.reached || (outcome.sent == 0 && next.isOnline))
+                    next.lastSyncUtc = now;
+                next.lastOnlineUtc = _lastOnline;
+                if (outcome.conflicts > 0)
+                    next.message = QString::fromLatin1(kConflictsMessage);
+                else if (outcome.failed > 0)
+                    next.message = QString::fromLatin1(kFailuresMessage);
+                else
+                    next.message.clear();
+                _setStatus(next);
+            }
+        }
     } catch (...) {
         passFailed = true;
     }
-    if (passFailed)
+    if (passFailed && current())
         co_await _refreshCounts();
     _syncing = false;
+    // Signed in again while the old pass ran: the new sign-in's own first pass was refused, run it now.
+    if (_scope != scope && _configured)
+        _scheduleSync();
 }
 
 bool OfflineController::_goOnline()
@@ -211,12 +230,13 @@ QCoro::Task<> OfflineController::wipeReportingFailure()
 {
     std::exception_ptr failure;
     try {
-        if (_engine)
-            co_await _engine->wipe();
+        if (_backend)
+            co_await _backend->wipe();
     } catch (...) {
         failure = std::current_exception();
     }
     _configured = false;
+    ++_scope;
     _resetToOnline();
     if (failure)
         std::rethrow_exception(failure);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/offline/sync_outcome.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
@@ -30,26 +32,22 @@ struct OfflineGlobalStatus {
     bool operator==(const OfflineGlobalStatus&) const = default;
 };
 
-// The store and sync work the controller drives; the offline store provides it.
-class OfflineSyncEngine {
+// What the controller drives: the per-user offline store and its sync engine.
+class OfflineBackend {
 public:
     struct Counts {
         int pending = 0;
         int failed = 0;
     };
-    struct PassResult {
-        bool online = true;
-        int pending = 0;
-        int failed = 0;
-        int conflicts = 0;
-        QDateTime syncedUtc;
-    };
 
-    virtual ~OfflineSyncEngine() = default;
+    virtual ~OfflineBackend() = default;
     // Selects (opening when needed) the per-user store for the trimmed pair.
     virtual QCoro::Task<> open(QString serverAddress, QString userKey) = 0;
     virtual QCoro::Task<Counts> counts() = 0;
-    virtual QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient> client) = 0;
+    // One sync pass with `client`. `stillCurrent` answers false once the sign-in the pass started
+    // under has ended; the pass then stops before its next request or write.
+    virtual QCoro::Task<SyncOutcome> sync(std::shared_ptr<HttpClient> client,
+                                          std::function<bool()> stillCurrent) = 0;
     virtual QCoro::Task<> purgeExpired(int days) = 0;
     // Deletes every row of the store's tables and then its folder of files.
     virtual QCoro::Task<> wipe() = 0;
@@ -64,10 +62,10 @@ public:
     // How often a configured controller starts a pass on its own.
     static constexpr std::chrono::seconds kSyncInterval{120};
 
-    explicit OfflineController(std::shared_ptr<OfflineSyncEngine> engine = nullptr, Clock* clock = nullptr);
+    explicit OfflineController(std::shared_ptr<OfflineBackend> backend = nullptr, Clock* clock = nullptr);
     ~OfflineController();
 
-    void setEngine(std::shared_ptr<OfflineSyncEngine> engine) { _engine = std::move(engine); }
+    void setBackend(std::shared_ptr<OfflineBackend> backend) { _backend = std::move(backend); }
     // The client a sync pass uses: the current shared one at the time of the pass.
     void setHttpClientSource(std::function<std::shared_ptr<HttpClient>()> source)
     {
@@ -95,7 +93,8 @@ public:
     void deconfigure();
     // Nothing unless days > 0 and configured; failures are swallowed.
     QCoro::Task<> purgeExpired(int days);
-    // One sync pass, unless not configured or a pass runs.
+    // One sync pass, unless not configured or a pass runs. A pass that sent nothing leaves the online
+    // state as it was; one that sent something shows whether the server answered.
     QCoro::Task<> triggerSync();
     // The server answered; publishes only when this brings the status back online.
     void markOnline();
@@ -123,7 +122,7 @@ private:
     void _scheduleSync();
     void _onTick();
 
-    std::shared_ptr<OfflineSyncEngine> _engine;
+    std::shared_ptr<OfflineBackend> _backend;
     Clock* _clock;
     std::function<std::shared_ptr<HttpClient>()> _httpClient;
     std::function<void(const OfflineGlobalStatus&)> _listener;
@@ -132,6 +131,8 @@ private:
     std::optional<QDateTime> _lastOnline;
     bool _configured = false;
     bool _syncing = false;
+    // Moves on every sign-in, sign-out and wipe: a pass belongs to the one it started in.
+    quint64 _scope = 0;
     // Queued work is tied to it, so none runs after the controller is gone.
     std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     ClockTimer* _timer = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/network/http/dio_provider.h"
 #include "core/offline/connectivity_stream.h"
-#include "core/offline/offline_store_engine.h"
+#include "core/offline/offline_store_backend.h"
 #include "core/offline/offline_store_providers.h"
 
 namespace quorvel {
@@ -12,8 +12,8 @@ const NotifierProvider<OfflineControllerNotifier> offlineControllerProvider;
 OfflineGlobalStatus OfflineControllerNotifier::build()
 {
     // Read, not watched: the controller and the store it opened stay for the container's life.
-    _controller.setEngine(std::make_shared<OfflineStoreEngine>(ref().read(offlineStoreProvider),
-                                                               [this] { return _controller.status(); }));
+    _controller.setBackend(std::make_shared<OfflineStoreBackend>(ref().read(offlineStoreProvider),
+                                                                 ref().read(offlineSyncEngineProvider)));
     // A pass uses the shared client current at the time of the pass.
     _controller.setHttpClientSource([this] { return ref().read(dioProvider); });
     _controller.setStatusListener([this](const OfflineGlobalStatus& status) { setState(status); });

@@ -16,6 +16,10 @@ const Provider<std::shared_ptr<OfflineStore>> offlineStoreProvider([](Ref& ref) 
                                           ref.watch(offlineStoreFolderProvider));
 });
 
+const Provider<std::shared_ptr<OfflineSyncEngine>> offlineSyncEngineProvider([](Ref& ref) {
+    return std::make_shared<OfflineSyncEngine>(ref.watch(offlineStoreProvider));
+});
+
 const FutureProvider<QList<OfflineMeetingDownload>>
     downloadedMeetingsProvider(autoDispose, [](Ref& ref) -> QCoro::Task<QList<OfflineMeetingDownload>> {
         const std::shared_ptr<OfflineStore> store = ref.watch(offlineStoreProvider);

@@ -3,6 +3,7 @@
 #include "core/offline/offline_crypto.h"
 #include "core/offline/offline_meeting_download.h"
 #include "core/offline/offline_store.h"
+#include "core/offline/offline_sync_engine.h"
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
 
@@ -26,6 +27,8 @@ extern const Provider<QString> offlineStoreFolderProvider;
 extern const Provider<std::shared_ptr<OfflineCrypto>> offlineCryptoProvider;
 // The per-user offline store; bound to the signed-in user by the offline controller.
 extern const Provider<std::shared_ptr<OfflineStore>> offlineStoreProvider;
+// The engine that replays the queued changes and votes of the store.
+extern const Provider<std::shared_ptr<OfflineSyncEngine>> offlineSyncEngineProvider;
 // The meetings kept for offline reading, newest download first.
 extern const FutureProvider<QList<OfflineMeetingDownload>> downloadedMeetingsProvider;
 // How many documents of the meeting session are kept (0: not downloaded).

@@ -10,16 +10,16 @@ using namespace std::chrono_literals;
 
 namespace {
 // A store that only counts the sync passes it is asked for.
-class CountingStore : public OfflineSyncEngine {
+class CountingStore : public OfflineBackend {
 public:
     int passes = 0;
 
     QCoro::Task<> open(QString, QString) override { co_return; }
     QCoro::Task<Counts> counts() override { co_return Counts{}; }
-    QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient>) override
+    QCoro::Task<SyncOutcome> sync(std::shared_ptr<HttpClient>, std::function<bool()>) override
     {
         ++passes;
-        co_return PassResult{};
+        co_return SyncOutcome{};
     }
     QCoro::Task<> purgeExpired(int) override { co_return; }
     QCoro::Task<> wipe() override { co_return; }

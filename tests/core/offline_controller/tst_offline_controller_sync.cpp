@@ -1,6 +1,8 @@
+#include "core/network/signalr/deferred.h"
 #include "core/offline/connectivity_stream.h"
 #include "core/offline/offline_controller.h"
 #include "core/platform/connectivity.h"
+#include "core/util/async.h"
 #include "core/util/clock.h"
 #include "support/task_wait.h"
 
@@ -17,22 +19,34 @@ const QString kServer = QStringLiteral("https://board.northwind.example");
 const QString kUser = QStringLiteral("amira.haddad@northwind.example");
 
 // Counts the passes it is asked for and answers with the counts and outcome a test sets.
-class ScriptedEngine : public OfflineSyncEngine {
+class ScriptedEngine : public OfflineBackend {
 public:
     int passes = 0;
     Counts stored;
     bool passReachesServer = true;
+    // Whether a pass finds anything to send.
+    bool sends = true;
 
     QCoro::Task<> open(QString, QString) override { co_return; }
     QCoro::Task<Counts> counts() override { co_return stored; }
-    QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient>) override
+    // Set: the next pass waits for it, as a pass waits for the server.
+    std::optional<Deferred<void>> hold;
+    std::function<bool()> lastStillCurrent;
+
+    QCoro::Task<SyncOutcome> sync(std::shared_ptr<HttpClient>, std::function<bool()> stillCurrent) override
     {
         ++passes;
-        co_return PassResult{.online = passReachesServer,
-                             .pending = stored.pending,
-                             .failed = stored.failed,
-                             .conflicts = 0,
-                             .syncedUtc = {}};
+        lastStillCurrent = stillCurrent;
+        if (hold) {
+            const Deferred<void> waitFor = *hold;
+            hold.reset();
+            co_await waitFor;
+        }
+        co_return SyncOutcome{.reached = passReachesServer,
+                              .conflicts = 0,
+                              .failed = 0,
+                              .sent = sends ? 1 : 0,
+                              .cancelled = false};
     }
     QCoro::Task<> purgeExpired(int) override { co_return; }
     QCoro::Task<> wipe() override { co_return; }
@@ -254,6 +268,67 @@ private Q_SLOTS:
         QCOMPARE(engine->passes, passesBefore + 1);
         QCOMPARE(onlineStates.first(), true); // online at once
         QCOMPARE(controller.status().isOnline, reaches);
+    }
+
+    void passThatSendsNothingKeepsTheOnlineState_data()
+    {
+        QTest::addColumn<bool>("offline");
+        QTest::newRow("offline stays offline") << true;
+        QTest::newRow("online stays online") << false;
+    }
+
+    void passThatSendsNothingKeepsTheOnlineState()
+    {
+        QFETCH(bool, offline);
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        engine->sends = false;
+        engine->passReachesServer = false;
+        OfflineController controller(engine, &clock);
+        testing::waitTask(controller.configure(kServer, kUser));
+        if (offline)
+            controller.markOffline();
+        const std::optional<QDateTime> lastSync = controller.status().lastSyncUtc;
+
+        clock.advance(OfflineController::kSyncInterval);
+        settle();
+
+        QCOMPARE(engine->passes, 2);
+        QCOMPARE(controller.status().isOnline, !offline);
+        // Nothing to send while online is being in sync; offline, the last sync stays what it was.
+        if (offline)
+            QCOMPARE(controller.status().lastSyncUtc, lastSync);
+        else
+            QCOMPARE(controller.status().lastSyncUtc, clock.now());
+    }
+
+    void passBelongsToTheSignInItStartedIn()
+    {
+        ManualClock clock;
+        auto engine = std::make_shared<ScriptedEngine>();
+        OfflineController controller(engine, &clock);
+        testing::waitTask(controller.configure(kServer, kUser));
+        settle();
+        controller.markOffline();
+        Deferred<void> server;
+        engine->hold = server;
+        engine->stored = {.pending = 4, .failed = 0};
+        spawn(controller.triggerSync());
+        QVERIFY(engine->lastStillCurrent());
+
+        // Signed out while the pass waits for the server, then someone else signs in.
+        controller.deconfigure();
+        QVERIFY(!engine->lastStillCurrent());
+        engine->stored = {.pending = 1, .failed = 0};
+        testing::waitTask(controller.configure(kServer, QStringLiteral("omar.saleh@northwind.example")));
+        const int passesAfterSignIn = engine->passes; // the new sign-in's own pass was refused: one runs
+        server.resolve();
+        settle();
+
+        // The new user's pass runs once the old one has ended, and it is the current one.
+        QVERIFY(engine->lastStillCurrent());
+        QCOMPARE(engine->passes, passesAfterSignIn + 1);
+        QCOMPARE(controller.status().pendingCount, 1);
     }
 };
 

@@ -8,14 +8,17 @@ using namespace quorvel;
 
 namespace {
 // A store whose erase can be made to fail, as a locked or read-only folder would.
-class ErasableStore : public OfflineSyncEngine {
+class ErasableStore : public OfflineBackend {
 public:
     bool failErase = false;
     int erases = 0;
 
     QCoro::Task<> open(QString, QString) override { co_return; }
     QCoro::Task<Counts> counts() override { co_return Counts{}; }
-    QCoro::Task<PassResult> syncPass(std::shared_ptr<HttpClient>) override { co_return PassResult{}; }
+    QCoro::Task<SyncOutcome> sync(std::shared_ptr<HttpClient>, std::function<bool()>) override
+    {
+        co_return SyncOutcome{};
+    }
     QCoro::Task<> purgeExpired(int) override { co_return; }
     QCoro::Task<> wipe() override
     {

@@ -3,8 +3,9 @@
 #include "core/offline/offline_controller_provider.h"
 #include "core/offline/offline_crypto.h"
 #include "core/offline/offline_store.h"
-#include "core/offline/offline_store_engine.h"
+#include "core/offline/offline_store_backend.h"
 #include "core/offline/offline_store_providers.h"
+#include "core/offline/offline_sync_engine.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/clock.h"
@@ -88,8 +89,8 @@ void OfflineStoreEngineTest::init()
     _store = std::make_shared<OfflineStore>(std::make_shared<OfflineCrypto>(_keys.store), _dir->path(),
                                             _clock.get());
     _controller = std::make_unique<OfflineController>(nullptr, _clock.get());
-    _controller->setEngine(std::make_shared<OfflineStoreEngine>(
-        _store, [controller = _controller.get()] { return controller->status(); }));
+    _controller->setBackend(std::make_shared<OfflineStoreBackend>(
+        _store, std::make_shared<OfflineSyncEngine>(_store, _clock.get())));
 }
 
 void OfflineStoreEngineTest::cleanup()
@@ -179,16 +180,16 @@ void OfflineStoreEngineTest::countsFollowQueuedAndRefusedWork()
 
     const int pending = pendingChanges + pendingVotes;
     const int failed = failedChanges + conflicts + refusedVotes;
-    OfflineStoreEngine engine(_store);
-    const OfflineSyncEngine::Counts counts = waitTask(engine.counts());
+    OfflineStoreBackend backend(_store, std::make_shared<OfflineSyncEngine>(_store));
+    const OfflineBackend::Counts counts = waitTask(backend.counts());
     QCOMPARE(counts.pending, pending);
     QCOMPARE(counts.failed, failed);
 
     waitTask(_controller->triggerSync());
     QCOMPARE(_controller->status().pendingCount, pending);
     QCOMPARE(_controller->status().failedCount, failed);
-    QCOMPARE(_controller->status().message,
-             failed > 0 ? QString::fromLatin1(OfflineController::kFailuresMessage) : QString());
+    // The message speaks of the pass's own refusals; this one sent nothing.
+    QCOMPARE(_controller->status().message, QString());
 }
 
 void OfflineStoreEngineTest::passReportsCountsWithoutTouchingTheOnlineState()
