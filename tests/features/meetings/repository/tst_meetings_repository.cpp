@@ -6,6 +6,7 @@
 #include "fake_organisation.h"
 #include "features/meetings/meetings_repository.h"
 #include "org_server/test_org_server.h"
+#include "request_recorder.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -22,17 +23,6 @@ namespace {
 // percent-encoded path segment.
 const QString kMeetingId = u"m 1/x"_s;
 const QByteArray kMeetingSeg = "m%201%2Fx";
-
-// Remembers what each request carried when it left the client (time-outs, answer type).
-class RequestRecorder : public HttpInterceptor {
-public:
-    QCoro::Task<InterceptorResult> onRequest(HttpRequest* request) override
-    {
-        seen.append(*request);
-        co_return InterceptorResult::next();
-    }
-    QList<HttpRequest> seen;
-};
 
 template <class T, class F> QString joined(const QList<T>& list, F field)
 {
@@ -248,7 +238,7 @@ private:
 
     std::unique_ptr<TestOrgServer> _server;
     std::shared_ptr<HttpClient> _http;
-    std::shared_ptr<RequestRecorder> _recorder;
+    std::shared_ptr<testing::RequestRecorder> _recorder;
     QList<std::exception_ptr> _reported;
 };
 
@@ -258,7 +248,7 @@ void MeetingsRepositoryTest::init()
     HttpClientOptions options;
     options.baseUrl = _server->baseUrl();
     _http = HttpClient::create(options);
-    _recorder = std::make_shared<RequestRecorder>();
+    _recorder = std::make_shared<testing::RequestRecorder>();
     _http->addInterceptor(_recorder);
     _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
     _reported.clear();

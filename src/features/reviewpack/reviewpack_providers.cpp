@@ -1,0 +1,26 @@
+#include "features/reviewpack/reviewpack_providers.h"
+
+#include "core/network/http/dio_provider.h"
+#include "core/offline/offline_controller_provider.h"
+#include "core/offline/offline_store_providers.h"
+
+namespace quorvel {
+
+const Provider<std::shared_ptr<ReviewPackRepository>> reviewPackRepositoryProvider([](Ref& ref) {
+    // The hooks reach the offline providers while this repository is the current one; once it has
+    // been replaced its ref is no longer valid and they give nothing.
+    auto current = std::make_shared<bool>(true);
+    ref.onDispose([current] { *current = false; });
+    Ref* live = &ref;
+    ReviewPackRepository::Offline offline{
+        .store = [live, current]() -> std::shared_ptr<OfflineStore> {
+            return *current ? live->read(offlineStoreProvider) : nullptr;
+        },
+        .controller = [live, current]() -> OfflineController* {
+            return *current ? &live->read(offlineControllerProvider.notifier).controller() : nullptr;
+        },
+    };
+    return std::make_shared<ReviewPackRepository>(ref.watch(dioProvider), std::move(offline));
+});
+
+} // namespace quorvel
