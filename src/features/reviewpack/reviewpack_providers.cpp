@@ -1,5 +1,6 @@
 #include "features/reviewpack/reviewpack_providers.h"
 
+#include "core/config/shared_preferences_provider.h"
 #include "core/network/http/dio_provider.h"
 #include "core/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
@@ -22,5 +23,12 @@ const Provider<std::shared_ptr<ReviewPackRepository>> reviewPackRepositoryProvid
     };
     return std::make_shared<ReviewPackRepository>(ref.watch(dioProvider), std::move(offline));
 });
+
+const Provider<std::shared_ptr<PackVersionStore>> packVersionStoreProvider([](Ref& ref) {
+    return std::make_shared<PackVersionStore>(ref.read(sharedPreferencesProvider));
+});
+
+const Provider<std::shared_ptr<SignaturePlaceholderRepository>> signaturePlaceholderRepositoryProvider(
+    [](Ref& ref) { return std::make_shared<SignaturePlaceholderRepository>(ref.watch(dioProvider)); });
 
 } // namespace quorvel
