@@ -45,25 +45,26 @@ QByteArray pdfText(const QString& text)
 
 } // namespace
 
-QByteArray demoPackPdf(const QString& meetingTitle, const QString& variant, int pages)
+QByteArray demoPdf(const QList<DemoPdfPage>& pages)
 {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
     QList<QByteArray> objects;
     QByteArray kids;
-    for (int p = 0; p < pages; ++p)
+    for (qsizetype p = 0; p < pages.size(); ++p)
         kids += QByteArray::number(4 + 2 * p) + " 0 R ";
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
-    objects.append("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages) +
-                   " >>");
+    objects.append("<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " +
+                   QByteArray::number(pages.size()) + " >>");
     objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
-    for (int p = 0; p < pages; ++p) {
-        const QByteArray content = "BT /F1 22 Tf 60 760 Td (" + pdfText(meetingTitle) +
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        const DemoPdfPage& page = pages.at(p);
+        const QByteArray content = "BT /F1 22 Tf 60 760 Td (" + pdfText(page.heading) +
                                    ") Tj ET\n"
-                                   "BT /F1 14 Tf 60 728 Td (Pack copy: " +
-                                   pdfText(variant) +
+                                   "BT /F1 14 Tf 60 728 Td (" +
+                                   pdfText(page.subheading) +
                                    ") Tj ET\n"
-                                   "BT /F1 14 Tf 60 60 Td (Page " +
-                                   QByteArray::number(p + 1) + " of " + QByteArray::number(pages) +
+                                   "BT /F1 14 Tf 60 60 Td (" +
+                                   pdfText(page.footer) +
                                    ") Tj ET\n"
                                    "0.8 0.85 0.9 rg 60 200 475 480 re f\n";
         objects.append(
@@ -86,6 +87,14 @@ QByteArray demoPackPdf(const QString& meetingTitle, const QString& variant, int 
     pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return pdf;
+}
+
+QByteArray demoPackPdf(const QString& meetingTitle, const QString& variant, int pages)
+{
+    QList<DemoPdfPage> list;
+    for (int p = 0; p < pages; ++p)
+        list.append({meetingTitle, u"Pack copy: "_s + variant, u"Page %1 of %2"_s.arg(p + 1).arg(pages)});
+    return demoPdf(list);
 }
 
 } // namespace quorvel

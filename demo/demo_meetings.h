@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QList>
 #include <QString>
 
 namespace quorvel {
@@ -10,6 +11,15 @@ namespace quorvel {
 // time three days after `startDay` ("{{day:-2 14:30}}" two days before), written as ISO-8601 with the
 // local offset. The demo's meetings are thus today, upcoming and past whenever it runs.
 QByteArray resolveDayTokens(QByteArray body, QDate startDay);
+
+// One A4 page of a demo PDF: a heading, a line under it and a footer.
+struct DemoPdfPage {
+    QString heading;
+    QString subheading;
+    QString footer;
+};
+
+QByteArray demoPdf(const QList<DemoPdfPage>& pages);
 
 // A small PDF of `pages` pages for a meeting's exported pack, each page naming the meeting, the
 // variant and its number.

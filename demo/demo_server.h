@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_account.h"
+#include "demo_pack.h"
 #include "demo_user.h"
 
 #include <QDate>
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<TestOrgServer> _server;
     QList<DemoUser> _users;
     std::unique_ptr<DemoAccount> _account;
+    std::unique_ptr<DemoPack> _pack;
 };
 
 } // namespace quorvel
