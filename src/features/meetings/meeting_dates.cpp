@@ -29,6 +29,11 @@ QString cardDate(const QDateTime& t)
     return leftToRight(us().toString(t.toLocalTime(), u"ddd, d MMM yyyy \u2022 h:mm AP"_s));
 }
 
+QString shortDate(QDate day)
+{
+    return us().toString(day, u"d MMM yyyy"_s);
+}
+
 QString time(const QDateTime& t)
 {
     return leftToRight(us().toString(t.toLocalTime(), u"h:mm AP"_s));

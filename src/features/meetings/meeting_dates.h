@@ -10,6 +10,8 @@ namespace quorvel::meeting_dates {
 
 // "Mon, 14 Dec 2026 • 9:00 AM"
 QString cardDate(const QDateTime& t);
+// "14 Dec 2026"
+QString shortDate(QDate day);
 // "9:00 AM"
 QString time(const QDateTime& t);
 // "December 2026"

@@ -1,29 +1,133 @@
 #pragma once
 
+#include "core/guide/guide_key.h"
+#include "core/guide/guide_step.h"
+#include "core/state/async_value.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/meetings/additional_access_grant.h"
+#include "features/meetings/meeting_approval_status.h"
 #include "features/meetings/meeting_invitation.h"
+#include "features/meetings/meeting_response_state.h"
+#include "features/meetings/participant_min.h"
 
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <functional>
+#include <memory>
 #include <optional>
+
+class QAbstractButton;
+class QToolButton;
+class QVBoxLayout;
 
 namespace quorvel {
 
-// One meeting in full, opened from the meeting list with the meeting and, for a view-only meeting, the
-// grant that lets the user see it.
+class KitScrollArea;
+class MeetingRealtimeService;
+class ProviderScope;
+
+// The page of one meeting: its status, facts and sessions; publishing and starting for the organiser,
+// joining for members; the answer to the invitation and its delegation; the agenda approval; the
+// participants; sharing the meeting's link; the transcript and draft minutes once it has ended. It
+// follows the realtime meeting notices while it is open: the meeting's channel is joined after the
+// first frame and left when the page closes, and every notice reloads what the page shows.
 //
-// Until the detail screen is built: a page titled with the meeting that says so.
+// Every request of the page's own runs under one busy flag: while it is set a veil over the page takes
+// the taps and the page's action controls are disabled.
 class MeetingDetailScreen : public PageScaffold {
     Q_OBJECT
 public:
-    MeetingDetailScreen(MeetingInvitation invitation, std::optional<AdditionalAccessGrant> accessGrant,
-                        QWidget* parent = nullptr);
+    static constexpr int kMaxContentWidth = 1320;
+
+    MeetingDetailScreen(ProviderScope& scope, MeetingInvitation invitation,
+                        std::optional<AdditionalAccessGrant> accessGrant, QWidget* parent = nullptr);
+    ~MeetingDetailScreen() override;
 
     const MeetingInvitation& invitation() const { return _invitation; }
     const std::optional<AdditionalAccessGrant>& accessGrant() const { return _accessGrant; }
+    // The meeting as now shown: fresher after a notice, published after publishing.
+    const MeetingInvitation& meeting() const { return _m; }
+    const std::optional<MeetingApprovalStatus>& approval() const { return _approval; }
+    bool isBusy() const { return _busy; }
+    // The app bar's share and qualified-signing buttons; the latter is null while its switch loads.
+    QToolButton* shareButton() const { return _shareButton; }
+    QToolButton* qsignButton() const;
+    // The page guide's steps as they stand now.
+    QList<GuideStep> detailGuide() const;
 
 private:
-    MeetingInvitation _invitation;
-    std::optional<AdditionalAccessGrant> _accessGrant;
+    // --- the page ---
+    void _start();
+    void _render();
+    QWidget* _header(QWidget* parent);
+    QWidget* _venueRow(QWidget* parent);
+    QWidget* _publishBox(QWidget* parent);
+    QWidget* _sessionsSection(QWidget* parent);
+    QWidget* _sessionActionPill(QWidget* parent);
+    QWidget* _endedButtons(QWidget* parent);
+    QWidget* _rsvpDelegationSection(QWidget* parent);
+    QWidget* _responseBody(const MeetingResponseState& state);
+    QWidget* _participantsSection(QWidget* parent);
+    void _showParticipants(QWidget* holder, const AsyncValue<QList<ParticipantMin>>& value);
+    QWidget* _approvalSection(QWidget* parent);
+    QWidget* _stageTile(const ApprovalStageStatus& stage, QWidget* parent);
+    void _showQsign(const AsyncValue<bool>& enabled);
+    // Registers a control that the busy flag disables.
+    template <class W> W* _obeysBusy(W* control)
+    {
+        _registerBusy(control);
+        return control;
+    }
+    void _registerBusy(QWidget* control);
+    void _setBusy(bool busy);
+    void _showMessage(const QString& text) const;
+
+    // --- actions ---
+    QCoro::Task<> _run(std::function<QCoro::Task<MeetingResponseState>()> action, QString successText);
+    void _respond(const QString& response, const QString& label);
+    QCoro::Task<> _delegate();
+    void _revoke();
+    void _decision(bool accept);
+    QCoro::Task<> _openLocation();
+    void _copyTeamsLink();
+    QCoro::Task<> _startOrJoinSession();
+    void _openLive(const MeetingInvitation& m);
+    QCoro::Task<> _publish(bool confirm);
+    void _openTranscript();
+    void _openDraftMinutes();
+    void _shareMeeting();
+    void _copyLink(const QString& link);
+    QCoro::Task<> _doShareLink(QString link);
+    void _openQualifiedSigning();
+    QCoro::Task<> _loadApproval();
+    QCoro::Task<> _submitForApproval();
+    QCoro::Task<> _openDecideSheet(QString decision);
+    QCoro::Task<> _decide(QString decision, QString comment);
+    void _realtimeChanged(const std::shared_ptr<MeetingRealtimeService>& service);
+    QCoro::Task<> _onRealtimeTick();
+
+    ProviderScope& _scope;
+    const MeetingInvitation _invitation;
+    const std::optional<AdditionalAccessGrant> _accessGrant;
+    MeetingInvitation _m;
+    std::shared_ptr<MeetingRealtimeService> _realtime;
+    bool _busy = false;
+    bool _started = false;
+    std::optional<MeetingApprovalStatus> _approval;
+    std::optional<bool> _qsignEnabled;
+
+    // Guide targets.
+    GuideKey _statusKey;
+    GuideKey _publishKey;
+    GuideKey _sessionsKey;
+
+    QToolButton* _shareButton;
+    QToolButton* _qsignButton;
+    KitScrollArea* _scroll;
+    QWidget* _veil;
+    QPointer<QWidget> _content;
+    QList<QPointer<QWidget>> _busyControls;
 };
 
 } // namespace quorvel

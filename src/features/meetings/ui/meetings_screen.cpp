@@ -394,7 +394,8 @@ void MeetingsScreen::_openDetail(const MeetingInvitation& m)
         return;
     const auto grant = _feed.grants.constFind(m.meetingId);
     navigator->push(new MeetingDetailScreen(
-        m, grant == _feed.grants.cend() ? std::nullopt : std::optional<AdditionalAccessGrant>(*grant)));
+        _scope, m,
+        grant == _feed.grants.cend() ? std::nullopt : std::optional<AdditionalAccessGrant>(*grant)));
 }
 
 void MeetingsScreen::_openReview(const MeetingInvitation& m)

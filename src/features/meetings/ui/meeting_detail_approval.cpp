@@ -1,0 +1,285 @@
+// The meeting page's agenda-approval card: the chain's state, its stages and reviewers, the reviewer's
+// decision and the organiser's submission.
+#include "core/errors/user_error_message.h"
+#include "core/l10n/l10n.h"
+#include "core/state/provider_scope.h"
+#include "core/util/async.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/choice_dialog.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "features/meetings/meeting_detail_rules.h"
+#include "features/meetings/meetings_providers.h"
+#include "features/meetings/ui/meeting_detail_parts.h"
+#include "features/meetings/ui/meeting_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+using namespace detail_parts;
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF1F7D32);
+const QColor kBlue = QColor::fromRgba(0xFF0078AE);
+const QColor kRed = QColor::fromRgba(0xFFB3261E);
+
+// The mark before a stage: a check in a filled circle once satisfied, a filled ring while current, an
+// empty ring otherwise.
+class StageMark : public QWidget {
+public:
+    enum class State { satisfied, current, waiting };
+    StageMark(State state, QWidget* parent) : QWidget(parent), _state(state) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        switch (_state) {
+        case State::satisfied:
+            p.setPen(Qt::NoPen);
+            p.setBrush(kGreen);
+            p.drawEllipse(box);
+            AppIcon::paint(p, box.adjusted(3, 3, -3, -3), AppIcon::check, Qt::white);
+            break;
+        case State::current:
+            p.setPen(QPen(kBlue, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(box);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBlue);
+            p.drawEllipse(box.adjusted(4, 4, -4, -4));
+            break;
+        case State::waiting:
+            p.setPen(QPen(KitPalette::current().muted, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(box);
+            break;
+        }
+    }
+
+private:
+    State _state;
+};
+
+} // namespace
+
+QWidget* MeetingDetailScreen::_approvalSection(QWidget* parent)
+{
+    if (!_approval || !_approval->requiresApproval)
+        return nullptr;
+    const MeetingApprovalStatus& a = *_approval;
+    QWidget* card = detail_parts::card(u"approvalCard"_s, parent);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(8);
+
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(new AppIconView(
+        AppIcon::checklist, 20, [] { return KitPalette::current().primary; }, card));
+    head->addWidget(bold(L10n::t(u"Agenda approval"_s), card), 1);
+    const meeting_detail::Chip chip = meeting_detail::approvalChip(a.status);
+    auto* pill = new AppPill(chip.text, chip.color.value_or(KitPalette::current().muted), {}, card);
+    pill->setObjectName(u"approvalChip"_s);
+    head->addWidget(pill);
+    column->addLayout(head);
+
+    const QString chain = meeting_detail::approvalChainLine(a);
+    if (!chain.isEmpty()) {
+        KitText* line = muted(chain, card, 12);
+        line->setObjectName(u"approvalChain"_s);
+        column->addWidget(line);
+    }
+    KitText* headline = plain(meeting_detail::approvalHeadline(a, _m), card);
+    headline->setObjectName(u"approvalHeadline"_s);
+    column->addWidget(headline);
+    for (const ApprovalStageStatus& stage : a.stages)
+        column->addWidget(_stageTile(stage, card));
+
+    if (a.hasMyAction()) {
+        KitText* heading = bold(meeting_detail::decisionHeading(a), card, 14);
+        heading->setObjectName(u"decisionHeading"_s);
+        column->addWidget(heading);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        QPushButton* approve = _obeysBusy(tonedFilled(L10n::t(u"Approve"_s), kGreen, card, AppIcon::check));
+        approve->setObjectName(u"approveButton"_s);
+        connect(approve, &QPushButton::clicked, this, [this] { spawn(_decide(u"Approved"_s, QString())); });
+        QPushButton* changes = _obeysBusy(KitButton::outlined(L10n::t(u"Changes"_s), card));
+        changes->setObjectName(u"changesButton"_s);
+        setGlyph(changes, AppIcon::edit, [] { return KitPalette::current().primary; });
+        connect(changes, &QPushButton::clicked, this,
+                [this] { spawn(_openDecideSheet(u"ChangesRequested"_s)); });
+        QPushButton* reject = _obeysBusy(tonedOutlined(L10n::t(u"Reject"_s), kRed, card, 14));
+        reject->setObjectName(u"rejectButton"_s);
+        setGlyph(reject, AppIcon::close, [] { return kRed; });
+        connect(reject, &QPushButton::clicked, this, [this] { spawn(_openDecideSheet(u"Rejected"_s)); });
+        row->addWidget(approve, 1);
+        row->addWidget(changes, 1);
+        row->addWidget(reject, 1);
+        column->addLayout(row);
+    }
+    if (a.canSubmit) {
+        QPushButton* submit =
+            _obeysBusy(KitButton::filled(meeting_detail::submitLabel(a), card, buttonGlyph(AppIcon::send)));
+        submit->setObjectName(u"submitApprovalButton"_s);
+        connect(submit, &QPushButton::clicked, this, [this] { spawn(_submitForApproval()); });
+        column->addWidget(submit);
+    }
+    return card;
+}
+
+QWidget* MeetingDetailScreen::_stageTile(const ApprovalStageStatus& stage, QWidget* parent)
+{
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(u"stageTile"_s);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    const StageMark::State state = stage.isSatisfied ? StageMark::State::satisfied
+                                   : stage.isCurrent ? StageMark::State::current
+                                                     : StageMark::State::waiting;
+    row->addWidget(new StageMark(state, tile), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    KitText* title = plain(meeting_detail::stageTitle(stage), tile);
+    title->setObjectName(u"stageTitle"_s);
+    texts->addWidget(title);
+    const QString reviewers = meeting_detail::stageReviewersLine(stage);
+    if (!reviewers.isEmpty()) {
+        KitText* line = muted(reviewers, tile, 12);
+        line->setObjectName(u"stageReviewers"_s);
+        texts->addWidget(line);
+    }
+    for (const QString& comment : meeting_detail::stageCommentLines(stage)) {
+        auto* line = new KitText(
+            comment, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, tile);
+        QFont italic = line->font();
+        italic.setItalic(true);
+        line->setFont(italic);
+        line->setObjectName(u"stageComment"_s);
+        texts->addWidget(line);
+    }
+    row->addLayout(texts, 1);
+    return tile;
+}
+
+QCoro::Task<> MeetingDetailScreen::_loadApproval()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    const std::optional<MeetingApprovalStatus> loaded =
+        co_await repository->fetchApprovalStatus(_invitation.meetingId);
+    if (!self)
+        co_return;
+    _approval = loaded;
+    _render();
+}
+
+QCoro::Task<> MeetingDetailScreen::_submitForApproval()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    _setBusy(true);
+    std::optional<MeetingApprovalStatus> submitted;
+    QString failure;
+    try {
+        submitted = co_await repository->submitForApproval(_invitation.meetingId);
+    } catch (...) {
+        failure = userErrorMessage(std::current_exception());
+        if (failure.isEmpty())
+            failure = L10n::t(u"Could not submit for approval"_s);
+    }
+    if (!self)
+        co_return;
+    if (submitted) {
+        _approval = submitted;
+        _showMessage(L10n::t(u"Submitted for approval. Reviewers have been notified."_s));
+        _render();
+    } else {
+        _showMessage(failure);
+    }
+    _setBusy(false);
+}
+
+QCoro::Task<> MeetingDetailScreen::_openDecideSheet(QString decision)
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    const bool rejecting = decision == "Rejected"_L1;
+    auto* dialog = new ChoiceDialog(
+        rejecting ? L10n::t(u"Reject agenda"_s) : L10n::t(u"Request changes"_s),
+        rejecting ? L10n::t(u"Tell the organiser why you are rejecting. A comment is required."_s)
+                  : L10n::t(u"Tell the organiser what needs to change. A comment is required."_s),
+        {{L10n::t(u"Cancel"_s), false, ChoiceDialog::Look::text, u"cancel"_s},
+         {rejecting ? L10n::t(u"Reject"_s) : L10n::t(u"Request changes"_s), true,
+          rejecting ? ChoiceDialog::Look::destructive : ChoiceDialog::Look::filled, u"confirm"_s}});
+    dialog->setObjectName(u"decisionDialog"_s);
+    auto* comment = new QPlainTextEdit(dialog);
+    comment->setObjectName(u"decisionComment"_s);
+    comment->setPlaceholderText(L10n::t(u"Your comment"_s));
+    comment->setAccessibleName(L10n::t(u"Your comment"_s));
+    comment->setTabChangesFocus(true);
+    const int lineHeight = comment->fontMetrics().lineSpacing();
+    comment->setMinimumHeight(lineHeight * 2 + 16);
+    comment->setMaximumHeight(lineHeight * 5 + 16);
+    dialog->addContent(comment);
+    comment->setFocus();
+    const QPointer<QPlainTextEdit> field(comment);
+    // The dialog is deleted later: its text is read before that.
+    QString text;
+    QObject::connect(dialog, &QDialog::finished, dialog, [field, &text] {
+        if (field)
+            text = field->toPlainText().trimmed();
+    });
+    const bool yes = co_await askChoice(this, dialog);
+    if (!yes || !self)
+        co_return;
+    if (text.isEmpty()) {
+        _showMessage(L10n::t(u"A comment is required."_s));
+        co_return;
+    }
+    co_await _decide(decision, text);
+}
+
+QCoro::Task<> MeetingDetailScreen::_decide(QString decision, QString comment)
+{
+    if (!_approval || !_approval->hasMyAction())
+        co_return;
+    const QPointer<MeetingDetailScreen> self(this);
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    _setBusy(true);
+    std::optional<MeetingApprovalStatus> decided;
+    QString failure;
+    try {
+        decided = co_await repository->decideApproval(_invitation.meetingId, comment, decision,
+                                                      _approval->myActionableDecisionId);
+    } catch (...) {
+        failure = userErrorMessage(std::current_exception());
+        if (failure.isEmpty())
+            failure = L10n::t(u"Could not record your decision"_s);
+    }
+    if (!self)
+        co_return;
+    if (decided) {
+        _approval = decided;
+        _showMessage(meeting_detail::decisionDoneMessage(decision));
+        _render();
+    } else {
+        _showMessage(failure);
+    }
+    _setBusy(false);
+}
+
+} // namespace quorvel

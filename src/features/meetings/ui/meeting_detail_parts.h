@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/widgets/app_icon.h"
+
+#include <QColor>
+#include <QString>
+#include <functional>
+
+class QPushButton;
+class QWidget;
+
+namespace quorvel {
+
+class KitText;
+
+// The small building blocks of the meeting page's sections.
+namespace detail_parts {
+
+// Text in the page's styles.
+KitText* bold(const QString& text, QWidget* parent, double size = 15);
+KitText* plain(const QString& text, QWidget* parent, double size = 14);
+KitText* muted(const QString& text, QWidget* parent, double size = 13);
+KitText* colored(const QString& text, QColor color, QWidget* parent, QFont::Weight weight = QFont::DemiBold,
+                 double size = 14);
+// A bordered card with rounded corners, `objectName` naming it.
+QWidget* card(const QString& objectName, QWidget* parent);
+// A tinted box with rounded corners.
+QWidget* tintedBox(const QString& objectName, QColor tone, QWidget* parent);
+// A thin line between sections.
+QWidget* divider(QWidget* parent);
+// An outlined button whose text and outline take `tone` (the outline at half strength).
+QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, double textSize = 12.5);
+// A filled button in `tone` with white text.
+QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent,
+                         AppIcon::Glyph icon = AppIcon::none);
+// The glyph a wide button shows before its label: none in right-to-left text, where a styled button
+// with an icon draws its label at the wrong end.
+AppIcon::Glyph buttonGlyph(AppIcon::Glyph glyph);
+// A button that adds the glyph before its label, in the colour of its text.
+void setGlyph(QPushButton* button, AppIcon::Glyph icon, std::function<QColor()> color);
+
+} // namespace detail_parts
+
+} // namespace quorvel

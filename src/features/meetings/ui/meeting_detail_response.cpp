@@ -1,0 +1,183 @@
+// The meeting page's answer section: answering the invitation, delegating attendance and deciding on
+// a delegation received.
+#include "core/l10n/l10n.h"
+#include "core/state/provider_scope.h"
+#include "core/util/async.h"
+#include "core/widgets/async_value_widget.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "features/auth/auth_providers.h"
+#include "features/meetings/meeting_detail_rules.h"
+#include "features/meetings/meetings_providers.h"
+#include "features/meetings/ui/delegate_dialog.h"
+#include "features/meetings/ui/meeting_detail_parts.h"
+#include "features/meetings/ui/meeting_detail_screen.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+using namespace detail_parts;
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF1F7D32);
+const QColor kAmber = QColor::fromRgba(0xFFE08600);
+const QColor kRed = QColor::fromRgba(0xFFB3261E);
+const QColor kAccentBlue = QColor::fromRgba(0xFF0078AE);
+
+KitText* notice(const QString& text, QWidget* parent)
+{
+    KitText* line = muted(text, parent, 14);
+    line->setObjectName(u"responseNotice"_s);
+    return line;
+}
+
+} // namespace
+
+QWidget* MeetingDetailScreen::_rsvpDelegationSection(QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    section->setObjectName(u"responseSection"_s);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(bold(L10n::t(u"Your response"_s), section));
+    auto* frame = new AsyncValueWidget(section);
+    frame->setObjectName(u"responseFrame"_s);
+    const QString id = _invitation.meetingId;
+    frame->setOnRetry([this, id] { _scope.invalidate(meetingResponseStateProvider(id)); });
+    column->addWidget(frame);
+    _scope.watch(
+        frame, meetingResponseStateProvider(id), [this, frame](const AsyncValue<MeetingResponseState>& v) {
+            frame->setValue(v, [this](const MeetingResponseState& state) { return _responseBody(state); });
+        });
+    return section;
+}
+
+QWidget* MeetingDetailScreen::_responseBody(const MeetingResponseState& state)
+{
+    using Kind = meeting_detail::ResponseView::Kind;
+    const meeting_detail::ResponseView view = meeting_detail::responseView(state, _m);
+    auto* body = new QWidget;
+    body->setObjectName(u"responseBody"_s);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    switch (view.kind) {
+    case Kind::notice:
+        column->addWidget(notice(view.text, body));
+        break;
+    case Kind::pendingDelegation: {
+        column->addWidget(notice(view.text, body));
+        if (!view.note.isEmpty()) {
+            KitText* note = muted(view.note, body, 13);
+            note->setObjectName(u"delegationNote"_s);
+            column->addWidget(note);
+        }
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        QPushButton* accept = _obeysBusy(KitButton::filled(L10n::t(u"Accept delegation"_s), body));
+        accept->setObjectName(u"acceptDelegationButton"_s);
+        connect(accept, &QPushButton::clicked, this, [this] { _decision(true); });
+        QPushButton* reject = _obeysBusy(KitButton::outlined(L10n::t(u"Reject"_s), body));
+        reject->setObjectName(u"rejectDelegationButton"_s);
+        connect(reject, &QPushButton::clicked, this, [this] { _decision(false); });
+        row->addWidget(accept, 1);
+        row->addWidget(reject, 1);
+        column->addLayout(row);
+        break;
+    }
+    case Kind::delegation:
+        column->addWidget(notice(view.text, body));
+        if (view.canRevoke) {
+            QPushButton* revoke = _obeysBusy(KitButton::outlined(L10n::t(u"Revoke delegation"_s), body));
+            revoke->setObjectName(u"revokeButton"_s);
+            setGlyph(revoke, AppIcon::refresh, [] { return KitPalette::current().primary; });
+            connect(revoke, &QPushButton::clicked, this, &MeetingDetailScreen::_revoke);
+            column->addWidget(revoke, 0, Qt::AlignLeading);
+        }
+        break;
+    case Kind::answers: {
+        if (!view.current.isEmpty()) {
+            KitText* current = colored(view.current, kAccentBlue, body);
+            current->setObjectName(u"currentResponse"_s);
+            column->addWidget(current);
+        }
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        struct Answer {
+            QString word;
+            QString label;
+            QColor tone;
+        };
+        const QList<Answer> answers{{u"accept"_s, L10n::t(u"Accept"_s), kGreen},
+                                    {u"tentative"_s, L10n::t(u"Tentative"_s), kAmber},
+                                    {u"decline"_s, L10n::t(u"Decline"_s), kRed}};
+        for (const Answer& a : answers) {
+            QPushButton* button = _obeysBusy(tonedOutlined(a.label, a.tone, body));
+            button->setObjectName(a.word + u"Button"_s);
+            connect(button, &QPushButton::clicked, this, [this, a] { _respond(a.word, a.label); });
+            row->addWidget(button, 1);
+        }
+        column->addLayout(row);
+        QPushButton* delegate =
+            _obeysBusy(KitButton::outlined(L10n::t(u"Delegate to another member"_s), body));
+        delegate->setObjectName(u"delegateButton"_s);
+        setGlyph(delegate, AppIcon::sync, [] { return KitPalette::current().primary; });
+        connect(delegate, &QPushButton::clicked, this, [this] { spawn(_delegate()); });
+        column->addWidget(delegate);
+        break;
+    }
+    }
+    return body;
+}
+
+void MeetingDetailScreen::_respond(const QString& response, const QString& label)
+{
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    const QString id = _invitation.meetingId;
+    spawn(_run([repository, id, response] { return repository->respond(id, response); },
+               L10n::f(u"Response: {0}"_s, {label})));
+}
+
+QCoro::Task<> MeetingDetailScreen::_delegate()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    const QString id = _invitation.meetingId;
+    auto* dialog = new DelegateDialog(repository, id, *_scope.read(sessionClockProvider));
+    const std::optional<DelegateResult> result = co_await DelegateDialog::ask(this, dialog);
+    if (!result || !self)
+        co_return;
+    // Both built before the wait: the compiler mishandles braced lists and lambda captures inside an
+    // awaited call.
+    const QString done = L10n::f(u"Delegated to {0}"_s, {result->email});
+    std::function<QCoro::Task<MeetingResponseState>()> action = [repository, id, chosen = *result] {
+        return repository->delegate(id, chosen.email, chosen.expiresOn, chosen.note);
+    };
+    co_await _run(std::move(action), done);
+}
+
+void MeetingDetailScreen::_revoke()
+{
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    const QString id = _invitation.meetingId;
+    spawn(_run([repository, id] { return repository->revokeDelegation(id); },
+               L10n::t(u"Delegation revoked"_s)));
+}
+
+void MeetingDetailScreen::_decision(bool accept)
+{
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    const QString id = _invitation.meetingId;
+    spawn(_run([repository, id, accept] { return repository->delegationDecision(id, accept); },
+               accept ? L10n::t(u"Delegation accepted"_s) : L10n::t(u"Delegation rejected"_s)));
+}
+
+} // namespace quorvel
