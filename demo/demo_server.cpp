@@ -49,6 +49,9 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _account = std::make_unique<DemoAccount>(_data, _users, *_server);
     _pack = std::make_unique<DemoPack>(_data, _users, *_server);
     _loadRoutes();
+    // After the file routes: the desk's answers take the place of the fixed ones.
+    _desk = std::make_unique<DemoMeetingDesk>(_users, *_server,
+                                              [this](const QString& file) { return _fileBody(file); });
 }
 
 DemoServer::~DemoServer() = default;
@@ -112,12 +115,19 @@ TestResponse DemoServer::_serveFile(const QString& file, int status, const Recor
     QFile data(_data.filePath(name));
     if (!data.open(QIODevice::ReadOnly))
         return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
-    QByteArray body = data.readAll();
     if (name.endsWith(u".png"_s))
-        return TestResponse::bytes(body, "image/png", status);
+        return TestResponse::bytes(data.readAll(), "image/png", status);
+    return TestResponse::bytes(_fileBody(name), "application/json; charset=utf-8", status);
+}
+
+QByteArray DemoServer::_fileBody(const QString& name) const
+{
+    QFile data(_data.filePath(name));
+    if (!data.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray body = data.readAll();
     body.replace("{{baseUrl}}", _server->baseUrl().toString().toUtf8());
-    body = resolveDayTokens(std::move(body), _startDay);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return resolveDayTokens(std::move(body), _startDay);
 }
 
 TestResponse DemoServer::_packExport(const RecordedRequest& request) const

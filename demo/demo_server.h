@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_account.h"
+#include "demo_meeting_desk.h"
 #include "demo_pack.h"
 #include "demo_user.h"
 
@@ -49,6 +50,8 @@ public:
 private:
     void _loadUsers();
     void _loadRoutes();
+    // A data file's body as served: the server's address and the days filled in.
+    QByteArray _fileBody(const QString& name) const;
     TestResponse _serveFile(const QString& file, int status, const RecordedRequest& request) const;
     TestResponse _packExport(const RecordedRequest& request) const;
 
@@ -58,6 +61,7 @@ private:
     QList<DemoUser> _users;
     std::unique_ptr<DemoAccount> _account;
     std::unique_ptr<DemoPack> _pack;
+    std::unique_ptr<DemoMeetingDesk> _desk;
 };
 
 } // namespace quorvel

@@ -33,4 +33,13 @@ QJsonObject DemoUser::summaryJson() const
     return {{u"id"_s, id}, {u"userName"_s, userName}, {u"fullName"_s, fullName}, {u"email"_s, email}};
 }
 
+const DemoUser* demoUserWithToken(const QList<DemoUser>& users, const QString& token)
+{
+    for (const DemoUser& user : users) {
+        if (user.token == token)
+            return &user;
+    }
+    return nullptr;
+}
+
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 namespace quorvel {
@@ -29,5 +30,8 @@ struct DemoUser {
     // The "user" object of the sign-in answer.
     QJsonObject summaryJson() const;
 };
+
+// The member whose sign-in token `token` is, or null.
+const DemoUser* demoUserWithToken(const QList<DemoUser>& users, const QString& token);
 
 } // namespace quorvel

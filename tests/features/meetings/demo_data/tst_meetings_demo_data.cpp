@@ -3,6 +3,7 @@
 #include "core/network/http/http_client.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/merge_meetings_feed.h"
+#include "features/meetings/realtime/meeting_realtime_service.h"
 #include "features/organisation/subsidiary_repository.h"
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
@@ -27,9 +28,14 @@ private slots:
     void viewOnlyMeetingsJoinWithGrants();
     void meetingDetailsAreServed();
     void workspacesHaveCompanies();
+    void writesAreKeptForEachMember();
 
 private:
+    // The repository as one demo member (by index in users.json) sees it.
+    std::unique_ptr<MeetingsRepository> _as(int user);
+
     std::unique_ptr<DemoServer> _demo;
+    QList<std::shared_ptr<HttpClient>> _clients;
     std::shared_ptr<HttpClient> _http;
     std::unique_ptr<MeetingsRepository> _repo;
 };
@@ -45,8 +51,18 @@ void MeetingsDemoDataTest::initTestCase()
     _repo = std::make_unique<MeetingsRepository>(_http);
 }
 
+std::unique_ptr<MeetingsRepository> MeetingsDemoDataTest::_as(int user)
+{
+    HttpClientOptions options;
+    options.baseUrl = _demo->server().baseUrl();
+    options.headers.append({"Authorization", "Bearer " + _demo->users().at(user).token.toUtf8()});
+    _clients.append(HttpClient::create(options));
+    return std::make_unique<MeetingsRepository>(_clients.last());
+}
+
 void MeetingsDemoDataTest::cleanupTestCase()
 {
+    _clients.clear();
     _repo.reset();
     _http.reset();
     _demo.reset();
@@ -156,4 +172,66 @@ void MeetingsDemoDataTest::workspacesHaveCompanies()
 }
 
 QTEST_GUILESS_MAIN(MeetingsDemoDataTest)
+// The demo road: Sofia answers and takes a delegation, Amira publishes and submits, Daniel decides; each
+// write is kept for the run, seen from each member's side, and announced on the meeting hub.
+void MeetingsDemoDataTest::writesAreKeptForEachMember()
+{
+    using testing::waitTask;
+    const auto amira = _as(0);
+    const auto daniel = _as(1);
+    const QString token = _demo->users().at(2).token;
+    MeetingRealtimeService notices({.apiBaseUrl = _demo->server().baseUrl(),
+                                    .accessToken = [token]() -> QCoro::Task<QString> { co_return token; },
+                                    .onDeviceCommand = {},
+                                    .clock = nullptr});
+    notices.start();
+    QTRY_VERIFY(notices.isConnected());
+
+    // Sofia answers the December board meeting.
+    const MeetingResponseState answered = waitTask(_repo->respond(u"brd-2026-12"_s, u"decline"_s));
+    QCOMPARE(answered.self()->responseStatusLabel, u"Declined"_s);
+    QCOMPARE(waitTask(_repo->responseState(u"brd-2026-12"_s)).self()->responseStatusLabel, u"Declined"_s);
+    // Daniel's own row is untouched.
+    QCOMPARE(waitTask(daniel->responseState(u"brd-2026-12"_s)).self()->responseStatusLabel, u"Accepted"_s);
+
+    // The delegation Daniel handed Sofia waits for her.
+    std::optional<ParticipantState> pending = waitTask(_repo->responseState(u"aud-adhoc-cyber"_s)).self();
+    QVERIFY(pending && pending->isPendingDelegate && !pending->delegationNote.isEmpty());
+    waitTask(_repo->delegationDecision(u"aud-adhoc-cyber"_s, true));
+    QVERIFY(waitTask(_repo->responseState(u"aud-adhoc-cyber"_s)).self()->isActiveDelegate);
+    QCOMPARE(waitTask(daniel->responseState(u"aud-adhoc-cyber"_s)).self()->responseStatus, 4);
+
+    // Amira publishes a reviewed meeting she organises; everybody's overview follows.
+    waitTask(amira->publishMeeting(u"gov-2027-03"_s));
+    bool published = false;
+    for (const MeetingInvitation& m : waitTask(amira->organizedMeetings(u"amira.haddad@northwind.example"_s)))
+        published |= m.meetingId == u"gov-2027-03"_s && m.isPublished;
+    QVERIFY(published);
+    // Her invitations show her as the organiser.
+    for (const MeetingInvitation& m : waitTask(amira->myInvitations()).meetings)
+        QCOMPARE(m.participantRole, u"Organizer"_s);
+
+    // The strategy offsite's chain: Sofia's legal review, then Daniel, the chair; then Amira may publish.
+    const std::optional<MeetingApprovalStatus> before =
+        waitTask(amira->fetchApprovalStatus(u"str-2027-01"_s));
+    QVERIFY(before && before->isOrganiser && !before->canPublish && !before->hasMyAction());
+    QVERIFY(!waitTask(daniel->fetchApprovalStatus(u"str-2027-01"_s))->hasMyAction());
+    const std::optional<MeetingApprovalStatus> legal = waitTask(_repo->fetchApprovalStatus(u"str-2027-01"_s));
+    QVERIFY(legal && legal->hasMyAction());
+    QVERIFY(waitTask(_repo->decideApproval(u"str-2027-01"_s, QString(), u"Approved"_s,
+                                           legal->myActionableDecisionId))
+                .isInProgress());
+    const std::optional<MeetingApprovalStatus> chair =
+        waitTask(daniel->fetchApprovalStatus(u"str-2027-01"_s));
+    QVERIFY(chair && chair->hasMyAction() && !chair->isOrganiser);
+    QCOMPARE(chair->myActionableStageName, u"Chair"_s);
+    const MeetingApprovalStatus decided = waitTask(
+        daniel->decideApproval(u"str-2027-01"_s, QString(), u"Approved"_s, chair->myActionableDecisionId));
+    QVERIFY(decided.isApproved());
+    QVERIFY(waitTask(amira->fetchApprovalStatus(u"str-2027-01"_s))->canPublish);
+
+    // Every write was announced: an answer, a delegation decision, a publish and two approvals.
+    QTRY_COMPARE(notices.meetingTick(), 5);
+}
+
 #include "tst_meetings_demo_data.moc"
