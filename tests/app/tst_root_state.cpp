@@ -326,16 +326,17 @@ private Q_SLOTS:
     void unauthorisedRequestReturnsToSignIn()
     {
         App a;
-        a.h.server->setAcceptedTokens({u"another-token"_s});
-        a.h.server->routeJson("GET", u"/api/meetings/my-invitations"_s, QJsonObject{}, 200,
-                              TestOrgServer::Auth::Bearer);
+        // Only this route checks the token, so the shell's own reads stay out of the way.
+        const QString guarded = u"/api/account/devices"_s;
+        a.h.server->routeJson("GET", guarded, QJsonArray{}, 200, TestOrgServer::Auth::Bearer);
         a.startRestoredMember();
+        // The token stops being accepted while the member works in the shell.
+        a.h.server->setAcceptedTokens({u"another-token"_s});
         a.scope().read(selectedCompanyProvider.notifier).set(u" c-7 "_s);
 
-        const HttpResponse answer =
-            waitTask(a.scope().read(dioProvider)->get(u"/api/meetings/my-invitations"_s));
+        const HttpResponse answer = waitTask(a.scope().read(dioProvider)->get(guarded));
         QCOMPARE(answer.status, 401);
-        const RecordedRequest sent = a.h.server->lastRequest("GET", u"/api/meetings/my-invitations"_s);
+        const RecordedRequest sent = a.h.server->lastRequest("GET", guarded);
         QCOMPARE(sent.bearerToken(), u"tok-member-1"_s);
         QCOMPARE(sent.header("X-Company-Id"), "c-7");
         QCOMPARE(sent.header("X-Client-Screen"), "/");

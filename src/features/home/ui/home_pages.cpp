@@ -6,6 +6,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/home/home_navigation.h"
+#include "features/meetings/ui/meetings_screen.h"
 #include "features/notifications/ui/notifications_screen.h"
 
 using namespace Qt::StringLiterals;
@@ -30,12 +31,9 @@ QWidget* sideStandIn(const QString& objectName, const QString& englishTitle, con
     return page;
 }
 
-QWidget* meetingsScreen(ProviderScope&)
+QWidget* meetingsScreen(ProviderScope& scope)
 {
-    return sectionStandIn(
-        u"meetingsScreen"_s,
-        u"The meetings list comes here: current, past and calendar tabs, filters by workspace "
-        "and type, search and the meeting cards."_s);
+    return new MeetingsScreen(scope);
 }
 
 QWidget* surveysScreen(ProviderScope&)
