@@ -533,9 +533,13 @@ private Q_SLOTS:
         QTest::mouseClick(a.warning()->stayButton(), Qt::LeftButton);
         QTRY_VERIFY(!a.warning());
         QVERIFY(a.app->idleWatch().isArmed());
-        QCOMPARE(a.clock.timeToNextTimer(), 30'000ms);
         QCOMPARE(a.location(), u"/"_s);
         QVERIFY(a.h.stored(k::kAccessToken).has_value());
+        // A whole new minute from the click.
+        a.advance(29s);
+        QVERIFY(!a.warning());
+        a.advance(1s);
+        QTRY_VERIFY(a.warning());
     }
 
     void typingKeepsTheSessionAlive()
@@ -569,8 +573,9 @@ private Q_SLOTS:
         QCOMPARE(busyScreens().value(), 0);
         // Armed at once, from the moment the call screen closed.
         QVERIFY(a.app->idleWatch().isArmed());
-        QCOMPARE(a.clock.timeToNextTimer(), 30'000ms);
-        a.advance(30s);
+        a.advance(29s);
+        QVERIFY(!a.warning());
+        a.advance(1s);
         QTRY_VERIFY(a.warning());
     }
 

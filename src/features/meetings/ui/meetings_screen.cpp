@@ -13,6 +13,7 @@
 #include "core/widgets/page_navigator.h"
 #include "features/actions/actions_providers.h"
 #include "features/auth/auth_providers.h"
+#include "features/home/ui/home_pages.h"
 #include "features/live/ui/live_workspace_screen.h"
 #include "features/meetings/meetings_filters.h"
 #include "features/meetings/meetings_providers.h"
@@ -23,7 +24,9 @@
 #include "features/meetings/ui/meetings_calendar.h"
 #include "features/meetings/ui/meetings_rail.h"
 #include "features/meetings/ui/meetings_tab_bar.h"
+#include "features/notifications/notifications_providers.h"
 #include "features/notifications/ui/notifications_screen.h"
+#include "features/organisation/organisation_providers.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/workspaces/workspaces_providers.h"
 #include "router/root_navigator_key.h"
@@ -107,6 +110,26 @@ MeetingsScreen::MeetingsScreen(ProviderScope& scope, QWidget* parent) : QWidget(
     scope.watch(this, feedWorkspaceCompaniesProvider, [this](const AsyncValue<WorkspaceCompanies>& map) {
         _context.feedWorkspaceCompanies = map.hasValue() ? map.value() : WorkspaceCompanies();
         _contextChanged();
+    });
+    scope.watch(this, selectedWorkspaceProvider, [this](const QString& name) {
+        _context.selectedWorkspace = name;
+        _contextChanged();
+    });
+    scope.watch(this, myCompaniesProvider, [this](const QList<CompanyBranding>& companies) {
+        _context.myCompanies = companies;
+        _contextChanged();
+    });
+    scope.watch(this, selectedCompanyWorkspaceNamesProvider, [this](const QStringList& names) {
+        _context.selectedCompanyWorkspaceNames = QSet<QString>(names.cbegin(), names.cend());
+        _contextChanged();
+    });
+    scope.watch(this, workspaceNameCompanyProvider, [this](const QHash<QString, CompanyBranding>& map) {
+        _context.workspaceNameCompany = map;
+        _contextChanged();
+    });
+    scope.watch(this, unreadCountProvider, [this](const AsyncValue<int>& count) {
+        _unread = count.hasValue() ? count.value() : 0;
+        _updateRail();
     });
     scope.watch(this, actionsProvider, [this](const AsyncValue<ActionListResult>& actions) {
         _openActionCount = actions.hasValue() ? openActionCount(actions.value().items) : 0;
@@ -352,8 +375,8 @@ void MeetingsScreen::setTypeFilter(const QString& type)
 
 void MeetingsScreen::setWorkspace(const QString& name)
 {
-    _context.selectedWorkspace = name;
-    _rebuild();
+    // The workspace is chosen for the whole application; the watch above redraws the list.
+    _scope.read(selectedWorkspaceProvider.notifier).set(name);
 }
 
 void MeetingsScreen::refresh()
@@ -418,6 +441,8 @@ void MeetingsScreen::_openLive(const MeetingInvitation& m)
 
 void MeetingsScreen::_openActions()
 {
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(home_pages::sidePage(_scope, u"actions"_s));
 }
 
 void MeetingsScreen::_openNotifications()

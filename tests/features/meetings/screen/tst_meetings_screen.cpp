@@ -24,6 +24,8 @@
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/meetings/ui/meetings_tab_bar.h"
 #include "features/meetings/ui/pack_download_menu.h"
+#include "features/notifications/ui/notifications_screen.h"
+#include "features/workspaces/workspaces_providers.h"
 #include "org_server/test_org_server.h"
 #include "support/accessibility_check.h"
 #include "support/fake_secure_store.h"
@@ -217,6 +219,7 @@ private slots:
     void filtersAndSearchChangeBadgesNotRail();
     void staleTypeFilterDisappears();
     void railFromSevenHundredPixels();
+    void followsTheShellsSelectionsAndCounts();
     void cardsOpenTheMeetingWithItsGrant();
     void realtimeNoticeRefreshes();
     void unreachableServer_data();
@@ -325,6 +328,31 @@ void MeetingsScreenTest::railFromSevenHundredPixels()
     QCOMPARE(h.screen->rail()->width(), MeetingsRail::kWidth);
     // At the end side: the right in English.
     QVERIFY(h.screen->rail()->x() > h.screen->body()->x());
+}
+
+void MeetingsScreenTest::followsTheShellsSelectionsAndCounts()
+{
+    Harness h(standardFeed(), {}, [](TestOrgServer& server) {
+        server.routeJson("GET", u"/api/notifications"_s, QJsonObject{{u"unreadCount"_s, 12}});
+    });
+    WAIT_LOADED(h);
+    MeetingsRail* rail = h.screen->rail();
+    QTRY_COMPARE(rail->unreadTile()->count(), 12);
+
+    // The workspace is the application's: chosen elsewhere, the list follows; chosen here, the
+    // application follows.
+    h.scope->read(selectedWorkspaceProvider.notifier).set(u"Audit Committee"_s);
+    QCOMPARE(h.screen->workspaceChip()->value(), u"Audit Committee"_s);
+    QVERIFY(h.shownIds().isEmpty());
+    h.screen->setWorkspace(u"Northwind Board"_s);
+    QCOMPARE(h.scope->read(selectedWorkspaceProvider), u"Northwind Board"_s);
+    QCOMPARE(h.badge(u"current"_s), 6);
+
+    QTest::mouseClick(rail->actionsTile(), Qt::LeftButton);
+    QCOMPARE(h.stack->depth(), 2);
+    h.stack->pop();
+    QTest::mouseClick(rail->unreadTile(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<NotificationsScreen*>(h.stack->top()));
 }
 
 void MeetingsScreenTest::cardsOpenTheMeetingWithItsGrant()
