@@ -4,33 +4,46 @@
 #include "core/platform/plugin_registrar.h"
 
 #include <qt6keychain/keychain.h>
+#include <type_traits>
 
 namespace quorvel {
 
 namespace {
 
-// Runs a job to its end. The job deletes itself after its finished signal, so its results are read
-// before control returns to the event loop.
-template <class JobT> QCoro::Task<> runJob(JobT* job, std::stop_token stop = {})
+// What a finished job answered, copied out of it: the job deletes itself after its finished signal,
+// while the waiting coroutine resumes later, from the event loop.
+struct JobOutcome {
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorString;
+    QString text;
+};
+
+// Runs a job to its end.
+template <class JobT> QCoro::Task<JobOutcome> runJob(JobT* job, std::stop_token stop = {})
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     // Settled by the job's end or by the caller giving up, whichever comes first: a store that never
     // answers must not keep this frame (and its caller's) waiting for ever. A job given up on deletes
     // itself whenever it does end.
-    const Deferred<void> finished;
-    QObject::connect(job, &QKeychain::Job::finished, job, [finished] { finished.resolve(); });
+    const Deferred<JobOutcome> finished;
+    QObject::connect(job, &QKeychain::Job::finished, job, [finished, job] {
+        JobOutcome outcome{job->error(), job->errorString(), {}};
+        if constexpr (std::is_same_v<JobT, QKeychain::ReadPasswordJob>)
+            outcome.text = job->textData();
+        finished.resolve(std::move(outcome));
+    });
     const std::stop_callback onStop(stop, [finished] {
         finished.reject(SecureStorageException("The credential store did not answer in time"));
     });
     job->start();
-    co_await finished;
+    co_return co_await finished;
 }
 
-[[noreturn]] void fail(const char* action, const QString& key, const QKeychain::Job& job)
+[[noreturn]] void fail(const char* action, const QString& key, const JobOutcome& outcome)
 {
     throw SecureStorageException(QStringLiteral("Could not %1 \"%2\" in the credential store: %3")
-                                     .arg(QLatin1String(action), key, job.errorString())
+                                     .arg(QLatin1String(action), key, outcome.errorString)
                                      .toStdString());
 }
 
@@ -50,12 +63,12 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::readUnlessStopped(QSt
 {
     auto* job = new QKeychain::ReadPasswordJob(_service);
     job->setKey(key);
-    co_await runJob(job, stop);
-    if (job->error() == QKeychain::EntryNotFound)
+    const JobOutcome outcome = co_await runJob(job, stop);
+    if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
-    if (job->error() != QKeychain::NoError)
-        fail("read", key, *job);
-    co_return job->textData();
+    if (outcome.error != QKeychain::NoError)
+        fail("read", key, outcome);
+    co_return outcome.text;
 }
 
 QCoro::Task<> KeychainSecureStorage::write(QString key, QString value)
@@ -63,18 +76,18 @@ QCoro::Task<> KeychainSecureStorage::write(QString key, QString value)
     auto* job = new QKeychain::WritePasswordJob(_service);
     job->setKey(key);
     job->setTextData(value);
-    co_await runJob(job);
-    if (job->error() != QKeychain::NoError)
-        fail("write", key, *job);
+    const JobOutcome outcome = co_await runJob(job);
+    if (outcome.error != QKeychain::NoError)
+        fail("write", key, outcome);
 }
 
 QCoro::Task<> KeychainSecureStorage::remove(QString key)
 {
     auto* job = new QKeychain::DeletePasswordJob(_service);
     job->setKey(key);
-    co_await runJob(job);
-    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
-        fail("delete", key, *job);
+    const JobOutcome outcome = co_await runJob(job);
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        fail("delete", key, outcome);
 }
 
 void RegisterSecureStoragePlugin(PluginRegistrar* registrar)
