@@ -21,13 +21,16 @@
 #include "support/screenshots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 using namespace quorvel;
@@ -287,6 +290,7 @@ private Q_SLOTS:
     void delegateDialogSendsChoice();
     void decisionNeedsAComment();
     void venueOpensOnlyWebAddresses();
+    void sharingCopiesOrMailsTheLink();
     void participantsStates_data();
     void participantsStates();
     void joinsOnOpenAndLeavesOnClose();
@@ -726,6 +730,36 @@ void MeetingDetailScreenTest::venueOpensOnlyWebAddresses()
     refused.click(u"venueRow"_s);
     QTRY_COMPARE(refused.message(), u"Could not open the location."_s);
     QVERIFY(refused.launcher->opened.isEmpty());
+}
+
+void MeetingDetailScreenTest::sharingCopiesOrMailsTheLink()
+{
+    Harness h;
+    h.open(invitation({.title = QString(), .teams = u"https://teams.example/j/42"_s}));
+    h.click(u"copyTeamsLink"_s);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"https://teams.example/j/42"_s);
+    QCOMPARE(h.message(), u"Teams link copied"_s);
+
+    const QString link = h.server().baseUrl().toString() + u"/m/"_s + kId;
+    QVERIFY(h.page->shareButton()->isVisible());
+    h.page->shareButton()->click();
+    QTRY_VERIFY(h.window.findChild<QWidget*>(u"meetingShareSheet"_s));
+    QCOMPARE(h.window.findChild<KitText*>(u"shareLinkText"_s)->text(), link);
+    h.window.findChild<QPushButton*>(u"copyLinkButton"_s)->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), link);
+    QCOMPARE(h.message(), u"Link copied"_s);
+    QTRY_VERIFY(!h.window.findChild<QWidget*>(u"meetingShareSheet"_s));
+
+    // "Share" hands the desktop a new e-mail with the subject and the link.
+    h.page->shareButton()->click();
+    QTRY_VERIFY(h.window.findChild<QPushButton*>(u"shareLinkButton"_s));
+    h.window.findChild<QPushButton*>(u"shareLinkButton"_s)->click();
+    QTRY_COMPARE(h.launcher->opened.size(), 1);
+    const QUrl mail = h.launcher->opened.first();
+    QCOMPARE(mail.scheme(), u"mailto"_s);
+    const QUrlQuery query(mail);
+    QCOMPARE(query.queryItemValue(u"subject"_s, QUrl::FullyDecoded), u"Quorvel — Meeting: Meeting"_s);
+    QCOMPARE(query.queryItemValue(u"body"_s, QUrl::FullyDecoded), u"Quorvel — Meeting: Meeting\n"_s + link);
 }
 
 void MeetingDetailScreenTest::participantsStates_data()
