@@ -70,6 +70,11 @@ QString PageScaffold::title() const
     return _title->text();
 }
 
+void PageScaffold::setTitle(const QString& title)
+{
+    _title->setText(title);
+}
+
 void PageScaffold::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);

@@ -19,6 +19,7 @@ public:
 
     QWidget* body() const { return _body; }
     QString title() const;
+    void setTitle(const QString& title);
     QToolButton* backButton() const { return _back; }
 
 protected:

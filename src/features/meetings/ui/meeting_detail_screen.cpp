@@ -202,6 +202,7 @@ void MeetingDetailScreen::_showMessage(const QString& text) const
 void MeetingDetailScreen::_render()
 {
     const int scrolled = _scroll->verticalScrollBar()->value();
+    setTitle(meeting_detail::pageTitle(_m));
     auto* content = new QWidget;
     content->setObjectName(u"detailContent"_s);
     auto* column = new QVBoxLayout(content);

@@ -819,6 +819,7 @@ void MeetingDetailScreenTest::noticeReloadsAndNothingAfterLeaving()
     QTRY_COMPARE(h.server().requests("GET", kMeetingPath + u"/approval-status"_s).size(), 1);
     h.server().hub(kHub).sendToAll(u"OnMeetingUpdated"_s, {});
     QTRY_COMPARE(h.page->meeting().meetingTitle, fresh.title);
+    QCOMPARE(h.page->title(), fresh.title);
     QTRY_COMPARE(h.server().requests("GET", kMeetingPath + u"/approval-status"_s).size(), 2);
 
     h.stack->pop();
