@@ -760,6 +760,17 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         g.line(12, 5, 12, 19);
         g.line(5, 12, 19, 12);
         break;
+    case AppIcon::zoomIn:
+        g.circle(10.5, 10.5, 6.5);
+        g.line(15.3, 15.3, 20.2, 20.2);
+        g.line(10.5, 7.5, 10.5, 13.5);
+        g.line(7.5, 10.5, 13.5, 10.5);
+        break;
+    case AppIcon::zoomOut:
+        g.circle(10.5, 10.5, 6.5);
+        g.line(15.3, 15.3, 20.2, 20.2);
+        g.line(7.5, 10.5, 13.5, 10.5);
+        break;
     }
 }
 

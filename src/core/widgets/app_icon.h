@@ -83,6 +83,8 @@ public:
         visibility,
         visibilityOff,
         add,
+        zoomIn,
+        zoomOut,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/pdf_document_view.h"
 #include "core/widgets/pdf_viewer_params.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@ class QStackedLayout;
 namespace quorvel {
 
 class PdfDocument;
-class PdfDocumentView;
 class PdfViewerController;
 
 // Shows PDF bytes: a spinner while they open (through the health probe and the resilient opening), the

@@ -13,8 +13,9 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
-#include "core/widgets/placeholder_page.h"
+#include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/resilient_pdf_view.h"
 #include "features/meetings/meetings_providers.h"
 
 #include <QPushButton>
@@ -101,9 +102,13 @@ PackVariantScreen::PackVariantScreen(ProviderScope& scope, QString meetingId, QS
     column->addStretch(1);
     _body->addWidget(error);
 
-    _pdfArea = placeholderNote(u"The exported pack is shown here once the PDF viewer is built."_s);
+    // The PDF: a viewer made for each byte array received.
+    _pdfArea = new QWidget(_body);
     _pdfArea->setObjectName(u"packPdf"_s);
+    auto* pdfLayout = new QVBoxLayout(_pdfArea);
+    pdfLayout->setContentsMargins(0, 0, 0, 0);
     _body->addWidget(_pdfArea);
+    _controller = new PdfViewerController(this);
 
     // The app bar: label, page indicator, zoom and open.
     auto* titleBlock = new QWidget;
@@ -114,10 +119,12 @@ PackVariantScreen::PackVariantScreen(ProviderScope& scope, QString meetingId, QS
     _subtitle->setObjectName(u"pageIndicator"_s);
     _subtitle->setMaxLines(1);
     titles->addWidget(_subtitle);
-    _zoomOut = barButton(AppIcon::search, L10n::t(u"Zoom out"_s), this);
+    _zoomOut = barButton(AppIcon::zoomOut, L10n::t(u"Zoom out"_s), this);
     _zoomOut->setObjectName(u"zoomOut"_s);
-    _zoomIn = barButton(AppIcon::search, L10n::t(u"Zoom in"_s), this);
+    connect(_zoomOut, &QToolButton::clicked, _controller, &PdfViewerController::zoomOut);
+    _zoomIn = barButton(AppIcon::zoomIn, L10n::t(u"Zoom in"_s), this);
     _zoomIn->setObjectName(u"zoomIn"_s);
+    connect(_zoomIn, &QToolButton::clicked, _controller, &PdfViewerController::zoomIn);
     _open = barButton(AppIcon::link, L10n::t(u"Open in another app"_s), this);
     _open->setObjectName(u"openExternally"_s);
     connect(_open, &QToolButton::clicked, this, &PackVariantScreen::openExternally);
@@ -171,12 +178,31 @@ QCoro::Task<> PackVariantScreen::_load()
         if (!self)
             co_return;
         _bytes = bytes;
+        _showPdf(bytes);
     } catch (...) {
         if (!self)
             co_return;
         _error = userErrorMessage(std::current_exception());
     }
     _render();
+}
+
+void PackVariantScreen::_showPdf(const QByteArray& bytes)
+{
+    delete _pdfView;
+    PdfViewerParams params;
+    params.margin = 8;
+    params.backgroundColor = QColor(0x20, 0x28, 0x33);
+    params.minZoom = 0.1;
+    params.maxZoom = 12.0;
+    // The viewer calls back only while it lives, and it lives inside this screen.
+    params.onViewerReady = [this](PdfDocument&, PdfViewerController& controller) {
+        controller.fitPage(1);
+        documentReady(controller.pageCount());
+    };
+    params.onPageChanged = [this](std::optional<int> page) { pageChanged(page); };
+    _pdfView = new ResilientPdfView(bytes, _meetingTitle, _controller, 1, std::move(params), _pdfArea);
+    _pdfArea->layout()->addWidget(_pdfView);
 }
 
 void PackVariantScreen::retry()

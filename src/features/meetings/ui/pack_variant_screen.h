@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/resilient_pdf_view.h"
 #include "features/meetings/pack_variant.h"
 
 #include <QByteArray>
@@ -15,6 +16,7 @@ namespace quorvel {
 
 class KitText;
 class PageScaffold;
+class PdfViewerController;
 class ProviderScope;
 
 // One exported variant of a meeting's pack: prepared by the server, shown page by page, and handed
@@ -34,6 +36,8 @@ public:
     QToolButton* zoomOutButton() const { return _zoomOut; }
     QToolButton* openButton() const { return _open; }
     bool isOpening() const { return _opening; }
+    // The viewer of the received copy; null before.
+    ResilientPdfView* pdfView() const { return _pdfView; }
 
     // What the viewer reports; a page change without a page number is ignored.
     void documentReady(int pageCount);
@@ -47,6 +51,7 @@ private:
     QCoro::Task<> _load();
     QCoro::Task<> _openExternally();
     void _render();
+    void _showPdf(const QByteArray& bytes);
 
     ProviderScope& _scope;
     QString _meetingId;
@@ -66,6 +71,8 @@ private:
     QWidget* _openSpinner;
     KitText* _errorLabel;
     QWidget* _pdfArea;
+    PdfViewerController* _controller;
+    QPointer<ResilientPdfView> _pdfView;
 };
 
 // Opens `variant` of the meeting's pack as a new page on the navigator that holds `context`.

@@ -8,9 +8,12 @@
 #include "core/theme/app_theme.h"
 #include "core/util/open_file.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/pdf_document_view.h"
+#include "core/widgets/resilient_pdf_view.h"
 #include "features/meetings/ui/pack_download_menu.h"
 #include "features/meetings/ui/pack_variant_screen.h"
 #include "org_server/test_org_server.h"
+#include "pdf/pdf_fixtures.h"
 #include "support/fake_secure_store.h"
 #include "support/screenshots.h"
 #include "url_launcher_plugin.h"
@@ -52,6 +55,14 @@ public Q_SLOTS:
 };
 
 // A meeting card's copy menu in a navigator, against the test organisation server.
+// The original is a real document; the other copies are only told apart by their bytes.
+QByteArray served(const QString& variantWord)
+{
+    if (variantWord == u"original"_s)
+        return testing::pdfFixtures().document;
+    return "%PDF-1.4 " + variantWord.toUtf8();
+}
+
 struct Harness {
     TestOrgServer server;
     QTemporaryDir folder;
@@ -63,7 +74,7 @@ struct Harness {
     explicit Harness(const QString& title)
     {
         server.route("GET", kExport, [](const RecordedRequest& r) {
-            return TestResponse::bytes("%PDF-1.4 " + r.queryValue(u"variant"_s).toUtf8(), "application/pdf");
+            return TestResponse::bytes(served(r.queryValue(u"variant"_s)), "application/pdf");
         });
         auto preferences = std::make_shared<PreferenceStore>(folder.filePath(u"preferences.ini"_s));
         preferences->setString(kApiBaseUrlKey, server.baseUrl().toString());
@@ -124,6 +135,8 @@ private slots:
     void eachVariantAsksAndSaves_data();
     void eachVariantAsksAndSaves();
     void failureShowsRetry();
+    void showsThePagesAndZooms_data() { testing::addAppearanceRows(); }
+    void showsThePagesAndZooms();
 
 private:
     QTemporaryDir _temp;
@@ -193,7 +206,7 @@ void PackVariantScreenTest::eachVariantAsksAndSaves()
     QCOMPARE(QFileInfo(saved).fileName(), file);
     QFile bytes(saved);
     QVERIFY(bytes.open(QIODevice::ReadOnly));
-    QCOMPARE(bytes.readAll(), "%PDF-1.4 " + word.toUtf8());
+    QCOMPARE(bytes.readAll(), served(word));
 }
 
 void PackVariantScreenTest::failureShowsRetry()
@@ -211,6 +224,33 @@ void PackVariantScreenTest::failureShowsRetry()
     screen->retry();
     QCOMPARE(screen->view(), PackVariantScreen::View::loading);
     QTRY_COMPARE(screen->view(), PackVariantScreen::View::pdf);
+}
+
+void PackVariantScreenTest::showsThePagesAndZooms()
+{
+    QFETCH(bool, dark);
+    QFETCH(bool, arabic);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+    Harness h(u"Board review"_s);
+    PackVariantScreen* screen = h.open(PackVariant::original);
+    QVERIFY(screen);
+    QCOMPARE(screen->pageIndicator(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(screen->pdfView() && screen->pdfView()->viewer(), 20000);
+    const int pages = int(testing::pdfFixtures().pageSizes.size());
+    QTRY_COMPARE(screen->pageIndicator(), L10n::f(u"Page {0} / {1}"_s, {1, pages}));
+    PdfDocumentView* viewer = screen->pdfView()->viewer();
+    QTRY_VERIFY(!viewer->pageImage(1).isNull());
+    QVERIFY(h.window.grab().save(
+        testing::screenshotPath(u"pack_variant_pdf_"_s + testing::appearanceName(dark, arabic))));
+
+    // The first page is fitted whole; zooming goes one step each way.
+    const double fitted = viewer->zoom();
+    QVERIFY(viewer->pageRect(1).height() <= viewer->viewport()->height());
+    QTest::mouseClick(screen->zoomInButton(), Qt::LeftButton);
+    QTRY_VERIFY(std::abs(viewer->zoom() - fitted * PdfDocumentView::kZoomStep) < 0.01);
+    QTest::mouseClick(screen->zoomOutButton(), Qt::LeftButton);
+    QTRY_VERIFY(std::abs(viewer->zoom() - fitted) < 0.01);
 }
 
 } // namespace quorvel
