@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -286,6 +287,8 @@ private Q_SLOTS:
     void publishConfirmsAndShowsPublished();
     void writesSendTheirBodies_data();
     void writesSendTheirBodies();
+    void approvalWritesSendTheirBodies_data();
+    void approvalWritesSendTheirBodies();
     void controlsAreDisabledWhileBusy();
     void delegateDialogSendsChoice();
     void decisionNeedsAComment();
@@ -569,6 +572,74 @@ void MeetingDetailScreenTest::writesSendTheirBodies()
     const bool succeeded = status < 300 && !message.contains(u"locked"_s);
     if (succeeded)
         QTRY_VERIFY(h.server().requests("GET", kManagementPath + u"/response-state"_s).size() > loads);
+}
+
+void MeetingDetailScreenTest::approvalWritesSendTheirBodies_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QJsonValue>("body"); // undefined: no body
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("chip"); // the chip afterwards
+
+    const QByteArray approved = QJsonDocument(approvalJson(u"Approved"_s, true, false, true)).toJson();
+    const QByteArray inReview = QJsonDocument(approvalJson(u"InProgress"_s, false, false, true)).toJson();
+    QTest::newRow("submit") << u"submitApprovalButton"_s << u"/approval-submit"_s << 200 << inReview
+                            << QJsonValue(QJsonValue::Undefined)
+                            << u"Submitted for approval. Reviewers have been notified."_s << u"In review"_s;
+    QTest::newRow("submit refused in plain text")
+        << u"submitApprovalButton"_s << u"/approval-submit"_s << 400 << QByteArray("  Chain is closed.  ")
+        << QJsonValue(QJsonValue::Undefined) << u"Chain is closed."_s << u"Changes requested"_s;
+    QTest::newRow("approve sends no comment")
+        << u"approveButton"_s << u"/approval-decide"_s << 200 << approved
+        << QJsonValue(QJsonObject{
+               {u"decisionId"_s, u"dec-1"_s}, {u"decision"_s, u"Approved"_s}, {u"comment"_s, u""_s}})
+        << u"Approved."_s << u"Approved"_s;
+    QTest::newRow("approve refused without a message")
+        << u"approveButton"_s << u"/approval-decide"_s << 422 << QByteArray("{}")
+        << QJsonValue(QJsonObject{
+               {u"decisionId"_s, u"dec-1"_s}, {u"decision"_s, u"Approved"_s}, {u"comment"_s, u""_s}})
+        << u"Could not record your decision."_s << u"Changes requested"_s;
+}
+
+void MeetingDetailScreenTest::approvalWritesSendTheirBodies()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QJsonValue, body);
+    QFETCH(QString, message);
+    QFETCH(QString, chip);
+    Harness h([&](TestOrgServer& s) {
+        // Changes were requested; the organiser may resubmit and the user still has a decision to take.
+        s.routeJson("GET", kMeetingPath + u"/approval-status"_s,
+                    approvalJson(u"ChangesRequested"_s, false, true, true, u"dec-1"_s));
+        s.route("POST", kMeetingPath + path, [answer, status](const RecordedRequest&) {
+            return answer.trimmed().startsWith('{') ? TestResponse::bytes(answer, "application/json", status)
+                                                    : TestResponse::text(answer, status);
+        });
+    });
+    h.open(invitation({.status = u"InReview"_s,
+                       .role = u"Organizer"_s,
+                       .published = false,
+                       .reviewed = true,
+                       .session = u"Scheduled"_s,
+                       .teams = {}}));
+    QTRY_VERIFY(h.button(control));
+    QCOMPARE(h.button(u"submitApprovalButton"_s)->text(), u"Resubmit for approval"_s);
+    h.click(control);
+    QTRY_COMPARE(h.message(), message);
+    const QList<RecordedRequest> posts = h.posts(kMeetingPath + path);
+    QCOMPARE(posts.size(), 1);
+    if (body.isUndefined())
+        QVERIFY(posts.first().body.isEmpty());
+    else
+        QCOMPARE(posts.first().json(), body);
+    QTRY_COMPARE(qobject_cast<AppPill*>(h.shown(u"approvalChip"_s))->text(), chip);
+    QVERIFY(!h.page->isBusy());
 }
 
 void MeetingDetailScreenTest::controlsAreDisabledWhileBusy()
