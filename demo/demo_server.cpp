@@ -47,6 +47,7 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         tokens.append(user.token);
     _server->setAcceptedTokens(tokens);
     _account = std::make_unique<DemoAccount>(_data, _users, *_server);
+    _offline = std::make_unique<DemoOffline>(*_server);
     _pack = std::make_unique<DemoPack>(_data, _users, *_server);
     _loadRoutes();
     // After the file routes: the desk's answers take the place of the fixed ones.

@@ -2,6 +2,7 @@
 
 #include "demo_account.h"
 #include "demo_meeting_desk.h"
+#include "demo_offline.h"
 #include "demo_pack.h"
 #include "demo_user.h"
 
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<DemoAccount> _account;
     std::unique_ptr<DemoPack> _pack;
     std::unique_ptr<DemoMeetingDesk> _desk;
+    std::unique_ptr<DemoOffline> _offline;
 };
 
 } // namespace quorvel

@@ -31,6 +31,7 @@
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/notifications/notifications_providers.h"
 #include "features/notifications/ui/notifications_screen.h"
+#include "features/offline/ui/offline_aware_shell.h"
 #include "features/presence/presence_controller.h"
 #include "features/security/security_providers.h"
 #include "features/security/ui/device_integrity_gate.h"
@@ -162,7 +163,9 @@ void VeskMobileApp::_buildFrame()
     } else {
         _navigator = new RouterView(scope, scope.read(routerProvider));
         rootNavigatorKey.attach(_navigator);
-        column->addWidget(new DeviceIntegrityGate(scope, _navigator, this));
+        // The offline bar sits above every routed page.
+        column->addWidget(
+            new OfflineAwareShell(scope, new DeviceIntegrityGate(scope, _navigator), &_clock(), this));
     }
 
     _messages = new BottomMessageHost(this, &_clock());

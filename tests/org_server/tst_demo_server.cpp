@@ -67,6 +67,7 @@ private slots:
     void signIn_data();
     void signIn();
     void hubsNeedASignedInUser();
+    void goesDownAndComesBack();
     void dataFolderRoutes_data();
     void dataFolderRoutes();
     void refusesABrokenDataFolder_data();
@@ -159,6 +160,28 @@ void DemoServerTest::hubsNeedASignedInUser()
         QVERIFY2(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000), qPrintable(hub));
         QCOMPARE(received, "{}\x1e"_ba);
     }
+}
+
+void DemoServerTest::goesDownAndComesBack()
+{
+    DemoProcess demo(kDemoData);
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};
+    const QUrl note = demo.url(u"/api/live-workspace/m-1/comments"_s);
+    const HttpProbe created = HttpProbe::send("POST", note, R"({"text":"Agreed"})", bearer);
+    QCOMPARE(created.status, 200);
+    QVERIFY(!QJsonDocument::fromJson(created.body)[u"data"_s][u"commentId"_s].toString().isEmpty());
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/desktop/resolutions/r-1/vote"_s), R"({"choice":"For"})",
+                             bearer)
+                 .status,
+             200);
+
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/_demo/down"_s)).status, 200);
+    // Down: no answer at all, as from a server that is gone.
+    QCOMPARE(HttpProbe::send("GET", demo.url(u"/License/OrganizationInfo"_s)).status, 0);
+    QCOMPARE(HttpProbe::send("POST", note, "{}", bearer).status, 0);
+
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/_demo/up"_s)).status, 200);
+    QCOMPARE(HttpProbe::send("GET", demo.url(u"/License/OrganizationInfo"_s)).status, 200);
 }
 
 void DemoServerTest::dataFolderRoutes_data()

@@ -75,12 +75,16 @@ QCoro::Task<> OfflineController::_refreshCounts()
 {
     if (!_backend)
         co_return;
+    const std::weak_ptr<int> life = _life;
+    const std::shared_ptr<OfflineBackend> backend = _backend;
     OfflineBackend::Counts counts;
     try {
-        counts = co_await _backend->counts();
+        counts = co_await backend->counts();
     } catch (...) {
         co_return;
     }
+    if (life.expired())
+        co_return;
     OfflineGlobalStatus next = _status;
     next.pendingCount = counts.pending;
     next.failedCount = counts.failed;
@@ -122,19 +126,22 @@ QCoro::Task<> OfflineController::triggerSync()
         co_return;
     _syncing = true;
     const quint64 scope = _scope;
-    const auto current = [this, scope] { return _configured && _scope == scope; };
+    const std::weak_ptr<int> life = _life;
+    const auto current = [this, scope, life] { return !life.expired() && _configured && _scope == scope; };
+    // Kept by the pass itself, so that it can finish even when the controller goes first.
+    const std::shared_ptr<OfflineBackend> backend = _backend;
     bool passFailed = false;
     try {
         // Chosen before the await: g++ 12 calls both arms of a ?: inside an awaited expression.
         std::shared_ptr<HttpClient> client;
         if (_httpClient)
             client = _httpClient();
-        const SyncOutcome outcome = co_await _backend->sync(client, current);
+        const SyncOutcome outcome = co_await backend->sync(client, current);
         if (current()) {
             const QDateTime now = _clock->now();
             if (outcome.reached)
                 _lastOnline = now;
-            const OfflineBackend::Counts counts = co_await _backend->counts();
+            const OfflineBackend::Counts counts = co_await backend->counts();
             if (current()) {
                 OfflineGlobalStatus next = _status;
                 // A pass that sent nothing has not asked the server: it cannot tell online from offline.
@@ -142,7 +149,7 @@ QCoro::Task<> OfflineController::triggerSync()
                     next.isOnline = outcome.reached;
                 next.pendingCount = counts.pending;
                 next.failedCount = counts.failed;
-                if (outcome.reached || (outcome.sent == 0 && next.isOnline))
+                if (outcome.reached)
                     next.lastSyncUtc = now;
                 next.lastOnlineUtc = _lastOnline;
                 if (outcome.conflicts > 0)
@@ -157,8 +164,12 @@ QCoro::Task<> OfflineController::triggerSync()
     } catch (...) {
         passFailed = true;
     }
+    if (life.expired())
+        co_return;
     if (passFailed && current())
         co_await _refreshCounts();
+    if (life.expired())
+        co_return;
     _syncing = false;
     // Signed in again while the old pass ran: the new sign-in's own first pass was refused, run it now.
     if (_scope != scope && _configured)
@@ -207,8 +218,10 @@ void OfflineController::markOffline()
 QCoro::Task<> OfflineController::noteQueued()
 {
     _goOffline();
+    const std::weak_ptr<int> life = _life;
     co_await _refreshCounts();
-    spawn(triggerSync());
+    if (!life.expired())
+        spawn(triggerSync());
 }
 
 QCoro::Task<> OfflineController::reconnect()
@@ -224,6 +237,19 @@ QCoro::Task<> OfflineController::wipe()
         co_await wipeReportingFailure();
     } catch (...) {
     }
+}
+
+QCoro::Task<> OfflineController::clear()
+{
+    // A pass running now writes nothing more into the emptied store.
+    ++_scope;
+    try {
+        if (_backend)
+            co_await _backend->wipe();
+    } catch (...) {
+    }
+    _setStatus(OfflineGlobalStatus{});
+    co_await _refreshCounts();
 }
 
 QCoro::Task<> OfflineController::wipeReportingFailure()

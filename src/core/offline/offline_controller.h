@@ -106,6 +106,9 @@ public:
     QCoro::Task<> reconnect();
     // Deletes the offline data; afterwards not configured and online. Never fails.
     QCoro::Task<> wipe();
+    // "Clear" in the activity centre: deletes the offline data of the signed-in user but keeps the
+    // store bound to them, so that changes queued later in this session still sync. Never fails.
+    QCoro::Task<> clear();
     // The same, but a failure to delete reaches the caller (after the state is reset), so that an
     // erase ordered by the organisation is never confirmed while the data is still on the device.
     QCoro::Task<> wipeReportingFailure();
@@ -136,6 +139,8 @@ private:
     // Queued work is tied to it, so none runs after the controller is gone.
     std::unique_ptr<QObject> _context = std::make_unique<QObject>();
     ClockTimer* _timer = nullptr;
+    // Expires with the controller: a pass still waiting for the server then ends without touching it.
+    std::shared_ptr<int> _life = std::make_shared<int>(0);
     std::shared_ptr<ConnectivityStream> _transport;
 };
 

@@ -130,14 +130,32 @@ void drawPerson(GlyphPen& g, double cx, double headY, double headR, double left,
     g.stroke(shoulders);
 }
 
-void drawCloudOff(GlyphPen& g)
+QPainterPath cloudShape()
 {
     QPainterPath cloud;
     cloud.addEllipse(QPointF(12.5, 10.5), 5.2, 5.2);
     cloud.addEllipse(QPointF(7.2, 14.0), 4.0, 4.0);
     cloud.addEllipse(QPointF(17.0, 13.5), 4.5, 4.5);
     cloud.addRect(QRectF(7.2, 13.0, 9.8, 5.0));
-    cloud = cloud.simplified();
+    return cloud.simplified();
+}
+
+// Three rising arcs over a dot, as network signal is drawn.
+void drawWifi(GlyphPen& g)
+{
+    QPainterPath arcs;
+    for (double r : {4.0, 8.5, 13.0}) {
+        const QRectF box(12 - r, 20 - r, 2 * r, 2 * r);
+        arcs.arcMoveTo(box, 45);
+        arcs.arcTo(box, 45, 90);
+    }
+    g.stroke(arcs);
+    g.dot(12, 19.2, 1.6);
+}
+
+void drawCloudOff(GlyphPen& g)
+{
+    const QPainterPath cloud = cloudShape();
     // The slash cuts through the cloud with a clear gap on both sides.
     QPainterPath band;
     const QPointF a(3.0, 3.0), b(21.0, 21.0);
@@ -771,6 +789,21 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         g.line(15.3, 15.3, 20.2, 20.2);
         g.line(7.5, 10.5, 13.5, 10.5);
         break;
+    case AppIcon::wifi:
+        drawWifi(g);
+        break;
+    case AppIcon::wifiOff:
+        drawWifi(g);
+        g.line(3.5, 3.5, 20.5, 20.5);
+        break;
+    case AppIcon::cloudDone: {
+        g.stroke(cloudShape());
+        QPainterPath tick({9.6, 14.0});
+        tick.lineTo(11.6, 16.0);
+        tick.lineTo(15.2, 12.2);
+        g.stroke(tick, kLine * 0.9);
+        break;
+    }
     }
 }
 

@@ -85,6 +85,9 @@ public:
         add,
         zoomIn,
         zoomOut,
+        wifi,
+        wifiOff,
+        cloudDone,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

@@ -25,17 +25,28 @@ void ScaffoldMessengerKey::showMessage(const QString& text) const
         _host->showMessage(text);
 }
 
+void ScaffoldMessengerKey::showMessage(const QString& text, const BottomMessageStyle& style) const
+{
+    if (_host)
+        _host->showMessage(text, style);
+}
+
 BottomMessageHost::BottomMessageHost(QWidget* overlaid, Clock* clock) : QWidget(overlaid)
 {
     KitAccessibility::install();
     setObjectName(u"bottomMessage"_s);
     setAttribute(Qt::WA_StyledBackground);
+    _icon = new QLabel(this);
+    _icon->setObjectName(u"bottomMessageIcon"_s);
+    _icon->hide();
     _label = new QLabel(this);
     _label->setObjectName(u"bottomMessageText"_s);
     _label->setWordWrap(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
-    row->addWidget(_label);
+    row->setSpacing(10);
+    row->addWidget(_icon);
+    row->addWidget(_label, 1);
     _timer = (clock ? *clock : Clock::system()).createTimer(this);
     _timer->setSingleShot(true);
     connect(_timer, &ClockTimer::timeout, this, &BottomMessageHost::_dismiss);
@@ -50,10 +61,20 @@ QString BottomMessageHost::currentMessage() const
 
 void BottomMessageHost::showMessage(const QString& text)
 {
-    // The inverse of the page, as short messages are drawn over any page.
+    showMessage(text,
+                BottomMessageStyle{.background = std::nullopt, .icon = AppIcon::none, .showFor = kShowFor});
+}
+
+void BottomMessageHost::showMessage(const QString& text, const BottomMessageStyle& style)
+{
+    // The inverse of the page, as short messages are drawn over any page, unless the message has a
+    // colour of its own.
     const ColorScheme& scheme = (AppTheme::isDark() ? AppTheme::dark() : AppTheme::light()).scheme;
-    const QColor fill = scheme.inverseSurface;
-    const QColor ink = scheme.onInverseSurface;
+    const QColor fill = style.background.value_or(scheme.inverseSurface);
+    const QColor ink = style.background ? QColor(Qt::white) : scheme.onInverseSurface;
+    _icon->setVisible(style.icon != AppIcon::none);
+    if (style.icon != AppIcon::none)
+        _icon->setPixmap(AppIcon::icon(style.icon, ink).pixmap(20, 20));
     setStyleSheet(
         u"#bottomMessage { background: %1; border-radius: 8px; } #bottomMessageText { color: %2; }"_s.arg(
             fill.name(), ink.name()));
@@ -61,7 +82,7 @@ void BottomMessageHost::showMessage(const QString& text)
     show();
     raise();
     _place();
-    _timer->start(kShowFor);
+    _timer->start(style.showFor);
     // Read out at once, as a live region is, whatever has the focus.
     KitAccessibility::announce(this);
 }

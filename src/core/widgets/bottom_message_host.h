@@ -1,5 +1,10 @@
 #pragma once
 
+#include "core/widgets/app_icon.h"
+
+#include <QColor>
+#include <optional>
+
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
@@ -9,6 +14,14 @@ class QLabel;
 namespace quorvel {
 
 class Clock;
+
+// How one message looks and how long it stays; the defaults are the plain message.
+struct BottomMessageStyle {
+    // The fill behind white text; none: the inverse of the page.
+    std::optional<QColor> background;
+    AppIcon::Glyph icon = AppIcon::none;
+    std::chrono::milliseconds showFor{4000};
+};
 class ClockTimer;
 
 // The application's one host of short bottom messages: a message shows at the bottom of the window
@@ -22,6 +35,7 @@ public:
     explicit BottomMessageHost(QWidget* overlaid, Clock* clock = nullptr);
 
     void showMessage(const QString& text);
+    void showMessage(const QString& text, const BottomMessageStyle& style);
     // The message showing, or empty.
     QString currentMessage() const;
 
@@ -32,6 +46,7 @@ private:
     void _place();
     void _dismiss();
 
+    QLabel* _icon;
     QLabel* _label;
     ClockTimer* _timer;
 };
@@ -42,6 +57,7 @@ class ScaffoldMessengerKey {
 public:
     BottomMessageHost* currentState() const { return _host.data(); }
     void showMessage(const QString& text) const;
+    void showMessage(const QString& text, const BottomMessageStyle& style) const;
     void attach(BottomMessageHost* host) { _host = host; }
 
 private:

@@ -295,11 +295,8 @@ private Q_SLOTS:
 
         QCOMPARE(engine->passes, 2);
         QCOMPARE(controller.status().isOnline, !offline);
-        // Nothing to send while online is being in sync; offline, the last sync stays what it was.
-        if (offline)
-            QCOMPARE(controller.status().lastSyncUtc, lastSync);
-        else
-            QCOMPARE(controller.status().lastSyncUtc, clock.now());
+        // The server was not asked, so no sync is recorded either.
+        QCOMPARE(controller.status().lastSyncUtc, lastSync);
     }
 
     void passBelongsToTheSignInItStartedIn()

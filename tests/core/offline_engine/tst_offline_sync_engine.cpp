@@ -1,6 +1,8 @@
 #include "../network/http/http_harness.h"
 #include "../offline/offline_test_support.h"
+#include "core/offline/offline_controller.h"
 #include "core/offline/offline_store.h"
+#include "core/offline/offline_store_backend.h"
 #include "core/offline/offline_sync_engine.h"
 
 #include <QJsonDocument>
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void voteAnswers_data();
     void voteAnswers();
     void passEndsWithTheSignIn();
+    void changeQueuedAfterClearSyncs();
 
 private:
     qint64 enqueue(OfflineChangeType type, const QString& meeting, const QString& entity,
@@ -61,12 +64,13 @@ private:
     {
         return waitTask(_engine->sync(_client, std::move(current)));
     }
+    // The database of the store's current scope.
+    QString dbPath() const { return _store->scopeFolder() + u"/offline.db"_s; }
     // "status|last_error" of a queue row.
     QString row(qint64 id)
     {
-        return RawDb(_fx.dbPath())
-            .value(QStringLiteral("SELECT status, last_error FROM offline_sync_queue WHERE queue_id = %1")
-                       .arg(id));
+        return RawDb(dbPath()).value(
+            QStringLiteral("SELECT status, last_error FROM offline_sync_queue WHERE queue_id = %1").arg(id));
     }
     void answerAll(int status, const QJsonValue& body = QJsonObject{})
     {
@@ -202,7 +206,7 @@ void OfflineSyncEngineTest::editAfterCreationAddressesTheServerId()
 
     QCOMPARE(_harness->server->requests("PUT", u"/api/live-workspace/m1/my-notes/srv-9"_s).size(), 1);
     QCOMPARE(_harness->server->requests("DELETE", u"/api/live-workspace/m2/my-notes/c-1"_s).size(), 1);
-    RawDb db(_fx.dbPath());
+    RawDb db(dbPath());
     const auto entity = [&](qint64 id) {
         return db.value(
             QStringLiteral("SELECT entity_id FROM offline_sync_queue WHERE queue_id = %1").arg(id));
@@ -306,7 +310,7 @@ void OfflineSyncEngineTest::answersBecomeRowStatuses()
     QCOMPARE(this->row(id), row);
     QCOMPARE(this->row(next), u"completed|<null>"_s);
     QCOMPARE(outcome, (SyncOutcome{.reached = true, .conflicts = conflicts, .failed = failed, .sent = 2}));
-    RawDb db(_fx.dbPath());
+    RawDb db(dbPath());
     QCOMPARE(db.rows(u"SELECT meeting_id, session_key, is_online FROM offline_sync_status ORDER BY 1"_s),
              (QStringList{u"m1|default|1"_s, u"m2|default|1"_s}));
     QCOMPARE(db.value(u"SELECT attempts FROM offline_sync_queue WHERE queue_id = %1"_s.arg(id)),
@@ -337,7 +341,7 @@ void OfflineSyncEngineTest::unreachableServerStopsThePass()
 
     QCOMPARE(row(ids[0]), u"completed|<null>"_s);
     QCOMPARE(row(ids[1]), u"completed|<null>"_s);
-    RawDb db(_fx.dbPath());
+    RawDb db(dbPath());
     for (int i = 2; i < 5; ++i) {
         QCOMPARE(
             db.value(
@@ -385,7 +389,7 @@ void OfflineSyncEngineTest::emptyQueueStillSendsVotesAndReaps()
                                                       {u"note"_s, u"With the amendment"_s},
                                                       {u"answersJson"_s, u"[{\"q\":1,\"a\":\"yes\"}]"_s}}));
     QCOMPARE(votes[1].json().toObject(), (QJsonObject{{u"choice"_s, u"abstain"_s}, {u"note"_s, QString()}}));
-    RawDb db(_fx.dbPath());
+    RawDb db(dbPath());
     QCOMPARE(db.rows(u"SELECT resolution_id, status FROM offline_resolution_votes ORDER BY 1"_s),
              (QStringList{u"r 1|synced"_s, u"r2|synced"_s}));
     QCOMPARE(db.value(u"SELECT COUNT(*) FROM offline_sync_queue"_s), u"0"_s);
@@ -415,7 +419,7 @@ void OfflineSyncEngineTest::voteAnswers()
     waitTask(_store->upsertVote(QString(), u"for"_s, QString(), u"r1"_s, u"u-17"_s));
 
     pass();
-    RawDb db(_fx.dbPath());
+    RawDb db(dbPath());
     QCOMPARE(db.value(u"SELECT status, last_error FROM offline_resolution_votes"_s), row);
 
     // A refused vote is never sent again; a waiting one is.
@@ -440,9 +444,42 @@ void OfflineSyncEngineTest::passEndsWithTheSignIn()
     // Nothing written after the sign-out: the answered change is sent again by the next pass.
     QCOMPARE(row(first), u"pending|<null>"_s);
     QCOMPARE(row(second), u"pending|<null>"_s);
-    RawDb db(_fx.dbPath());
+    RawDb db(dbPath());
     QCOMPARE(db.value(u"SELECT COUNT(*) FROM offline_sync_status"_s), u"0"_s);
     QCOMPARE(db.value(u"SELECT status FROM offline_resolution_votes"_s), u"pending"_s);
+}
+
+void OfflineSyncEngineTest::changeQueuedAfterClearSyncs()
+{
+    OfflineController controller(nullptr, _fx.clock.get());
+    controller.setBackend(std::make_shared<OfflineStoreBackend>(
+        _store, std::make_shared<OfflineSyncEngine>(_store, _fx.clock.get())));
+    controller.setHttpClientSource([this] { return _client; });
+    waitTask(controller.configure(u"https://board.northwind.example"_s, u"sara@northwind.example"_s));
+    _harness->server->setFault("*", u"/api/live-workspace/{m}/{kind}"_s, RouteFault::dropConnection());
+    const qint64 lost = enqueue(OfflineChangeType::noteAdd, u"m1"_s, u"c-1"_s, u"c-1"_s);
+    waitTask(controller.noteQueued());
+    QTRY_COMPARE(controller.status().pendingCount, 1);
+    QVERIFY(!controller.status().isOnline);
+    QTRY_VERIFY(!controller.isSyncing());
+
+    waitTask(controller.clear());
+    QCOMPARE(row(lost), QString());
+    QVERIFY(controller.isConfigured());
+    QCOMPARE(controller.status(), OfflineGlobalStatus{});
+
+    // Still bound to this user: the next change offline is sent once the server answers again.
+    _harness->server->clearFaults();
+    _harness->server->clearLog();
+    const qint64 later = enqueue(OfflineChangeType::noteAdd, u"m1"_s, u"c-2"_s, u"c-2"_s);
+    waitTask(controller.noteQueued());
+    QTRY_COMPARE(row(later), u"completed|<null>"_s);
+    QStringList sent;
+    for (const RecordedRequest& request : _harness->server->requests())
+        sent << QString::fromLatin1(request.method) + u' ' + request.path;
+    QCOMPARE(sent, QStringList{u"POST /api/live-workspace/m1/my-notes"_s});
+    QTRY_VERIFY(controller.status().isOnline);
+    QCOMPARE(controller.status().pendingCount, 0);
 }
 
 QTEST_MAIN(OfflineSyncEngineTest)

@@ -188,6 +188,10 @@ void TestOrgServer::_handle(const RecordedRequest& request, std::shared_ptr<Http
     _log.append(request);
     emit requestReceived(request);
 
+    if (_gate && !_gate(request)) {
+        exchange->drop();
+        return;
+    }
     for (auto& f : _faults) {
         if (f->fault.remaining == 0 || !methodMatches(f->method, request.method) ||
             !routeMatches(f->pattern, request.rawPath))
@@ -254,6 +258,8 @@ int TestOrgServer::_upgrade(const RecordedRequest& request)
 {
     _log.append(request);
     emit requestReceived(request);
+    if (_gate && !_gate(request))
+        return 503;
     HubServer* hub = _hubFor(request.path);
     return hub ? hub->checkUpgrade(request) : 404;
 }

@@ -90,6 +90,10 @@ public:
     // Closes every open connection (HTTP and WebSocket) without answering.
     void dropAllConnections();
 
+    // --- gate: while set, a request it refuses is dropped unanswered and a hub upgrade it refuses fails,
+    // before faults, routes and hubs. Null lets everything through.
+    void setGate(std::function<bool(const RecordedRequest&)> gate) { _gate = std::move(gate); }
+
 signals:
     void requestReceived(const quorvel::RecordedRequest& request);
 
@@ -109,6 +113,7 @@ private:
     std::vector<HubServer*> _hubs;
     QStringList _tokens;
     QList<RecordedRequest> _log;
+    std::function<bool(const RecordedRequest&)> _gate;
 };
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include "features/messaging/messaging_watcher.h"
 #include "features/notifications/notifications_providers.h"
 #include "features/notifications/ui/notifications_screen.h"
+#include "features/offline/ui/offline_status_chip.h"
 #include "features/organisation/organisation_providers.h"
 #include "features/settings/settings_providers.h"
 
@@ -162,12 +163,13 @@ CountBadge* addChatUnreadBadge(ProviderScope& scope, QToolButton* button)
     return badge;
 }
 
-QWidget* offlineStatusChipSlot(QWidget* parent)
+QWidget* offlineStatusChipSlot(ProviderScope& scope, QWidget* parent)
 {
     auto* slot = new QWidget(parent);
     slot->setObjectName(u"offlineStatusChipSlot"_s);
     auto* layout = new QHBoxLayout(slot);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new OfflineStatusChip(scope, slot));
     return slot;
 }
 
@@ -188,7 +190,7 @@ ContentTopBar::ContentTopBar(ProviderScope& scope, HomeShell* shell, const QStri
     help->setObjectName(u"topBarHelp"_s);
     QObject::connect(help, &QToolButton::clicked, shell, &HomeShell::startPageGuide);
     row->addWidget(help);
-    row->addWidget(offlineStatusChipSlot(this));
+    row->addWidget(offlineStatusChipSlot(scope, this));
 
     auto* bell = new NotifBell(scope, this);
     showWithSwitch(scope, bell, u"notifications"_s);
@@ -285,7 +287,7 @@ NarrowAppBar::NarrowAppBar(ProviderScope& scope, HomeShell* shell, const QString
     help->setObjectName(u"topBarHelp"_s);
     QObject::connect(help, &QToolButton::clicked, shell, &HomeShell::startPageGuide);
     row->addWidget(help);
-    row->addWidget(offlineStatusChipSlot(this));
+    row->addWidget(offlineStatusChipSlot(scope, this));
 
     QToolButton* chats = barAction(AppIcon::chat, L10n::t(u"Chats"_s), foreground, this);
     chats->setObjectName(u"topBarChats"_s);

@@ -88,7 +88,7 @@ private:
     bool _switchable = false;
 };
 
-// An empty place in the bars for the offline status chip.
-QWidget* offlineStatusChipSlot(QWidget* parent);
+// The place in the bars of the offline status chip, holding it.
+QWidget* offlineStatusChipSlot(ProviderScope& scope, QWidget* parent);
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 #include "features/home/home_navigation.h"
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/notifications/ui/notifications_screen.h"
+#include "features/offline/ui/offline_meetings_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -83,7 +84,7 @@ QWidget* sectionPage(ProviderScope& scope, int section)
     }
 }
 
-QWidget* sidePage(ProviderScope&, const QString& key)
+QWidget* sidePage(ProviderScope& scope, const QString& key)
 {
     if (key == u"help")
         return new HelpHubScreen;
@@ -123,8 +124,7 @@ QWidget* sidePage(ProviderScope&, const QString& key)
         return sideStandIn(u"assistantScreen"_s, u"Help Assistant"_s,
                            u"The Help Assistant's text chat comes here."_s);
     if (key == u"offline")
-        return sideStandIn(u"offlineMeetingsScreen"_s, u"Offline Meetings"_s,
-                           u"The meetings kept on this computer for offline use come here."_s);
+        return new OfflineMeetingsScreen(scope);
     return nullptr;
 }
 
