@@ -19,8 +19,12 @@ constexpr rlim_t kAddressSpaceLimit = rlim_t(1536) * 1024 * 1024;
 
 int main(int argc, char* argv[])
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory alone takes terabytes of address space: a checked build runs
+    // without the limit.
     const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
     setrlimit(RLIMIT_AS, &limit);
+#endif
 
     int fd = -1;
     bool testCommands = false;

@@ -215,6 +215,9 @@ private Q_SLOTS:
     {
         // A hostile line 50 times longer may take at most about 50 times as long (with room for noise):
         // a pattern that backtracks takes thousands of times as long.
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("The instrumented build's memory checks do not grow linearly with the line.");
+#endif
         QFETCH(QString, unit);
         auto line = [&](qsizetype length) {
             QString text = u"password=x "_s;

@@ -324,7 +324,8 @@ void MeetingsScreen::_rebuildChips()
     auto* bar = new AppFilterBar(chips);
     bar->setObjectName(u"meetingFilters"_s);
     if (_filterBar) {
-        _chipRow->replaceWidget(_filterBar, bar);
+        // The layout hands back the old item, which is ours to delete.
+        delete _chipRow->replaceWidget(_filterBar, bar);
         _filterBar->deleteLater();
     } else {
         _chipRow->insertWidget(0, bar, 1);

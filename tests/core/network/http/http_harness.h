@@ -45,20 +45,30 @@ struct HttpHarness {
         secure.storage->values.insert(QStringLiteral("email"), QStringLiteral("sara@northwind.example"));
     }
 
+    // A client may still finish a request after the test let go of the harness: what it asks the
+    // harness then finds nothing instead of a freed harness.
     std::shared_ptr<HttpClient> client(QUrl baseUrl = {})
     {
+        const std::weak_ptr<bool> alive = _alive;
         return makeSharedHttpClient({
             .baseUrl = baseUrl.isEmpty() ? server->baseUrl() : baseUrl,
             .secureStore = secure.store,
             .deviceIdentity = identity,
             .cacheStore = cache,
-            .selectedCompanyId = [this] { return company; },
-            .currentScreen = [this] { return screen; },
-            .offlineController = [this] { return &offline; },
-            .signOut = [this] { ++signOuts; },
+            .selectedCompanyId = [this, alive] { return alive.expired() ? QString() : company; },
+            .currentScreen = [this, alive] { return alive.expired() ? QString() : screen; },
+            .offlineController = [this, alive] { return alive.expired() ? nullptr : &offline; },
+            .signOut =
+                [this, alive] {
+                    if (!alive.expired())
+                        ++signOuts;
+                },
             .clock = clock,
         });
     }
+
+private:
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvel::testing
