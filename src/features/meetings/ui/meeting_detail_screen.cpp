@@ -501,8 +501,13 @@ void MeetingDetailScreen::_showParticipants(QWidget* holder, const AsyncValue<QL
         if (!p.email.isEmpty())
             texts->addWidget(muted(p.email, row, 12));
         line->addLayout(texts, 1);
-        if (!p.role.isEmpty())
-            line->addWidget(muted(p.role, row, 12), 0, Qt::AlignVCenter);
+        if (!p.role.isEmpty()) {
+            // A role is one short word or two: kept whole on one line, the texts beside it give way.
+            KitText* role = muted(p.role, row, 12);
+            role->setMaxLines(1);
+            role->setMinimumWidth(QFontMetrics(role->textFont()).horizontalAdvance(p.role) + 2);
+            line->addWidget(role, 0, Qt::AlignVCenter);
+        }
         rows->addWidget(row);
     }
 }
