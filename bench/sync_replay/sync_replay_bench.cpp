@@ -1,8 +1,9 @@
 // bench_sync_replay [N]: N queued note creations (default 1000), each followed later in the queue by an
-// edit of the same note under its device id, replayed by one pass of the offline sync engine against the
-// test organisation server on loopback; then the same 2N requests sent one by one through a bare
-// HttpClient in the same run. Prints both times and their ratio (goal: at most 1.5). The engine's extra
-// time is the store's: reading and opening the sealed rows, swapping ids and recording each result.
+// edit of the same note under its device id, replayed by passes of the offline sync engine (a pass takes
+// at most 1000 changes) against the test organisation server on loopback; then the same 2N requests sent
+// one by one through a bare HttpClient in the same run. Prints both times and their ratio (goal: at most
+// 1.5). The engine's extra time is the store's: reading and opening the sealed rows, swapping ids and
+// recording each result.
 
 #include "core/network/http/http_client.h"
 #include "core/offline/local_database_factory.h"
@@ -83,10 +84,21 @@ int main(int argc, char** argv)
 
     QElapsedTimer timer;
     timer.start();
-    const SyncOutcome outcome = waitTask(engine.sync(client), std::chrono::minutes(10));
+    // A pass takes at most OfflineStore::kDrainLimit changes: as many passes as the queue needs.
+    int sent = 0;
+    int failed = 0;
+    int passes = 0;
+    while (sent < 2 * count) {
+        const SyncOutcome outcome = waitTask(engine.sync(client), std::chrono::minutes(10));
+        ++passes;
+        sent += outcome.sent;
+        failed += outcome.failed;
+        if (outcome.sent == 0 || !outcome.reached)
+            break;
+    }
     const double engineMs = double(timer.nsecsElapsed()) / 1e6;
-    if (outcome.sent != 2 * count || outcome.failed != 0 || !outcome.reached) {
-        std::fprintf(stderr, "the pass sent %d requests, %d failed\n", outcome.sent, outcome.failed);
+    if (sent != 2 * count || failed != 0) {
+        std::fprintf(stderr, "the passes sent %d requests, %d failed\n", sent, failed);
         return 1;
     }
 
@@ -94,6 +106,7 @@ int main(int argc, char** argv)
     waitTask(bare(client, count), std::chrono::minutes(10));
     const double bareMs = double(timer.nsecsElapsed()) / 1e6;
 
+    std::printf("passes %d\n", passes);
     std::printf("requests %d\nsync pass %.1f ms\nbare client %.1f ms\nratio %.2f (goal: at most 1.5)\n",
                 2 * count, engineMs, bareMs, engineMs / bareMs);
     return 0;
