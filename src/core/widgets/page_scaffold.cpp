@@ -53,8 +53,20 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, const QList<QWid
     _title->setObjectName(u"appBarTitle"_s);
     _title->setMaxLines(1);
     _title->setHeading(true);
+    _subtitle = new KitText(
+        {}, {.pixelSize = 12}, [] { return KitPalette::theme().topBarForeground; }, bar);
+    _subtitle->setObjectName(u"appBarSubtitle"_s);
+    _subtitle->setMaxLines(1);
+    _subtitle->hide();
+    auto* titles = new QVBoxLayout;
+    titles->setContentsMargins(0, 0, 0, 0);
+    titles->setSpacing(0);
+    titles->addStretch(1);
+    titles->addWidget(_title);
+    titles->addWidget(_subtitle);
+    titles->addStretch(1);
     row->addSpacing(8);
-    row->addWidget(_title, 1, Qt::AlignVCenter);
+    row->addLayout(titles, 1);
     for (QWidget* action : actions)
         row->addWidget(action);
 
@@ -73,6 +85,17 @@ QString PageScaffold::title() const
 void PageScaffold::setTitle(const QString& title)
 {
     _title->setText(title);
+}
+
+void PageScaffold::setSubtitle(const QString& subtitle)
+{
+    _subtitle->setText(subtitle);
+    _subtitle->setVisible(!subtitle.isEmpty());
+}
+
+QString PageScaffold::subtitle() const
+{
+    return _subtitle->text();
 }
 
 void PageScaffold::showEvent(QShowEvent* event)

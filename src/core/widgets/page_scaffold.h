@@ -20,6 +20,9 @@ public:
     QWidget* body() const { return _body; }
     QString title() const;
     void setTitle(const QString& title);
+    // A second line under the title (a reader's page, for example); empty hides it.
+    void setSubtitle(const QString& subtitle);
+    QString subtitle() const;
     QToolButton* backButton() const { return _back; }
 
 protected:
@@ -30,6 +33,7 @@ private:
 
     QWidget* _body;
     KitText* _title;
+    KitText* _subtitle;
     QToolButton* _back;
 };
 

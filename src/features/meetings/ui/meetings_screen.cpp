@@ -426,7 +426,7 @@ void MeetingsScreen::_openReview(const MeetingInvitation& m)
 {
     // Over the home shell, on the root navigator.
     if (RouterView* root = rootNavigatorKey.currentState())
-        root->push(new ReviewPackScreen({.meetingId = m.meetingId,
+        root->push(new ReviewPackScreen(_scope, {.meetingId = m.meetingId,
                                          .title = m.meetingTitle,
                                          .sessionDayId = {},
                                          .canAnnotate = true,

@@ -1,19 +1,550 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 
-#include "core/widgets/placeholder_page.h"
+#include "core/diag/diag_log.h"
+#include "core/errors/user_error_message.h"
+#include "core/l10n/l10n.h"
+#include "core/network/http/access_denied_exception.h"
+#include "core/network/http/http_client_exception.h"
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_open.h"
+#include "core/platform/error_hooks.h"
+#include "core/state/provider_scope.h"
+#include "core/util/async.h"
+#include "core/widgets/access_denied_view.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/reviewpack/review_pack_repository.h"
+#include "features/reviewpack/reviewpack_providers.h"
+#include "features/reviewpack/ui/pack_page_view.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-ReviewPackScreen::ReviewPackScreen(ReviewPackParams params, QWidget* parent)
-    : PageScaffold(params.title,
-                   placeholderNote(u"The meeting pack opens here for reading and annotating once the pack "
-                                   u"reader is built."_s),
-                   {}, parent)
+namespace {
+
+const QString kTag = u"pack"_s;
+constexpr int kErrorWidth = 440;
+constexpr int kEdgeButtonSize = 44;
+constexpr int kPreviousInset = 10;
+// Clears the viewer controls at the right edge.
+constexpr int kNextInset = 64;
+constexpr int kChipBottom = 10;
+
+QString flag(bool value)
+{
+    return value ? u"true"_s : u"false"_s;
+}
+
+// The error's text without a leading "Exception: ".
+QString errorText(std::exception_ptr error)
+{
+    QString text = ErrorHooks::describe(error);
+    if (text.startsWith(u"Exception: "_s))
+        text = text.mid(11);
+    return text.trimmed();
+}
+
+// The access denial inside a failure, directly or as the HTTP client's cause.
+std::optional<AccessDeniedException> accessDenial(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AccessDeniedException& e) {
+        return e;
+    } catch (const HttpClientException& e) {
+        if (e.cause()) {
+            try {
+                std::rethrow_exception(e.cause());
+            } catch (const AccessDeniedException& inner) {
+                return inner;
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+// The answer's status of an HTTP client failure, 0 for any other error.
+int failureStatus(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpClientException& e) {
+        return e.status();
+    } catch (...) {
+    }
+    return 0;
+}
+
+// A round dark button with a chevron that points the same way in both reading directions: pages turn
+// the same way in an Arabic session.
+class EdgeButton : public QAbstractButton {
+public:
+    EdgeButton(AppIcon::Glyph glyph, const QString& tooltip, QWidget* parent)
+        : QAbstractButton(parent)
+        , _glyph(glyph)
+    {
+        setFixedSize(kEdgeButtonSize, kEdgeButtonSize);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(tooltip);
+        setAccessibleName(tooltip);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 102));
+        painter.drawEllipse(rect());
+        AppIcon::paint(painter, QRectF(rect()).adjusted(10, 10, -10, -10), _glyph, Qt::white, false);
+    }
+
+private:
+    AppIcon::Glyph _glyph;
+};
+
+// "Page {0} / {1}" on a rounded dark chip.
+class PageChip : public QWidget {
+public:
+    PageChip(KitText* text, QWidget* parent) : QWidget(parent)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 6, 12, 6);
+        text->setParent(this);
+        row->addWidget(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 158));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+} // namespace
+
+ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params, QWidget* parent)
+    : PageScaffold(params.title, new QStackedWidget, {}, parent)
     , _params(std::move(params))
+    , _repository(scope.read(reviewPackRepositoryProvider))
 {
     setObjectName(u"reviewPackScreen"_s);
+    _stack = static_cast<QStackedWidget*>(body());
+
+    _loadingView = new QWidget(_stack);
+    _loadingView->setObjectName(u"packLoading"_s);
+    auto* loadingColumn = new QVBoxLayout(_loadingView);
+    loadingColumn->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, _loadingView), 0,
+                             Qt::AlignCenter);
+    _stack->addWidget(_loadingView);
+
+    _errorView = _buildError();
+    _stack->addWidget(_errorView);
+
+    _emptyView = new QWidget(_stack);
+    _emptyView->setObjectName(u"packEmpty"_s);
+    auto* emptyColumn = new QVBoxLayout(_emptyView);
+    auto* emptyText = new KitText(
+        L10n::t(u"Pack is empty."_s), {}, [] { return KitPalette::current().muted; }, _emptyView);
+    emptyText->setAlignment(Qt::AlignHCenter);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(emptyText);
+    emptyColumn->addStretch(1);
+    _stack->addWidget(_emptyView);
+
+    _reader = new QWidget(_stack);
+    _reader->setObjectName(u"packReader"_s);
+    // Keys turn pages once the reader is shown or clicked; it is no Tab stop of its own.
+    _reader->setFocusPolicy(Qt::ClickFocus);
+    _reader->installEventFilter(this);
+    auto* readerColumn = new QVBoxLayout(_reader);
+    readerColumn->setContentsMargins(0, 0, 0, 0);
+    _pageView = new PackPageView(_reader);
+    readerColumn->addWidget(_pageView);
+    _pageChipText =
+        new KitText({}, {.pixelSize = 13, .weight = QFont::Medium}, [] { return QColor(Qt::white); });
+    _pageChipText->setMaxLines(1);
+    _pageChip = new PageChip(_pageChipText, _reader);
+    _pageChip->setObjectName(u"packPageChip"_s);
+    auto* previous = new EdgeButton(AppIcon::chevronBack, L10n::t(u"Previous page"_s), _reader);
+    previous->setObjectName(u"packPreviousPage"_s);
+    connect(previous, &QAbstractButton::clicked, this, [this] { stepPage(-1); });
+    _previous = previous;
+    auto* next = new EdgeButton(AppIcon::chevronForward, L10n::t(u"Next page"_s), _reader);
+    next->setObjectName(u"packNextPage"_s);
+    connect(next, &QAbstractButton::clicked, this, [this] { stepPage(1); });
+    _next = next;
+    _stack->addWidget(_reader);
+
+    _show();
+    // The host may keep the controller longer than the reader: once the reader is gone it answers false.
+    if (_params.controller)
+        _params.controller->hasPrivate = [alive = std::weak_ptr<bool>(_alive), this] {
+            if (alive.expired())
+                return false;
+            return std::any_of(_annotations.cbegin(), _annotations.cend(),
+                               [](const PackAnnotation& a) { return a.visibility == u"private"_s; });
+        };
+    spawn(_load());
+}
+
+ReviewPackScreen::~ReviewPackScreen()
+{
+    *_alive = false;
+    if (std::shared_ptr<PdfDocument> doc = std::exchange(_doc, nullptr))
+        doc->dispose();
+}
+
+QWidget* ReviewPackScreen::_buildError()
+{
+    auto* view = new QWidget(_stack);
+    view->setObjectName(u"packError"_s);
+    auto* outer = new QVBoxLayout(view);
+    auto* column = new QWidget(view);
+    column->setMaximumWidth(kErrorWidth);
+    auto* items = new QVBoxLayout(column);
+    items->setSpacing(12);
+    items->setContentsMargins(0, 0, 0, 8);
+    const auto muted = [] { return KitPalette::current().muted; };
+    items->addWidget(new AppIconView(AppIcon::description, 48, muted, column), 0, Qt::AlignHCenter);
+    auto* title = new KitText(
+        L10n::t(u"Can’t open this document"_s), {.pixelSize = 18, .weight = QFont::DemiBold},
+        [] { return KitPalette::current().title; }, column);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setHeading(true);
+    items->addWidget(title);
+    _errorText = new KitText({}, {}, muted, column);
+    _errorText->setObjectName(u"packErrorText"_s);
+    _errorText->setAlignment(Qt::AlignHCenter);
+    items->addWidget(_errorText);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* retry = KitButton::filled(L10n::t(u"Retry"_s), column, AppIcon::refresh);
+    retry->setObjectName(u"packRetry"_s);
+    connect(retry, &QPushButton::clicked, this, &ReviewPackScreen::reload);
+    buttons->addWidget(retry);
+    _openOriginal = KitButton::text(L10n::t(u"Open original"_s), column);
+    _openOriginal->setObjectName(u"packOpenOriginal"_s);
+    _openOriginal->setVisible(bool(_params.onOpenOriginal));
+    connect(_openOriginal, &QPushButton::clicked, this, [this] {
+        if (_params.onOpenOriginal)
+            _params.onOpenOriginal();
+    });
+    buttons->addWidget(_openOriginal);
+    buttons->addStretch(1);
+    items->addLayout(buttons);
+    outer->addStretch(1);
+    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addStretch(1);
+    return view;
+}
+
+void ReviewPackScreen::reload()
+{
+    spawn(_load());
+}
+
+QCoro::Task<> ReviewPackScreen::_load()
+{
+    const std::shared_ptr<bool> alive = _alive;
+    const ReviewPackParams p = _params;
+    const std::shared_ptr<ReviewPackRepository> repo = _repository;
+    const int ticket = ++_loadTicket;
+    diag(kTag, u"load.start"_s,
+         u"meeting=%1 session=%2 embedded=false preferFinal=%3 hasLoader=%4"_s.arg(
+             p.meetingId, p.sessionDayId, flag(p.preferFinal), flag(bool(p.loader))));
+    _loading = true;
+    _error.reset();
+    _accessDenied = false;
+    _accessDeniedMessage.reset();
+    _show();
+
+    // An ended meeting shows its final pack; when there is none the review pack follows silently.
+    if (p.preferFinal && !p.loader) {
+        std::optional<QByteArray> finalPack;
+        try {
+            finalPack = co_await repo->finalPackPdf(p.meetingId);
+        } catch (...) {
+        }
+        if (!*alive)
+            co_return;
+        if (finalPack) {
+            co_await _apply(*finalPack, ReviewPackBundle{}, {}, ticket);
+            co_return;
+        }
+    }
+
+    std::exception_ptr failure;
+    QByteArray bytes;
+    ReviewPackBundle bundle;
+    QList<PackAnnotation> annotations;
+    bool fromCache = false;
+    try {
+        if (p.loader) {
+            bytes = co_await p.loader();
+            bundle.documentId = p.documentId.value_or(QString());
+            std::exception_ptr annotationFailure;
+            try {
+                annotations =
+                    co_await repo->getAnnotations(p.meetingId, bundle.documentId, false, p.reviewFeedback);
+            } catch (...) {
+                annotationFailure = std::current_exception();
+            }
+            if (annotationFailure)
+                diag(u"anno"_s, u"load.failed"_s, errorText(annotationFailure));
+        } else {
+            bundle.documentId = co_await repo->_resolveDocumentArchiveId(p.meetingId, p.sessionDayId);
+            const ReviewPackPdf pdf =
+                co_await repo->reviewPackPdfWithSource(p.meetingId, bundle.documentId, p.sessionDayId);
+            bytes = pdf.bytes;
+            fromCache = pdf.fromCache;
+            diag(kTag, u"pdf.ok"_s,
+                 u"archive=%1 pdf=%2b cache=%3"_s
+                     .arg(bundle.documentId.isEmpty() ? u"(none)"_s : bundle.documentId)
+                     .arg(bytes.size())
+                     .arg(flag(fromCache)));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Closed meanwhile, or overtaken by a load started later: this result is nobody's.
+    if (!*alive || ticket != _loadTicket)
+        co_return;
+    if (failure) {
+        _fail(failure);
+        co_return;
+    }
+    const QString documentId = bundle.documentId;
+    const bool applied = co_await _apply(std::move(bytes), std::move(bundle), std::move(annotations), ticket);
+    if (applied && !p.loader)
+        spawn(_loadAgendaAndAnnotations(documentId, fromCache, ticket));
+}
+
+void ReviewPackScreen::_fail(std::exception_ptr error)
+{
+    diag(kTag, u"load.FAIL"_s, errorText(error));
+    if (const std::optional<AccessDeniedException> denied = accessDenial(error)) {
+        _accessDenied = true;
+        _accessDeniedMessage = denied->message();
+        _error = u"Access denied"_s;
+    } else {
+        _error = _friendlyError(error);
+    }
+    _loading = false;
+    _show();
+}
+
+QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bundle,
+                                           QList<PackAnnotation> annotations, int ticket)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    const QString head = pdfHead(bytes);
+    co_await _ensureCacheDir();
+    std::shared_ptr<PdfDocument> doc = co_await openPdfResilient(bytes, head);
+    if (!*alive || ticket != _loadTicket) {
+        if (doc)
+            doc->dispose();
+        co_return false;
+    }
+    _markers = buildPackMarkers(bundle.agenda);
+    _bundle = std::move(bundle);
+    _pdfBytes = bytes;
+    _annotations = std::move(annotations);
+    std::shared_ptr<PdfDocument> previous = std::exchange(_doc, doc);
+    _pageCount = doc ? doc->pageCount() : 0;
+    if (_pageCount > 0 && _pageCount < _page)
+        _page = 1;
+    // Shown in English in both languages: the engine's own failure, not a sentence of ours.
+    _error = doc ? std::nullopt : std::optional<QString>(u"Unable to open the document."_s);
+    _loading = false;
+    _pageView->setDocument(doc, _page);
+    _show();
+    // The old page image may still be painted in this frame.
+    if (previous && previous != doc)
+        QTimer::singleShot(0, [previous] { previous->dispose(); });
+    co_return true;
+}
+
+QCoro::Task<> ReviewPackScreen::_loadAgendaAndAnnotations(QString documentId, bool fromCache, int ticket)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    const ReviewPackParams p = _params;
+    const std::shared_ptr<ReviewPackRepository> repo = _repository;
+    QList<AgendaNavItem> agenda;
+    std::exception_ptr failure;
+    try {
+        agenda = co_await repo->agendaNavigation(p.meetingId, p.sessionDayId, fromCache, !fromCache);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        diag(kTag, u"nav.skip"_s, errorText(failure));
+    QList<PackAnnotation> annotations;
+    if (!documentId.isEmpty()) {
+        failure = nullptr;
+        try {
+            annotations = co_await repo->getAnnotations(p.meetingId, documentId, fromCache, p.reviewFeedback);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            diag(kTag, u"anno.skip"_s, errorText(failure));
+    }
+    if (!*alive || ticket != _loadTicket)
+        co_return;
+    if (!agenda.isEmpty()) {
+        _bundle = ReviewPackBundle{.documentId = documentId, .agenda = agenda};
+        _markers = buildPackMarkers(agenda);
+    }
+    _annotations = annotations;
+}
+
+QString ReviewPackScreen::_friendlyError(std::exception_ptr error)
+{
+    reportSilently(error);
+    const QString text = errorText(error);
+    const bool technical = text.isEmpty() || text.contains(u"HttpClientException"_s) ||
+                           text.startsWith(u"type '"_s) || text.startsWith(u"Bad state"_s) ||
+                           text.contains(u"://"_s);
+    if (isBusinessError(error) && !technical && text.size() < 400)
+        return text;
+    // Numbers are read from the answer's status only: an address on port 5000 is no server fault.
+    const int status = failureStatus(error);
+    const QString lower = ErrorHooks::describe(error).toLower();
+    if (status == 500)
+        return L10n::t(
+            u"The server couldn’t open this document. If it’s an Office file it may have failed to "
+            u"convert to PDF — try again, or open the original file."_s);
+    if (status == 415 || lower.contains(u"not supported"_s))
+        return L10n::t(u"This file can’t be displayed here. Open the original file instead."_s);
+    if (status == 404)
+        return L10n::t(u"This document is no longer available."_s);
+    if (status == 403 || lower.contains(u"restricted"_s) || lower.contains(u"forbidden"_s))
+        return L10n::t(u"You don’t have access to this document."_s);
+    if (lower.contains(u"timeout"_s) || lower.contains(u"socket"_s) || lower.contains(u"connection"_s))
+        return L10n::t(u"The document didn’t load. Check your connection and retry."_s);
+    return L10n::t(u"We couldn’t open this document. Please retry."_s);
+}
+
+void ReviewPackScreen::jumpTo(int page)
+{
+    if (page < 1 || page > _pageCount || page == _page)
+        return;
+    _page = page;
+    _pageView->setPage(page);
+    _show();
+}
+
+void ReviewPackScreen::stepPage(int delta)
+{
+    if (_pageCount <= 0)
+        return;
+    jumpTo(_page + delta);
+}
+
+bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _reader && event->type() == QEvent::Resize) {
+        const QSize size = _reader->size();
+        _pageChip->adjustSize();
+        _pageChip->move((size.width() - _pageChip->width()) / 2,
+                        size.height() - kChipBottom - _pageChip->height());
+        const int middle = (size.height() - kEdgeButtonSize) / 2;
+        _previous->move(kPreviousInset, middle);
+        _next->move(size.width() - kNextInset - kEdgeButtonSize, middle);
+    }
+    if (watched == _reader && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            stepPage(1);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            stepPage(-1);
+            return true;
+        case Qt::Key_Home:
+            jumpTo(1);
+            return true;
+        case Qt::Key_End:
+            if (_pageCount > 0)
+                jumpTo(_pageCount);
+            return true;
+        default:
+            break;
+        }
+    }
+    return PageScaffold::eventFilter(watched, event);
+}
+
+void ReviewPackScreen::_show()
+{
+    const QString pageText = L10n::f(u"Page {0} / {1}"_s, {_page, _pageCount});
+    setSubtitle(!_loading && !_error && _pageCount > 0 ? pageText : QString());
+    if (_loading) {
+        _stack->setCurrentWidget(_loadingView);
+        return;
+    }
+    if (_accessDenied) {
+        if (!_deniedView) {
+            _deniedView = new AccessDeniedView(_accessDeniedMessage, _stack);
+            _deniedView->setObjectName(u"packAccessDenied"_s);
+            _stack->addWidget(_deniedView);
+        }
+        _stack->setCurrentWidget(_deniedView);
+        return;
+    }
+    if (_deniedView) {
+        _stack->removeWidget(_deniedView);
+        _deniedView->deleteLater();
+    }
+    if (_error) {
+        _errorText->setText(*_error);
+        _stack->setCurrentWidget(_errorView);
+        return;
+    }
+    if (!_doc || _pageCount <= 0) {
+        _stack->setCurrentWidget(_emptyView);
+        return;
+    }
+    _pageChipText->setText(pageText);
+    _pageChip->setVisible(_pageCount > 1);
+    _previous->setVisible(_pageCount > 1 && _page > 1);
+    _next->setVisible(_pageCount > 1 && _page < _pageCount);
+    _pageChip->adjustSize();
+    _pageChip->move((_reader->width() - _pageChip->width()) / 2,
+                    _reader->height() - kChipBottom - _pageChip->height());
+    _pageChip->raise();
+    _previous->raise();
+    _next->raise();
+    _stack->setCurrentWidget(_reader);
+    _reader->setFocus();
 }
 
 } // namespace quorvel
