@@ -14,11 +14,13 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
+#include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/pack_page_view.h"
 
 #include <QAbstractButton>
@@ -145,15 +147,29 @@ protected:
     }
 };
 
+// "Agenda" in the app bar; enabled once a pack is open.
+QToolButton* makeAgendaButton()
+{
+    auto* button = new KitIconButton;
+    button->setObjectName(u"packAgendaButton"_s);
+    button->setIcon(AppIcon::icon(AppIcon::book, [] { return KitPalette::theme().topBarForeground; }));
+    button->setIconSize(QSize(22, 22));
+    button->setToolTip(L10n::t(u"Agenda"_s));
+    button->setEnabled(false);
+    return button;
+}
+
 } // namespace
 
 ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params, QWidget* parent)
-    : PageScaffold(params.title, new QStackedWidget, {}, parent)
+    : PageScaffold(params.title, new QStackedWidget, {makeAgendaButton()}, parent)
     , _params(std::move(params))
     , _repository(scope.read(reviewPackRepositoryProvider))
 {
     setObjectName(u"reviewPackScreen"_s);
     _stack = static_cast<QStackedWidget*>(body());
+    _agendaButton = findChild<QToolButton*>(u"packAgendaButton"_s);
+    connect(_agendaButton, &QToolButton::clicked, this, &ReviewPackScreen::openAgenda);
 
     _loadingView = new QWidget(_stack);
     _loadingView->setObjectName(u"packLoading"_s);
@@ -450,6 +466,22 @@ QString ReviewPackScreen::_friendlyError(std::exception_ptr error)
     return L10n::t(u"We couldn’t open this document. Please retry."_s);
 }
 
+void ReviewPackScreen::openAgenda()
+{
+    if (!_bundle)
+        return;
+    delete _drawer;
+    // Built when it opens, so an agenda that arrived after the pack is shown.
+    _drawer = new PackAgendaDrawer(
+        _bundle->agenda,
+        [this, alive = std::weak_ptr<bool>(_alive)](int page) {
+            if (!alive.expired())
+                jumpTo(page);
+        },
+        this);
+    _drawer->open();
+}
+
 void ReviewPackScreen::jumpTo(int page)
 {
     if (page < 1 || page > _pageCount || page == _page)
@@ -507,6 +539,7 @@ void ReviewPackScreen::_show()
 {
     const QString pageText = L10n::f(u"Page {0} / {1}"_s, {_page, _pageCount});
     setSubtitle(!_loading && !_error && _pageCount > 0 ? pageText : QString());
+    _agendaButton->setEnabled(_bundle.has_value());
     if (_loading) {
         _stack->setCurrentWidget(_loadingView);
         return;

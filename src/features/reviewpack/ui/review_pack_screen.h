@@ -3,6 +3,7 @@
 #include "core/pack/pack_annotation.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/reviewpack/review_pack_bundle.h"
+#include "features/reviewpack/ui/pack_agenda_drawer.h"
 
 #include <QByteArray>
 #include <QCoroTask>
@@ -14,6 +15,7 @@
 #include <optional>
 
 class QPushButton;
+class QToolButton;
 class QStackedWidget;
 
 namespace quorvel {
@@ -66,6 +68,11 @@ public:
     int page() const { return _page; }
     int pageCount() const { return _pageCount; }
     PackPageView* pageView() const { return _pageView; }
+    QToolButton* agendaButton() const { return _agendaButton; }
+    PackAgendaDrawer* agendaDrawer() const { return _drawer; }
+
+    // Opens the agenda drawer of the opened pack (nothing before a pack is opened).
+    void openAgenda();
 
     // Loads the pack again ("Retry").
     void reload();
@@ -119,6 +126,8 @@ private:
     QWidget* _previous;
     QWidget* _next;
     QPointer<QWidget> _deniedView;
+    QToolButton* _agendaButton = nullptr;
+    QPointer<PackAgendaDrawer> _drawer;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -15,6 +15,7 @@
 #include "core/widgets/access_denied_view.h"
 #include "core/widgets/kit_text.h"
 #include "features/reviewpack/review_pack_bundle.h"
+#include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "org_server/test_org_server.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -219,6 +221,8 @@ private Q_SLOTS:
     void notAPdf();
     void laterLoadWins();
     void closingWhileOpeningLeavesNothingOpen();
+    void agendaDrawerJumpsToPages();
+    void agendaDrawerWithoutAgenda();
     void friendlyError_data();
     void friendlyError();
     void markers_data();
@@ -484,6 +488,56 @@ void ReviewPackScreenTest::closingWhileOpeningLeavesNothingOpen()
     QTRY_COMPARE_WITH_TIMEOUT(held(), 0, 20000);
 }
 
+void ReviewPackScreenTest::agendaDrawerJumpsToPages()
+{
+    Harness h;
+    h.open();
+    QVERIFY(!h.screen->agendaButton()->isEnabled());
+    WAIT_SETTLED(h);
+    QTRY_COMPARE(h.screen->bundle()->agenda.size(), 2);
+    QVERIFY(h.screen->agendaButton()->isEnabled());
+    h.screen->agendaButton()->click();
+    PackAgendaDrawer* drawer = h.screen->agendaDrawer();
+    QVERIFY(drawer && drawer->isVisible());
+    // Item 2 opened: its vote page, then back to its cover through "Go to this item".
+    h.screen->findChild<QAbstractButton*>(u"packAgendaItem_1"_s)->click();
+    auto* vote = h.screen->findChild<QAbstractButton*>(u"packAgendaFile_1_0"_s);
+    QVERIFY(vote->isVisible());
+    QVERIFY(!h.screen->findChild<QAbstractButton*>(u"packAgendaFile_0_0"_s)->isVisible());
+    vote->click();
+    QVERIFY(drawer->isHidden());
+    QCOMPARE(h.screen->page(), 6);
+    QCOMPARE(h.subtitle(), u"Page 6 / 6"_s);
+    h.screen->openAgenda();
+    h.screen->agendaDrawer()->toggleItem(1);
+    QTRY_VERIFY(h.screen->agendaDrawer()->isVisible());
+    QVERIFY(testing::expectAccessible(h.screen));
+    h.screen->findChild<QAbstractButton*>(u"packAgendaGo_1"_s)->click();
+    QCOMPARE(h.screen->page(), 4);
+}
+
+void ReviewPackScreenTest::agendaDrawerWithoutAgenda()
+{
+    Harness h;
+    h.server.route("GET", kNavRoute,
+                   [](const RecordedRequest&) { return jsonAnswer(R"({"navigation":[]})"); });
+    h.open();
+    WAIT_SETTLED(h);
+    QTest::qWait(50);
+    QVERIFY(h.screen->agendaButton()->isEnabled());
+    h.screen->openAgenda();
+    QVERIFY(h.screen->findChild<QWidget*>(u"packAgendaEmpty"_s)->isVisible());
+    QVERIFY(!h.screen->markers().has_value());
+
+    Harness denied;
+    denied.server.setFault("GET", kPdfRoute, RouteFault::withStatus(403));
+    denied.open();
+    WAIT_SETTLED(denied);
+    QVERIFY(!denied.screen->agendaButton()->isEnabled());
+    denied.screen->openAgenda();
+    QVERIFY(!denied.screen->agendaDrawer());
+}
+
 void ReviewPackScreenTest::friendlyError_data()
 {
     QTest::addColumn<QString>("kind");
@@ -573,6 +627,11 @@ void ReviewPackScreenTest::screenshots()
         h.screen->jumpTo(3);
         QTRY_VERIFY_WITH_TIMEOUT(!h.screen->pageView()->image().isNull(), 20000);
         QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_page_"_s + variant)));
+        QTRY_COMPARE(h.screen->bundle()->agenda.size(), 2);
+        h.screen->openAgenda();
+        h.screen->agendaDrawer()->toggleItem(0);
+        h.screen->agendaDrawer()->toggleItem(1);
+        QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_agenda_"_s + variant)));
         QVERIFY(testing::expectAccessible(h.screen));
     }
     {
