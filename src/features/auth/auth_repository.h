@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/util/ordered_json.h"
 #include "features/auth/device_approval_status.h"
 #include "features/auth/guest_login_result.h"
 #include "features/auth/login_result.h"
-#include "core/util/ordered_json.h"
 
 #include <QCoroTask>
 #include <memory>

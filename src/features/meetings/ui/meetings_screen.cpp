@@ -427,11 +427,11 @@ void MeetingsScreen::_openReview(const MeetingInvitation& m)
     // Over the home shell, on the root navigator.
     if (RouterView* root = rootNavigatorKey.currentState())
         root->push(new ReviewPackScreen(_scope, {.meetingId = m.meetingId,
-                                         .title = m.meetingTitle,
-                                         .sessionDayId = {},
-                                         .canAnnotate = true,
-                                         .linksEnabled = true,
-                                         .preferFinal = meetingIsTerminal(m)}));
+                                                 .title = m.meetingTitle,
+                                                 .sessionDayId = {},
+                                                 .canAnnotate = true,
+                                                 .linksEnabled = true,
+                                                 .preferFinal = meetingIsTerminal(m)}));
 }
 
 void MeetingsScreen::_openLive(const MeetingInvitation& m)
