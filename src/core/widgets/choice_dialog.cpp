@@ -1,11 +1,11 @@
 #include "core/widgets/choice_dialog.h"
 
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -104,7 +104,7 @@ QCoro::Task<bool> askChoice(QWidget* context, ChoiceDialog* dialog)
     if (context)
         shown->setParent(context->window(), shown->windowFlags());
     shown->open();
-    co_await qCoro(shown.data(), &QDialog::finished);
+    co_await dialogAnswer(shown.data());
     if (!shown)
         co_return false;
     const bool answer = shown->answer();

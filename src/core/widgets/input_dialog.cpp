@@ -1,10 +1,10 @@
 #include "core/widgets/input_dialog.h"
 
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -204,7 +204,7 @@ QCoro::Task<std::optional<QMap<QString, QString>>> promptFields(QWidget* context
     QPointer<FieldsDialog> dialog =
         new FieldsDialog(title, std::move(fields), okLabel, context ? context->window() : nullptr);
     dialog->open();
-    const int outcome = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int outcome = co_await dialogAnswer(dialog.data());
     std::optional<QMap<QString, QString>> result;
     if (dialog) {
         if (outcome == QDialog::Accepted)

@@ -1,7 +1,7 @@
 #include "core/widgets/message_dialog.h"
 
-#include "core/network/signalr/deferred.h"
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
@@ -62,17 +62,12 @@ QString MessageDialog::message() const
 
 QCoro::Task<> showMessageDialog(QWidget* context, QString title, QString message, QString buttonLabel)
 {
-    auto* dialog = new MessageDialog(title, message, buttonLabel, context ? context->window() : nullptr);
-    // Settled when the dialog is answered, or when it goes with its window unanswered: the waiting
-    // frame must never be left behind.
-    const Deferred<void> closed;
-    QObject::connect(dialog, &QDialog::finished, dialog, [closed, dialog] {
-        closed.resolve();
-        dialog->deleteLater();
-    });
-    QObject::connect(dialog, &QObject::destroyed, [closed] { closed.resolve(); });
+    const QPointer<MessageDialog> dialog =
+        new MessageDialog(title, message, buttonLabel, context ? context->window() : nullptr);
     dialog->open();
-    co_await closed;
+    co_await dialogAnswer(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/choice_dialog.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_line_edit.h"
 #include "core/widgets/kit_palette.h"
@@ -14,7 +15,6 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -200,7 +200,7 @@ QCoro::Task<> DelegateDialog::_pickExpiry()
     const QPointer<QCalendarWidget> chosen(calendar);
     picker->setParent(this, picker->windowFlags());
     picker->open();
-    co_await qCoro(picker, &QDialog::finished);
+    co_await dialogAnswer(picker);
     if (!self || !chosen)
         co_return;
     if (picker->answer())
@@ -223,7 +223,7 @@ QCoro::Task<std::optional<DelegateResult>> DelegateDialog::ask(QWidget* context,
     if (context)
         shown->setParent(context->window(), shown->windowFlags());
     shown->open();
-    co_await qCoro(shown.data(), &QDialog::finished);
+    co_await dialogAnswer(shown.data());
     if (!shown)
         co_return std::nullopt;
     const std::optional<DelegateResult> result = shown->_result;

@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_modal_sheet.h"
@@ -17,7 +18,6 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/offline/offline_texts.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -223,7 +223,7 @@ QCoro::Task<> OfflineActivitySheet::confirmClear()
             "will be lost."_s),
         L10n::t(u"Clear"_s), window());
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogAnswer(dialog.data());
     if (dialog)
         dialog->deleteLater();
     if (result != QDialog::Accepted || !self)
@@ -238,7 +238,7 @@ QCoro::Task<> showOfflineActivityCenter(QWidget* context, ProviderScope& scope, 
     auto* sheet = new OfflineActivitySheet(scope, clock);
     sheet->setMinimumHeight(int(context->window()->height() * OfflineActivitySheet::kStartShare));
     KitModalSheet* modal = KitModalSheet::open(context, sheet);
-    co_await qCoro(modal, &KitModalSheet::closed);
+    co_await signalOrGone(modal, &KitModalSheet::closed);
 }
 
 } // namespace quorvel

@@ -1,3 +1,4 @@
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 
@@ -184,6 +185,45 @@ private Q_SLOTS:
         QTRY_VERIFY(done);
         QVERIFY(answer);
         QCOMPARE(*answer, u" a@b.example "_s);
+    }
+
+    // Waits end when what they wait on goes unanswered (with its window, or deleted by someone else):
+    // otherwise the waiting code would never run again and its frame would stay for good.
+    void waitsEndWhenTheDialogOrSheetGoesUnanswered()
+    {
+        {
+            auto window = std::make_unique<QWidget>();
+            window->resize(400, 300);
+            window->show();
+            Prompt prompt(window.get(), {field(u"name"_s)});
+            QVERIFY(Prompt::dialog());
+            window.reset();
+            QTRY_VERIFY(prompt.done);
+            QVERIFY(!prompt.answer);
+        }
+        {
+            auto* sheet = KitModalSheet::open(&_window, new QWidget);
+            bool ended = false;
+            auto wait = [&]() -> QCoro::Task<> {
+                co_await signalOrGone(sheet, &KitModalSheet::closed);
+                ended = true;
+            };
+            auto task = wait();
+            QVERIFY(!ended);
+            delete sheet;
+            QTRY_VERIFY(ended);
+        }
+        {
+            // A dialog deleted as soon as it finishes still gives its answer.
+            auto* dialog = new QDialog(&_window);
+            connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+            int answer = -1;
+            auto wait = [&]() -> QCoro::Task<> { answer = co_await dialogAnswer(dialog); };
+            auto task = wait();
+            dialog->open();
+            dialog->accept();
+            QTRY_COMPARE(answer, int(QDialog::Accepted));
+        }
     }
 
     void modalSheetClosesOnTheScrim()
