@@ -155,7 +155,8 @@ void DataAtRestTest::_readAndKeep()
     waitTask(offline.configure(_server->baseUrl().toString(), kUser));
     const std::shared_ptr<OfflineStore> store = _container->read(offlineStoreProvider);
     const QByteArray pack = "%PDF-1.7 " + kTitle.toUtf8() + " agenda";
-    waitTask(store->saveDocumentBytes(pack, u"d-1"_s, u"pack.pdf"_s, u"m-1"_s, std::nullopt));
+    waitTask(store->saveDocumentBytes(pack, u"d-1"_s, kTitle + u".pdf"_s, u"m-1"_s, std::nullopt));
+    waitTask(store->upsertMeetingDownload(u"d-1"_s, QDateTime::currentDateTimeUtc(), u"m-1"_s, kTitle));
     waitTask(store->putBaseline(u"m-1"_s, u"agenda-nav"_s,
                                 QJsonDocument(QJsonObject{{"title", kTitle}}).toJson()));
     waitTask(store->enqueueChange(OfflineChangeType::noteAdd, u"n-1"_s, u"n-1"_s, u"m-1"_s,

@@ -39,6 +39,10 @@ constexpr const char* kCreateQueue = R"(CREATE TABLE offline_sync_queue (
 constexpr const char* kCreateDrainIndex =
     "CREATE INDEX ix_queue_drain ON offline_sync_queue (status, queue_id)";
 
+// The sync pass rewrites a created entity's id in every queued change that names it.
+constexpr const char* kCreateEntityIndex =
+    "CREATE INDEX ix_queue_entity ON offline_sync_queue (meeting_id, session_key, entity_id)";
+
 constexpr const char* kCreateVotes = R"(CREATE TABLE offline_resolution_votes (
     resolution_id TEXT NOT NULL,
     user_id TEXT NOT NULL,
@@ -220,6 +224,9 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> OfflineStore::_open()
         // Before version 3 a vote's choice and note were kept in clear text.
         if (version > 0 && version < 3)
             co_await _sealPlainVotes(*db);
+        // Before version 4 the titles, dates and file names of downloaded meetings were kept in clear text.
+        if (version >= 2 && version < 4)
+            co_await _sealPlainDownloads(*db);
         db->setUserVersion(kSchemaVersion);
         transaction.commit();
     }
@@ -239,6 +246,8 @@ void OfflineStore::_createSchema(SqliteDatabase& db, int fromVersion)
         db.execute(kCreateDocuments);
         db.execute(kCreateMeetings);
     }
+    if (fromVersion < 4)
+        db.execute(kCreateEntityIndex);
 }
 
 QCoro::Task<> OfflineStore::_sealPlainVotes(SqliteDatabase& db)
@@ -262,6 +271,60 @@ QCoro::Task<> OfflineStore::_sealPlainVotes(SqliteDatabase& db)
                "= ?",
                choice, note, vote.resolutionId, vote.userId);
     }
+}
+
+QCoro::Task<> OfflineStore::_sealPlainDownloads(SqliteDatabase& db)
+{
+    struct PlainMeeting {
+        QString meetingId;
+        QString sessionKey;
+        QString title;
+        std::optional<QString> date;
+    };
+    struct PlainDocument {
+        QString meetingId;
+        QString sessionKey;
+        QString documentArchiveId;
+        QString fileName;
+    };
+    QList<PlainMeeting> meetings;
+    {
+        SqliteQuery q =
+            db.query("SELECT meeting_id, session_key, title, meeting_date_utc FROM offline_meetings");
+        while (q.next())
+            meetings.append({q.text(0), q.text(1), q.optionalText(2).value_or(QString()), q.optionalText(3)});
+    }
+    QList<PlainDocument> documents;
+    {
+        SqliteQuery q =
+            db.query("SELECT meeting_id, session_key, document_archive_id, file_name FROM offline_documents");
+        while (q.next())
+            documents.append({q.text(0), q.text(1), q.text(2), q.optionalText(3).value_or(QString())});
+    }
+    for (const PlainMeeting& meeting : meetings) {
+        const QString title = co_await _cipher->encrypt(meeting.title);
+        std::optional<QString> date;
+        if (meeting.date)
+            date = co_await _cipher->encrypt(*meeting.date);
+        db.run("UPDATE offline_meetings SET title = ?, meeting_date_utc = ? WHERE meeting_id = ? AND "
+               "session_key = ?",
+               title, date, meeting.meetingId, meeting.sessionKey);
+    }
+    for (const PlainDocument& document : documents) {
+        const QString name = co_await _cipher->encrypt(document.fileName);
+        db.run("UPDATE offline_documents SET file_name = ? WHERE meeting_id = ? AND session_key = ? AND "
+               "document_archive_id = ?",
+               name, document.meetingId, document.sessionKey, document.documentArchiveId);
+    }
+}
+
+QCoro::Task<QString> OfflineStore::_openSealed(std::optional<QString> sealed)
+{
+    if (!sealed || sealed->isEmpty())
+        co_return QString();
+    // A value that no longer opens (another key) reads as unknown rather than failing the whole list.
+    const std::optional<QString> text = co_await _cipher->decrypt(*sealed);
+    co_return text.value_or(QString());
 }
 
 QCoro::Task<> OfflineStore::open()

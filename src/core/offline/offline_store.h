@@ -31,7 +31,7 @@ class SqliteQuery;
 // All operations are tasks on the UI thread. Database errors reach the caller.
 class OfflineStore {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int kDrainLimit = 1000;
     static constexpr int kRecentLimit = 100;
     static constexpr std::chrono::hours kCompletedChangeKeep{3 * 24};
@@ -149,6 +149,8 @@ private:
     static QList<QueueRow> _queueRows(SqliteQuery query);
     // Seals the choice and note of every vote an older version kept in clear text.
     QCoro::Task<> _sealPlainVotes(SqliteDatabase& db);
+    QCoro::Task<> _sealPlainDownloads(SqliteDatabase& db);
+    QCoro::Task<QString> _openSealed(std::optional<QString> sealed);
     QList<VoteRow> _voteRows(SqliteQuery query) const;
     QCoro::Task<std::optional<OfflineVote>> _openVote(VoteRow row, bool withAnswers);
 
@@ -158,6 +160,8 @@ private:
                                          const QString& documentArchiveId);
     static QString _sessionRelativeFolder(const QString& meetingId, const QString& sessionKey);
     static QList<OfflineCachedDocument> _documentRows(SqliteQuery query);
+    // Opens the sealed file names of rows read by _documentRows.
+    QCoro::Task<> _openNames(QList<OfflineCachedDocument>& documents);
     static int _docCount(SqliteDatabase& db, const QString& meetingId, const QString& sessionKey);
     QCoro::Task<std::optional<QByteArray>> _readDocument(std::shared_ptr<SqliteDatabase> db,
                                                          QString filesFolder, OfflineCachedDocument document);

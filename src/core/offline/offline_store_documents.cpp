@@ -54,6 +54,7 @@ QCoro::Task<> OfflineStore::saveDocumentBytes(QByteArray bytes, QString document
     const QString relative = _documentRelativePath(meetingId, session, documentArchiveId);
     const auto db = co_await _open();
     const QByteArray sealed = co_await _cipher->encryptBytes(bytes);
+    const QString sealedName = co_await _cipher->encrypt(fileName);
 
     // From here on nothing waits, so two saves of the same document cannot interleave on the
     // temporary file.
@@ -64,7 +65,7 @@ QCoro::Task<> OfflineStore::saveDocumentBytes(QByteArray bytes, QString document
     db->run(
         "INSERT OR REPLACE INTO offline_documents (meeting_id, session_key, document_archive_id, file_name, "
         "relative_path, byte_size, downloaded_utc) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        meetingId, session, documentArchiveId, fileName, relative, qint64(bytes.size()), _now());
+        meetingId, session, documentArchiveId, sealedName, relative, qint64(bytes.size()), _now());
 }
 
 QCoro::Task<> OfflineStore::upsertMeetingDownload(QString documentArchiveId,
@@ -74,10 +75,13 @@ QCoro::Task<> OfflineStore::upsertMeetingDownload(QString documentArchiveId,
     // The meeting id names the folder that purging and removal delete later.
     _checkPathComponent(meetingId);
     const auto db = co_await _open();
+    const QString sealedTitle = co_await _cipher->encrypt(title);
+    std::optional<QString> sealedDate;
+    if (meetingDateUtc)
+        sealedDate = co_await _cipher->encrypt(_iso(*meetingDateUtc));
     db->run("INSERT OR REPLACE INTO offline_meetings (meeting_id, session_key, title, meeting_date_utc, "
             "document_archive_id, downloaded_utc) VALUES (?, ?, ?, ?, ?, ?)",
-            meetingId, normSession(std::nullopt), title, _isoOrNull(meetingDateUtc), documentArchiveId,
-            _now());
+            meetingId, normSession(std::nullopt), sealedTitle, sealedDate, documentArchiveId, _now());
 }
 
 QList<OfflineCachedDocument> OfflineStore::_documentRows(SqliteQuery query)
@@ -93,23 +97,35 @@ QList<OfflineCachedDocument> OfflineStore::_documentRows(SqliteQuery query)
     return documents;
 }
 
+QCoro::Task<> OfflineStore::_openNames(QList<OfflineCachedDocument>& documents)
+{
+    for (OfflineCachedDocument& document : documents) {
+        const QString name = co_await _openSealed(document.fileName);
+        document.fileName = name;
+    }
+}
+
 QCoro::Task<QList<OfflineCachedDocument>> OfflineStore::listDocuments(QString meetingId,
                                                                       std::optional<QString> sessionKey)
 {
     const auto db = co_await _open();
-    co_return _documentRows(
+    QList<OfflineCachedDocument> documents = _documentRows(
         db->query("SELECT meeting_id, session_key, document_archive_id, file_name, byte_size "
                   "FROM offline_documents WHERE meeting_id = ? AND session_key = ? ORDER BY rowid",
                   meetingId, normSession(sessionKey)));
+    co_await _openNames(documents);
+    co_return documents;
 }
 
 QCoro::Task<QList<OfflineCachedDocument>> OfflineStore::documentsForMeeting(QString meetingId)
 {
     const auto db = co_await _open();
-    co_return _documentRows(
-        db->query("SELECT meeting_id, session_key, document_archive_id, file_name, byte_size "
-                  "FROM offline_documents WHERE meeting_id = ? ORDER BY rowid",
-                  meetingId));
+    QList<OfflineCachedDocument> documents =
+        _documentRows(db->query("SELECT meeting_id, session_key, document_archive_id, file_name, byte_size "
+                                "FROM offline_documents WHERE meeting_id = ? ORDER BY rowid",
+                                meetingId));
+    co_await _openNames(documents);
+    co_return documents;
 }
 
 QCoro::Task<std::optional<QByteArray>> OfflineStore::_readDocument(std::shared_ptr<SqliteDatabase> db,
@@ -202,19 +218,29 @@ QCoro::Task<QList<OfflineMeetingDownload>> OfflineStore::listDownloadedMeetings(
 {
     const auto db = co_await _open();
     QList<OfflineMeetingDownload> meetings;
+    QList<std::optional<QString>> sealedTitles;
+    QList<std::optional<QString>> sealedDates;
     {
         SqliteQuery q =
             db->query("SELECT meeting_id, session_key, title, meeting_date_utc, document_archive_id "
                       "FROM offline_meetings ORDER BY downloaded_utc DESC");
         while (q.next()) {
+            sealedTitles.append(q.optionalText(2));
+            sealedDates.append(q.optionalText(3));
             meetings.append({.meetingId = q.text(0),
                              .sessionKey = q.text(1),
-                             .title = q.optionalText(2).value_or(QString()),
+                             .title = QString(),
                              .documentCount = 0,
                              .totalBytes = 0,
-                             .meetingDateUtc = _date(q.optionalText(3)),
+                             .meetingDateUtc = std::nullopt,
                              .documentArchiveId = q.optionalText(4).value_or(QString())});
         }
+    }
+    for (qsizetype i = 0; i < meetings.size(); ++i) {
+        const QString title = co_await _openSealed(sealedTitles.at(i));
+        meetings[i].title = title;
+        const QString date = co_await _openSealed(sealedDates.at(i));
+        meetings[i].meetingDateUtc = _date(date);
     }
     for (OfflineMeetingDownload& meeting : meetings) {
         SqliteQuery q = db->query("SELECT COUNT(*) c, COALESCE(SUM(byte_size),0) s FROM offline_documents "

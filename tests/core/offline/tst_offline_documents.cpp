@@ -90,12 +90,12 @@ void OfflineDocumentsTest::savedDocumentIsSealedOnDiskAndReadBack()
     QCOMPARE(QFile::exists(DurableFile::temporaryPath(file)), false);
 
     RawDb raw(_f.dbPath());
-    QCOMPARE(raw.rows(QStringLiteral(
-                 "SELECT meeting_id, session_key, document_archive_id, file_name, relative_path, "
-                 "byte_size, downloaded_utc FROM offline_documents")),
-             QStringList{QStringLiteral("m1|default|doc-1|Board — agenda pack.pdf|m1/default/doc-1.bin|%1|"
-                                        "2024-05-02T07:30:00.000Z")
+    QCOMPARE(raw.rows(QStringLiteral("SELECT meeting_id, session_key, document_archive_id, relative_path, "
+                                     "byte_size, downloaded_utc FROM offline_documents")),
+             QStringList{QStringLiteral("m1|default|doc-1|m1/default/doc-1.bin|%1|2024-05-02T07:30:00.000Z")
                              .arg(pdf.size())});
+    // The file name tells what the document is: it is sealed like the document.
+    QVERIFY(!raw.value(QStringLiteral("SELECT file_name FROM offline_documents")).contains(u"agenda"));
 
     QCOMPARE(
         waitTask(store->tryGetDocumentBytes(QStringLiteral("m1"), std::nullopt, QStringLiteral("doc-1"))),
@@ -104,6 +104,7 @@ void OfflineDocumentsTest::savedDocumentIsSealedOnDiskAndReadBack()
         waitTask(store->listDocuments(QStringLiteral("m1"), QString()));
     QCOMPARE(listed.size(), 1);
     QCOMPARE(listed.first().byteSize, pdf.size());
+    QCOMPARE(listed.first().fileName, QStringLiteral("Board — agenda pack.pdf"));
     QCOMPARE(listed.first().sessionKey, QStringLiteral("default"));
     QCOMPARE(waitTask(store->downloadedDocCount(QStringLiteral("m1"), QStringLiteral("default"))), 1);
     QCOMPARE(waitTask(store->isMeetingDownloaded(QStringLiteral("m1"), std::nullopt)), true);

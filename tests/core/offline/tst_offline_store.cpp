@@ -231,6 +231,8 @@ void OfflineStoreTest::newDatabaseHasTheCurrentSchema()
                           "offline_resolution_votes", "offline_sync_queue", "offline_sync_status"}));
     QCOMPARE(raw.rows(QStringLiteral("SELECT name FROM pragma_index_info('ix_queue_drain')")),
              (QStringList{"status", "queue_id"}));
+    QCOMPARE(raw.rows(QStringLiteral("SELECT name FROM pragma_index_info('ix_queue_entity')")),
+             (QStringList{"meeting_id", "session_key", "entity_id"}));
     QVERIFY(raw.value(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'offline_sync_queue'"))
                 .contains(QLatin1String("AUTOINCREMENT")));
     // No table declares a foreign key.
@@ -243,9 +245,11 @@ void OfflineStoreTest::existingDatabaseIsUpgraded_data()
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("gainsDownloadTables");
     QTest::addColumn<bool>("sealsVotes");
-    QTest::newRow("version 1 gains the download tables, votes sealed") << 1 << true << true;
-    QTest::newRow("version 2 votes sealed") << 2 << false << true;
-    QTest::newRow("a newer version is opened unchanged") << 4 << false << false;
+    QTest::addColumn<bool>("sealsDownloads");
+    QTest::newRow("version 1 gains the download tables, votes sealed") << 1 << true << true << false;
+    QTest::newRow("version 2 votes and downloads sealed") << 2 << false << true << true;
+    QTest::newRow("version 3 downloads sealed") << 3 << false << false << true;
+    QTest::newRow("a newer version is opened unchanged") << 5 << false << false << false;
 }
 
 void OfflineStoreTest::existingDatabaseIsUpgraded()
@@ -253,6 +257,7 @@ void OfflineStoreTest::existingDatabaseIsUpgraded()
     QFETCH(int, version);
     QFETCH(bool, gainsDownloadTables);
     QFETCH(bool, sealsVotes);
+    QFETCH(bool, sealsDownloads);
     const QString sealed = waitTask(_f.crypto->encrypt(bodyOf(7)));
     QVERIFY(QDir().mkpath(_f.defaultScope()));
     {
@@ -285,6 +290,23 @@ void OfflineStoreTest::existingDatabaseIsUpgraded()
             "NULL, payload_cipher TEXT NOT NULL, updated_utc TEXT NOT NULL, PRIMARY KEY (meeting_id, "
             "session_key, "
             "kind));"));
+        if (version >= 2) {
+            // The download tables as versions 2 and 3 kept them: title, date and file name in clear text.
+            raw.exec(QStringLiteral(
+                "CREATE TABLE offline_documents (meeting_id TEXT NOT NULL, session_key TEXT NOT NULL, "
+                "document_archive_id TEXT NOT NULL, file_name TEXT NOT NULL DEFAULT '', relative_path TEXT "
+                "NOT "
+                "NULL, byte_size INTEGER NOT NULL DEFAULT 0, downloaded_utc TEXT NOT NULL, PRIMARY KEY "
+                "(meeting_id, session_key, document_archive_id));"
+                "CREATE TABLE offline_meetings (meeting_id TEXT NOT NULL, session_key TEXT NOT NULL, title "
+                "TEXT "
+                "NOT NULL DEFAULT '', meeting_date_utc TEXT, document_archive_id TEXT NOT NULL DEFAULT '', "
+                "downloaded_utc TEXT NOT NULL, PRIMARY KEY (meeting_id, session_key));"
+                "INSERT INTO offline_meetings VALUES ('m1', 'default', 'Merger vote', "
+                "'2026-05-04T09:00:00.000Z', 'd1', '2026-05-01T10:00:00.000Z');"
+                "INSERT INTO offline_documents VALUES ('m1', 'default', 'd1', 'Merger pack.pdf', "
+                "'m1/default/d1.bin', 10, '2026-05-01T10:00:00.000Z');"));
+        }
         raw.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
         // A vote as older versions kept it: choice and note in clear text.
         raw.exec(QStringLiteral(
@@ -312,9 +334,25 @@ void OfflineStoreTest::existingDatabaseIsUpgraded()
     const QStringList downloadTables =
         raw.rows(QStringLiteral("SELECT name FROM sqlite_master WHERE name IN ('offline_documents', "
                                 "'offline_meetings') ORDER BY name"));
-    const QStringList expectedTables =
-        gainsDownloadTables ? QStringList{"offline_documents", "offline_meetings"} : QStringList();
-    QCOMPARE(downloadTables, expectedTables);
+    QCOMPARE(downloadTables, (QStringList{"offline_documents", "offline_meetings"}));
+    const QString storedDownload =
+        raw.value(QStringLiteral("SELECT m.title || m.meeting_date_utc || d.file_name FROM offline_meetings "
+                                 "m JOIN offline_documents d"));
+    QCOMPARE(storedDownload.contains(QLatin1String("Merger")), version >= 2 && !sealsDownloads);
+    if (sealsDownloads) {
+        const QList<OfflineMeetingDownload> meetings = waitTask(store->listDownloadedMeetings());
+        QCOMPARE(meetings.size(), 1);
+        QCOMPARE(meetings.first().title, QStringLiteral("Merger vote"));
+        QCOMPARE(meetings.first().meetingDateUtc, QDateTime(QDate(2026, 5, 4), QTime(9, 0), Qt::UTC));
+        const QList<OfflineCachedDocument> documents =
+            waitTask(store->listDocuments(QStringLiteral("m1"), std::nullopt));
+        QCOMPARE(documents.size(), 1);
+        QCOMPARE(documents.first().fileName, QStringLiteral("Merger pack.pdf"));
+    }
+    const QStringList entityIndex = version > OfflineStore::kSchemaVersion
+                                        ? QStringList()
+                                        : QStringList{"meeting_id", "session_key", "entity_id"};
+    QCOMPARE(raw.rows(QStringLiteral("SELECT name FROM pragma_index_info('ix_queue_entity')")), entityIndex);
     if (gainsDownloadTables) {
         waitTask(store->upsertMeetingDownload(QStringLiteral("d1"), std::nullopt, QStringLiteral("m1"),
                                               QStringLiteral("Board")));
