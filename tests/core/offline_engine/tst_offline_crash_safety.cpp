@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTest>
 #include <csignal>
+#include <cstdio>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -17,6 +18,8 @@ namespace {
 
 // Set in the child's environment: "<store folder>|<keyring service>|<server address>".
 constexpr const char* kChildVariable = "QUORVEL_OFFLINE_CHILD_PASS";
+// Set in the enqueuing child's environment: "<store folder>|<keyring service>".
+constexpr const char* kEnqueueVariable = "QUORVEL_OFFLINE_CHILD_ENQUEUE";
 
 std::shared_ptr<HttpClient> clientFor(const QUrl& server)
 {
@@ -51,6 +54,99 @@ private Q_SLOTS:
         OfflineSyncEngine engine(store);
         waitTask(engine.sync(clientFor(QUrl(args[2]))), std::chrono::minutes(1));
         QFAIL("the pass ended; it should have been killed");
+    }
+
+    // Runs only inside the child: queues changes and votes as fast as it can and says which ones the
+    // store has taken, until it is killed.
+    void childEnqueue()
+    {
+        const QStringList args = qEnvironmentVariable(kEnqueueVariable).split(u'|');
+        if (args.size() != 2)
+            QSKIP("runs only as the child of killedWhileQueueingLosesNothingTaken");
+        const std::shared_ptr<OfflineStore> store = openStore(args[0], args[1]);
+        for (int i = 1; i < 100000; ++i) {
+            waitTask(store->enqueueChange(OfflineChangeType::commentAdd, u"c-%1"_s.arg(i), u"c-%1"_s.arg(i),
+                                          u"m%1"_s.arg(i), u"{\"text\":\"comment %1\"}"_s.arg(i)));
+            std::printf("change %d\n", i);
+            if (i % 3 == 0) {
+                waitTask(
+                    store->upsertVote(QString(), u"For"_s, u"note %1"_s.arg(i), u"r%1"_s.arg(i), u"u-17"_s));
+                std::printf("vote %d\n", i);
+            }
+            std::fflush(stdout);
+        }
+        QFAIL("the queueing ended; it should have been killed");
+    }
+
+    void killedWhileQueueingLosesNothingTaken_data()
+    {
+        QTest::addColumn<int>("killAfter");
+        QTest::newRow("first change taken") << 1;
+        QTest::newRow("a dozen taken") << 12;
+        QTest::newRow("many taken") << 150;
+    }
+
+    // A kill lands wherever the child is: between two writes or inside one. Whatever the store said it
+    // had taken is still there after the restart, the file is sound, and one pass sends each queued
+    // change and vote exactly once.
+    void killedWhileQueueingLosesNothingTaken()
+    {
+        QFETCH(int, killAfter);
+        QTemporaryDir folder;
+        const QString service = uniqueKeyringService();
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kEnqueueVariable), folder.path() + u'|' + service);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        QStringList taken;
+        int changesTaken = 0;
+        connect(&child, &QProcess::readyReadStandardOutput, &child, [&] {
+            while (child.canReadLine()) {
+                const QString line = QString::fromLatin1(child.readLine()).trimmed();
+                if (!line.startsWith(u"change "_s) && !line.startsWith(u"vote "_s))
+                    continue;
+                taken << line;
+                if (line.startsWith(u"change "_s) && ++changesTaken == killAfter)
+                    ::kill(pid_t(child.processId()), SIGKILL);
+            }
+        });
+        child.start(QCoreApplication::applicationFilePath(), {u"childEnqueue"_s});
+        QVERIFY(child.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(child.state() == QProcess::NotRunning, 30000);
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY(changesTaken >= killAfter);
+
+        {
+            RawDb db(folder.path() + u"/offline/default/offline.db"_s);
+            QCOMPARE(db.value(u"PRAGMA integrity_check"_s), u"ok"_s);
+        }
+
+        TestOrgServer server;
+        server.routeJson("POST", u"/api/live-workspace/{m}/comments"_s,
+                         QJsonObject{{u"commentId"_s, u"k"_s}});
+        server.routeJson("POST", u"/api/desktop/resolutions/{id}/vote"_s, QJsonObject{});
+        const std::shared_ptr<OfflineStore> store = openStore(folder.path(), service);
+        OfflineSyncEngine engine(store);
+        const SyncOutcome outcome = waitTask(engine.sync(clientFor(server.baseUrl())));
+        QVERIFY(outcome.reached);
+        QCOMPARE(outcome.failed, 0);
+        QCOMPARE(waitTask(store->counts()), OfflineCounts{});
+
+        // Each change and vote the store took was sent once; the one being written when the kill came may
+        // or may not have been kept, and is sent once if it was.
+        QMap<QString, int> sent;
+        for (const RecordedRequest& request : server.requests()) {
+            const QString path = request.path;
+            sent[path.contains(u"/comments"_s) ? u"change "_s + path.section(u'/', 3, 3).mid(1)
+                                               : u"vote "_s + path.section(u'/', 4, 4).mid(1)] += 1;
+        }
+        for (const QString& line : std::as_const(taken))
+            QVERIFY2(sent.value(line) == 1, qPrintable(line));
+        for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        QVERIFY(sent.size() - taken.size() <= 2);
+        waitTask(keyringStore(service)->remove(secure_keys::kOfflineStoreKey));
     }
 
     void killedPassLosesNothing_data()
