@@ -804,6 +804,28 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         g.stroke(tick, kLine * 0.9);
         break;
     }
+    case AppIcon::moreVert:
+        for (double y : {5.5, 12.0, 18.5})
+            g.dot(12, y, 2.0);
+        break;
+    case AppIcon::fullscreen:
+        g.polyline({{4.5, 9.5}, {4.5, 4.5}, {9.5, 4.5}});
+        g.polyline({{14.5, 4.5}, {19.5, 4.5}, {19.5, 9.5}});
+        g.polyline({{19.5, 14.5}, {19.5, 19.5}, {14.5, 19.5}});
+        g.polyline({{9.5, 19.5}, {4.5, 19.5}, {4.5, 14.5}});
+        break;
+    case AppIcon::gridView:
+        for (double x : {4.5, 13.5}) {
+            for (double y : {4.5, 13.5}) {
+                QPainterPath cell;
+                cell.addRoundedRect(QRectF(x, y, 6, 6), 1, 1);
+                g.stroke(cell);
+            }
+        }
+        break;
+    case AppIcon::expandLess:
+        g.polyline({{7.0, 14.5}, {12.0, 9.5}, {17.0, 14.5}});
+        break;
     }
 }
 

@@ -88,6 +88,10 @@ public:
         wifi,
         wifiOff,
         cloudDone,
+        moreVert,
+        fullscreen,
+        gridView,
+        expandLess,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

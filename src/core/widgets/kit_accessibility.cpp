@@ -310,6 +310,9 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
     }
     if (className == "quorvel::ProgressSpinner"_L1)
         return new SpinnerAccessible(widget);
+    // The pages of a document, read and scrolled with the keyboard.
+    if (className == "quorvel::PdfDocumentView"_L1)
+        return new ContainerAccessible(widget, QAccessible::Document);
     if (className == "quorvel::BottomMessageHost"_L1)
         return new MessageAccessible(static_cast<BottomMessageHost*>(widget));
     // Plain containers: the toolkit's own interface, without the decorative children.

@@ -172,6 +172,25 @@ void PdfDocumentView::fitPage(int page)
     goToPage(index + 1);
 }
 
+void PdfDocumentView::reveal(int page, const QRectF& rect)
+{
+    const QRectF pageArea = pageRect(page);
+    if (pageArea.isEmpty())
+        return;
+    const double s = scale();
+    const QRectF target(pageArea.topLeft() + rect.topLeft() * s, rect.size() * s);
+    const QRectF view = viewport()->rect();
+    if (view.contains(target))
+        return;
+    if (target.top() < view.top() || target.bottom() > view.bottom())
+        verticalScrollBar()->setValue(
+            int(verticalScrollBar()->value() + target.center().y() - view.height() / 2.0));
+    if (target.left() < view.left() || target.right() > view.right())
+        horizontalScrollBar()->setValue(
+            int(horizontalScrollBar()->value() + target.center().x() - view.width() / 2.0));
+    _updatePage();
+}
+
 void PdfDocumentView::_updatePage()
 {
     if (_offsets.isEmpty())

@@ -37,12 +37,16 @@ public:
     ~PdfDocumentView() override;
 
     PdfDocument& document() const { return *_document; }
+    const std::shared_ptr<PdfDocument>& sharedDocument() const { return _document; }
     double zoom() const { return _zoom; }
     void setZoom(double zoom, bool animated = false);
     int currentPage() const { return _currentPage; }
     int pageCount() const;
     void goToPage(int page);
     void fitPage(int page);
+    // Scrolls so that `rect` (PDF points, top-left origin) of page `page` is in view, centred when it
+    // was not.
+    void reveal(int page, const QRectF& rect);
     // Where page `page` is drawn, in viewport coordinates.
     QRectF pageRect(int page) const;
     // The page image kept for `page`, or a null image while it is being rendered.

@@ -6,9 +6,13 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/page_stack.h"
+#include "core/widgets/pdf_document_view.h"
+#include "core/widgets/pdf_viewer_controller.h"
+#include "core/widgets/resilient_pdf_view.h"
 #include "features/help/ui/guided_tour_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/kit_gallery/ui/kit_gallery_screen.h"
+#include "features/reviewpack/ui/pdf_viewer_screen.h"
 #include "support/accessibility_check.h"
 #include "support/screenshots.h"
 
@@ -246,6 +250,19 @@ private Q_SLOTS:
             tour->next();
         QTest::qWait(400);
         QVERIFY(stack.grab().toImage().save(screenshotPath(u"tour_last_"_s + variant)));
+    }
+
+    void pdfViewerOnTheSamplePack()
+    {
+        Gallery g(false, false);
+        QTest::mouseClick(g.find(u"galleryPdfViewer"_s), Qt::LeftButton);
+        auto* viewer = qobject_cast<PdfViewerScreen*>(g.stack.top());
+        QVERIFY(viewer);
+        QCOMPARE(viewer->title(), u"Board pack — December"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->controller()->isReady(), 20000);
+        QCOMPARE(viewer->controller()->pageCount(), 12);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewer->pdfView()->viewer()->pageImage(1).isNull(), 20000);
+        QVERIFY(g.stack.grab().toImage().save(screenshotPath(u"gallery_pdf_viewer"_s)));
     }
 };
 

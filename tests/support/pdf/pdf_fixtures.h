@@ -50,8 +50,4 @@ struct PdfFixtures {
 // Built once per process and shared.
 const PdfFixtures& pdfFixtures();
 
-// A believable board pack of `pageCount` pages (cover, agenda with links to its sections, papers in
-// English and Arabic), as the server assembles one.
-QByteArray buildBoardPack(int pageCount);
-
 } // namespace quorvel::testing

@@ -31,6 +31,8 @@
 #include "core/widgets/page_scaffold.h"
 #include "features/help/ui/guided_tour_screen.h"
 #include "features/help/ui/help_hub_screen.h"
+#include "features/kit_gallery/sample_board_pack.h"
+#include "features/reviewpack/ui/pdf_viewer_screen.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -394,6 +396,17 @@ QWidget* KitGalleryScreen::_buildContent()
     }
     column->addWidget(new AppListCard(
         files, [] {}, AppListCard::kInsets, QMargins(), host));
+    column->addSpacing(14);
+    // The read-only PDF viewer on a generated board pack.
+    QPushButton* viewer = KitButton::outlined(L10n::t(u"Open the PDF viewer"_s), host);
+    viewer->setObjectName(u"galleryPdfViewer"_s);
+    connect(viewer, &QPushButton::clicked, this, [this] {
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->push(
+                new PdfViewerScreen(sample("Board pack — December", "حزمة المجلس — ديسمبر"),
+                                    []() -> QCoro::Task<QByteArray> { co_return sampleBoardPack(12); }));
+    });
+    column->addWidget(row(host, {viewer}, 10));
     column->addSpacing(14);
     column->addWidget(surface(new EmptyState(AppIcon::inbox, L10n::t(u"No documents"_s)), 190, host));
 

@@ -2,6 +2,7 @@
 
 #include "core/diag/diag_log.h"
 #include "core/errors/user_error_message.h"
+#include "core/guide/guide_button.h"
 #include "core/l10n/l10n.h"
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client_exception.h"
@@ -10,22 +11,32 @@
 #include "core/platform/error_hooks.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/util/open_file.h"
 #include "core/widgets/access_denied_view.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/bottom_message_host.h"
+#include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
+#include "features/reviewpack/ui/pack_fullscreen_reader.h"
 #include "features/reviewpack/ui/pack_page_view.h"
+#include "features/reviewpack/ui/pack_thumbnail_grid.h"
+#include "features/settings/settings_providers.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -47,6 +58,9 @@ constexpr int kPreviousInset = 10;
 // Clears the viewer controls at the right edge.
 constexpr int kNextInset = 64;
 constexpr int kChipBottom = 10;
+constexpr int kControlSize = 40;
+constexpr int kControlsInset = 6;
+constexpr int kControlsGap = 8;
 
 QString flag(bool value)
 {
@@ -95,15 +109,17 @@ int failureStatus(std::exception_ptr error)
     return 0;
 }
 
-// A round dark button with a chevron that points the same way in both reading directions: pages turn
-// the same way in an Arabic session.
+// A round dark button with a white glyph. Chevrons point the same way in both reading directions: pages
+// turn the same way in an Arabic session.
 class EdgeButton : public QAbstractButton {
 public:
-    EdgeButton(AppIcon::Glyph glyph, const QString& tooltip, QWidget* parent)
+    EdgeButton(AppIcon::Glyph glyph, const QString& tooltip, QWidget* parent, int size = kEdgeButtonSize,
+               int alpha = 102)
         : QAbstractButton(parent)
         , _glyph(glyph)
+        , _alpha(alpha)
     {
-        setFixedSize(kEdgeButtonSize, kEdgeButtonSize);
+        setFixedSize(size, size);
         setCursor(Qt::PointingHandCursor);
         setToolTip(tooltip);
         setAccessibleName(tooltip);
@@ -116,13 +132,16 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 102));
+        painter.setBrush(QColor(0, 0, 0, _alpha));
         painter.drawEllipse(rect());
-        AppIcon::paint(painter, QRectF(rect()).adjusted(10, 10, -10, -10), _glyph, Qt::white, false);
+        const double inset = (width() - 20) / 2.0;
+        AppIcon::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _glyph, Qt::white,
+                       false);
     }
 
 private:
     AppIcon::Glyph _glyph;
+    int _alpha;
 };
 
 // "Page {0} / {1}" on a rounded dark chip.
@@ -147,10 +166,21 @@ protected:
     }
 };
 
-// "Agenda" in the app bar; enabled once a pack is open.
-QToolButton* makeAgendaButton()
+// The row of the app bar's actions, filled by the screen.
+QWidget* makeActionRow()
 {
-    auto* button = new KitIconButton;
+    auto* row = new QWidget;
+    row->setObjectName(u"packActions"_s);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    return row;
+}
+
+// "Agenda" in the app bar; enabled once a pack is open.
+QToolButton* makeAgendaButton(QWidget* parent)
+{
+    auto* button = new KitIconButton(parent);
     button->setObjectName(u"packAgendaButton"_s);
     button->setIcon(AppIcon::icon(AppIcon::book, [] { return KitPalette::theme().topBarForeground; }));
     button->setIconSize(QSize(22, 22));
@@ -162,14 +192,35 @@ QToolButton* makeAgendaButton()
 } // namespace
 
 ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params, QWidget* parent)
-    : PageScaffold(params.title, new QStackedWidget, {makeAgendaButton()}, parent)
+    : PageScaffold(params.title, new QStackedWidget, {makeActionRow()}, parent)
+    , _scope(scope)
     , _params(std::move(params))
     , _repository(scope.read(reviewPackRepositoryProvider))
 {
     setObjectName(u"reviewPackScreen"_s);
     _stack = static_cast<QStackedWidget*>(body());
-    _agendaButton = findChild<QToolButton*>(u"packAgendaButton"_s);
+    auto* actions = findChild<QWidget*>(u"packActions"_s);
+    auto* guide = new GuideButton([this] { return _reviewGuide(); }, actions);
+    guide->setObjectName(u"packGuide"_s);
+    actions->layout()->addWidget(guide);
+    _agendaButton = makeAgendaButton(actions);
+    actions->layout()->addWidget(_agendaButton);
     connect(_agendaButton, &QToolButton::clicked, this, &ReviewPackScreen::openAgenda);
+    _menuButton = new KitIconButton(actions);
+    _menuButton->setObjectName(u"packMenu"_s);
+    _menuButton->setIcon(
+        AppIcon::icon(AppIcon::moreVert, [] { return KitPalette::theme().topBarForeground; }));
+    _menuButton->setIconSize(QSize(22, 22));
+    _menuButton->setToolTip(L10n::t(u"More"_s));
+    connect(_menuButton, &QToolButton::clicked, this, &ReviewPackScreen::openMenu);
+    actions->layout()->addWidget(_menuButton);
+    // A tap on the title or the page line asks for a page.
+    for (const QString& name : {u"appBarTitle"_s, u"appBarSubtitle"_s}) {
+        if (QWidget* label = findChild<QWidget*>(name)) {
+            label->installEventFilter(this);
+            label->setCursor(Qt::PointingHandCursor);
+        }
+    }
 
     _loadingView = new QWidget(_stack);
     _loadingView->setObjectName(u"packLoading"_s);
@@ -214,6 +265,33 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     next->setObjectName(u"packNextPage"_s);
     connect(next, &QAbstractButton::clicked, this, [this] { stepPage(1); });
     _next = next;
+
+    // The viewer controls: a column at the right edge, centred vertically.
+    _controls = new QWidget(_reader);
+    _controls->setObjectName(u"packControls"_s);
+    auto* controlColumn = new QVBoxLayout(_controls);
+    controlColumn->setContentsMargins(0, 0, 0, 0);
+    controlColumn->setSpacing(kControlsGap);
+    auto* search = new EdgeButton(AppIcon::search, L10n::t(u"Search"_s), _controls, kControlSize, 140);
+    search->setObjectName(u"packSearchControl"_s);
+    connect(search, &QAbstractButton::clicked, this, [this] { _openFullscreen(true); });
+    _searchControl = search;
+    auto* fullscreen =
+        new EdgeButton(AppIcon::fullscreen, L10n::t(u"Full screen"_s), _controls, kControlSize, 140);
+    fullscreen->setObjectName(u"packFullscreenControl"_s);
+    connect(fullscreen, &QAbstractButton::clicked, this, [this] { runMenuCommand(u"fullscreen"_s); });
+    auto* pages = new EdgeButton(AppIcon::gridView, L10n::t(u"Pages"_s), _controls, kControlSize, 140);
+    pages->setObjectName(u"packPagesControl"_s);
+    connect(pages, &QAbstractButton::clicked, this, &ReviewPackScreen::_openThumbnails);
+    _pagesControl = pages;
+    controlColumn->addWidget(search);
+    controlColumn->addWidget(fullscreen);
+    controlColumn->addWidget(pages);
+    scope.watch(this, mobileFeatureProvider(u"pack.search"_s), [this](bool on) {
+        _searchControl->setVisible(on);
+        _controls->adjustSize();
+        _show();
+    });
     _stack->addWidget(_reader);
 
     _show();
@@ -500,6 +578,13 @@ void ReviewPackScreen::stepPage(int delta)
 
 bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
+        (watched->objectName() == u"appBarTitle"_s || watched->objectName() == u"appBarSubtitle"_s) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (_pageCount >= 1)
+            spawn(_jumpToPage());
+        return true;
+    }
     if (watched == _reader && event->type() == QEvent::Resize) {
         const QSize size = _reader->size();
         _pageChip->adjustSize();
@@ -508,6 +593,9 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
         const int middle = (size.height() - kEdgeButtonSize) / 2;
         _previous->move(kPreviousInset, middle);
         _next->move(size.width() - kNextInset - kEdgeButtonSize, middle);
+        _controls->adjustSize();
+        _controls->move(size.width() - kControlsInset - _controls->width(),
+                        (size.height() - _controls->height()) / 2);
     }
     if (watched == _reader && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
@@ -573,11 +661,152 @@ void ReviewPackScreen::_show()
     _pageChip->adjustSize();
     _pageChip->move((_reader->width() - _pageChip->width()) / 2,
                     _reader->height() - kChipBottom - _pageChip->height());
+    _controls->adjustSize();
+    _controls->move(_reader->width() - kControlsInset - _controls->width(),
+                    (_reader->height() - _controls->height()) / 2);
     _pageChip->raise();
+    _controls->raise();
     _previous->raise();
     _next->raise();
     _stack->setCurrentWidget(_reader);
     _reader->setFocus();
+}
+
+QMenu* ReviewPackScreen::openMenu()
+{
+    delete _menu;
+    _menu = new QMenu(this);
+    _menu->setObjectName(u"packMenuList"_s);
+    // Built as it opens, so each entry's condition is read now.
+    const bool versions = !_params.loader && !_params.preferFinal && !_params.signOnly;
+    const QList<std::pair<QString, QString>> entries = {
+        {u"Full screen"_s, u"fullscreen"_s}, {u"Page thumbnails"_s, u"thumbs"_s},
+        {u"Go to page…"_s, u"page"_s},       {u"Document versions"_s, u"versions"_s},
+        {u"Download pack"_s, u"download"_s}, {u"Reload"_s, u"refresh"_s},
+    };
+    for (const auto& [text, command] : entries) {
+        if (command == u"versions"_s && !versions)
+            continue;
+        QAction* entry = _menu->addAction(L10n::t(text));
+        entry->setData(command);
+        entry->setObjectName(u"packMenu_"_s + command);
+    }
+    connect(_menu, &QMenu::triggered, this,
+            [this](QAction* action) { runMenuCommand(action->data().toString()); });
+    _menu->popup(_menuButton->mapToGlobal(QPoint(_menuButton->width(), _menuButton->height())));
+    return _menu;
+}
+
+void ReviewPackScreen::runMenuCommand(const QString& command)
+{
+    if (command == u"fullscreen"_s) {
+        if (_params.onToggleFullscreen)
+            _params.onToggleFullscreen();
+        else
+            _openFullscreen();
+    } else if (command == u"thumbs"_s) {
+        _openThumbnails();
+    } else if (command == u"page"_s) {
+        spawn(_jumpToPage());
+    } else if (command == u"versions"_s) {
+        if (PageNavigator* navigator = PageNavigator::of(this)) {
+            // Stands in until the document versions screen is built.
+            navigator->push(new PageScaffold(
+                L10n::t(u"Document versions"_s),
+                placeholderNote(
+                    u"The versions of this meeting's documents come here once the document versions "
+                    u"screen is built."_s)));
+        }
+    } else if (command == u"download"_s) {
+        spawn(_download());
+    } else if (command == u"refresh"_s) {
+        spawn(_load());
+    }
+}
+
+QList<GuideStep> ReviewPackScreen::_reviewGuide() const
+{
+    return {
+        {u"Annotation tools"_s,
+         u"Mark up the pack with this toolbar — everything saves automatically and can be Shared with the "
+         u"room "
+         u"or kept Private."_s,
+         _guideKeys.toolbar, AppIcon::gesture},
+        {u"Highlight"_s,
+         u"Highlight important text. Tap the colour dot on the right of the toolbar to change colour."_s,
+         _guideKeys.highlight, AppIcon::highlight},
+        {u"Draw"_s, u"Sketch freehand over the page; use the line tool for straight lines."_s,
+         _guideKeys.draw, AppIcon::gesture},
+        {u"Sticky notes"_s,
+         u"Drop a yellow sticky note anywhere to leave a comment for yourself or the room."_s,
+         _guideKeys.sticky, AppIcon::stickyNote},
+        {u"Action items"_s,
+         u"Capture an action item on the page — it also creates a tracked action with an owner and due date."_s,
+         _guideKeys.action, AppIcon::checkCircle},
+        {u"Sign"_s, u"Add your signature where required. Undo and redo are on the right of the toolbar."_s,
+         _guideKeys.sign, AppIcon::signature},
+    };
+}
+
+QCoro::Task<> ReviewPackScreen::_jumpToPage()
+{
+    const std::shared_ptr<bool> alive = _alive;
+    PromptTextOptions options;
+    options.hint = L10n::t(u"Page number"_s);
+    options.initial = QString::number(_page);
+    options.keyboardType = PromptKeyboard::number;
+    options.okLabel = L10n::t(u"Go"_s);
+    const QString title = L10n::f(u"Go to page (1–{0})"_s, {_pageCount});
+    const std::optional<QString> answer = co_await promptText(this, title, options);
+    if (!*alive || !answer)
+        co_return;
+    bool ok = false;
+    const int page = answer->trimmed().toInt(&ok);
+    if (ok && page >= 1 && page <= _pageCount)
+        jumpTo(page);
+}
+
+QCoro::Task<> ReviewPackScreen::_download()
+{
+    if (_pdfBytes.isEmpty())
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    std::exception_ptr failure;
+    try {
+        co_await saveAndOpen(_params.title + u".pdf"_s, _pdfBytes);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure && *alive)
+        rootScaffoldMessengerKey.showMessage(L10n::f(u"Download failed: {0}"_s, {userErrorMessage(failure)}));
+}
+
+void ReviewPackScreen::_openThumbnails()
+{
+    if (!_doc || _pageCount <= 0)
+        return;
+    showPackThumbnails(
+        this, _page, _doc,
+        [this, alive = std::weak_ptr<bool>(_alive)](int page) {
+            if (!alive.expired())
+                jumpTo(page);
+        },
+        _pageCount);
+}
+
+PackFullscreenReader* ReviewPackScreen::fullscreenReader() const
+{
+    return _fullscreen;
+}
+
+void ReviewPackScreen::_openFullscreen(bool startSearch)
+{
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (_pdfBytes.isEmpty() || !navigator)
+        return;
+    _fullscreen = new PackFullscreenReader(_pdfBytes, _params.title, _page, startSearch);
+    connect(_fullscreen, &PackFullscreenReader::finished, this, &ReviewPackScreen::jumpTo);
+    navigator->push(_fullscreen);
 }
 
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/guide/guide_key.h"
+#include "core/guide/guide_step.h"
 #include "core/pack/pack_annotation.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/reviewpack/review_pack_bundle.h"
@@ -14,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -21,6 +24,7 @@ class QStackedWidget;
 namespace quorvel {
 
 class KitText;
+class PackFullscreenReader;
 class PackPageView;
 class PdfDocument;
 class ProviderScope;
@@ -46,6 +50,20 @@ struct ReviewPackParams {
     bool reviewFeedback = false;
     // Filled by the reader; owned by the host.
     ReviewPackController* controller = nullptr;
+    // The host's own full-screen switch, used instead of the built-in full-screen reader.
+    std::function<void()> onToggleFullscreen{};
+    // Signing mode: only the user's signature placeholders matter.
+    bool signOnly = false;
+};
+
+// The controls the reader's page guide points at; the annotation toolbar attaches them.
+struct ReviewGuideKeys {
+    GuideKey toolbar;
+    GuideKey highlight;
+    GuideKey draw;
+    GuideKey sticky;
+    GuideKey action;
+    GuideKey sign;
 };
 
 // The pack reader: loads the pack (final pack, loader or the meeting's review pack with its offline copy),
@@ -69,7 +87,12 @@ public:
     int pageCount() const { return _pageCount; }
     PackPageView* pageView() const { return _pageView; }
     QToolButton* agendaButton() const { return _agendaButton; }
+    QToolButton* menuButton() const { return _menuButton; }
     PackAgendaDrawer* agendaDrawer() const { return _drawer; }
+    const QByteArray& pdfBytes() const { return _pdfBytes; }
+    const ReviewGuideKeys& guideKeys() const { return _guideKeys; }
+    // The full-screen reader while it is open.
+    PackFullscreenReader* fullscreenReader() const;
 
     // Opens the agenda drawer of the opened pack (nothing before a pack is opened).
     void openAgenda();
@@ -82,6 +105,21 @@ public:
 
     // The sentence shown for a load failure.
     static QString _friendlyError(std::exception_ptr error);
+
+    // The overflow menu, built as it opens (entries carry their command id as data).
+    QMenu* openMenu();
+    // Runs a command of the overflow menu by its id ("fullscreen", "thumbs", "page", "versions",
+    // "download", "refresh").
+    void runMenuCommand(const QString& command);
+    // The page guide's steps.
+    QList<GuideStep> _reviewGuide() const;
+    // "Go to page (1–{0})": a whole number from 1 to the page count is jumped to.
+    QCoro::Task<> _jumpToPage();
+    // Saves the pack as the title + ".pdf" and opens it with the desktop's application.
+    QCoro::Task<> _download();
+    void _openThumbnails();
+    // The built-in full-screen reader; the reader comes back to the page it closed on.
+    void _openFullscreen(bool startSearch = false);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,6 +134,7 @@ private:
     void _show();
     QWidget* _buildError();
 
+    ProviderScope& _scope;
     ReviewPackParams _params;
     std::shared_ptr<ReviewPackRepository> _repository;
 
@@ -128,6 +167,13 @@ private:
     QPointer<QWidget> _deniedView;
     QToolButton* _agendaButton = nullptr;
     QPointer<PackAgendaDrawer> _drawer;
+    QToolButton* _menuButton = nullptr;
+    QPointer<QMenu> _menu;
+    QWidget* _controls;
+    QWidget* _searchControl;
+    QWidget* _pagesControl;
+    QPointer<PackFullscreenReader> _fullscreen;
+    ReviewGuideKeys _guideKeys;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

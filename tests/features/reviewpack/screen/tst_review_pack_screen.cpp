@@ -10,27 +10,49 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_engine.h"
 #include "core/pdf/pdf_open.h"
+#include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
+#include "core/util/clock.h"
+#include "core/util/open_file.h"
 #include "core/widgets/access_denied_view.h"
+#include "core/widgets/bottom_message_host.h"
+#include "core/widgets/input_dialog.h"
+#include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/page_stack.h"
+#include "core/widgets/pdf_document_view.h"
+#include "core/widgets/pdf_text_searcher.h"
+#include "core/widgets/pdf_viewer_controller.h"
+#include "core/widgets/resilient_pdf_view.h"
 #include "features/reviewpack/review_pack_bundle.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
+#include "features/reviewpack/ui/pack_fullscreen_reader.h"
 #include "features/reviewpack/ui/pack_page_view.h"
+#include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "org_server/test_org_server.h"
 #include "support/accessibility_check.h"
 #include "support/screenshots.h"
 #include "task_wait.h"
+#include "url_launcher_plugin.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QtMath>
@@ -122,6 +144,7 @@ struct Harness {
     std::shared_ptr<HttpClient> http;
     std::unique_ptr<ProviderScope> scope;
     QPointer<ReviewPackScreen> screen;
+    QPointer<PageStack> stack;
     int pdfRequests = 0;
     int pages = 6;
 
@@ -156,8 +179,19 @@ struct Harness {
 
     ~Harness()
     {
+        delete stack;
         delete screen;
         scope.reset();
+    }
+
+    // The reader as the root page of a navigator, so it can push pages over itself.
+    ReviewPackScreen* openInStack(ReviewPackParams params = {})
+    {
+        open(std::move(params));
+        stack = new PageStack(screen);
+        stack->resize(900, 1000);
+        stack->show();
+        return screen;
     }
 
     ReviewPackScreen* open(ReviewPackParams params = {})
@@ -176,6 +210,54 @@ struct Harness {
     QString shownView() const { return screen->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
     QString subtitle() const { return screen->subtitle(); }
     QString errorText() const { return screen->findChild<KitText*>(u"packErrorText"_s)->text(); }
+
+    template <typename T> T* find(const QString& name) const { return screen->findChild<T*>(name); }
+};
+
+// Commands of the menu as it opens.
+QStringList menuCommands(ReviewPackScreen* screen)
+{
+    QStringList out;
+    QMenu* menu = screen->openMenu();
+    for (QAction* action : menu->actions())
+        out << action->data().toString();
+    menu->close();
+    return out;
+}
+
+// The share of pixels in `rect` that carry the current match's orange tint.
+double tintedShare(const QImage& image, const QRect& rect)
+{
+    int tinted = 0;
+    int all = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++all;
+            if (c.red() > 200 && c.green() > 120 && c.green() < 220 && c.blue() < 160)
+                ++tinted;
+        }
+    }
+    return all ? double(tinted) / all : 0.0;
+}
+
+// The prompt showing, or null.
+FieldsDialog* prompt()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<FieldsDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+// Takes the desktop's place for file addresses.
+class FileUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
 };
 
 #define WAIT_SETTLED(h) QTRY_VERIFY_WITH_TIMEOUT((h).settled(), 20000)
@@ -188,6 +270,12 @@ class ReviewPackScreenTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        // Downloads land in a private runtime folder of this run.
+        QVERIFY(_temp.isValid());
+        QVERIFY(QDir().mkdir(_temp.path() + u"/runtime"_s,
+                             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(_temp.path() + u"/runtime"_s));
+        QDesktopServices::setUrlHandler(u"file"_s, &_catcher, "open");
         PdfEngine::instance().setTestCommandsEnabled(true);
         sharedOffline = new testing::OfflineStoreFixture;
         sharedOffline->setUp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
@@ -201,6 +289,8 @@ private Q_SLOTS:
         sharedStore.reset();
         sharedOffline->tearDown();
         delete sharedOffline;
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        PlatformRegistry::instance().clear();
     }
 
     void init()
@@ -227,8 +317,21 @@ private Q_SLOTS:
     void friendlyError();
     void markers_data();
     void markers();
+    void menuEntries_data();
+    void menuEntries();
+    void menuCommandsRun();
+    void goToPage_data();
+    void goToPage();
+    void download();
+    void thumbnailsPickAPage();
+    void fullscreenReturnsItsPage();
+    void fullscreenSearch();
     void screenshots_data() { testing::addAppearanceRows(); }
     void screenshots();
+
+private:
+    QTemporaryDir _temp;
+    FileUrlCatcher _catcher;
 };
 
 void ReviewPackScreenTest::opensThePackAndTurnsPages()
@@ -611,6 +714,264 @@ void ReviewPackScreenTest::markers()
         QVERIFY(packPageAnnotatable(markers, page, true));
 }
 
+void ReviewPackScreenTest::menuEntries_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QStringList>("commands");
+    const QStringList all = {u"fullscreen"_s, u"thumbs"_s,   u"page"_s,
+                             u"versions"_s,   u"download"_s, u"refresh"_s};
+    QStringList withoutVersions = all;
+    withoutVersions.removeAll(u"versions"_s);
+    QTest::newRow("meeting pack") << u"plain"_s << all;
+    QTest::newRow("document behind a loader") << u"loader"_s << withoutVersions;
+    QTest::newRow("final pack of an ended meeting") << u"final"_s << withoutVersions;
+    QTest::newRow("signing mode") << u"sign"_s << withoutVersions;
+}
+
+void ReviewPackScreenTest::menuEntries()
+{
+    QFETCH(QString, opener);
+    QFETCH(QStringList, commands);
+    Harness h;
+    ReviewPackParams params;
+    if (opener == u"loader"_s)
+        params.loader = []() -> QCoro::Task<QByteArray> { co_return pack(2); };
+    params.preferFinal = opener == u"final"_s;
+    params.signOnly = opener == u"sign"_s;
+    h.open(std::move(params));
+    WAIT_SETTLED(h);
+    QCOMPARE(menuCommands(h.screen), commands);
+    // Every entry is worded.
+    for (QAction* action : h.screen->openMenu()->actions())
+        QVERIFY(!action->text().isEmpty());
+}
+
+void ReviewPackScreenTest::menuCommandsRun()
+{
+    Harness h;
+    h.openInStack();
+    WAIT_SETTLED(h);
+    h.screen->jumpTo(3);
+    // "Reload" loads the pack again and keeps the page.
+    QMenu* menu = h.screen->openMenu();
+    menu->findChild<QAction*>(u"packMenu_refresh"_s)->trigger();
+    QVERIFY(h.screen->isLoading());
+    WAIT_SETTLED(h);
+    QCOMPARE(h.pdfRequests, 2);
+    QCOMPARE(h.screen->page(), 3);
+    // "Document versions" opens a page over the reader.
+    h.screen->openMenu()->findChild<QAction*>(u"packMenu_versions"_s)->trigger();
+    QCOMPARE(h.stack->depth(), 2);
+    auto* versions = qobject_cast<PageScaffold*>(h.stack->top());
+    QVERIFY(versions);
+    QCOMPARE(versions->title(), u"Document versions"_s);
+    h.stack->pop();
+    // "Full screen" calls the host's own switch when it has one.
+    int toggled = 0;
+    Harness hosted;
+    hosted.openInStack({.onToggleFullscreen = [&toggled] { ++toggled; }});
+    WAIT_SETTLED(hosted);
+    hosted.screen->runMenuCommand(u"fullscreen"_s);
+    hosted.find<QAbstractButton>(u"packFullscreenControl"_s)->click();
+    QCOMPARE(toggled, 2);
+    QCOMPARE(hosted.stack->depth(), 1);
+    // "Search" opens the built-in reader even then, searching.
+    hosted.find<QAbstractButton>(u"packSearchControl"_s)->click();
+    QCOMPARE(hosted.stack->depth(), 2);
+    QVERIFY(hosted.screen->fullscreenReader()->isSearching());
+}
+
+void ReviewPackScreenTest::goToPage_data()
+{
+    QTest::addColumn<QString>("answer"); // empty: cancelled
+    QTest::addColumn<int>("page");
+    QTest::newRow("last page") << u"12"_s << 12;
+    QTest::newRow("spaces around") << u" 7 "_s << 7;
+    QTest::newRow("past the end") << u"13"_s << 2;
+    QTest::newRow("zero") << u"0"_s << 2;
+    QTest::newRow("negative") << u"-1"_s << 2;
+    QTest::newRow("text") << u"ten"_s << 2;
+    QTest::newRow("cancelled") << QString() << 2;
+}
+
+void ReviewPackScreenTest::goToPage()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, page);
+    Harness h;
+    h.pages = 12;
+    h.open();
+    WAIT_SETTLED(h);
+    h.screen->jumpTo(2);
+    // A tap on the page line under the title asks.
+    QWidget* subtitle = h.screen->findChild<QWidget*>(u"appBarSubtitle"_s);
+    QTest::mouseClick(subtitle, Qt::LeftButton);
+    QTRY_VERIFY(prompt());
+    FieldsDialog* dialog = prompt();
+    QCOMPARE(dialog->windowTitle(), u"Go to page (1–12)"_s);
+    QCOMPARE(dialog->text(0), u"2"_s);
+    QCOMPARE(dialog->okButton()->text(), u"Go"_s);
+    if (answer.isEmpty()) {
+        dialog->cancelButton()->click();
+    } else {
+        dialog->setText(0, answer);
+        dialog->okButton()->click();
+    }
+    QTRY_VERIFY(!prompt());
+    QTest::qWait(20);
+    QCOMPARE(h.screen->page(), page);
+    QCOMPARE(h.subtitle(), u"Page %1 / 12"_s.arg(page));
+}
+
+void ReviewPackScreenTest::download()
+{
+    QWidget window;
+    auto* messages = new BottomMessageHost(&window);
+    rootScaffoldMessengerKey.attach(messages);
+    Harness h;
+    h.open({.title = u"Board: March"_s});
+    WAIT_SETTLED(h);
+    // Without a way to open files the failure is told.
+    PlatformRegistry::instance().addUnavailable(QString::fromLatin1(UrlLauncher::kPluginName));
+    h.screen->runMenuCommand(u"download"_s);
+    QTRY_VERIFY(messages->currentMessage().startsWith(u"Download failed: "_s));
+    QVERIFY(_catcher.opened.isEmpty());
+    // Saved under the title (cleaned) and handed to the desktop.
+    PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName),
+                                     std::make_shared<QtUrlLauncher>());
+    h.screen->runMenuCommand(u"download"_s);
+    QTRY_COMPARE(_catcher.opened.size(), 1);
+    const QString path = openedDocumentsFolder() + u"/Board_ March.pdf"_s;
+    QCOMPARE(_catcher.opened.value(0).toLocalFile(), path);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pack(6));
+    rootScaffoldMessengerKey.attach(nullptr);
+}
+
+void ReviewPackScreenTest::thumbnailsPickAPage()
+{
+    Harness h;
+    h.open();
+    WAIT_SETTLED(h);
+    h.screen->jumpTo(2);
+    h.find<QAbstractButton>(u"packPagesControl"_s)->click();
+    auto* grid = h.screen->findChild<PackThumbnailGrid*>();
+    QVERIFY(grid && grid->isVisible());
+    QCOMPARE(grid->findChild<KitText*>(u"packThumbCount"_s)->text(), u"6 pages"_s);
+    // Rendered no finer than 96 dots per inch.
+    QTRY_VERIFY_WITH_TIMEOUT(!grid->thumbnail(2).isNull(), 20000);
+    const QSizeF points = h.screen->document()->pageSize(1);
+    QVERIFY(grid->thumbnail(2).width() <= qCeil(points.width() * 96 / 72));
+    // The reader's page is outlined in the accent colour, the others are not.
+    const QImage current = grid->cell(2)->grab().toImage();
+    const QImage other = grid->cell(3)->grab().toImage();
+    const QColor accent = KitPalette::current().primary;
+    QCOMPARE(current.pixelColor(current.width() / 2, 1).rgb(), accent.rgb());
+    QVERIFY(other.pixelColor(other.width() / 2, 1).rgb() != accent.rgb());
+    // A pick closes the sheet, then moves the reader.
+    QPointer<KitModalSheet> sheet = KitModalSheet::of(grid);
+    QVERIFY(sheet);
+    grid->cell(5)->click();
+    QTRY_VERIFY(!sheet);
+    QCOMPARE(h.screen->page(), 5);
+}
+
+void ReviewPackScreenTest::fullscreenReturnsItsPage()
+{
+    Harness h;
+    h.openInStack();
+    WAIT_SETTLED(h);
+    h.screen->jumpTo(2);
+    h.find<QAbstractButton>(u"packFullscreenControl"_s)->click();
+    QPointer<PackFullscreenReader> reader = h.screen->fullscreenReader();
+    QVERIFY(reader);
+    QCOMPARE(h.stack->top(), reader.data());
+    QVERIFY(!reader->isSearching());
+    // The page line comes once the viewer is ready.
+    QCOMPARE(reader->pageLine(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(reader->pageCount(), 6, 20000);
+    QTRY_COMPARE(reader->pageLine(), u"Page 2 / 6"_s);
+    reader->controller()->goToPage(5);
+    QTRY_COMPARE(reader->page(), 5);
+    const double zoom = reader->controller()->zoom();
+    reader->findChild<QAbstractButton*>(u"packZoomIn"_s)->click();
+    QTRY_VERIFY(reader->controller()->zoom() > zoom);
+    QTest::keyClick(reader, Qt::Key_Escape);
+    QTRY_VERIFY(!reader);
+    QCOMPARE(h.stack->top(), h.screen.data());
+    QCOMPARE(h.screen->page(), 5);
+    QCOMPARE(h.subtitle(), u"Page 5 / 6"_s);
+}
+
+void ReviewPackScreenTest::fullscreenSearch()
+{
+    ManualClock clock;
+    PackFullscreenReader reader(pack(6), u"Board pack"_s, 1, true, &clock);
+    reader.resize(900, 1000);
+    reader.show();
+    QVERIFY(reader.isSearching());
+    QTRY_VERIFY(reader.searchField()->hasFocus());
+    QTRY_COMPARE_WITH_TIMEOUT(reader.pageCount(), 6, 20000);
+    PdfTextSearcher* searcher = reader.searcher();
+    QVERIFY(searcher);
+    auto* previous = reader.findChild<QAbstractButton*>(u"packPreviousMatch"_s);
+    auto* next = reader.findChild<QAbstractButton*>(u"packNextMatch"_s);
+
+    // Ignoring case, once typing pauses; the viewer moves to the first match.
+    QTest::keyClicks(reader.searchField(), u"PAPER, PAGE 4"_s);
+    QTest::qWait(20);
+    QCOMPARE(searcher->matchCount(), 0);
+    clock.advance(PdfTextSearcher::kTypingPause);
+    QTRY_COMPARE_WITH_TIMEOUT(searcher->matchCount(), 1, 20000);
+    QCOMPARE(reader.counterText(), u"1/1"_s);
+    QVERIFY(next->isEnabled() && previous->isEnabled());
+    QCOMPARE(searcher->matches().value(0).page, 3);
+    QTRY_COMPARE(reader.page(), 4);
+
+    // The current match is painted over the page where the words are.
+    PdfDocumentView* view = reader.pdfView()->viewer();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->pageImage(4).isNull(), 20000);
+    const QRectF box = searcher->matches().value(0).rects.value(0);
+    const QRectF page = view->pageRect(4);
+    const QRectF shown(page.topLeft() + box.topLeft() * view->scale(), box.size() * view->scale());
+    const QImage drawn = view->viewport()->grab().toImage();
+    QVERIFY(tintedShare(drawn, shown.toRect()) > 0.5);
+    QCOMPARE(tintedShare(drawn, shown.toRect().translated(0, -shown.toRect().height() - 4)), 0.0);
+
+    // Several matches: the buttons go round.
+    reader.searchField()->setText(u"item 2.1"_s);
+    clock.advance(PdfTextSearcher::kTypingPause);
+    QTRY_COMPARE_WITH_TIMEOUT(searcher->matchCount(), 11, 20000); // 2.1 and 2.10 to 2.19
+    QCOMPARE(reader.counterText(), u"1/11"_s);
+    previous->click();
+    QCOMPARE(reader.counterText(), u"11/11"_s);
+    next->click();
+    QTest::keyClick(reader.searchField(), Qt::Key_Return);
+    QCOMPARE(reader.counterText(), u"2/11"_s);
+
+    // No match: "0" and the buttons off; an empty query: no counter and no matches.
+    reader.searchField()->setText(u"quorum absent"_s);
+    clock.advance(PdfTextSearcher::kTypingPause);
+    QTRY_VERIFY_WITH_TIMEOUT(!searcher->isSearching() && searcher->query() == u"quorum absent"_s, 20000);
+    QCOMPARE(searcher->matchCount(), 0);
+    QCOMPARE(reader.counterText(), u"0"_s);
+    QVERIFY(!next->isEnabled() && !previous->isEnabled());
+    reader.searchField()->setText(u"   "_s);
+    QCOMPARE(reader.counterText(), QString());
+
+    // "Close search" goes back to the title with the query cleared.
+    reader.searchField()->setText(u"item"_s);
+    clock.advance(PdfTextSearcher::kTypingPause);
+    QTRY_VERIFY_WITH_TIMEOUT(searcher->matchCount() > 0, 20000);
+    reader.findChild<QAbstractButton*>(u"packCloseSearch"_s)->click();
+    QVERIFY(!reader.isSearching());
+    QCOMPARE(reader.searchField()->text(), QString());
+    QCOMPARE(searcher->matchCount(), 0);
+    QVERIFY(reader.findChild<QWidget*>(u"packFullscreenTitle"_s)->isVisible());
+    QVERIFY(testing::expectAccessible(&reader));
+}
+
 void ReviewPackScreenTest::screenshots()
 {
     QFETCH(bool, dark);
@@ -633,6 +994,28 @@ void ReviewPackScreenTest::screenshots()
         h.screen->agendaDrawer()->toggleItem(1);
         QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_agenda_"_s + variant)));
         QVERIFY(testing::expectAccessible(h.screen));
+        h.screen->agendaDrawer()->close();
+        QMenu* menu = h.screen->openMenu();
+        QVERIFY(menu->grab().save(testing::screenshotPath(u"review_pack_menu_"_s + variant)));
+        menu->close();
+        h.find<QAbstractButton>(u"packPagesControl"_s)->click();
+        auto* grid = h.screen->findChild<PackThumbnailGrid*>();
+        QTRY_VERIFY_WITH_TIMEOUT(!grid->thumbnail(6).isNull(), 20000);
+        QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_thumbnails_"_s + variant)));
+        QVERIFY(testing::expectAccessible(grid));
+    }
+    {
+        ManualClock clock;
+        PackFullscreenReader reader(pack(6), u"Board meeting — March"_s, 2, true, &clock);
+        reader.resize(900, 1000);
+        reader.show();
+        QTRY_COMPARE_WITH_TIMEOUT(reader.pageCount(), 6, 20000);
+        reader.searchField()->setText(u"figures"_s);
+        clock.advance(PdfTextSearcher::kTypingPause);
+        QTRY_VERIFY_WITH_TIMEOUT(reader.searcher()->matchCount() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!reader.pdfView()->viewer()->pageImage(1).isNull(), 20000);
+        QTest::qWait(50);
+        QVERIFY(reader.grab().save(testing::screenshotPath(u"review_pack_fullscreen_search_"_s + variant)));
     }
     {
         Harness h;

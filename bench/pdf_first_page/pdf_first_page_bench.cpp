@@ -1,0 +1,138 @@
+// Times the first page of a generated 300-page pack: opened through the resilient opening in the PDF
+// worker, page 1's size read and the page fitted into 1280x720 (at most 150 dots per inch) until its
+// image is on the UI thread; the baseline is QPdfDocument::load from a QBuffer plus render of the same
+// page at the same size in this process, on the same bytes. The two alternate over the rounds (which one
+// goes first alternates); the medians give "first page ratio X" (goal: at most 1.2). The worker's cold
+// start is printed apart. Then every page as a thumbnail (at most 96 dots per inch) both ways, as pages
+// per second.
+//
+//   QT_QPA_PLATFORM=offscreen bench_pdf_first_page [pages=300] [rounds=7]
+
+#include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_engine.h"
+#include "core/pdf/pdf_open.h"
+#include "features/kit_gallery/sample_board_pack.h"
+#include "task_wait.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPdfDocument>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+using namespace quorvel;
+using testing::waitTask;
+
+namespace {
+
+const QSize kArea(1280, 720);
+const QSize kThumbBox(200, 278);
+
+// Page `points` fitted into `box`, but never finer than `dpi`.
+QSize fitted(QSizeF points, QSize box, double dpi)
+{
+    QSizeF size = points.scaled(QSizeF(box), Qt::KeepAspectRatio);
+    const QSizeF cap = points * (dpi / 72.0);
+    if (size.width() > cap.width())
+        size = cap;
+    return size.toSize().expandedTo(QSize(1, 1));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+double engineFirstPage(const QByteArray& pack)
+{
+    QElapsedTimer timer;
+    timer.start();
+    std::shared_ptr<PdfDocument> doc = waitTask(openPdfResilient(pack, pdfHead(pack), u"bench"_s));
+    if (!doc)
+        return -1;
+    const QImage image = waitTask(doc->render(0, fitted(doc->pageSize(0), kArea, 150)));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    doc->dispose();
+    return image.isNull() ? -1 : ms;
+}
+
+double rawFirstPage(const QByteArray& pack)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QBuffer buffer;
+    buffer.setData(pack);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    const QImage image = doc.render(0, fitted(doc.pagePointSize(0), kArea, 150));
+    const double ms = timer.nsecsElapsed() / 1e6;
+    return image.isNull() ? -1 : ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QUORVEL_BUNDLE_DIR"))
+        qputenv("QUORVEL_BUNDLE_DIR", QUORVEL_BENCH_BUNDLE_DIR);
+    QGuiApplication app(argc, argv);
+    const int pages = argc > 1 ? std::max(3, atoi(argv[1])) : 300;
+    const int rounds = argc > 2 ? std::max(5, atoi(argv[2])) : 7;
+    const QByteArray pack = sampleBoardPack(pages);
+    std::printf("pack: %d pages, %lld bytes\n", pages, static_cast<long long>(pack.size()));
+
+    QElapsedTimer cold;
+    cold.start();
+    waitTask(PdfEngine::instance().initialize(PdfOpenWaits::kInit));
+    std::printf("worker cold start: %.1f ms\n", cold.nsecsElapsed() / 1e6);
+
+    std::vector<double> engine;
+    std::vector<double> raw;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            engine.push_back(engineFirstPage(pack));
+            raw.push_back(rawFirstPage(pack));
+        } else {
+            raw.push_back(rawFirstPage(pack));
+            engine.push_back(engineFirstPage(pack));
+        }
+    }
+    if (std::count(engine.begin(), engine.end(), -1.0) || std::count(raw.begin(), raw.end(), -1.0)) {
+        std::fprintf(stderr, "a first page did not render\n");
+        return 1;
+    }
+    const double engineMs = median(engine);
+    const double rawMs = median(raw);
+    std::printf("first page: engine %.1f ms, in-process %.1f ms (medians of %d rounds)\n", engineMs, rawMs,
+                rounds);
+    std::printf("first page ratio %.2f\n", rawMs > 0 ? engineMs / rawMs : 0.0);
+
+    // Every page as a thumbnail.
+    std::shared_ptr<PdfDocument> doc = waitTask(openPdfResilient(pack, pdfHead(pack), u"bench"_s));
+    QElapsedTimer timer;
+    timer.start();
+    for (int page = 0; page < doc->pageCount(); ++page)
+        waitTask(doc->render(page, fitted(doc->pageSize(page), kThumbBox, 96)));
+    const double engineSeconds = timer.nsecsElapsed() / 1e9;
+    doc->dispose();
+    QBuffer buffer;
+    buffer.setData(pack);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument rawDoc;
+    rawDoc.load(&buffer);
+    timer.restart();
+    for (int page = 0; page < rawDoc.pageCount(); ++page)
+        rawDoc.render(page, fitted(rawDoc.pagePointSize(page), kThumbBox, 96));
+    const double rawSeconds = timer.nsecsElapsed() / 1e9;
+    std::printf("thumbnails: engine %.1f pages/s, in-process %.1f pages/s\n", pages / engineSeconds,
+                pages / rawSeconds);
+    waitTask(PdfEngine::instance().shutdownWorker());
+    return 0;
+}
