@@ -11,6 +11,8 @@
 #include "core/platform/error_hooks.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/util/clock.h"
+#include "core/util/int_notifier.h"
 #include "core/util/open_file.h"
 #include "core/widgets/access_denied_view.h"
 #include "core/widgets/app_icon.h"
@@ -24,6 +26,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/live/live_providers.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
@@ -294,6 +297,16 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     });
     _stack->addWidget(_reader);
 
+    _syncDebounce = (_params.clock ? *_params.clock : Clock::system()).createTimer(this);
+    _syncDebounce->setSingleShot(true);
+    connect(_syncDebounce, &ClockTimer::timeout, this, &ReviewPackScreen::_sendPage);
+    if (_params.followPage)
+        connect(_params.followPage, &IntNotifier::changed, this, &ReviewPackScreen::_onFollowChanged);
+    if (_params.reFollowSignal)
+        connect(_params.reFollowSignal, &IntNotifier::changed, this, &ReviewPackScreen::_reFollow);
+    if (_params.goToPageSignal)
+        connect(_params.goToPageSignal, &IntNotifier::changed, this, &ReviewPackScreen::_onGoToPage);
+
     _show();
     // The host may keep the controller longer than the reader: once the reader is gone it answers false.
     if (_params.controller)
@@ -472,6 +485,8 @@ QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bu
     _pageCount = doc ? doc->pageCount() : 0;
     if (_pageCount > 0 && _pageCount < _page)
         _page = 1;
+    // A jump heading for a page of the previous document never lands.
+    _silentTarget.reset();
     // Shown in English in both languages: the engine's own failure, not a sentence of ours.
     _error = doc ? std::nullopt : std::optional<QString>(u"Unable to open the document."_s);
     _loading = false;
@@ -480,6 +495,8 @@ QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bu
     // The old page image may still be painted in this frame.
     if (previous && previous != doc)
         QTimer::singleShot(0, [previous] { previous->dispose(); });
+    if (doc)
+        _afterDocLoaded();
     co_return true;
 }
 
@@ -562,16 +579,109 @@ void ReviewPackScreen::openAgenda()
 
 void ReviewPackScreen::jumpTo(int page)
 {
+    _jumpTo(page, false);
+}
+
+void ReviewPackScreen::_jumpTo(int page, bool silent)
+{
     if (page < 1 || page > _pageCount || page == _page)
         return;
-    _page = page;
+    // Another jump replaces any target still pending, so a jump that never landed cannot swallow the
+    // next page change.
+    _silentTarget = silent ? std::optional<int>(page) : std::nullopt;
     _pageView->setPage(page);
+    _onPageChanged(page - 1);
+}
+
+void ReviewPackScreen::_onPageChanged(int index)
+{
+    const int page = index + 1;
+    _page = page;
     _show();
+    const bool following = !_params.isController && _params.followPage;
+    if (!_params.isController && !following)
+        return;
+    if (_silentTarget) {
+        if (page == *_silentTarget)
+            _silentTarget.reset();
+        return;
+    }
+    if (_params.isController) {
+        _syncDebounce->start(kSyncDebounce);
+        return;
+    }
+    if (_following) {
+        _following = false;
+        _show();
+    }
+}
+
+void ReviewPackScreen::_sendPage()
+{
+    // The page shown now, not the one of the change that armed the timer.
+    const int page = _page;
+    const QString meetingId = _params.meetingId;
+    const QString documentId = _bundle ? _bundle->documentId : QString();
+    const QString sessionDayId = _params.sessionDayId;
+    spawn([](std::shared_ptr<LiveRepository> live, QString meetingId, int page, QString documentId,
+             QString sessionDayId) -> QCoro::Task<> {
+        std::exception_ptr failure;
+        try {
+            co_await live->syncPage(meetingId, page, documentId, sessionDayId);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            diag(u"live"_s, u"syncPage.FAIL"_s, u"page=%1 err=%2"_s.arg(page).arg(userErrorMessage(failure)));
+        else
+            diag(u"live"_s, u"syncPage.ok"_s, u"page=%1"_s.arg(page));
+    }(_scope.read(liveRepositoryProvider), meetingId, page, documentId, sessionDayId));
+}
+
+bool ReviewPackScreen::_pageNavLocked() const
+{
+    return !_params.isController && _params.followPage;
+}
+
+void ReviewPackScreen::_onFollowChanged()
+{
+    if (_params.isController || !_following)
+        return;
+    _jumpTo(_params.followPage->value().value_or(0), true);
+}
+
+void ReviewPackScreen::_reFollow()
+{
+    if (_params.isController)
+        return;
+    _following = true;
+    _show();
+    if (_params.followPage)
+        _jumpTo(_params.followPage->value().value_or(0), true);
+}
+
+void ReviewPackScreen::_onGoToPage()
+{
+    const int page = _params.goToPageSignal->value().value_or(0);
+    // A following reader keeps to the presenter's page.
+    if (page > 0 && !_pageNavLocked())
+        _jumpTo(page, false);
+}
+
+void ReviewPackScreen::_afterDocLoaded()
+{
+    if (_params.isController || !_params.followPage)
+        return;
+    const int page = _params.followPage->value().value_or(0);
+    if (page <= 1)
+        return;
+    // The page view shows the new document after this frame.
+    QTimer::singleShot(0, this, [this, page] { _jumpTo(page, true); });
 }
 
 void ReviewPackScreen::stepPage(int delta)
 {
-    if (_pageCount <= 0)
+    if (_pageNavLocked() || _pageCount <= 0)
         return;
     jumpTo(_page + delta);
 }
@@ -597,7 +707,7 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
         _controls->move(size.width() - kControlsInset - _controls->width(),
                         (size.height() - _controls->height()) / 2);
     }
-    if (watched == _reader && event->type() == QEvent::KeyPress) {
+    if (watched == _reader && event->type() == QEvent::KeyPress && !_pageNavLocked()) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Right:
         case Qt::Key_Down:
@@ -656,8 +766,10 @@ void ReviewPackScreen::_show()
     }
     _pageChipText->setText(pageText);
     _pageChip->setVisible(_pageCount > 1);
-    _previous->setVisible(_pageCount > 1 && _page > 1);
-    _next->setVisible(_pageCount > 1 && _page < _pageCount);
+    const bool locked = _pageNavLocked();
+    _previous->setVisible(!locked && _pageCount > 1 && _page > 1);
+    _next->setVisible(!locked && _pageCount > 1 && _page < _pageCount);
+    _pagesControl->setVisible(!locked);
     _pageChip->adjustSize();
     _pageChip->move((_reader->width() - _pageChip->width()) / 2,
                     _reader->height() - kChipBottom - _pageChip->height());
@@ -805,7 +917,11 @@ void ReviewPackScreen::_openFullscreen(bool startSearch)
     if (_pdfBytes.isEmpty() || !navigator)
         return;
     _fullscreen = new PackFullscreenReader(_pdfBytes, _params.title, _page, startSearch);
-    connect(_fullscreen, &PackFullscreenReader::finished, this, &ReviewPackScreen::jumpTo);
+    connect(_fullscreen, &PackFullscreenReader::finished, this, [this](int page) {
+        // A following reader stays on the presenter's page.
+        if (!_pageNavLocked())
+            jumpTo(page);
+    });
     navigator->push(_fullscreen);
 }
 

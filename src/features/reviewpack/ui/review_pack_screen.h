@@ -11,6 +11,8 @@
 #include <QCoroTask>
 #include <QPointer>
 
+#include <chrono>
+
 #include <exception>
 #include <functional>
 #include <memory>
@@ -23,6 +25,9 @@ class QStackedWidget;
 
 namespace quorvel {
 
+class Clock;
+class ClockTimer;
+class IntNotifier;
 class KitText;
 class PackFullscreenReader;
 class PackPageView;
@@ -54,6 +59,17 @@ struct ReviewPackParams {
     std::function<void()> onToggleFullscreen{};
     // Signing mode: only the user's signature placeholders matter.
     bool signOnly = false;
+    // This user drives the page in a live meeting: each settled page is reported to the server.
+    bool isController = false;
+    // The presenter's page, which a reader that does not drive follows (host-owned; the host keeps it
+    // longer than the reader).
+    QPointer<IntNotifier> followPage{};
+    // Pinged by the host to resume following.
+    QPointer<IntNotifier> reFollowSignal{};
+    // A page the host asks the reader to show.
+    QPointer<IntNotifier> goToPageSignal{};
+    // Paces the page report (the system clock when null).
+    Clock* clock = nullptr;
 };
 
 // The controls the reader's page guide points at; the annotation toolbar attaches them.
@@ -84,6 +100,8 @@ public:
     const QList<PackAnnotation>& annotations() const { return _annotations; }
     std::shared_ptr<PdfDocument> document() const { return _doc; }
     int page() const { return _page; }
+    // A reader that does not drive keeps to the presenter's page until its user pages away.
+    bool isFollowing() const { return _following; }
     int pageCount() const { return _pageCount; }
     PackPageView* pageView() const { return _pageView; }
     QToolButton* agendaButton() const { return _agendaButton; }
@@ -99,8 +117,12 @@ public:
 
     // Loads the pack again ("Retry").
     void reload();
-    // Shows `page` when it lies between 1 and the page count.
+    // How long the page must stay before a driving reader reports it.
+    static constexpr std::chrono::milliseconds kSyncDebounce{350};
+
+    // Shows `page` when it lies between 1 and the page count (a jump of the user's: not silent).
     void jumpTo(int page);
+    // Moves one page back or forward; nothing while a following reader's navigation is locked.
     void stepPage(int delta);
 
     // The sentence shown for a load failure.
@@ -131,6 +153,16 @@ private:
                              int ticket);
     QCoro::Task<> _loadAgendaAndAnnotations(QString documentId, bool fromCache, int ticket);
     void _fail(std::exception_ptr error);
+    // A silent jump is one the page handler neither reports nor counts as the user leaving the
+    // presenter's page.
+    void _jumpTo(int page, bool silent);
+    void _onPageChanged(int index);
+    void _onFollowChanged();
+    void _reFollow();
+    void _onGoToPage();
+    void _afterDocLoaded();
+    void _sendPage();
+    bool _pageNavLocked() const;
     void _show();
     QWidget* _buildError();
 
@@ -151,6 +183,9 @@ private:
     int _pageCount = 0;
     // Counts loads: only the one started last installs its result.
     int _loadTicket = 0;
+    bool _following = true;
+    std::optional<int> _silentTarget;
+    ClockTimer* _syncDebounce;
 
     QStackedWidget* _stack;
     QWidget* _loadingView;

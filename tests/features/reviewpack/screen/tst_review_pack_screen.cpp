@@ -14,6 +14,7 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
+#include "core/util/int_notifier.h"
 #include "core/util/open_file.h"
 #include "core/widgets/access_denied_view.h"
 #include "core/widgets/bottom_message_host.h"
@@ -71,6 +72,7 @@ const QString kFinalRoute = u"/MeetingManagement/{m}/preview-final-pack-pdf"_s;
 const QString kSnapshotRoute = u"/api/live-workspace/{m}/snapshot"_s;
 const QString kNavRoute = u"/api/live-workspace/{m}/agenda-navigation-map"_s;
 const QString kAnnotationsRoute = u"/api/live-workspace/{m}/annotations"_s;
+const QString kSyncRoute = u"/api/live-workspace/{m}/sync-page"_s;
 
 TestResponse jsonAnswer(const QByteArray& body, int status = 200)
 {
@@ -326,6 +328,12 @@ private Q_SLOTS:
     void thumbnailsPickAPage();
     void fullscreenReturnsItsPage();
     void fullscreenSearch();
+    void drivingReaderReportsTheSettledPage();
+    void drivingReaderRefusals_data();
+    void drivingReaderRefusals();
+    void followingReader();
+    void firstJumpToThePresentersPage_data();
+    void firstJumpToThePresentersPage();
     void screenshots_data() { testing::addAppearanceRows(); }
     void screenshots();
 
@@ -970,6 +978,159 @@ void ReviewPackScreenTest::fullscreenSearch()
     QCOMPARE(searcher->matchCount(), 0);
     QVERIFY(reader.findChild<QWidget*>(u"packFullscreenTitle"_s)->isVisible());
     QVERIFY(testing::expectAccessible(&reader));
+}
+
+void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
+{
+    ManualClock clock;
+    IntNotifier goToPage;
+    Harness h;
+    h.server.route("POST", kSyncRoute,
+                   [](const RecordedRequest&) { return jsonAnswer(R"({"success":true})"); });
+    h.open({.sessionDayId = u"day-2"_s, .isController = true, .goToPageSignal = &goToPage, .clock = &clock});
+    WAIT_SETTLED(h);
+    QTRY_COMPARE(h.screen->bundle()->agenda.size(), 2);
+    // Three turns within the pause: one report, with the last page.
+    auto* next = h.find<QAbstractButton>(u"packNextPage"_s);
+    next->click();
+    clock.advance(100ms);
+    next->click();
+    clock.advance(100ms);
+    next->click();
+    clock.advance(ReviewPackScreen::kSyncDebounce - 1ms);
+    QTest::qWait(50);
+    QVERIFY(h.server.requests("POST", kSyncRoute).isEmpty());
+    clock.advance(1ms);
+    QTRY_COMPARE(h.server.requests("POST", kSyncRoute).size(), 1);
+    const QJsonObject sent = h.server.requests("POST", kSyncRoute).value(0).json().toObject();
+    QCOMPARE(sent, (QJsonObject{{u"presentedDocumentId"_s, kDocId},
+                                {u"pageNo"_s, 4},
+                                {u"zoomLevel"_s, 1},
+                                {u"syncMode"_s, u"FollowPresenter"_s},
+                                {u"selectedTab"_s, u"agenda"_s},
+                                {u"sessionDayId"_s, u"day-2"_s}}));
+    QTRY_COMPARE(diagLines(u"live"_s).value(0), u"syncPage.ok  page=4"_s);
+    // The driver may page freely; the host's page request moves it and is reported.
+    QVERIFY(h.find<QWidget>(u"packPagesControl"_s)->isVisibleTo(h.screen));
+    goToPage.setValue(2);
+    QCOMPARE(h.screen->page(), 2);
+    clock.advance(ReviewPackScreen::kSyncDebounce);
+    QTRY_COMPARE(h.server.requests("POST", kSyncRoute).size(), 2);
+    QCOMPARE(h.server.requests("POST", kSyncRoute).value(1).json()[u"pageNo"_s].toInt(), 2);
+    // Closing within the pause sends nothing.
+    next->click();
+    delete h.screen;
+    clock.advance(ReviewPackScreen::kSyncDebounce);
+    QTest::qWait(100);
+    QCOMPARE(h.server.requests("POST", kSyncRoute).size(), 2);
+}
+
+void ReviewPackScreenTest::drivingReaderRefusals_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("accepted, 204") << 204 << QByteArray() << u"syncPage.ok  page=2"_s;
+    QTest::newRow("success false") << 200 << QByteArray(R"({"success":false,"message":"Not the presenter."})")
+                                   << u"syncPage.FAIL  page=2 err=Not the presenter."_s;
+    QTest::newRow("status false, no message")
+        << 200 << QByteArray(R"({"status":false})") << u"syncPage.FAIL  page=2 err=Request failed."_s;
+    QTest::newRow("error code in a 200") << 200 << QByteArray(R"({"errorCode":409,"errorMessage":"Busy."})")
+                                         << u"syncPage.FAIL  page=2 err=Busy."_s;
+    QTest::newRow("error code below 400 is fine")
+        << 200 << QByteArray(R"({"errorCode":0})") << u"syncPage.ok  page=2"_s;
+}
+
+void ReviewPackScreenTest::drivingReaderRefusals()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, line);
+    ManualClock clock;
+    Harness h;
+    h.server.route("POST", kSyncRoute, [status, answer](const RecordedRequest&) {
+        return answer.isEmpty() ? TestResponse::empty(status) : jsonAnswer(answer, status);
+    });
+    h.open({.isController = true, .clock = &clock});
+    WAIT_SETTLED(h);
+    h.screen->stepPage(1);
+    clock.advance(ReviewPackScreen::kSyncDebounce);
+    QTRY_COMPARE(diagLines(u"live"_s).value(0), line);
+    // Nothing is retried or shown.
+    QTest::qWait(50);
+    QCOMPARE(h.server.requests("POST", kSyncRoute).size(), 1);
+    QCOMPARE(h.shownView(), u"packReader"_s);
+}
+
+void ReviewPackScreenTest::followingReader()
+{
+    ManualClock clock;
+    IntNotifier follow;
+    IntNotifier reFollow;
+    IntNotifier goToPage;
+    follow.setValue(1);
+    Harness h;
+    h.pages = 8;
+    h.open(
+        {.followPage = &follow, .reFollowSignal = &reFollow, .goToPageSignal = &goToPage, .clock = &clock});
+    WAIT_SETTLED(h);
+    QVERIFY(h.screen->isFollowing());
+    // The user's own paging is locked.
+    QVERIFY(h.find<QWidget>(u"packNextPage"_s)->isHidden());
+    QVERIFY(h.find<QWidget>(u"packPagesControl"_s)->isHidden());
+    h.screen->stepPage(1);
+    QTest::keyClick(h.find<QWidget>(u"packReader"_s), Qt::Key_End);
+    QCOMPARE(h.screen->page(), 1);
+    // The presenter's pages are followed without ending following; the host's page request is ignored.
+    follow.setValue(7);
+    QCOMPARE(h.screen->page(), 7);
+    follow.setValue(5);
+    QCOMPARE(h.screen->page(), 5);
+    QVERIFY(h.screen->isFollowing());
+    goToPage.setValue(2);
+    QCOMPARE(h.screen->page(), 5);
+    // A move of the user's own (the agenda, here) ends following until the host asks to resume.
+    h.screen->jumpTo(3);
+    QVERIFY(!h.screen->isFollowing());
+    follow.setValue(6);
+    QCOMPARE(h.screen->page(), 3);
+    reFollow.ping();
+    QVERIFY(h.screen->isFollowing());
+    QCOMPARE(h.screen->page(), 6);
+    // Following the page already shown leaves nothing pending: the next own move still counts.
+    follow.setValue(6);
+    h.screen->jumpTo(1);
+    QVERIFY(!h.screen->isFollowing());
+    // A follower never reports its page.
+    clock.advance(ReviewPackScreen::kSyncDebounce * 3);
+    QTest::qWait(50);
+    QVERIFY(h.server.requests("POST", kSyncRoute).isEmpty());
+}
+
+void ReviewPackScreenTest::firstJumpToThePresentersPage_data()
+{
+    QTest::addColumn<int>("presenter");
+    QTest::addColumn<bool>("driving");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("presenter on page 5") << 5 << false << 5;
+    QTest::newRow("presenter on page 1") << 1 << false << 1;
+    QTest::newRow("past the end") << 40 << false << 1;
+    QTest::newRow("the driver does not follow") << 5 << true << 1;
+}
+
+void ReviewPackScreenTest::firstJumpToThePresentersPage()
+{
+    QFETCH(int, presenter);
+    QFETCH(bool, driving);
+    QFETCH(int, shown);
+    IntNotifier follow;
+    follow.setValue(presenter);
+    Harness h;
+    h.open({.isController = driving, .followPage = &follow});
+    WAIT_SETTLED(h);
+    QTest::qWait(50);
+    QCOMPARE(h.screen->page(), shown);
+    QVERIFY(h.screen->isFollowing());
 }
 
 void ReviewPackScreenTest::screenshots()

@@ -1,0 +1,11 @@
+#include "features/live/live_providers.h"
+
+#include "core/network/http/dio_provider.h"
+
+namespace quorvel {
+
+const Provider<std::shared_ptr<LiveRepository>> liveRepositoryProvider([](Ref& ref) {
+    return std::make_shared<LiveRepository>(ref.watch(dioProvider));
+});
+
+} // namespace quorvel
