@@ -261,8 +261,11 @@ void WorkerSession::_render(quint64 id, QDataStream& in)
     }
     QPdfDocumentRenderOptions options;
     options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
-    options.setScaledSize(pageSize);
-    options.setScaledClipRect(clip);
+    // A whole page goes without a clip: the clipped path renders slower.
+    if (clip != QRect(QPoint(), pageSize)) {
+        options.setScaledSize(pageSize);
+        options.setScaledClipRect(clip);
+    }
     const QImage drawn = doc->pdf.render(page, clip.size(), options);
     // PDFium leaves the paper transparent: lay the page on white.
     QImage image(clip.size(), QImage::Format_RGB32);

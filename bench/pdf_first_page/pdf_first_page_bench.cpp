@@ -49,6 +49,9 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// How long the engine's opening alone took, per round.
+std::vector<double> openMs;
+
 double engineFirstPage(const QByteArray& pack)
 {
     QElapsedTimer timer;
@@ -56,6 +59,7 @@ double engineFirstPage(const QByteArray& pack)
     std::shared_ptr<PdfDocument> doc = waitTask(openPdfResilient(pack, pdfHead(pack), u"bench"_s));
     if (!doc)
         return -1;
+    openMs.push_back(timer.nsecsElapsed() / 1e6);
     const QImage image = waitTask(doc->render(0, fitted(doc->pageSize(0), kArea, 150)));
     const double ms = timer.nsecsElapsed() / 1e6;
     doc->dispose();
@@ -112,6 +116,7 @@ int main(int argc, char** argv)
     const double rawMs = median(raw);
     std::printf("first page: engine %.1f ms, in-process %.1f ms (medians of %d rounds)\n", engineMs, rawMs,
                 rounds);
+    std::printf("of which opening: %.1f ms\n", median(openMs));
     std::printf("first page ratio %.2f\n", rawMs > 0 ? engineMs / rawMs : 0.0);
 
     // Every page as a thumbnail.
