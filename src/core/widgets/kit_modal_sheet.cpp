@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -107,7 +109,7 @@ void KitModalSheet::_place()
     const int maxHeight = int(window->height() * kMaxHeightShare);
     const int wanted = _panel->layout()->hasHeightForWidth() ? _panel->layout()->heightForWidth(width)
                                                              : _panel->sizeHint().height();
-    const int height = std::min(maxHeight, wanted);
+    const int height = _share > 0 ? int(std::lround(window->height() * _share)) : std::min(maxHeight, wanted);
     _panel->setGeometry((window->width() - width) / 2, window->height() - height, width, height);
 }
 
@@ -120,10 +122,40 @@ bool KitModalSheet::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void KitModalSheet::setHeightRange(double start, double min, double max)
+{
+    _minShare = min;
+    _maxShare = max;
+    _share = std::clamp(start, min, max);
+    _place();
+}
+
 void KitModalSheet::mousePressEvent(QMouseEvent* event)
 {
-    if (!_panel->geometry().contains(event->position().toPoint()))
+    const QPoint at = event->position().toPoint();
+    if (!_panel->geometry().contains(at)) {
         dismiss();
+        return;
+    }
+    // The strip above the content holds the handle.
+    if (_share > 0 && at.y() - _panel->geometry().top() < kPanelPadding.top()) {
+        _dragFromY = at.y();
+        _dragFromShare = _share;
+    }
+}
+
+void KitModalSheet::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_dragFromY || height() <= 0)
+        return;
+    const double moved = double(*_dragFromY - event->position().toPoint().y()) / height();
+    _share = std::clamp(_dragFromShare + moved, _minShare, _maxShare);
+    _place();
+}
+
+void KitModalSheet::mouseReleaseEvent(QMouseEvent*)
+{
+    _dragFromY.reset();
 }
 
 void KitModalSheet::keyPressEvent(QKeyEvent* event)

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 namespace quorvel {
 
@@ -21,6 +22,12 @@ public:
     // The sheet that holds `widget`, or null.
     static KitModalSheet* of(const QWidget* widget);
 
+    // Makes the panel as tall as `start` of the window's height, whatever its content asks, and lets
+    // the member drag its handle between `min` and `max` of the window's height.
+    void setHeightRange(double start, double min, double max);
+    // The panel's share of the window's height while a range is set, else 0.
+    double heightShare() const { return _share; }
+
 public Q_SLOTS:
     // Closes the sheet (once) and emits `closed`.
     void dismiss();
@@ -31,6 +38,8 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -42,6 +51,12 @@ private:
     QWidget* _content;
     QPointer<QWidget> _previousFocus;
     bool _closed = false;
+    double _share = 0;
+    double _minShare = 0;
+    double _maxShare = 0;
+    // Where a drag of the handle began (window y) and the share it began at.
+    std::optional<int> _dragFromY;
+    double _dragFromShare = 0;
 };
 
 } // namespace quorvel

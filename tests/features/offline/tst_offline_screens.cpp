@@ -325,6 +325,23 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QTRY_COMPARE(sheet->list()->objectName(), u"offlineActivityEmpty"_s);
         QVERIFY(!sheet->retryAllButton()->isEnabled());
+        // It opens at 60 % of the window whatever its content, and its handle drags it within 40–92 %.
+        KitModalSheet* modal = KitModalSheet::of(sheet);
+        QCOMPARE(modal->panel()->height(), qRound(window->height() * 0.6));
+        const auto drag = [&](int by) {
+            const QPoint handle =
+                modal->panel()->geometry().topLeft() + QPoint(modal->panel()->width() / 2, 10);
+            QTest::mousePress(modal, Qt::LeftButton, {}, handle);
+            QTest::mouseMove(modal, handle + QPoint(0, by));
+            QTest::mouseRelease(modal, Qt::LeftButton, {}, handle + QPoint(0, by));
+        };
+        drag(-window->height());
+        QCOMPARE(modal->panel()->height(), qRound(window->height() * 0.92));
+        drag(window->height());
+        QCOMPARE(modal->panel()->height(), qRound(window->height() * 0.4));
+        QVERIFY(modal->isVisible());
+        drag(-qRound(window->height() * 0.3));
+        QCOMPARE(modal->panel()->height(), qRound(window->height() * 0.7));
         _shoot(window, u"centre_empty"_s, dark, arabic);
 
         // Work: a vote, three changes (one refused), and one change that no longer opens.

@@ -236,8 +236,9 @@ QCoro::Task<> OfflineActivitySheet::confirmClear()
 QCoro::Task<> showOfflineActivityCenter(QWidget* context, ProviderScope& scope, Clock* clock)
 {
     auto* sheet = new OfflineActivitySheet(scope, clock);
-    sheet->setMinimumHeight(int(context->window()->height() * OfflineActivitySheet::kStartShare));
     KitModalSheet* modal = KitModalSheet::open(context, sheet);
+    modal->setHeightRange(OfflineActivitySheet::kStartShare, OfflineActivitySheet::kMinShare,
+                          OfflineActivitySheet::kMaxShare);
     co_await signalOrGone(modal, &KitModalSheet::closed);
 }
 

@@ -23,8 +23,10 @@ struct OfflineGlobalStatus;
 class OfflineActivitySheet : public QWidget {
     Q_OBJECT
 public:
-    // Share of the window's height the sheet starts at.
+    // Share of the window's height the sheet starts at, and how far its handle drags it.
     static constexpr double kStartShare = 0.6;
+    static constexpr double kMinShare = 0.4;
+    static constexpr double kMaxShare = 0.92;
 
     // The system clock when `clock` is null.
     explicit OfflineActivitySheet(ProviderScope& scope, Clock* clock = nullptr, QWidget* parent = nullptr);
