@@ -3,6 +3,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
+
 #include <memory>
 
 namespace quorvel {
@@ -18,6 +20,16 @@ public:
     // with it. Throws ServerRefusal when the server refuses, also in a 200 or 204 answer whose body says
     // so ("success" or "status" false, or an error code of 400 or more).
     QCoro::Task<> syncPage(QString meetingId, int pageNo, QString documentId, QString sessionDayId = {});
+
+    // The bytes of a presented document, from the first source that gives them: the live download
+    // (without, then with "allowWithoutJoin"), three older paths of earlier servers (skipped once the
+    // live download answered 403 or 404), then the meeting's review PDF. Throws ServerRefusal
+    // "Document is not available (<last status>)." (without the status when none answered).
+    QCoro::Task<QByteArray> downloadDocument(QString meetingId, QString documentArchiveId,
+                                             QString sessionDayId = {});
+
+    static constexpr std::chrono::seconds kPackSendTimeout{60};
+    static constexpr std::chrono::seconds kPackReceiveTimeout{130};
 
 private:
     std::shared_ptr<HttpClient> _http;
