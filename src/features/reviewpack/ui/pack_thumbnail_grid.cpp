@@ -154,6 +154,7 @@ PackThumbnailGrid::PackThumbnailGrid(std::shared_ptr<PdfDocument> document, int 
         L10n::f(u"{0} pages"_s, {pageCount}), {.pixelSize = 13}, [] { return KitPalette::current().muted; },
         this);
     count->setObjectName(u"packThumbCount"_s);
+    count->setMaxLines(1);
     header->addWidget(count);
     column->addLayout(header);
 
@@ -181,12 +182,6 @@ PackThumbnailGrid::PackThumbnailGrid(std::shared_ptr<PdfDocument> document, int 
 PackThumbnailGrid::~PackThumbnailGrid()
 {
     *_alive = false;
-}
-
-QSize PackThumbnailGrid::sizeHint() const
-{
-    const int windowHeight = window() && window() != this ? window()->height() : 800;
-    return {480, int(windowHeight * kOpenShare)};
 }
 
 QAbstractButton* PackThumbnailGrid::cell(int page) const
@@ -243,6 +238,8 @@ void showPackThumbnails(QWidget* context, int currentPage, std::shared_ptr<PdfDo
                                                onPick(page);
                                        });
     *sheet = KitModalSheet::open(context, grid);
+    (*sheet)->setHeightRange(PackThumbnailGrid::kOpenShare, PackThumbnailGrid::kMinShare,
+                             PackThumbnailGrid::kMaxShare);
 }
 
 } // namespace quorvel

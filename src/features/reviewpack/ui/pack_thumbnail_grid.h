@@ -25,7 +25,10 @@ public:
     static constexpr double kCellAspect = 0.72; // width over height
     static constexpr int kColumns = 3;
     static constexpr int kGap = 10;
-    static constexpr double kOpenShare = 0.62; // of the window's height
+    // The sheet's height as a share of the window's: when it opens, and how far it drags.
+    static constexpr double kOpenShare = 0.62;
+    static constexpr double kMinShare = 0.40;
+    static constexpr double kMaxShare = 0.95;
 
     PackThumbnailGrid(std::shared_ptr<PdfDocument> document, int pageCount, int currentPage,
                       std::function<void(int page)> onPick, QWidget* parent = nullptr);
@@ -37,8 +40,6 @@ public:
     QAbstractButton* cell(int page) const;
     // The rendered image of page `page`, null until it arrived.
     QImage thumbnail(int page) const;
-
-    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void thumbnailRendered(int page);

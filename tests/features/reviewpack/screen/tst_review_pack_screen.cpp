@@ -880,6 +880,7 @@ void ReviewPackScreenTest::thumbnailsPickAPage()
     // A pick closes the sheet, then moves the reader.
     QPointer<KitModalSheet> sheet = KitModalSheet::of(grid);
     QVERIFY(sheet);
+    QCOMPARE(sheet->heightShare(), PackThumbnailGrid::kOpenShare);
     grid->cell(5)->click();
     QTRY_VERIFY(!sheet);
     QCOMPARE(h.screen->page(), 5);
