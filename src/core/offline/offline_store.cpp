@@ -117,6 +117,36 @@ struct OfflineStore::QueueRow {
     std::optional<QString> createdUtc;
 };
 
+// What a sync pass records of the server's answers: commits that do not wait for the disk. In
+// write-ahead mode they still survive the program being killed and reach the disk with the next commit
+// that waits (any change the member queues) or the next checkpoint; a power cut can lose the last of them,
+// and then those changes are only sent again, which the replay allows (at least once). Anything else
+// keeps waiting for the disk, and without write-ahead mode nothing is relaxed.
+class OfflineStore::AnswerRecord {
+public:
+    AnswerRecord(SqliteDatabase& db, bool writeAhead) : _db(db), _relaxed(writeAhead)
+    {
+        if (_relaxed)
+            _db.execute("PRAGMA synchronous=NORMAL");
+    }
+    ~AnswerRecord()
+    {
+        if (!_relaxed)
+            return;
+        try {
+            _db.execute("PRAGMA synchronous=FULL");
+        } catch (const std::exception&) {
+            // Cannot fail on an open connection; a destructor must not throw regardless.
+        }
+    }
+    AnswerRecord(const AnswerRecord&) = delete;
+    AnswerRecord& operator=(const AnswerRecord&) = delete;
+
+private:
+    SqliteDatabase& _db;
+    bool _relaxed;
+};
+
 OfflineStore::OfflineStore(std::shared_ptr<PayloadCipher> cipher, QString baseFolder, const Clock* clock)
     : _cipher(std::move(cipher))
     , _baseFolder(baseFolder.isEmpty() ? AppFolders::data() : std::move(baseFolder))
@@ -211,7 +241,8 @@ QCoro::Task<std::shared_ptr<SqliteDatabase>> OfflineStore::_open()
 
     try {
         SqliteQuery journal = db->query("PRAGMA journal_mode=WAL");
-        journal.next();
+        _writeAhead =
+            journal.next() && journal.text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     } catch (const std::exception&) {
         // A journal mode the file system cannot give is no reason to go without the store.
     }
@@ -442,6 +473,7 @@ QCoro::Task<QList<QueuedChange>> OfflineStore::recentChanges()
 QCoro::Task<> OfflineStore::_markAttempt(qint64 queueId, QueuedStatus status, QString error)
 {
     const auto db = co_await _open();
+    const AnswerRecord record(*db, _writeAhead);
     db->run("UPDATE offline_sync_queue SET status = ?, attempts = attempts + 1, last_attempt_utc = ?, "
             "last_error = ? WHERE queue_id = ?",
             toWord(status), _now(), error, queueId);
@@ -454,23 +486,48 @@ QCoro::Task<> OfflineStore::_markUnreadable(qint64 queueId)
     co_await _markAttempt(queueId, QueuedStatus::failed, QString::fromLatin1(kUnreadableChangeError));
 }
 
+void OfflineStore::_complete(SqliteDatabase& db, qint64 queueId)
+{
+    db.run(
+        "UPDATE offline_sync_queue SET status = ?, completed_utc = ?, last_error = NULL WHERE queue_id = ?",
+        toWord(QueuedStatus::completed), _now(), queueId);
+}
+
+void OfflineStore::_swapEntityId(SqliteDatabase& db, const QString& meetingId, const QString& sessionKey,
+                                 const QString& oldId, const QString& newId)
+{
+    if (oldId.isEmpty() || newId.isEmpty() || oldId == newId)
+        return;
+    db.run("UPDATE offline_sync_queue SET entity_id = ? WHERE meeting_id = ? AND session_key = ? "
+           "AND entity_id = ? AND status <> ?",
+           newId, meetingId, sessionKey, oldId, toWord(QueuedStatus::completed));
+}
+
 QCoro::Task<> OfflineStore::markCompleted(qint64 queueId)
 {
     const auto db = co_await _open();
-    db->run(
-        "UPDATE offline_sync_queue SET status = ?, completed_utc = ?, last_error = NULL WHERE queue_id = ?",
-        toWord(QueuedStatus::completed), _now(), queueId);
+    const AnswerRecord record(*db, _writeAhead);
+    _complete(*db, queueId);
 }
 
 QCoro::Task<> OfflineStore::replaceEntityId(QString meetingId, QString sessionKey, QString oldId,
                                             QString newId)
 {
     const auto db = co_await _open();
-    if (oldId.isEmpty() || newId.isEmpty() || oldId == newId)
-        co_return;
-    db->run("UPDATE offline_sync_queue SET entity_id = ? WHERE meeting_id = ? AND session_key = ? "
-            "AND entity_id = ? AND status <> ?",
-            newId, meetingId, sessionKey, oldId, toWord(QueuedStatus::completed));
+    _swapEntityId(*db, meetingId, sessionKey, oldId, newId);
+}
+
+QCoro::Task<> OfflineStore::completeCreation(qint64 queueId, QString meetingId, QString sessionKey,
+                                             QString oldId, QString newId)
+{
+    const auto db = co_await _open();
+    // One commit: the creation is never completed with its later changes still naming the old id, and
+    // the pass waits for the disk once per answer rather than twice.
+    const AnswerRecord record(*db, _writeAhead);
+    SqliteTransaction transaction(*db);
+    _swapEntityId(*db, meetingId, sessionKey, oldId, newId);
+    _complete(*db, queueId);
+    transaction.commit();
 }
 
 QCoro::Task<> OfflineStore::reapCompleted()

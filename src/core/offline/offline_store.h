@@ -81,6 +81,9 @@ public:
     QCoro::Task<> _markAttempt(qint64 queueId, QueuedStatus status, QString error);
     QCoro::Task<> markCompleted(qint64 queueId);
     QCoro::Task<> replaceEntityId(QString meetingId, QString sessionKey, QString oldId, QString newId);
+    // A creation the server accepted under `newId`: replaceEntityId and markCompleted in one transaction.
+    QCoro::Task<> completeCreation(qint64 queueId, QString meetingId, QString sessionKey, QString oldId,
+                                   QString newId);
     QCoro::Task<> reapCompleted();
 
     // Votes
@@ -150,6 +153,10 @@ private:
     // Seals the choice and note of every vote an older version kept in clear text.
     QCoro::Task<> _sealPlainVotes(SqliteDatabase& db);
     QCoro::Task<> _sealPlainDownloads(SqliteDatabase& db);
+    class AnswerRecord;
+    void _complete(SqliteDatabase& db, qint64 queueId);
+    static void _swapEntityId(SqliteDatabase& db, const QString& meetingId, const QString& sessionKey,
+                              const QString& oldId, const QString& newId);
     QCoro::Task<QString> _openSealed(std::optional<QString> sealed);
     QList<VoteRow> _voteRows(SqliteQuery query) const;
     QCoro::Task<std::optional<OfflineVote>> _openVote(VoteRow row, bool withAnswers);
@@ -172,6 +179,8 @@ private:
     const Clock& _clock;
     AsyncLock _lock;
     std::shared_ptr<SqliteDatabase> _db;
+    // The database runs in write-ahead mode (the file system allowed it).
+    bool _writeAhead = false;
     QString _scopeKey = QStringLiteral("default");
     QString _filesFolder;
 };

@@ -282,12 +282,13 @@ QCoro::Task<> OfflineSyncEngine::_recordAnswer(Pass& pass, int index, int status
             const QString oldId = change.clientEntityId.isEmpty() ? change.entityId : change.clientEntityId;
             const std::optional<QString> serverId = _extractId(body);
             if (serverId) {
-                co_await _store->replaceEntityId(change.meetingId, change.sessionKey, oldId, *serverId);
+                co_await _store->completeCreation(change.queueId, change.meetingId, change.sessionKey, oldId,
+                                                  *serverId);
                 _swapInRest(pass, index, oldId, *serverId);
                 pass.clientIds.remove(oldId);
-            } else {
-                pass.clientIds[oldId] = true;
+                co_return;
             }
+            pass.clientIds[oldId] = true;
         }
         co_await _store->markCompleted(change.queueId);
         co_return;
