@@ -53,6 +53,9 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     // After the file routes: the desk's answers take the place of the fixed ones.
     _desk = std::make_unique<DemoMeetingDesk>(_users, *_server,
                                               [this](const QString& file) { return _fileBody(file); });
+    // After the offline switches, whose plain vote route it takes over.
+    _resolutions =
+        std::make_unique<DemoResolutions>(*_server, [this](const QString& file) { return _fileBody(file); });
 }
 
 DemoServer::~DemoServer() = default;

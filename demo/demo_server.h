@@ -4,6 +4,7 @@
 #include "demo_meeting_desk.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
+#include "demo_resolutions.h"
 #include "demo_user.h"
 
 #include <QDate>
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<DemoPack> _pack;
     std::unique_ptr<DemoMeetingDesk> _desk;
     std::unique_ptr<DemoOffline> _offline;
+    std::unique_ptr<DemoResolutions> _resolutions;
 };
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/ui/offline_meetings_screen.h"
+#include "features/resolutions/ui/resolutions_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -51,11 +52,9 @@ QWidget* announcementsScreen(ProviderScope&)
         u"The organisation's announcements come here, newest first, with their attachments."_s);
 }
 
-QWidget* resolutionsScreen(ProviderScope&)
+QWidget* resolutionsScreen(ProviderScope& scope)
 {
-    return sectionStandIn(u"resolutionsScreen"_s,
-                          u"The resolutions circulated to the member come here, with the voting form and the "
-                          "outcome."_s);
+    return new ResolutionsScreen(scope);
 }
 
 QWidget* profileTab(ProviderScope&)
