@@ -3,7 +3,10 @@
 #include "demo_meetings.h"
 #include "org_server/test_org_server.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -116,11 +119,25 @@ TestResponse DemoServer::_serveFile(const QString& file, int status, const Recor
             return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
         name.replace(u'{' + it.key() + u'}', it.value());
     }
+    // "name.*": the file of that name whatever its extension, served as what the extension says.
+    if (name.endsWith(u".*"_s)) {
+        const QFileInfo pattern(_data.filePath(name));
+        const QStringList found = pattern.dir().entryList({pattern.fileName()}, QDir::Files, QDir::Name);
+        if (found.isEmpty())
+            return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
+        name = QFileInfo(name).path() + u'/' + found.first();
+    }
     QFile data(_data.filePath(name));
     if (!data.open(QIODevice::ReadOnly))
         return TestResponse::json(QJsonObject{{u"message"_s, u"Not found."_s}}, 404);
-    if (name.endsWith(u".png"_s))
-        return TestResponse::bytes(data.readAll(), "image/png", status);
+    static const QHash<QString, QByteArray> kBinaryTypes{
+        {u"png"_s, "image/png"},
+        {u"pdf"_s, "application/pdf"},
+        {u"docx"_s, "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+    };
+    if (const auto type = kBinaryTypes.constFind(QFileInfo(name).suffix().toLower());
+        type != kBinaryTypes.cend())
+        return TestResponse::bytes(data.readAll(), *type, status);
     return TestResponse::bytes(_fileBody(name), "application/json; charset=utf-8", status);
 }
 

@@ -105,6 +105,18 @@ QString text(const QJsonObject& j, Keys keys)
     return text(value(j, keys));
 }
 
+QJsonValue parsedText(const QString& text)
+{
+    if (text.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    QJsonParseError error{};
+    // Wrapped in a list so that a bare value ("3", "\"x\"") is JSON as well as an object or a list.
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+        return QJsonValue(QJsonValue::Undefined);
+    return doc.array().first();
+}
+
 QString firstNonEmptyText(const QJsonObject& j, Keys keys)
 {
     for (const char* key : keys) {

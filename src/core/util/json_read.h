@@ -88,6 +88,10 @@ QString utcIso(const QDateTime& t);
 // ISO-8601 text of a time's local wall-clock reading, without a zone designator.
 QString localIso(const QDateTime& t);
 
+// --- JSON held in text --------------------------------------------------------------------------------
+// The JSON document that a text value holds; undefined when the text is empty or is not JSON.
+QJsonValue parsedText(const QString& text);
+
 // --- lists of records ----------------------------------------------------------------------------------
 // A reader is a function of its object, as every table of json:: readers is.
 template <class T> using Reader = T (*)(const QJsonObject&);

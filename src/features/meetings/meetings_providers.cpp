@@ -48,6 +48,10 @@ const Provider<std::shared_ptr<MeetingsRepository>> meetingsRepositoryProvider([
                                                 [](std::exception_ptr error) { reportSilently(error); });
 });
 
+const Provider<std::shared_ptr<SeatingRepository>> seatingRepositoryProvider([](Ref& ref) {
+    return std::make_shared<SeatingRepository>(ref.watch(dioProvider));
+});
+
 const FutureProvider<MeetingInvitationsResponse>
     meetingsProvider(autoDispose, [](Ref& ref) -> QCoro::Task<MeetingInvitationsResponse> {
         const std::shared_ptr<MeetingsRepository> repository = ref.read(meetingsRepositoryProvider);

@@ -4,6 +4,7 @@
 #include "core/state/provider.h"
 #include "features/meetings/meetings_feed.h"
 #include "features/meetings/meetings_repository.h"
+#include "features/meetings/seating_repository.h"
 #include "features/organisation/subsidiary_repository.h"
 
 #include <QList>
@@ -16,6 +17,8 @@ namespace quorvel {
 // client (another organisation, new proxy settings) makes a new repository, so no request goes to
 // the previous server.
 extern const Provider<std::shared_ptr<MeetingsRepository>> meetingsRepositoryProvider;
+// The seating plans of meetings, over the shared HTTP client, which it follows.
+extern const Provider<std::shared_ptr<SeatingRepository>> seatingRepositoryProvider;
 
 // The user's invitations, past ones included.
 extern const FutureProvider<MeetingInvitationsResponse> meetingsProvider;

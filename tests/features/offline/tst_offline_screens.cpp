@@ -7,17 +7,20 @@
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_list_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/page_stack.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_activity_center.h"
 #include "features/offline/ui/offline_aware_shell.h"
 #include "features/offline/ui/offline_bar.h"
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "features/offline/ui/offline_status_chip.h"
+#include "features/reviewpack/ui/review_pack_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
@@ -446,6 +449,29 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(screen->body()->objectName(), u"offlineMeetingsEmpty"_s);
         QVERIFY(waitTask(_store().listDownloadedMeetings()).isEmpty());
+    }
+
+    void openingADownloadShowsItsPack()
+    {
+        waitTask(_store().saveDocumentBytes(QByteArray("%PDF-1.7 pack"), u"d1"_s, u"Agenda pack.pdf"_s,
+                                            u"m1"_s, std::nullopt));
+        waitTask(_store().upsertMeetingDownload(u"d1"_s, std::nullopt, u"m1"_s, QString()));
+        auto* screen = new OfflineMeetingsScreen(*_member->scope);
+        auto* stack = new PageStack(screen);
+        _host(stack);
+        QTRY_COMPARE(screen->body()->objectName(), u"offlineMeetingsList"_s);
+        auto* tile = screen->body()->findChild<AppListCard*>();
+        QVERIFY(tile);
+        tile->press();
+        QTRY_VERIFY(qobject_cast<ReviewPackScreen*>(stack->top()));
+        auto* reader = qobject_cast<ReviewPackScreen*>(stack->top());
+        QCOMPARE(reader->params().meetingId, u"m1"_s);
+        QVERIFY(reader->params().title.isEmpty());
+        QVERIFY(reader->params().sessionDayId.isEmpty());
+        QVERIFY(reader->params().canAnnotate);
+        QVERIFY(reader->params().linksEnabled);
+        QVERIFY(!reader->params().preferFinal);
+        QVERIFY(!reader->params().documentId);
     }
 };
 

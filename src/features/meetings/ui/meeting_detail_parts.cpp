@@ -105,6 +105,22 @@ QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent, App
     return button;
 }
 
+QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::Glyph icon)
+{
+    auto* button = new QPushButton(QString(label).replace(u'&', u"&&"_s), parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(40);
+    button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                          " padding: 0px 14px; font-weight: 600; }"
+                          " QPushButton:hover { background: %3; }"
+                          " QPushButton:disabled { color: %4; background: %5; }"_s.arg(
+                              css(KitPalette::tint(tone, 0.14)), css(tone), css(KitPalette::tint(tone, 0.22)),
+                              css(KitPalette::tint(tone, 0.4)), css(KitPalette::tint(tone, 0.07))));
+    if (buttonGlyph(icon) != AppIcon::none)
+        button->setIcon(AppIcon::icon(icon, tone));
+    return button;
+}
+
 AppIcon::Glyph buttonGlyph(AppIcon::Glyph glyph)
 {
     return L10n::arabic() ? AppIcon::none : glyph;

@@ -33,6 +33,8 @@ QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, d
 // A filled button in `tone` with white text.
 QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent,
                          AppIcon::Glyph icon = AppIcon::none);
+// A button tinted with `tone` and labelled in it, with an icon before the label.
+QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::Glyph icon = AppIcon::none);
 // The glyph a wide button shows before its label: none in right-to-left text, where a styled button
 // with an icon draws its label at the wrong end.
 AppIcon::Glyph buttonGlyph(AppIcon::Glyph glyph);

@@ -151,6 +151,8 @@ QToolButton* MeetingDetailScreen::qsignButton() const
 void MeetingDetailScreen::_start()
 {
     _started = true;
+    spawn(_checkForPackUpdate());
+    spawn(_loadSeating());
     if (_realtime)
         spawn(_realtime->joinMeeting(_invitation.meetingId));
     spawn(_loadApproval());
@@ -216,19 +218,29 @@ void MeetingDetailScreen::_render()
     column->addSpacing(16);
     column->addWidget(_sessionsSection(content));
     column->addSpacing(16);
+    if (QWidget* seating = _seatingCard(content)) {
+        column->addWidget(seating);
+        column->addSpacing(16);
+    }
+    if (_changes.hasChanges()) {
+        column->addWidget(_updateBanner(content));
+        column->addSpacing(12);
+    }
+    column->addWidget(_packSection(content));
+    column->addSpacing(16);
     if (meeting_detail::meetingEnded(_m)) {
         column->addWidget(_endedButtons(content));
         column->addSpacing(16);
     }
+    column->addWidget(_offlineCard(content));
+    column->addSpacing(12);
     column->addWidget(divider(content));
     column->addSpacing(12);
-    // A view-only meeting has no answer to give.
-    if (!_m.isAccessOnly()) {
-        column->addWidget(_rsvpDelegationSection(content));
-        column->addSpacing(12);
-        column->addWidget(divider(content));
-        column->addSpacing(12);
-    }
+    // A view-only meeting has no answer to give: the box says what the grant allows instead.
+    column->addWidget(_m.isAccessOnly() ? _accessOnlySection(content) : _rsvpDelegationSection(content));
+    column->addSpacing(12);
+    column->addWidget(divider(content));
+    column->addSpacing(12);
     column->addWidget(_participantsSection(content));
     column->addStretch(1);
 
@@ -543,7 +555,11 @@ QList<GuideStep> MeetingDetailScreen::detailGuide() const
          .targetKey = _sessionsKey,
          .icon = AppIcon::play},
     };
-    // The pack and offline steps come with the package card and the offline card.
+    steps.append({.title = u"Review the package"_s,
+                  .body = u"Open the consolidated agenda + documents — the same pack you read, annotate and "
+                          u"present from."_s,
+                  .targetKey = _reviewKey,
+                  .icon = AppIcon::book});
     if (meeting_detail::showsPublishBox(_m)) {
         steps.append({.title = u"Publish to participants"_s,
                       .body =
@@ -552,6 +568,10 @@ QList<GuideStep> MeetingDetailScreen::detailGuide() const
                       .targetKey = _publishKey,
                       .icon = AppIcon::send});
     }
+    steps.append({.title = u"Use it offline"_s,
+                  .body = u"Download the package for offline reading; your notes sync when you reconnect."_s,
+                  .targetKey = _offlineKey,
+                  .icon = AppIcon::download});
     return steps;
 }
 

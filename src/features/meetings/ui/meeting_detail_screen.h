@@ -6,8 +6,11 @@
 #include "core/widgets/page_scaffold.h"
 #include "features/meetings/additional_access_grant.h"
 #include "features/meetings/meeting_approval_status.h"
+#include "features/meetings/meeting_changes.h"
 #include "features/meetings/meeting_invitation.h"
 #include "features/meetings/meeting_response_state.h"
+#include "features/meetings/meeting_seating.h"
+#include "features/meetings/pack_variant.h"
 #include "features/meetings/participant_min.h"
 
 #include <QCoroTask>
@@ -50,6 +53,9 @@ public:
     const MeetingInvitation& meeting() const { return _m; }
     const std::optional<MeetingApprovalStatus>& approval() const { return _approval; }
     bool isBusy() const { return _busy; }
+    // The seating plan once loaded; the last pack-update result.
+    const std::optional<MeetingSeating>& seating() const { return _seating; }
+    const MeetingChanges& changes() const { return _changes; }
     // The app bar's share and qualified-signing buttons; the latter is null while its switch loads.
     QToolButton* shareButton() const { return _shareButton; }
     QToolButton* qsignButton() const;
@@ -73,6 +79,15 @@ private:
     QWidget* _approvalSection(QWidget* parent);
     QWidget* _stageTile(const ApprovalStageStatus& stage, QWidget* parent);
     void _showQsign(const AsyncValue<bool>& enabled);
+    // The pack, the offline copy, the view-only box and the seat.
+    QWidget* _packSection(QWidget* parent);
+    QWidget* _packRow(PackVariant variant, QWidget* parent);
+    QWidget* _offlineCard(QWidget* parent);
+    void _showOffline(QWidget* card, const AsyncValue<int>& downloaded);
+    QWidget* _accessOnlySection(QWidget* parent);
+    QWidget* _seatingCard(QWidget* parent);
+    // The pack update.
+    QWidget* _updateBanner(QWidget* parent);
     // Registers a control that the busy flag disables.
     template <class W> W* _obeysBusy(W* control)
     {
@@ -104,6 +119,13 @@ private:
     QCoro::Task<> _submitForApproval();
     QCoro::Task<> _openDecideSheet(QString decision);
     QCoro::Task<> _decide(QString decision, QString comment);
+    void _openReview();
+    QCoro::Task<> _downloadOffline();
+    QCoro::Task<> _removeOffline();
+    QCoro::Task<> _loadSeating();
+    QCoro::Task<> _checkForPackUpdate();
+    QCoro::Task<> _openChangesDialog();
+    QCoro::Task<> _applyPackUpdate();
     void _realtimeChanged(const std::shared_ptr<MeetingRealtimeService>& service);
     QCoro::Task<> _onRealtimeTick();
 
@@ -116,11 +138,16 @@ private:
     bool _started = false;
     std::optional<MeetingApprovalStatus> _approval;
     std::optional<bool> _qsignEnabled;
+    std::optional<MeetingSeating> _seating;
+    MeetingChanges _changes;
+    bool _changesSheetShown = false;
 
     // Guide targets.
     GuideKey _statusKey;
     GuideKey _publishKey;
     GuideKey _sessionsKey;
+    GuideKey _reviewKey;
+    GuideKey _offlineKey;
 
     QToolButton* _shareButton;
     QToolButton* _qsignButton;

@@ -13,9 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
-
-AppIcon::Glyph iconOf(PackVariant variant)
+AppIcon::Glyph packVariantGlyph(PackVariant variant)
 {
     switch (variant) {
     case PackVariant::original:
@@ -27,8 +25,6 @@ AppIcon::Glyph iconOf(PackVariant variant)
     }
     return AppIcon::description;
 }
-
-} // namespace
 
 PackDownloadMenu::PackDownloadMenu(ProviderScope& scope, QString meetingId, QString meetingTitle,
                                    QWidget* parent)
@@ -46,9 +42,9 @@ PackDownloadMenu::PackDownloadMenu(ProviderScope& scope, QString meetingId, QStr
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
     for (PackVariant variant : allPackVariants()) {
-        QAction* entry =
-            menu->addAction(AppIcon::icon(iconOf(variant), [] { return KitPalette::current().primary; }),
-                            packVariantLabel(variant));
+        QAction* entry = menu->addAction(
+            AppIcon::icon(packVariantGlyph(variant), [] { return KitPalette::current().primary; }),
+            packVariantLabel(variant));
         entry->setData(int(variant));
         entry->setObjectName(u"packVariant_"_s + packVariantWord(variant));
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/widgets/app_icon.h"
+#include "features/meetings/pack_variant.h"
+
 #include <QToolButton>
 
 namespace quorvel {
@@ -23,5 +26,8 @@ private:
     QString _meetingId;
     QString _meetingTitle;
 };
+
+// The icon of a variant: a document for the original, a group for all annotations, a person for one's own.
+AppIcon::Glyph packVariantGlyph(PackVariant variant);
 
 } // namespace quorvel

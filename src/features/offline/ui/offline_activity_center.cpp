@@ -7,6 +7,7 @@
 #include "core/util/clock.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/centred_holder.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/empty_state.h"
@@ -45,16 +46,6 @@ AppIcon::Glyph changeIcon(OfflineChangeType type)
         return AppIcon::chat;
     }
     return AppIcon::edit;
-}
-
-QWidget* centred(QWidget* widget)
-{
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    column->addWidget(widget, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
 }
 
 KitText::ColorFn muted()
@@ -128,10 +119,10 @@ void OfflineActivitySheet::_showActivity(const AsyncValue<OfflineActivity>& acti
         next = _buildList(*loaded);
     } else if (activity.error()) {
         auto* text = new KitText(L10n::t(u"Could not load activity"_s), {.pixelSize = 14}, muted());
-        next = centred(text);
+        next = centredHolder(text);
         next->setObjectName(u"offlineActivityError"_s);
     } else {
-        next = centred(new ProgressSpinner);
+        next = centredHolder(new ProgressSpinner);
         next->setObjectName(u"offlineActivityLoading"_s);
     }
     if (_list) {

@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/centred_holder.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
@@ -15,9 +16,9 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
-#include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/offline/offline_texts.h"
+#include "features/reviewpack/ui/review_pack_screen.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -33,16 +34,6 @@ namespace {
 KitText::ColorFn muted()
 {
     return [] { return KitPalette::current().muted; };
-}
-
-QWidget* centred(QWidget* widget)
-{
-    auto* holder = new QWidget;
-    auto* column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    column->addWidget(widget, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
 }
 
 QList<GuideStep> guideSteps()
@@ -109,10 +100,10 @@ void OfflineMeetingsScreen::_show(const AsyncValue<QList<OfflineMeetingDownload>
         }
     } else if (downloads.error()) {
         auto* text = new KitText(L10n::t(u"Could not load offline meetings"_s), {.pixelSize = 14}, muted());
-        next = centred(text);
+        next = centredHolder(text);
         next->setObjectName(u"offlineMeetingsError"_s);
     } else {
-        next = centred(new ProgressSpinner);
+        next = centredHolder(new ProgressSpinner);
         next->setObjectName(u"offlineMeetingsLoading"_s);
     }
     if (_body) {
@@ -197,14 +188,14 @@ QCoro::Task<> OfflineMeetingsScreen::remove(OfflineMeetingDownload download)
 
 void OfflineMeetingsScreen::open(const OfflineMeetingDownload& download)
 {
-    // The pack reader takes this place once it is built; until then a page titled with the meeting.
-    if (PageNavigator* navigator = PageNavigator::of(this)) {
-        auto* reader = new PageScaffold(
-            titleOf(download), placeholderNote(L10n::t(u"The meeting's pack opens here, read from the copy "
-                                                       "kept on this computer."_s)));
-        reader->setObjectName(u"reviewPackStandIn"_s);
-        navigator->push(reader);
-    }
+    // Without a connection the reader falls back to the copy kept on this computer.
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(new ReviewPackScreen(_scope, {.meetingId = download.meetingId,
+                                                      .title = download.title,
+                                                      .sessionDayId = {},
+                                                      .canAnnotate = true,
+                                                      .linksEnabled = true,
+                                                      .preferFinal = false}));
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/merge_meetings_feed.h"
 #include "features/meetings/realtime/meeting_realtime_service.h"
+#include "features/meetings/seating_repository.h"
 #include "features/organisation/subsidiary_repository.h"
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
@@ -27,6 +28,7 @@ private slots:
     void organiserSeesOwnMeetingsOnce();
     void viewOnlyMeetingsJoinWithGrants();
     void meetingDetailsAreServed();
+    void seatingAndVersionFilesAreServed();
     void workspacesHaveCompanies();
     void writesAreKeptForEachMember();
 
@@ -157,6 +159,53 @@ void MeetingsDemoDataTest::meetingDetailsAreServed()
                                                          QDateTime::currentDateTime().addSecs(1800),
                                                          std::nullopt)),
              u"quick-demo-1"_s);
+}
+
+void MeetingsDemoDataTest::seatingAndVersionFilesAreServed()
+{
+    // Amira is seated at the board, not at the audit committee; the risk committee has no plan.
+    HttpClientOptions options;
+    options.baseUrl = _demo->server().baseUrl();
+    options.headers.append({"Authorization", "Bearer " + _demo->users().at(0).token.toUtf8()});
+    auto amira = HttpClient::create(options);
+    SeatingRepository seating(amira);
+    const QList<std::tuple<QString, QString, int>> plans{{u"brd-2026-12"_s, u"boardroom"_s, 2},
+                                                         {u"aud-2026-q4"_s, u"round"_s, 0},
+                                                         {u"fin-2026-12"_s, u"ushape"_s, 6}};
+    for (const auto& [id, shape, mine] : plans) {
+        const std::optional<MeetingSeating> plan = testing::waitTask(seating.fetch(id));
+        QVERIFY2(plan, qPrintable(id));
+        QCOMPARE(plan->shape, shape);
+        QCOMPARE(plan->mySeatNumber().value_or(0), mine);
+        QVERIFY(!plan->occupants.isEmpty());
+        for (const Seat& seat : plan->seats)
+            QVERIFY(seat.x >= 0 && seat.x <= 1000 && seat.y >= 0 && seat.y <= 680);
+    }
+    QVERIFY(!testing::waitTask(seating.fetch(u"ris-2026-12"_s)));
+
+    // Every listed version of the two meetings with versions has a real file.
+    for (const QString& id : {u"brd-2026-12"_s, u"aud-2026-q4"_s}) {
+        const QList<PackAttachmentVersion> attachments = testing::waitTask(_repo->attachmentVersions(id));
+        QCOMPARE(attachments.size(), 2);
+        for (const PackAttachmentVersion& attachment : attachments) {
+            const QList<AttachmentVersion> history =
+                testing::waitTask(_repo->attachmentVersionHistory(id, attachment.mediaId));
+            QVERIFY(!history.isEmpty());
+            QCOMPARE(history.first().versionNumber, attachment.currentVersion);
+            for (const AttachmentVersion& v : history) {
+                const QByteArray bytes = testing::waitTask(_repo->attachmentVersionFile(id, v.mediaId, v.id));
+                QVERIFY2(bytes.startsWith("%PDF-") || bytes.startsWith("PK"), qPrintable(v.id));
+            }
+        }
+    }
+
+    // The view-only subsidiary board comes without offline access.
+    const QList<AdditionalAccessMeeting> extra = testing::waitTask(_repo->additionalAccessMeetings());
+    const auto sub = std::find_if(extra.begin(), extra.end(), [](const AdditionalAccessMeeting& m) {
+        return m.boardMeetingId == "sub-2026-12"_L1;
+    });
+    QVERIFY(sub != extra.end());
+    QVERIFY(!sub->grant.allowOffline);
 }
 
 void MeetingsDemoDataTest::workspacesHaveCompanies()

@@ -1,0 +1,422 @@
+// The meeting page's pack: the package card with the reader and the exported copies, the offline copy,
+// the view-only box that replaces the answer for additional access, the seat card and the pack-update
+// banner with its sheet.
+#include "core/errors/user_error_message.h"
+#include "core/l10n/l10n.h"
+#include "core/offline/offline_store_providers.h"
+#include "core/state/provider_scope.h"
+#include "core/util/async.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_list_card.h"
+#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "features/meetings/meetings_filters.h"
+#include "features/meetings/meetings_providers.h"
+#include "features/meetings/ui/meeting_changes_sheet.h"
+#include "features/meetings/ui/meeting_detail_parts.h"
+#include "features/meetings/ui/meeting_detail_screen.h"
+#include "features/meetings/ui/pack_download_menu.h"
+#include "features/meetings/ui/pack_variant_screen.h"
+#include "features/meetings/ui/seating_chart_view.h"
+#include "features/reviewpack/reviewpack_providers.h"
+#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/settings/settings_providers.h"
+#include "router/root_navigator_key.h"
+#include "router/router_view.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+using namespace detail_parts;
+
+namespace {
+
+const QColor kGreen = QColor::fromRgba(0xFF1F7D32);
+const QColor kBlue = QColor::fromRgba(0xFF0078AE);
+const QColor kAmber = QColor::fromRgba(0xFFC77700);
+const QColor kUpdateAmber = QColor::fromRgba(0xFFB7791F);
+
+// Keeps the meeting's pack for offline reading. Arguments are built here, outside the awaited call:
+// g++ 12 may destroy the temporaries of an awaited expression twice.
+QCoro::Task<> keepOffline(std::shared_ptr<ReviewPackRepository> repository, MeetingInvitation m)
+{
+    std::optional<QDateTime> date;
+    if (const QDateTime start = m.firstStart(); start.isValid())
+        date = start;
+    const QString id = m.meetingId;
+    const QString title = m.meetingTitle;
+    co_await repository->downloadForOffline(id, date, title);
+}
+
+QHBoxLayout* iconTitle(AppIcon::Glyph glyph, QColor tone, KitText* title, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(new AppIconView(
+                       glyph, 20, [tone] { return tone; }, parent),
+                   0, Qt::AlignVCenter);
+    row->addWidget(title, 1);
+    return row;
+}
+
+} // namespace
+
+// --- package card ----------------------------------------------------------------------------------------
+
+QWidget* MeetingDetailScreen::_packSection(QWidget* parent)
+{
+    QWidget* box = card(u"packSection"_s, parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    column->addLayout(iconTitle(AppIcon::book, KitPalette::current().primary,
+                                bold(L10n::t(u"Meeting package"_s), box), box));
+
+    QPushButton* review =
+        tonal(L10n::t(u"Review & annotate"_s), KitPalette::current().primary, box, AppIcon::book);
+    review->setObjectName(u"reviewPackButton"_s);
+    review->setMinimumHeight(46);
+    _reviewKey.attach(review);
+    connect(review, &QPushButton::clicked, this, &MeetingDetailScreen::_openReview);
+    column->addWidget(review);
+
+    const bool exportable = _m.isPublished || _m.isReviewed || _m.isLive || meetingIsTerminal(_m);
+    if (exportable) {
+        auto* copies = new QWidget(box);
+        copies->setObjectName(u"packCopies"_s);
+        auto* rows = new QVBoxLayout(copies);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        rows->addWidget(bold(L10n::t(u"Open a copy"_s), copies, 12.5));
+        for (PackVariant variant : allPackVariants())
+            rows->addWidget(_packRow(variant, copies));
+        column->addWidget(copies);
+        _scope.watch(copies, mobileFeatureProvider(u"meetings.packExport"_s),
+                     [copies](bool on) { copies->setVisible(on); });
+    }
+    return box;
+}
+
+QWidget* MeetingDetailScreen::_packRow(PackVariant variant, QWidget* parent)
+{
+    auto* inner = new QWidget;
+    auto* line = new QHBoxLayout(inner);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(10);
+    line->addWidget(new AppIconView(
+                        packVariantGlyph(variant), 20, [] { return KitPalette::current().primary; }, inner),
+                    0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(colored(packVariantLabel(variant), KitPalette::current().title, inner, QFont::DemiBold));
+    texts->addWidget(muted(packVariantHint(variant), inner, 12));
+    line->addLayout(texts, 1);
+    line->addWidget(new AppIconView(
+                        AppIcon::chevronForward, 18, [] { return KitPalette::current().muted; }, inner),
+                    0, Qt::AlignVCenter);
+    const QString id = _m.meetingId;
+    const QString title = _m.meetingTitle;
+    auto* row = new AppListCard(
+        inner, [this, id, title, variant] { openPackVariant(_scope, this, id, title, variant); },
+        {12, 10, 12, 10}, {0, 0, 0, 0}, parent);
+    row->setObjectName(u"packCopyRow"_s);
+    row->setProperty("variant", packVariantWord(variant));
+    return row;
+}
+
+void MeetingDetailScreen::_openReview()
+{
+    auto* reader =
+        new ReviewPackScreen(_scope, {.meetingId = _m.meetingId,
+                                      .title = _m.meetingTitle,
+                                      .sessionDayId = {},
+                                      .canAnnotate = true,
+                                      .linksEnabled = _scope.read(mobileFeatureProvider(u"pack.pdfLinks"_s)),
+                                      .preferFinal = meetingIsTerminal(_m)});
+    // A full page over the home shell; where there is no root navigator, over this page.
+    if (RouterView* root = rootNavigatorKey.currentState())
+        root->push(reader);
+    else if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(reader);
+    else
+        delete reader;
+}
+
+// --- offline copy ----------------------------------------------------------------------------------------
+
+QWidget* MeetingDetailScreen::_offlineCard(QWidget* parent)
+{
+    QWidget* box = tintedBox(u"offlineCard"_s, KitPalette::current().primary, parent);
+    new QVBoxLayout(box);
+    _offlineKey.attach(box);
+    _scope.watch(box, meetingDownloadedProvider({_m.meetingId, QString()}),
+                 [this, box](const AsyncValue<int>& downloaded) { _showOffline(box, downloaded); });
+    return box;
+}
+
+void MeetingDetailScreen::_showOffline(QWidget* card, const AsyncValue<int>& downloaded)
+{
+    auto* column = qobject_cast<QVBoxLayout*>(card->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    auto* body = new QWidget(card);
+    body->setObjectName(u"offlineCardBody"_s);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->addWidget(body);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+
+    // Loading and failure read as "not downloaded".
+    const int count = downloaded.hasValue() && !downloaded.hasError() ? downloaded.value() : 0;
+    const bool ready = count > 0;
+    const bool allowed = !_accessGrant || _accessGrant->allowOffline;
+    KitText* state = ready ? colored(L10n::f(u"Offline copy ready ({0})"_s, {count}), kGreen, body)
+                           : bold(L10n::t(u"Offline copy not downloaded"_s), body, 14);
+    state->setObjectName(u"offlineState"_s);
+    rows->addLayout(iconTitle(ready ? AppIcon::cloudDone : AppIcon::download,
+                              ready ? kGreen : KitPalette::current().muted, state, body));
+    if (!allowed) {
+        KitText* refusal =
+            muted(L10n::t(u"Offline access isn’t granted for this meeting. Ask the organiser to "
+                          u"enable Allow Offline."_s),
+                  body, 12.5);
+        refusal->setObjectName(u"offlineRefusal"_s);
+        rows->addWidget(refusal);
+        return;
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    QPushButton* download =
+        tonal(ready ? L10n::t(u"Update offline copy"_s) : L10n::t(u"Download for offline"_s),
+              KitPalette::current().primary, body, ready ? AppIcon::refresh : AppIcon::download);
+    download->setObjectName(u"offlineDownloadButton"_s);
+    connect(download, &QPushButton::clicked, this, [this] { spawn(_downloadOffline()); });
+    buttons->addWidget(_obeysBusy(download), 1);
+    if (ready) {
+        QPushButton* remove = KitButton::outlined(L10n::t(u"Remove"_s), body);
+        remove->setObjectName(u"offlineRemoveButton"_s);
+        setGlyph(remove, AppIcon::deleteOutline, [] { return KitPalette::current().primary; });
+        connect(remove, &QPushButton::clicked, this, [this] { spawn(_removeOffline()); });
+        buttons->addWidget(_obeysBusy(remove));
+    }
+    rows->addLayout(buttons);
+}
+
+QCoro::Task<> MeetingDetailScreen::_downloadOffline()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    ProviderScope& scope = _scope;
+    const MeetingInvitation m = _m;
+    _setBusy(true);
+    std::optional<QString> failure;
+    const std::shared_ptr<ReviewPackRepository> repository = scope.read(reviewPackRepositoryProvider);
+    try {
+        co_await keepOffline(repository, m);
+        scope.invalidate(meetingDownloadedProvider({m.meetingId, QString()}));
+        scope.invalidate(downloadedMeetingsProvider);
+    } catch (...) {
+        failure = L10n::f(u"Download failed: {0}"_s, {userErrorMessage(std::current_exception())});
+    }
+    if (!self)
+        co_return;
+    _showMessage(failure.value_or(L10n::t(u"Meeting saved for offline use"_s)));
+    _setBusy(false);
+}
+
+QCoro::Task<> MeetingDetailScreen::_removeOffline()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    ProviderScope& scope = _scope;
+    const QString id = _m.meetingId;
+    const std::shared_ptr<OfflineStore> store = scope.read(offlineStoreProvider);
+    const std::optional<QString> sessionKey = QString();
+    // A failure here is not the page's to show: it goes to the handler of unexpected errors.
+    co_await store->deleteMeetingDownload(id, sessionKey);
+    scope.invalidate(meetingDownloadedProvider({id, QString()}));
+    scope.invalidate(downloadedMeetingsProvider);
+    if (self)
+        _showMessage(L10n::t(u"Offline copy removed"_s));
+}
+
+// --- view-only box -----------------------------------------------------------------------------------------
+
+QWidget* MeetingDetailScreen::_accessOnlySection(QWidget* parent)
+{
+    QWidget* box = tintedBox(u"accessOnlySection"_s, kAmber, parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    column->addWidget(colored(L10n::t(u"View-only access"_s), kAmber, box, QFont::Bold, 15));
+    column->addWidget(
+        plain(L10n::t(u"You have additional (view-only) access. You can review this meeting but "
+                      u"cannot RSVP, delegate, vote, or join live."_s),
+              box, 13));
+    QStringList rights;
+    if (!_accessGrant || _accessGrant->canView)
+        rights.append(L10n::t(u"View"_s));
+    if (_accessGrant && _accessGrant->canDownload)
+        rights.append(L10n::t(u"Download"_s));
+    if (_accessGrant && _accessGrant->canAnnotate)
+        rights.append(L10n::t(u"Annotate"_s));
+    if (_accessGrant && _accessGrant->canComment)
+        rights.append(L10n::t(u"Comment"_s));
+    if (_accessGrant && _accessGrant->allowOffline)
+        rights.append(L10n::t(u"Offline"_s));
+    if (!rights.isEmpty()) {
+        KitText* granted = muted(L10n::f(u"Granted: {0}"_s, {rights.join(u" · "_s)}), box, 12);
+        granted->setObjectName(u"grantedRights"_s);
+        column->addWidget(granted);
+    }
+    return box;
+}
+
+// --- seat ----------------------------------------------------------------------------------------------
+
+QWidget* MeetingDetailScreen::_seatingCard(QWidget* parent)
+{
+    if (!_seating)
+        return nullptr;
+    QWidget* box = card(u"seatingCard"_s, parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->addWidget(new SeatingChartView(*_seating, box));
+    return box;
+}
+
+QCoro::Task<> MeetingDetailScreen::_loadSeating()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    const std::shared_ptr<SeatingRepository> repository = _scope.read(seatingRepositoryProvider);
+    const QString id = _invitation.meetingId;
+    std::optional<MeetingSeating> plan;
+    try {
+        plan = co_await repository->fetch(id);
+    } catch (...) {
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _seating = std::move(plan);
+    if (_seating)
+        _render();
+}
+
+// --- pack update -----------------------------------------------------------------------------------------
+
+QWidget* MeetingDetailScreen::_updateBanner(QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(u"updateBanner"_s);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(u"#updateBanner { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
+        KitPalette::tint(kUpdateAmber, 0.10).name(QColor::HexArgb),
+        KitPalette::tint(kUpdateAmber, 0.45).name(QColor::HexArgb)));
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(14, 12, 14, 12);
+    line->setSpacing(10);
+    line->addWidget(new AppIconView(
+                        AppIcon::sync, 22, [] { return kUpdateAmber; }, box),
+                    0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(bold(L10n::t(u"A new meeting package is available"_s), box, 14));
+    const int items = _changes.itemCount();
+    KitText* detail =
+        muted(items == 1 ? L10n::t(u"The organiser updated this meeting since you last viewed it."_s)
+                         : L10n::f(u"{0} updates since you last viewed this meeting."_s, {items}),
+              box, 12.5);
+    detail->setObjectName(u"updateBannerLine"_s);
+    texts->addWidget(detail);
+    line->addLayout(texts, 1);
+    QPushButton* review = tonedFilled(L10n::t(u"Review"_s), kUpdateAmber, box);
+    review->setObjectName(u"updateReviewButton"_s);
+    connect(review, &QPushButton::clicked, this, [this] { spawn(_openChangesDialog()); });
+    line->addWidget(_obeysBusy(review), 0, Qt::AlignVCenter);
+    return box;
+}
+
+QCoro::Task<> MeetingDetailScreen::_checkForPackUpdate()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    const QString id = _invitation.meetingId;
+    const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
+    const std::shared_ptr<PackVersionStore> versions = _scope.read(packVersionStoreProvider);
+    MeetingChanges changes;
+    try {
+        changes = co_await computeMeetingChanges(id, repository, versions);
+    } catch (...) {
+        // The check fails silently; the page keeps what it shows.
+        co_return;
+    }
+    if (!self)
+        co_return;
+    const bool redraw = changes.hasChanges() || _changes.hasChanges();
+    _changes = std::move(changes);
+    if (redraw)
+        _render();
+    if (_changes.hasChanges() && !_changesSheetShown) {
+        _changesSheetShown = true;
+        spawn(_openChangesDialog());
+    }
+}
+
+QCoro::Task<> MeetingDetailScreen::_openChangesDialog()
+{
+    if (!_changes.hasChanges())
+        co_return;
+    const QPointer<MeetingDetailScreen> self(this);
+    const std::optional<MeetingChangesAction> action = co_await showMeetingChangesDialog(this, _changes);
+    if (self && action == MeetingChangesAction::update)
+        co_await _applyPackUpdate();
+}
+
+QCoro::Task<> MeetingDetailScreen::_applyPackUpdate()
+{
+    const QPointer<MeetingDetailScreen> self(this);
+    ProviderScope& scope = _scope;
+    const MeetingInvitation m = _m;
+    const MeetingChanges changes = _changes;
+    const std::shared_ptr<PackVersionStore> store = scope.read(packVersionStoreProvider);
+    const AsyncValue<int> downloaded = scope.read(meetingDownloadedProvider({m.meetingId, QString()}));
+    const int count = downloaded.hasValue() ? downloaded.value() : 0;
+    const std::shared_ptr<ReviewPackRepository> repository = scope.read(reviewPackRepositoryProvider);
+    _setBusy(true);
+    std::optional<QString> failure;
+    try {
+        if (count > 0) {
+            co_await keepOffline(repository, m);
+            scope.invalidate(meetingDownloadedProvider({m.meetingId, QString()}));
+            scope.invalidate(downloadedMeetingsProvider);
+        }
+        if (changes.serverVersion > 0) {
+            store->setCached(m.meetingId, changes.serverVersion);
+            store->setAcknowledged(m.meetingId, changes.serverVersion);
+        }
+        QMap<QString, qint64> seen = store->seenAttachments(m.meetingId);
+        for (const MeetingAttachmentChange& change : changes.attachments)
+            seen.insert(change.mediaId, change.version);
+        store->setSeenAttachments(m.meetingId, seen);
+    } catch (...) {
+        failure = L10n::f(u"Update failed: {0}"_s, {userErrorMessage(std::current_exception())});
+    }
+    if (!self)
+        co_return;
+    if (!failure) {
+        _changes = MeetingChanges{};
+        _render();
+    }
+    _showMessage(failure.value_or(L10n::t(u"Meeting package updated to the latest version."_s)));
+    _setBusy(false);
+}
+
+} // namespace quorvel
