@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
@@ -9,7 +10,6 @@
 #include "core/widgets/kit_text.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPointer>
@@ -150,7 +150,8 @@ QCoro::Task<std::optional<MeetingChangesAction>> showMeetingChangesDialog(QWidge
                          *choice = action;
                          modal->dismiss();
                      });
-    co_await qCoro(modal.data(), &KitModalSheet::closed);
+    // Also ends when the sheet goes with its window unanswered: a dismissal.
+    co_await signalOrGone(modal.data(), &KitModalSheet::closed);
     co_return *choice;
 }
 
