@@ -530,6 +530,22 @@ QCoro::Task<> OfflineStore::completeCreation(qint64 queueId, QString meetingId, 
     transaction.commit();
 }
 
+QCoro::Task<QStringList> OfflineStore::acceptedWithoutServerId(QList<OfflineChangeType> creationTypes)
+{
+    const auto db = co_await _open();
+    QStringList ids;
+    // A creation answered with an id has that id in place of its device id (swapped before completion).
+    for (OfflineChangeType type : creationTypes) {
+        SqliteQuery q =
+            db->query("SELECT client_entity_id FROM offline_sync_queue WHERE status = ? AND "
+                      "change_type = ? AND client_entity_id <> '' AND entity_id = client_entity_id",
+                      toWord(QueuedStatus::completed), toWord(type));
+        while (q.next())
+            ids.append(q.text(0));
+    }
+    co_return ids;
+}
+
 QCoro::Task<> OfflineStore::reapCompleted()
 {
     const auto db = co_await _open();

@@ -85,6 +85,9 @@ public:
     QCoro::Task<> completeCreation(qint64 queueId, QString meetingId, QString sessionKey, QString oldId,
                                    QString newId);
     QCoro::Task<> reapCompleted();
+    // Device ids of creations of these types that the server accepted without giving an id of its own
+    // (completed and not reaped yet): the server never knew those ids.
+    QCoro::Task<QStringList> acceptedWithoutServerId(QList<OfflineChangeType> creationTypes);
 
     // Votes
     QCoro::Task<> upsertVote(QString answersJson, QString choice, QString note, QString resolutionId,

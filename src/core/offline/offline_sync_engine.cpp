@@ -20,10 +20,12 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+const QList<OfflineChangeType> kCreations{OfflineChangeType::annotationAdd, OfflineChangeType::noteAdd,
+                                          OfflineChangeType::commentAdd};
+
 bool isCreation(OfflineChangeType type)
 {
-    return type == OfflineChangeType::annotationAdd || type == OfflineChangeType::noteAdd ||
-           type == OfflineChangeType::commentAdd;
+    return kCreations.contains(type);
 }
 
 // Answers that mean the organisation's server is not there behind the address: the pass stops and the
@@ -190,6 +192,13 @@ QCoro::Task<SyncOutcome> OfflineSyncEngine::_drain(std::shared_ptr<HttpClient> c
         if (isCreation(change.changeType))
             pass.clientIds.insert(change.clientEntityId.isEmpty() ? change.entityId : change.clientEntityId,
                                   false);
+    }
+    // Creations accepted without the server's id in an earlier pass: edits queued since still name the
+    // device's id, which the server never knew.
+    const QStringList acceptedEarlier = co_await _store->acceptedWithoutServerId(kCreations);
+    for (const QString& id : acceptedEarlier) {
+        if (!pass.clientIds.contains(id))
+            pass.clientIds.insert(id, true);
     }
 
     for (int i = 0; i < pass.changes.size(); ++i) {

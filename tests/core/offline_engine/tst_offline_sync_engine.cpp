@@ -42,6 +42,7 @@ private Q_SLOTS:
     void extractsTheServerIdFromEachShape_data();
     void extractsTheServerIdFromEachShape();
     void editAfterCreationAddressesTheServerId();
+    void creationWithoutIdKeepsTheClientIdAndItsEditIsNotDropped_data();
     void creationWithoutIdKeepsTheClientIdAndItsEditIsNotDropped();
     void editOfARefusedCreationWaitsForIt();
     void answersBecomeRowStatuses_data();
@@ -219,12 +220,22 @@ void OfflineSyncEngineTest::editAfterCreationAddressesTheServerId()
     QCOMPARE(outcome.failed, 1);
 }
 
+void OfflineSyncEngineTest::creationWithoutIdKeepsTheClientIdAndItsEditIsNotDropped_data()
+{
+    QTest::addColumn<bool>("editLater");
+    QTest::newRow("edit in the same pass") << false;
+    QTest::newRow("edit queued after the creation's pass") << true;
+}
+
 void OfflineSyncEngineTest::creationWithoutIdKeepsTheClientIdAndItsEditIsNotDropped()
 {
+    QFETCH(bool, editLater);
     // Edits and deletions: the item is not there.
     _harness->server->route("*", u"/api/live-workspace/{m}/{kind}/{id}"_s,
                             [](const RecordedRequest&) { return TestResponse::json(QJsonObject{}, 404); });
     const qint64 add = enqueue(OfflineChangeType::annotationAdd, u"m1"_s, u"c-1"_s, u"c-1"_s);
+    if (editLater)
+        pass();
     const qint64 edit = enqueue(OfflineChangeType::annotationUpdate, u"m1"_s, u"c-1"_s, QString());
     const qint64 gone = enqueue(OfflineChangeType::annotationDelete, u"m1"_s, u"srv-4"_s, QString());
 
