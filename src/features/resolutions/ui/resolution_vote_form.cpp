@@ -53,7 +53,14 @@ QPushButton* chip(const QString& label, bool selected, QWidget* parent)
     auto* button = new QPushButton(label, parent);
     button->setCheckable(true);
     button->setChecked(selected);
-    button->setObjectName(u"formChip"_s);
+    // Outlined until chosen, filled once chosen: the chosen chip must stand out from the others.
+    const KitPalette& palette = KitPalette::current();
+    button->setStyleSheet(u"QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                          " border-radius: 14px; padding: 4px 14px; min-height: 22px; }"
+                          "QPushButton:checked { background: %3; color: %4; border-color: %3; }"
+                          "QPushButton:disabled { color: %5; }"_s.arg(
+                              palette.title.name(), palette.outline.name(), palette.primary.name(),
+                              palette.onPrimary.name(), palette.muted.name()));
     return button;
 }
 
