@@ -16,9 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
-
-QJsonDocument readJson(const QString& path)
+QJsonDocument readDemoJson(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -29,6 +27,8 @@ QJsonDocument readJson(const QString& path)
         throw DemoServer::DataError(path.toStdString() + ": " + error.errorString().toStdString());
     return doc;
 }
+
+namespace {
 
 // Path segments choose data files, so they may only be plain names.
 bool isPlainName(const QString& value)
@@ -52,6 +52,7 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _account = std::make_unique<DemoAccount>(_data, _users, *_server);
     _offline = std::make_unique<DemoOffline>(*_server);
     _pack = std::make_unique<DemoPack>(_data, _users, *_server);
+    _surveys = std::make_unique<DemoSurveys>(_data, _users, *_server);
     _loadRoutes();
     // After the file routes: the desk's answers take the place of the fixed ones.
     _desk = std::make_unique<DemoMeetingDesk>(_users, *_server,
@@ -67,7 +68,8 @@ void DemoServer::_loadUsers()
 {
     if (!_data.exists(u"users.json"_s))
         return;
-    const QJsonArray users = readJson(_data.filePath(u"users.json"_s)).object().value(u"users"_s).toArray();
+    const QJsonArray users =
+        readDemoJson(_data.filePath(u"users.json"_s)).object().value(u"users"_s).toArray();
     for (const QJsonValue& u : users) {
         const DemoUser user = DemoUser::fromJson(u.toObject());
         if (user.token.isEmpty() || user.password.isEmpty())
@@ -78,7 +80,7 @@ void DemoServer::_loadUsers()
 
 void DemoServer::_loadRoutes()
 {
-    const QJsonObject table = readJson(_data.filePath(u"routes.json"_s)).object();
+    const QJsonObject table = readDemoJson(_data.filePath(u"routes.json"_s)).object();
     for (const QJsonValue& value : table.value(u"routes"_s).toArray()) {
         const QJsonObject route = value.toObject();
         const QByteArray method = route.value(u"method"_s).toString(u"GET"_s).toUpper().toUtf8();

@@ -5,10 +5,12 @@
 #include "demo_offline.h"
 #include "demo_pack.h"
 #include "demo_resolutions.h"
+#include "demo_surveys.h"
 #include "demo_user.h"
 
 #include <QDate>
 #include <QDir>
+#include <QJsonDocument>
 #include <QList>
 #include <QString>
 
@@ -20,6 +22,9 @@ namespace quorvel {
 class TestOrgServer;
 struct RecordedRequest;
 struct TestResponse;
+
+// A JSON file of the demo's data; throws DemoServer::DataError when it cannot be read or parsed.
+QJsonDocument readDemoJson(const QString& path);
 
 // The demo organisation: the routes, users and hubs described by the files of one data folder, served
 // by a TestOrgServer.
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<DemoMeetingDesk> _desk;
     std::unique_ptr<DemoOffline> _offline;
     std::unique_ptr<DemoResolutions> _resolutions;
+    std::unique_ptr<DemoSurveys> _surveys;
 };
 
 } // namespace quorvel

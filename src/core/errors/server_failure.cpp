@@ -75,6 +75,8 @@ QString statusFailure(const QString& action, int status, StatusWording wording)
 
 QString FailureText::text(const QJsonValue& body, int status) const
 {
+    if (forStatus && forStatus->first == status)
+        return forStatus->second;
     if (message) {
         if (std::optional<QString> said = serverMessage(body, *message))
             return *said;

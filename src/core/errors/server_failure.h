@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -87,6 +88,9 @@ struct FailureText {
     StatusWording status = StatusWording::plain;
     // None: the server's explanation is not used, the fixed sentence always is.
     std::optional<MessageRule> message;
+    // A sentence of its own for one status (a refusal the server gives for a known reason), ahead of
+    // the server's message and the fixed sentence.
+    std::optional<std::pair<int, QString>> forStatus = {};
 
     // "<action> (<status>)." whatever the server says.
     static FailureText fixed(QString action, StatusWording wording = StatusWording::plain)
@@ -98,6 +102,14 @@ struct FailureText {
                                        StatusWording wording = StatusWording::plain)
     {
         return {std::move(action), wording, rule};
+    }
+
+    // This failure, with `sentence` for answers of `status`.
+    FailureText orForStatus(int status, QString sentence) const
+    {
+        FailureText changed = *this;
+        changed.forStatus = std::pair<int, QString>(status, std::move(sentence));
+        return changed;
     }
 
     QString text(const QJsonValue& body, int status) const;

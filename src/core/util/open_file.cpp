@@ -47,7 +47,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 } // namespace
 
 RefusedFileOpenError::RefusedFileOpenError(const QString& message, QString filePath)
-    : std::runtime_error(message.toStdString())
+    : AppException(message)
     , _filePath(std::move(filePath))
 {
 }

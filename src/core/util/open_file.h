@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/errors/app_exception.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -8,7 +10,8 @@
 namespace quorvel {
 
 // Refused to hand a saved file to the desktop: its name or type would make opening it run a program.
-class RefusedFileOpenError : public std::runtime_error {
+// Its sentence is for the person who asked to open the file, so screens show it as it is.
+class RefusedFileOpenError : public AppException {
 public:
     RefusedFileOpenError(const QString& message, QString filePath);
     QString message() const { return QString::fromStdString(what()); }

@@ -123,6 +123,10 @@ void ServerFailureTest::failureText_data()
     QTest::newRow("message missing") << u"message"_s << 400 << QByteArray() << u"Failed to load (400)."_s;
     QTest::newRow("HTTP wording") << u"http"_s << 400 << "text:x"_ba << u"Failed to load (HTTP 400)."_s;
     QTest::newRow("no status") << u"sentence"_s << 400 << QByteArray() << u"Failed to load"_s;
+    QTest::newRow("own sentence for its status beats the server")
+        << u"forbidden"_s << 403 << R"({"message":"Nope"})"_ba << u"Organisers only."_s;
+    QTest::newRow("own sentence only for its status")
+        << u"forbidden"_s << 409 << R"({"message":"Taken"})"_ba << u"Taken"_s;
 }
 
 void ServerFailureTest::failureText()
@@ -132,11 +136,13 @@ void ServerFailureTest::failureText()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const QString action = u"Failed to load"_s;
-    const FailureText text = kind == "fixed"_L1     ? FailureText::fixed(action)
-                             : kind == "message"_L1 ? FailureText::serverMessageOr(action)
-                             : kind == "http"_L1
-                                 ? FailureText::serverMessageOr(action, {}, StatusWording::http)
-                                 : FailureText::fixed(action, StatusWording::none);
+    const FailureText text =
+        kind == "fixed"_L1     ? FailureText::fixed(action)
+        : kind == "message"_L1 ? FailureText::serverMessageOr(action)
+        : kind == "http"_L1    ? FailureText::serverMessageOr(action, {}, StatusWording::http)
+        : kind == "forbidden"_L1
+            ? FailureText::serverMessageOr(action).orForStatus(403, u"Organisers only."_s)
+            : FailureText::fixed(action, StatusWording::none);
     QCOMPARE(text.text(bodyOf(body), status), expected);
 }
 

@@ -4,12 +4,14 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/announcements/ui/announcements_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/home/home_navigation.h"
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "features/resolutions/ui/resolutions_screen.h"
+#include "features/surveys/ui/surveys_screen.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,18 +40,14 @@ QWidget* meetingsScreen(ProviderScope& scope)
     return new MeetingsScreen(scope);
 }
 
-QWidget* surveysScreen(ProviderScope&)
+QWidget* surveysScreen(ProviderScope& scope)
 {
-    return sectionStandIn(
-        u"surveysScreen"_s,
-        u"The surveys sent to the member come here, to answer and to read their results."_s);
+    return new SurveysScreen(scope);
 }
 
-QWidget* announcementsScreen(ProviderScope&)
+QWidget* announcementsScreen(ProviderScope& scope)
 {
-    return sectionStandIn(
-        u"announcementsScreen"_s,
-        u"The organisation's announcements come here, newest first, with their attachments."_s);
+    return new AnnouncementsScreen(scope);
 }
 
 QWidget* resolutionsScreen(ProviderScope& scope)

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/state/async_value.h"
+#include "core/state/provider_subscription.h"
+#include "features/announcements/announcement_item.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace quorvel {
+
+class AppFilterBar;
+class AppFilterChip;
+class AppSearchField;
+class AppSegmentedTabs;
+class AsyncValueWidget;
+class ProviderScope;
+
+// The organisation's announcements under three tabs (current, archived, all), filtered by group and by
+// a search text; a card opens the announcement's page.
+class AnnouncementsScreen : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnnouncementsScreen(ProviderScope& scope, QWidget* parent = nullptr);
+
+    QString status() const { return _status; }
+    QString group() const { return _group; }
+    const QStringList& groups() const { return _groups; }
+    const QList<AnnouncementItem>& shown() const { return _shown; }
+
+    AppSegmentedTabs* tabs() const { return _tabs; }
+    AppSearchField* searchField() const { return _search; }
+    // Null while no group exists.
+    AppFilterChip* groupChip() const { return _chip; }
+    AsyncValueWidget* body() const { return _body; }
+
+    void selectStatus(const QString& status);
+    void setSearchText(const QString& text);
+    void setGroup(const QString& group);
+    // Loads the current status again, keeping the list on screen meanwhile.
+    void refresh();
+    void open(const AnnouncementItem& item);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void _watchStatus();
+    void _show(const AsyncValue<AnnouncementsResponse>& value);
+    void _rebuild();
+    void _rebuildChip();
+    void _fillList();
+    QWidget* _buildContent();
+    QWidget* _card(const AnnouncementItem& item);
+
+    ProviderScope& _scope;
+    QString _status = QStringLiteral("current");
+    QString _searchText;
+    QString _group;
+    QList<AnnouncementItem> _items;
+    bool _loaded = false;
+    QStringList _groups;
+    QList<AnnouncementItem> _shown;
+
+    AppSegmentedTabs* _tabs;
+    QVBoxLayout* _chipHolder;
+    AppFilterBar* _filterBar = nullptr;
+    AppFilterChip* _chip = nullptr;
+    AppSearchField* _search;
+    AsyncValueWidget* _body;
+    QPointer<QWidget> _listColumn;
+    QPointer<ProviderSubscription> _subscription;
+};
+
+} // namespace quorvel

@@ -1,0 +1,256 @@
+#include "features/surveys/ui/surveys_screen.h"
+
+#include "core/l10n/l10n.h"
+#include "core/state/provider_scope.h"
+#include "core/widgets/app_card_title.h"
+#include "core/widgets/app_filter_bar.h"
+#include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon_badge.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/app_info_row.h"
+#include "core/widgets/app_list_card.h"
+#include "core/widgets/app_pill.h"
+#include "core/widgets/app_search_field.h"
+#include "core/widgets/app_segmented_tabs.h"
+#include "core/widgets/async_value_widget.h"
+#include "core/widgets/empty_state.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "features/surveys/survey_figures.h"
+#include "features/surveys/surveys_providers.h"
+#include "features/surveys/ui/survey_bar.h"
+#include "features/surveys/ui/survey_results_screen.h"
+#include "features/surveys/ui/survey_take_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kEmptyTop = 120;
+constexpr int kCardBarHeight = 6;
+
+QColor green()
+{
+    return QColor::fromRgba(KitPalette::kGreen);
+}
+
+} // namespace
+
+SurveysScreen::SurveysScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
+{
+    setObjectName(u"surveysScreen"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _tabs = new AppSegmentedTabs(
+        {{u"active"_s, L10n::t(u"Active"_s)},
+         {u"completed"_s, L10n::t(u"Completed"_s)},
+         {u"all"_s, L10n::t(u"All"_s)}},
+        _tab, [this](const QString& tab) { selectTab(tab); }, AppSegmentedTabs::kFirstRowInsets, this);
+    column->addWidget(_tabs);
+    auto* chips = new QWidget(this);
+    _chipHolder = new QVBoxLayout(chips);
+    _chipHolder->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(chips);
+    _search = new AppSearchField(
+        L10n::t(u"Search surveys"_s), [this](const QString& text) { setSearchText(text); }, {},
+        AppSearchField::kInsets, this);
+    column->addWidget(_search);
+    _body = new AsyncValueWidget(this);
+    _body->setObjectName(u"surveysBody"_s);
+    _body->setOnRetry([this] { _scope.invalidate(surveysProvider); });
+    column->addWidget(_body, 1);
+    scope.watch(this, surveysProvider, &SurveysScreen::_show);
+}
+
+void SurveysScreen::_show(const AsyncValue<SurveysResponse>& value)
+{
+    // A failed reload keeps its old data for the frame, but no list is at hand for the filters.
+    _loaded = value.hasValue() && !value.hasError();
+    _items = _loaded ? value.value().items : QList<SurveyItem>();
+    _body->setValue(value, [this](const SurveysResponse&) { return _buildContent(); });
+    _rebuild();
+}
+
+QWidget* SurveysScreen::_buildContent()
+{
+    auto* scroll = new KitScrollArea;
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(12, 8, 12, 12);
+    layout->setSpacing(0);
+    scroll->setContent(list);
+    _listColumn = list;
+    return scroll;
+}
+
+void SurveysScreen::_rebuild()
+{
+    _options = survey_figures::workspaceOptions(_items);
+    // A workspace that no longer occurs (or while nothing is loaded) goes back to all, silently.
+    if (!_workspace.isEmpty() && !_options.contains(_workspace))
+        _workspace.clear();
+    _shown = survey_figures::filtered(_items, _tab, _workspace, _query);
+    _rebuildChip();
+    _fillList();
+}
+
+void SurveysScreen::_rebuildChip()
+{
+    if (_filterBar) {
+        _filterBar->hide();
+        _filterBar->deleteLater();
+        _filterBar = nullptr;
+        _chip = nullptr;
+    }
+    if (_options.isEmpty())
+        return;
+    _chip = new AppFilterChip(AppIcon::folder, L10n::t(u"All workspaces"_s), _workspace, _options,
+                              [this](const QString& v) { setWorkspace(v); });
+    _chip->setObjectName(u"surveyWorkspaceChip"_s);
+    _filterBar = new AppFilterBar({_chip});
+    _chipHolder->addWidget(_filterBar);
+}
+
+void SurveysScreen::_fillList()
+{
+    if (!_listColumn || !_loaded)
+        return;
+    auto* layout = static_cast<QVBoxLayout*>(_listColumn->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    if (_shown.isEmpty()) {
+        layout->addSpacing(kEmptyTop);
+        auto* empty = new EmptyState(AppIcon::checklist, _query.isEmpty()
+                                                             ? L10n::t(u"No surveys found."_s)
+                                                             : L10n::t(u"No surveys match your search."_s));
+        empty->setObjectName(u"surveysEmpty"_s);
+        layout->addWidget(empty);
+        layout->addStretch(1);
+        return;
+    }
+    for (const SurveyItem& item : std::as_const(_shown))
+        layout->addWidget(_card(item));
+    layout->addStretch(1);
+}
+
+QWidget* SurveysScreen::_card(const SurveyItem& item)
+{
+    const KitPalette& palette = KitPalette::current();
+    auto* content = new QWidget;
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    auto* badge = new AppIconBadge(item.isCompleted ? AppIcon::checkCircle : AppIcon::checklist,
+                                   item.isCompleted ? green() : palette.primary);
+    row->addWidget(badge, 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    row->addLayout(lines, 1);
+
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(0);
+    titleRow->addWidget(new AppCardTitle(item.title), 1);
+    if (!item.published)
+        titleRow->addWidget(new AppPill(L10n::t(u"Unpublished"_s), QColor::fromRgba(KitPalette::kAmber),
+                                        AppPill::kAfterElement),
+                            0, Qt::AlignTop);
+    if (item.isCompleted)
+        titleRow->addWidget(new AppPill(L10n::t(u"Completed"_s), green(), AppPill::kAfterElement), 0,
+                            Qt::AlignTop);
+    lines->addLayout(titleRow);
+    if (!item.workspaceLabel.isEmpty())
+        lines->addWidget(new AppInfoRow(AppIcon::folder, item.workspaceLabel));
+    if (!item.dueDateLabel.isEmpty())
+        lines->addWidget(new AppInfoRow(AppIcon::calendar, L10n::f(u"Due {0}"_s, {item.dueDateLabel})));
+    if (item.participantCount >= 1) {
+        auto* bar =
+            new SurveyBar(survey_figures::fill(item.responseCount, item.participantCount), kCardBarHeight);
+        bar->setObjectName(u"surveyCardBar"_s);
+        lines->addWidget(bar);
+    }
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    auto* counts = new AppInfoRow(
+        AppIcon::group, L10n::f(u"{0} / {1} responses"_s, {item.responseCount, item.participantCount}));
+    counts->setObjectName(u"surveyCardCounts"_s);
+    bottom->addWidget(counts, 1);
+    const QString action = item.isOrganizer   ? L10n::t(u"View results"_s)
+                           : item.isCompleted ? L10n::t(u"View response"_s)
+                                              : L10n::t(u"Take survey"_s);
+    auto* actionText = new KitText(action, {.pixelSize = 13, .weight = QFont::DemiBold},
+                                   [] { return KitPalette::current().primary; });
+    actionText->setObjectName(u"surveyCardAction"_s);
+    bottom->addWidget(actionText, 0, Qt::AlignVCenter);
+    auto* chevron =
+        new AppIconView(AppIcon::chevronForward, 18, [] { return KitPalette::current().primary; });
+    bottom->addWidget(chevron, 0, Qt::AlignVCenter);
+    lines->addLayout(bottom);
+
+    auto* card = new AppListCard(content, [this, item] { open(item); });
+    card->setObjectName(u"surveyCard_"_s + item.id);
+    return card;
+}
+
+void SurveysScreen::selectTab(const QString& tab)
+{
+    _tab = tab;
+    _tabs->setSelected(tab);
+    _rebuild();
+}
+
+void SurveysScreen::setSearchText(const QString& text)
+{
+    const QString query = text.trimmed().toLower();
+    if (query == _query)
+        return;
+    _query = query;
+    _rebuild();
+}
+
+void SurveysScreen::setWorkspace(const QString& workspace)
+{
+    _workspace = workspace;
+    _rebuild();
+}
+
+void SurveysScreen::refresh()
+{
+    _body->markRefresh();
+    _scope.invalidate(surveysProvider);
+}
+
+void SurveysScreen::open(const SurveyItem& item)
+{
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!navigator)
+        return;
+    if (item.isOrganizer)
+        navigator->push(new SurveyResultsScreen(_scope, item.id, item.title));
+    else
+        navigator->push(new SurveyTakeScreen(_scope, item.id, item.title));
+}
+
+void SurveysScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5) {
+        refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quorvel
