@@ -78,6 +78,18 @@ std::optional<DemoAccount::Handler> DemoAccount::handler(const QString& name)
     return Handler([this, member](const RecordedRequest& r) { return (this->*member)(r); });
 }
 
+bool DemoAccount::acceptsPassword(const DemoUser& user, const QString& password) const
+{
+    if (password.isEmpty())
+        return false;
+    return user.password == password || _changedPasswords.value(user.id) == password;
+}
+
+void DemoAccount::changePassword(const QString& userId, const QString& password)
+{
+    _changedPasswords.insert(userId, password);
+}
+
 TestResponse DemoAccount::login(const RecordedRequest& request)
 {
     const QJsonObject body = request.json().toObject();
@@ -86,7 +98,7 @@ TestResponse DemoAccount::login(const RecordedRequest& request)
     if (userName.trimmed().isEmpty() || password.isEmpty())
         return message(u"Enter your user name and password."_s, 400);
     for (const DemoUser& user : std::as_const(_users)) {
-        if (!user.isNamed(userName) || user.password != password)
+        if (!user.isNamed(userName) || !acceptsPassword(user, password))
             continue;
         if (user.signIn == u"blocked"_s) {
             return TestResponse::json(

@@ -33,6 +33,11 @@ public:
     // The handler that routes.json names `name`, or none.
     std::optional<Handler> handler(const QString& name);
 
+    // The password of users.json always signs the user in, so a changed password never locks out the
+    // next person trying the demo; a password changed in this run does too, until the server stops.
+    bool acceptsPassword(const DemoUser& user, const QString& password) const;
+    void changePassword(const QString& userId, const QString& password);
+
     TestResponse login(const RecordedRequest& request);
     TestResponse approvalStatus(const RecordedRequest& request);
     TestResponse requestEmailCode(const RecordedRequest& request);
@@ -58,6 +63,8 @@ private:
     QList<GuestInvitation> _invitations;
     // Status checks answered since the approval user's last sign-in, by approval id.
     QHash<QString, int> _checks;
+    // Passwords changed in this run, by user id.
+    QHash<QString, QString> _changedPasswords;
 };
 
 } // namespace quorvel

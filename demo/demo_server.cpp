@@ -54,6 +54,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _pack = std::make_unique<DemoPack>(_data, _users, *_server);
     _surveys = std::make_unique<DemoSurveys>(_data, _users, *_server);
     _loadRoutes();
+    // After the file routes too: its device check-in replaces the fixed one.
+    _profile = std::make_unique<DemoProfile>(_data, _users, *_server, *_account);
     // After the file routes: the desk's answers take the place of the fixed ones.
     _desk = std::make_unique<DemoMeetingDesk>(_users, *_server,
                                               [this](const QString& file) { return _fileBody(file); });

@@ -4,6 +4,7 @@
 #include "demo_meeting_desk.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
+#include "demo_profile.h"
 #include "demo_resolutions.h"
 #include "demo_surveys.h"
 #include "demo_user.h"
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<DemoOffline> _offline;
     std::unique_ptr<DemoResolutions> _resolutions;
     std::unique_ptr<DemoSurveys> _surveys;
+    std::unique_ptr<DemoProfile> _profile;
 };
 
 } // namespace quorvel

@@ -32,4 +32,25 @@ const Provider<std::shared_ptr<DeviceIntegrityService>> deviceIntegrityServicePr
     return std::make_shared<DeviceIntegrityService>();
 });
 
+const Provider<std::shared_ptr<SecurityRepository>> securityRepositoryProvider([](Ref& ref) {
+    return std::make_shared<SecurityRepository>(ref.watch(dioProvider));
+});
+
+const FutureProvider<QList<TrustedDevice>>
+    trustedDevicesProvider(autoDispose, [](Ref& ref) -> QCoro::Task<QList<TrustedDevice>> {
+        const std::shared_ptr<SecurityRepository> repository = ref.read(securityRepositoryProvider);
+        co_return co_await repository->devices();
+    });
+
+const FutureProvider<QList<MyDevice>>
+    myDevicesProvider(autoDispose, [](Ref& ref) -> QCoro::Task<QList<MyDevice>> {
+        const std::shared_ptr<SecurityRepository> repository = ref.read(securityRepositoryProvider);
+        co_return co_await repository->myDevices();
+    });
+
+const FutureProvider<TwoFaSettings> twoFaProvider(autoDispose, [](Ref& ref) -> QCoro::Task<TwoFaSettings> {
+    const std::shared_ptr<SecurityRepository> repository = ref.read(securityRepositoryProvider);
+    co_return co_await repository->twoFa();
+});
+
 } // namespace quorvel
