@@ -27,6 +27,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/live/live_providers.h"
+#include "features/meetings/ui/document_versions_screen.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
@@ -821,14 +822,8 @@ void ReviewPackScreen::runMenuCommand(const QString& command)
     } else if (command == u"page"_s) {
         spawn(_jumpToPage());
     } else if (command == u"versions"_s) {
-        if (PageNavigator* navigator = PageNavigator::of(this)) {
-            // Stands in until the document versions screen is built.
-            navigator->push(new PageScaffold(
-                L10n::t(u"Document versions"_s),
-                placeholderNote(
-                    u"The versions of this meeting's documents come here once the document versions "
-                    u"screen is built."_s)));
-        }
+        if (PageNavigator* navigator = PageNavigator::of(this))
+            navigator->push(new DocumentVersionsScreen(_scope, _params.meetingId));
     } else if (command == u"download"_s) {
         spawn(_download());
     } else if (command == u"refresh"_s) {

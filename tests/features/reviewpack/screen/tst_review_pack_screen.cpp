@@ -27,6 +27,7 @@
 #include "core/widgets/pdf_text_searcher.h"
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/resilient_pdf_view.h"
+#include "features/meetings/ui/document_versions_screen.h"
 #include "features/reviewpack/review_pack_bundle.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
@@ -770,9 +771,10 @@ void ReviewPackScreenTest::menuCommandsRun()
     // "Document versions" opens a page over the reader.
     h.screen->openMenu()->findChild<QAction*>(u"packMenu_versions"_s)->trigger();
     QCOMPARE(h.stack->depth(), 2);
-    auto* versions = qobject_cast<PageScaffold*>(h.stack->top());
+    auto* versions = qobject_cast<DocumentVersionsScreen*>(h.stack->top());
     QVERIFY(versions);
     QCOMPARE(versions->title(), u"Document versions"_s);
+    QCOMPARE(versions->meetingId(), h.screen->params().meetingId);
     h.stack->pop();
     // "Full screen" calls the host's own switch when it has one.
     int toggled = 0;
