@@ -62,6 +62,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     // After the offline switches, whose plain vote route it takes over.
     _resolutions =
         std::make_unique<DemoResolutions>(*_server, [this](const QString& file) { return _fileBody(file); });
+    _actions =
+        std::make_unique<DemoActions>(*_server, [this](const QString& file) { return _fileBody(file); });
 }
 
 DemoServer::~DemoServer() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demo_account.h"
+#include "demo_actions.h"
 #include "demo_meeting_desk.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
@@ -74,6 +75,7 @@ private:
     std::unique_ptr<DemoResolutions> _resolutions;
     std::unique_ptr<DemoSurveys> _surveys;
     std::unique_ptr<DemoProfile> _profile;
+    std::unique_ptr<DemoActions> _actions;
 };
 
 } // namespace quorvel

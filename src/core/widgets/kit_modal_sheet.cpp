@@ -22,8 +22,6 @@ constexpr int kCornerRadius = 20;
 constexpr int kHandleWidth = 36;
 constexpr int kHandleHeight = 4;
 constexpr QMargins kPanelPadding{0, 22, 0, 16};
-// The sheet never covers the top of the window, so the page under it stays in view.
-constexpr double kMaxHeightShare = 0.85;
 
 // The panel: the theme's surface with rounded top corners and a small handle.
 class SheetPanel : public QWidget {
@@ -49,22 +47,23 @@ protected:
 
 } // namespace
 
-KitModalSheet* KitModalSheet::open(QWidget* context, QWidget* content)
+KitModalSheet* KitModalSheet::open(QWidget* context, QWidget* content, double maxHeightShare)
 {
     QWidget* window = context ? context->window() : nullptr;
     if (!window)
         throw std::runtime_error("There is no window to open the sheet over");
-    auto* sheet = new KitModalSheet(window, content);
+    auto* sheet = new KitModalSheet(window, content, maxHeightShare);
     sheet->show();
     sheet->raise();
     sheet->setFocus();
     return sheet;
 }
 
-KitModalSheet::KitModalSheet(QWidget* window, QWidget* content)
+KitModalSheet::KitModalSheet(QWidget* window, QWidget* content, double maxHeightShare)
     : QWidget(window)
     , _panel(new SheetPanel(this))
     , _content(content)
+    , _maxHeightShare(maxHeightShare)
 {
     setObjectName(u"kitModalSheet"_s);
     // Takes the focus for Escape, but is no stop of its own on the Tab path.
@@ -106,7 +105,7 @@ void KitModalSheet::_place()
     QWidget* window = parentWidget();
     setGeometry(window->rect());
     const int width = std::min(kMaxWidth, window->width());
-    const int maxHeight = int(window->height() * kMaxHeightShare);
+    const int maxHeight = int(window->height() * _maxHeightShare);
     const int wanted = _panel->layout()->hasHeightForWidth() ? _panel->layout()->heightForWidth(width)
                                                              : _panel->sizeHint().height();
     const int height = _share > 0 ? int(std::lround(window->height() * _share)) : std::min(maxHeight, wanted);

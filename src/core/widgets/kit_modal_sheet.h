@@ -13,9 +13,12 @@ class KitModalSheet : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 640;
+    // The share of the window's height the sheet may take, so the page under it stays in view.
+    static constexpr double kDefaultMaxHeightShare = 0.85;
 
     // Opens the sheet with `content` over the window of `context`.
-    static KitModalSheet* open(QWidget* context, QWidget* content);
+    static KitModalSheet* open(QWidget* context, QWidget* content,
+                               double maxHeightShare = kDefaultMaxHeightShare);
 
     QWidget* content() const { return _content; }
     QWidget* panel() const { return _panel; }
@@ -44,11 +47,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    KitModalSheet(QWidget* window, QWidget* content);
+    KitModalSheet(QWidget* window, QWidget* content, double maxHeightShare);
     void _place();
 
     QWidget* _panel;
     QWidget* _content;
+    double _maxHeightShare;
     QPointer<QWidget> _previousFocus;
     bool _closed = false;
     double _share = 0;

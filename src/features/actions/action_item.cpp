@@ -1,6 +1,7 @@
 #include "features/actions/action_item.h"
 
 #include "core/util/json_read.h"
+#include "features/actions/action_status.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +38,7 @@ ActionItem ActionItem::fromJson(const QJsonObject& j)
 
 bool ActionItem::isDone() const
 {
-    const QString s = status.toLower();
-    return s == "completed"_L1 || s == "cancelled"_L1;
+    return isDoneActionStatus(status);
 }
 
 ActionListResult ActionListResult::fromJson(const QJsonObject& j)

@@ -4,6 +4,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/actions/ui/actions_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/home/home_navigation.h"
@@ -88,8 +89,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == QLatin1String(home::kNotificationsKey))
         return new NotificationsScreen;
     if (key == u"actions")
-        return sideStandIn(u"actionsScreen"_s, u"Actions"_s,
-                           u"The member's action items come here, with their assignees and due dates."_s);
+        return new ActionsScreen(scope);
     if (key == u"agendareview")
         return sideStandIn(
             u"agendaReviewScreen"_s, u"Agenda Review"_s,

@@ -1,0 +1,68 @@
+#include "features/actions/ui/meeting_picker.h"
+
+#include "core/l10n/l10n.h"
+#include "core/widgets/kit_icon_button.h"
+#include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "features/actions/meeting_choice.h"
+#include "features/actions/ui/picker_row.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+MeetingPicker::MeetingPicker(QList<MeetingInvitation> meetings, QWidget* parent)
+    : SearchPicker(L10n::t(u"Search meetings"_s), parent)
+    , _meetings(std::move(meetings))
+{
+    setObjectName(u"meetingPicker"_s);
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(20, 0, 12, 4);
+    heading->addWidget(new KitText(L10n::t(u"Choose a meeting"_s), {.pixelSize = 18, .weight = QFont::Bold},
+                                   [] { return KitPalette::current().title; }),
+                       1);
+    auto* close = new KitIconButton;
+    close->setObjectName(u"meetingPickerClose"_s);
+    close->setIcon(AppIcon::icon(AppIcon::close, [] { return KitPalette::current().muted; }));
+    close->setAccessibleName(L10n::t(u"Close"_s));
+    connect(close, &QAbstractButton::clicked, this, &MeetingPicker::closeRequested);
+    _close = close;
+    heading->addWidget(close);
+    column()->insertLayout(0, heading);
+    start();
+}
+
+void MeetingPicker::showRows(const QString& search)
+{
+    clearRows();
+    const QList<MeetingInvitation> shown = searchMeetings(_meetings, search);
+    _empty.clear();
+    if (shown.isEmpty()) {
+        _empty = _meetings.isEmpty() ? L10n::t(u"No meetings available."_s)
+                                     : L10n::t(u"No meetings match your search."_s);
+        addRow(pickerEmptyText(_empty));
+    }
+    for (const MeetingInvitation& meeting : shown) {
+        auto* row = new PickerRow(AppIcon::eventNote, meeting.meetingTitle, meeting.committeeName);
+        row->setObjectName(u"meetingChoice_"_s + meeting.meetingId);
+        connect(row, &QAbstractButton::clicked, this, [this, meeting] { emit chosen(meeting); });
+        addRow(row);
+    }
+}
+
+QCoro::Task<std::optional<MeetingInvitation>> MeetingPicker::choose(QWidget* context,
+                                                                    QList<MeetingInvitation> meetings)
+{
+    auto* picker = new MeetingPicker(std::move(meetings));
+    connect(picker, &MeetingPicker::closeRequested, picker, [picker] {
+        if (KitModalSheet* sheet = KitModalSheet::of(picker))
+            sheet->dismiss();
+    });
+    co_return co_await pickInSheet<MeetingInvitation>(context, picker, KitModalSheet::kDefaultMaxHeightShare);
+}
+
+} // namespace quorvel

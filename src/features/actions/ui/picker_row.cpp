@@ -1,0 +1,108 @@
+#include "features/actions/ui/picker_row.h"
+
+#include "core/widgets/kit_accessibility.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kHeight = 58;
+constexpr int kLeadSize = 36;
+constexpr int kPadding = 16;
+constexpr int kGap = 14;
+
+} // namespace
+
+PickerRow::PickerRow(AppIcon::Glyph icon, const QString& title, const QString& subtitle, QWidget* parent)
+    : QAbstractButton(parent)
+    , _icon(icon)
+    , _title(title)
+    , _subtitle(subtitle)
+{
+    KitAccessibility::install();
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setText(title);
+    setAccessibleName(title);
+    setAccessibleDescription(subtitle);
+}
+
+PickerRow::PickerRow(const QString& avatarLetter, const QString& title, const QString& subtitle,
+                     QWidget* parent)
+    : PickerRow(AppIcon::none, title, subtitle, parent)
+{
+    _letter = avatarLetter;
+}
+
+QSize PickerRow::sizeHint() const
+{
+    return {240, kHeight};
+}
+
+void PickerRow::paintEvent(QPaintEvent*)
+{
+    const KitPalette& palette = KitPalette::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (underMouse() || isDown() || hasFocus())
+        p.fillRect(rect(), KitPalette::tint(palette.primary, isDown() ? 0.14 : 0.07));
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int leadX = rtl ? width() - kPadding - kLeadSize : kPadding;
+    const QRect lead(leadX, (height() - kLeadSize) / 2, kLeadSize, kLeadSize);
+    if (!_letter.isEmpty()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(KitPalette::tint(palette.primary, 0.16));
+        p.drawEllipse(lead);
+        QFont f = font();
+        f.setPixelSize(15);
+        f.setWeight(QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(palette.primary);
+        p.drawText(lead, Qt::AlignCenter, _letter);
+    } else {
+        AppIcon::paint(p, QRectF(lead).adjusted(6, 6, -6, -6), _icon, palette.primary, rtl);
+    }
+    const int textStart = kPadding + kLeadSize + kGap;
+    const QRect textArea = rtl ? QRect(kPadding, 0, width() - textStart - kPadding, height())
+                               : QRect(textStart, 0, width() - textStart - kPadding, height());
+    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    QFont titleFont = font();
+    titleFont.setPixelSize(15);
+    QFont subFont = font();
+    subFont.setPixelSize(12);
+    const QFontMetrics tm(titleFont);
+    const QFontMetrics sm(subFont);
+    const int total = tm.height() + (_subtitle.isEmpty() ? 0 : sm.height() + 2);
+    int y = (height() - total) / 2;
+    p.setFont(titleFont);
+    p.setPen(palette.title);
+    p.drawText(QRect(textArea.x(), y, textArea.width(), tm.height()), side | Qt::AlignVCenter,
+               tm.elidedText(_title, Qt::ElideRight, textArea.width()));
+    if (!_subtitle.isEmpty()) {
+        y += tm.height() + 2;
+        p.setFont(subFont);
+        p.setPen(palette.muted);
+        p.drawText(QRect(textArea.x(), y, textArea.width(), sm.height()), side | Qt::AlignVCenter,
+                   sm.elidedText(_subtitle, Qt::ElideRight, textArea.width()));
+    }
+}
+
+QWidget* pickerEmptyText(const QString& text)
+{
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(24, 32, 24, 32);
+    auto* label = new KitText(text, {.pixelSize = 14}, [] { return KitPalette::current().muted; });
+    label->setAlignment(Qt::AlignHCenter);
+    label->setObjectName(QStringLiteral("pickerEmpty"));
+    column->addWidget(label);
+    return holder;
+}
+
+} // namespace quorvel
