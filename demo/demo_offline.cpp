@@ -27,7 +27,8 @@ DemoOffline::DemoOffline(TestOrgServer& server) : _server(server)
         return TestResponse::json(QJsonObject{{u"down"_s, false}});
     });
 
-    // Annotations and private notes are the pack's (demo_pack.cpp); comments and votes are served here.
+    // Annotations and private notes are the pack's (demo_pack.cpp), votes the resolutions'
+    // (demo_resolutions.cpp); comments are served here.
     const auto bearer = TestOrgServer::Auth::Bearer;
     _server.route(
         "POST", u"/api/live-workspace/{meetingId}/comments"_s,
@@ -37,10 +38,6 @@ DemoOffline::DemoOffline(TestOrgServer& server) : _server(server)
             return TestResponse::json(QJsonObject{{u"data"_s, comment}});
         },
         bearer);
-    const auto accepted = [](const RecordedRequest&) {
-        return TestResponse::json(QJsonObject{{u"ok"_s, true}});
-    };
-    _server.route("POST", u"/api/desktop/resolutions/{id}/vote"_s, accepted, bearer);
 }
 
 } // namespace quorvel

@@ -170,8 +170,8 @@ void DemoServerTest::goesDownAndComesBack()
     const HttpProbe created = HttpProbe::send("POST", note, R"({"text":"Agreed"})", bearer);
     QCOMPARE(created.status, 200);
     QVERIFY(!QJsonDocument::fromJson(created.body)[u"data"_s][u"commentId"_s].toString().isEmpty());
-    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/desktop/resolutions/r-1/vote"_s), R"({"choice":"For"})",
-                             bearer)
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/desktop/resolutions/res-brd-dividend/vote"_s),
+                             R"({"choice":"Yes"})", bearer)
                  .status,
              200);
 
