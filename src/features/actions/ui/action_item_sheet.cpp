@@ -9,6 +9,7 @@
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/choice_dialog.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_icon_button.h"
@@ -25,7 +26,6 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QCoroSignal>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -534,7 +534,7 @@ QCoro::Task<std::optional<ActionItemDraft>> showActionItemDialog(QWidget* contex
         *result = sheet->result();
         modal->dismiss();
     });
-    co_await qCoro(modal.data(), &KitModalSheet::closed);
+    co_await signalOrGone(modal.data(), &KitModalSheet::closed);
     co_return *result;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_modal_sheet.h"
 
-#include <QCoroSignal>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -58,7 +58,7 @@ QCoro::Task<std::optional<T>> pickInSheet(QWidget* context, Picker* picker, doub
         *result = value;
         sheet->dismiss();
     });
-    co_await qCoro(sheet.data(), &KitModalSheet::closed);
+    co_await signalOrGone(sheet.data(), &KitModalSheet::closed);
     co_return *result;
 }
 

@@ -1,13 +1,13 @@
 #include "features/resolutions/ui/record_decision_sheet.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
 #include <QButtonGroup>
-#include <QCoroSignal>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -158,7 +158,7 @@ QCoro::Task<std::optional<DecisionResult>> askDecision(QWidget* context)
         *result = sheet->result();
         modal->dismiss();
     });
-    co_await qCoro(modal, &KitModalSheet::closed);
+    co_await signalOrGone(modal, &KitModalSheet::closed);
     co_return *result;
 }
 

@@ -43,11 +43,15 @@ QJsonArray directory()
 }
 
 struct Harness {
+    using Outcome = std::optional<std::optional<ActionItemDraft>>;
+
     ManualClock clock{kNow};
     testing::MemberScope member{testing::memberSession(u"Amira Haddad"_s),
                                 {sessionClockProvider.overrideWithValue(static_cast<Clock*>(&clock))}};
     QWidget window;
-    std::optional<std::optional<ActionItemDraft>> outcome;
+    // Shared with the dialog's wait, which may end after the test has finished with the harness.
+    const std::shared_ptr<Outcome> result = std::make_shared<Outcome>();
+    Outcome& outcome = *result;
 
     Harness()
     {
@@ -56,15 +60,26 @@ struct Harness {
         window.show();
     }
 
-    static QCoro::Task<> run(Harness* h, ActionItemDialogOptions options)
+    // Sheets still open when a test ends go first, and their waits run to their ends, so that nothing is
+    // left waiting when the program exits.
+    ~Harness()
     {
-        h->outcome = co_await showActionItemDialog(&h->window, *h->member.scope, options);
+        qDeleteAll(window.findChildren<KitModalSheet*>(Qt::FindDirectChildrenOnly));
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+
+    static QCoro::Task<> run(std::shared_ptr<Outcome> out, QWidget* window, ProviderScope* scope,
+                             ActionItemDialogOptions options)
+    {
+        const ActionItemDialogOptions opening = options;
+        const std::optional<ActionItemDraft> answer = co_await showActionItemDialog(window, *scope, opening);
+        *out = answer;
     }
 
     ActionItemSheet* open(ActionItemDialogOptions options = {})
     {
         outcome.reset();
-        spawn(run(this, std::move(options)));
+        spawn(run(result, &window, member.scope.get(), std::move(options)));
         return top<ActionItemSheet>();
     }
 

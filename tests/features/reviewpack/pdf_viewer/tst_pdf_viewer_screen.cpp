@@ -1,5 +1,6 @@
 #include "core/errors/app_exception.h"
 #include "core/l10n/l10n.h"
+#include "core/network/signalr/deferred.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_engine.h"
 #include "core/theme/app_theme.h"
@@ -14,10 +15,8 @@
 #include "task_wait.h"
 
 #include <QAbstractButton>
-#include <QCoroSignal>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -32,26 +31,50 @@ QString shownView(PdfViewerScreen& screen)
     return screen.findChild<QStackedWidget*>()->currentWidget()->objectName();
 }
 
-// A loader that answers with `bytes` (or fails with `failure`) each time `gate` fires, counting its calls.
+// A loader that answers with `bytes` (or fails with `failure`) each time `answer` is called, counting its
+// calls. What the loader's calls wait on is shared with them, so a call still waiting when the test ends
+// (the screen gone first) is answered then and finishes instead of waiting for good.
 struct GatedLoader {
-    QTimer gate;
-    int calls = 0;
-    QByteArray bytes = pdfFixtures().document;
-    QString failure;
+    struct Gate {
+        int calls = 0;
+        QByteArray bytes = pdfFixtures().document;
+        QString failure;
+        QList<Deferred<void>> waiting;
+    };
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    int& calls = gate->calls;
+    QByteArray& bytes = gate->bytes;
+    QString& failure = gate->failure;
 
-    GatedLoader() { gate.setSingleShot(true); }
+    GatedLoader() = default;
+    GatedLoader(const GatedLoader&) = delete;
+    GatedLoader& operator=(const GatedLoader&) = delete;
+    ~GatedLoader()
+    {
+        answer();
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+    }
+
+    static QCoro::Task<QByteArray> wait(std::shared_ptr<Gate> gate)
+    {
+        ++gate->calls;
+        const Deferred<void> answered;
+        gate->waiting.append(answered);
+        co_await answered;
+        if (!gate->failure.isEmpty())
+            throw ServerRefusal(gate->failure);
+        co_return gate->bytes;
+    }
 
     std::function<QCoro::Task<QByteArray>()> loader()
     {
-        return [this]() -> QCoro::Task<QByteArray> {
-            ++calls;
-            co_await qCoro(&gate, &QTimer::timeout);
-            if (!failure.isEmpty())
-                throw ServerRefusal(failure);
-            co_return bytes;
-        };
+        return [gate = gate] { return wait(gate); };
     }
-    void answer() { gate.start(0); }
+    void answer()
+    {
+        for (const Deferred<void>& call : std::exchange(gate->waiting, {}))
+            call.resolve();
+    }
 };
 
 } // namespace
