@@ -1,8 +1,10 @@
 // bench_http_chain [N]: N GETs (default 2000) of a 20 kB JSON object from the test organisation server on
 // loopback, one after the other, through the shared client with its whole chain and through a bare
-// QNetworkAccessManager, in the same run. Prints both times, their ratio (goal: at most 1.3) and the
-// process's peak memory, and on an information line what keeping one answer in the GET cache costs
-// (sealed and written; the chain itself mostly meets answers the cache already holds).
+// QNetworkAccessManager, in the same run. The chain reads its token and device entries from the real
+// keyring, as the application does (run it with `scripts/bench http_chain`, which gives it a private
+// session bus with an unlocked keyring when there is none). Prints both times, their ratio (goal: at
+// most 1.3) and the process's peak memory, and on an information line what keeping one answer in the GET
+// cache costs (sealed and written; the chain itself mostly meets answers the cache already holds).
 //
 // The two take turns in ten rounds of N/10 GETs each (which one goes first alternates), and the ratio
 // is the median of the rounds' ratios: a burst of load on the machine then spoils one round of both
@@ -14,6 +16,8 @@
 #include "core/network/http/shared_http_client.h"
 #include "core/offline/offline_controller.h"
 #include "core/offline/offline_crypto.h"
+#include "core/storage/secure_store_keys.h"
+#include "keychain_secure_storage.h"
 #include "org_server/test_org_server.h"
 #include "support/fake_secure_store.h"
 #include "support/task_wait.h"
@@ -102,15 +106,23 @@ int main(int argc, char** argv)
         return TestResponse{200, "application/json", {}, body};
     });
 
-    FakeSecureStore secure;
-    secure.storage->values.insert(QStringLiteral("access_token"), QStringLiteral("bench-token"));
+    // Entries of their own in the keyring, removed at the end, so the user's sign-in is never touched.
+    const QString service = QStringLiteral("Quorvel benchmark %1").arg(QCoreApplication::applicationPid());
+    auto keyring = std::make_shared<KeychainSecureStorage>(service);
+    auto secureStore = std::make_shared<SecureStore>(keyring);
+    try {
+        waitTask(secureStore->write(QStringLiteral("access_token"), QStringLiteral("bench-token")));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The keyring cannot be used (%s); run this through scripts/bench.\n", e.what());
+        return 1;
+    }
     FakeSecureStore cacheKeys;
     QTemporaryDir folder;
     OfflineController offline;
     auto client = makeSharedHttpClient({
         .baseUrl = server.baseUrl(),
-        .secureStore = secure.store,
-        .deviceIdentity = std::make_shared<DeviceIdentity>(secure.store),
+        .secureStore = secureStore,
+        .deviceIdentity = std::make_shared<DeviceIdentity>(secureStore),
         .cacheStore = std::make_shared<HttpCacheStore>(std::make_shared<CacheBackend>(folder.path()),
                                                        std::make_shared<OfflineCrypto>(cacheKeys.store)),
         .selectedCompanyId = [] { return QStringLiteral("c-1"); },
@@ -168,5 +180,7 @@ int main(int argc, char** argv)
     std::printf("cache save:      %.0f us per answer, sealed and written (information)\n",
                 cacheSaveMicroseconds(body, 500));
     std::printf("peak memory:     %ld kB\n", peakKilobytes());
+    waitTask(secureStore->clearSession());
+    waitTask(keyring->remove(QString(secure_keys::kDeviceFingerprint)));
     return 0;
 }
