@@ -715,7 +715,8 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         break;
     }
     case AppIcon::shieldCheck:
-    case AppIcon::shieldBlocked: {
+    case AppIcon::shieldBlocked:
+    case AppIcon::shieldQuestion: {
         QPainterPath shield({12.0, 2.8});
         shield.lineTo(19.5, 5.8);
         shield.lineTo(19.5, 11.0);
@@ -726,6 +727,12 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         g.stroke(shield);
         if (glyph == AppIcon::shieldCheck) {
             g.polyline({{8.6, 11.8}, {11.0, 14.2}, {15.6, 9.4}});
+        } else if (glyph == AppIcon::shieldQuestion) {
+            QPainterPath hook({9.8, 9.6});
+            hook.cubicTo(9.8, 6.8, 14.4, 6.8, 14.4, 9.4);
+            hook.cubicTo(14.4, 11.4, 12.0, 11.2, 12.0, 13.4);
+            g.stroke(hook, kLine * 0.9);
+            g.dot(12.0, 16.2, 1.1);
         } else {
             g.line(9.3, 9.0, 14.7, 14.4);
             g.line(14.7, 9.0, 9.3, 14.4);
@@ -825,6 +832,68 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         break;
     case AppIcon::expandLess:
         g.polyline({{7.0, 14.5}, {12.0, 9.5}, {17.0, 14.5}});
+        break;
+    case AppIcon::camera:
+        g.polyline({{8.0, 7.0}, {9.5, 4.8}, {14.5, 4.8}, {16.0, 7.0}});
+        g.roundedRect(3, 7, 18, 12.5, 2.2);
+        g.circle(12, 13.2, 3.4);
+        break;
+    case AppIcon::image:
+        g.roundedRect(3.5, 4.5, 17, 15, 2);
+        g.circle(9, 9.5, 1.6);
+        g.polyline({{4.5, 17.5}, {10.0, 12.5}, {13.5, 15.5}, {16.0, 13.0}, {19.5, 16.5}});
+        break;
+    case AppIcon::darkMode: {
+        QPainterPath moon({15.5, 3.8});
+        moon.cubicTo(9.0, 4.5, 7.2, 13.8, 12.6, 17.5);
+        moon.cubicTo(15.2, 19.3, 18.6, 19.0, 20.6, 17.0);
+        moon.cubicTo(15.0, 22.8, 4.2, 19.8, 4.2, 12.0);
+        moon.cubicTo(4.2, 7.0, 9.5, 3.2, 15.5, 3.8);
+        g.stroke(moon);
+        break;
+    }
+    case AppIcon::translate:
+        g.line(3.5, 6.0, 12.5, 6.0);
+        g.line(8.0, 4.0, 8.0, 6.0);
+        g.polyline({{11.0, 6.0}, {9.0, 11.0}, {4.5, 14.5}});
+        g.line(6.5, 9.0, 11.5, 13.5);
+        g.polyline({{12.5, 20.0}, {16.25, 10.5}, {20.0, 20.0}});
+        g.line(13.8, 16.8, 18.7, 16.8);
+        break;
+    case AppIcon::gavel:
+        g.line(9.0, 5.5, 15.5, 12.0);
+        g.line(6.0, 8.5, 12.5, 15.0);
+        g.line(7.5, 7.0, 14.0, 13.5);
+        g.line(12.5, 10.5, 19.5, 17.5);
+        g.line(4.0, 20.0, 13.0, 20.0);
+        break;
+    case AppIcon::devices:
+        g.polyline({{3.5, 16.5}, {3.5, 5.5}, {17.5, 5.5}, {17.5, 8.0}});
+        g.line(2.0, 18.5, 13.0, 18.5);
+        g.roundedRect(15, 10, 6.5, 10, 1.2);
+        break;
+    case AppIcon::phone:
+    case AppIcon::phoneOff:
+        g.roundedRect(7, 2.8, 10, 18.4, 2);
+        g.line(10.8, 18.2, 13.2, 18.2);
+        if (glyph == AppIcon::phoneOff)
+            g.line(3.5, 3.5, 20.5, 20.5);
+        break;
+    case AppIcon::laptop:
+        g.roundedRect(5, 5.5, 14, 10, 1.2);
+        g.line(2.5, 18.5, 21.5, 18.5);
+        break;
+    case AppIcon::globe: {
+        g.circle(12, 12, 8.6);
+        g.line(3.6, 12, 20.4, 12);
+        QPainterPath meridian;
+        meridian.addEllipse(QPointF(12, 12), 3.8, 8.6);
+        g.stroke(meridian);
+        break;
+    }
+    case AppIcon::copy:
+        g.roundedRect(8.5, 8.5, 11.5, 12.5, 1.6);
+        g.polyline({{15.5, 5.5}, {15.5, 3.5}, {4.0, 3.5}, {4.0, 16.5}, {6.0, 16.5}});
         break;
     }
 }

@@ -92,6 +92,18 @@ public:
         fullscreen,
         gridView,
         expandLess,
+        camera,
+        image,
+        darkMode,
+        translate,
+        gavel,
+        devices,
+        phone,
+        phoneOff,
+        laptop,
+        globe,
+        copy,
+        shieldQuestion,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

@@ -26,6 +26,16 @@ ServerCall<QJsonObject> identitiesCall(const QStringList& emails, const QString&
     };
 }
 
+// The identities by e-mail of an answer, under either spelling of its key.
+QJsonObject identitiesByEmail(const QJsonObject& answer)
+{
+    for (const char* key : {"identities", "Identities"}) {
+        if (answer.value(QLatin1String(key)).isObject())
+            return answer.value(QLatin1String(key)).toObject();
+    }
+    return {};
+}
+
 } // namespace
 
 BoardRepository::BoardRepository(std::shared_ptr<HttpClient> http, FailureReport reportSilently)
@@ -49,7 +59,11 @@ QCoro::Task<UserBoardIdentity> BoardRepository::myIdentity()
         // A memberships list that cannot be read throws past the call's rules, to the report.
         .read = objectOf(&UserBoardIdentity::fromJson),
     };
-    co_return co_await orFallback(_http->call(call), UserBoardIdentity::empty(), _reportSilently);
+    const UserBoardIdentity none = UserBoardIdentity::empty();
+    const FailureReport report = _reportSilently;
+    QCoro::Task<UserBoardIdentity> read = _http->call(call);
+    const UserBoardIdentity identity = co_await orFallback(std::move(read), none, report);
+    co_return identity;
 }
 
 QCoro::Task<QHash<QString, UserBoardIdentity>> BoardRepository::identities(QStringList emails)
@@ -68,14 +82,9 @@ QCoro::Task<QHash<QString, UserBoardIdentity>> BoardRepository::identities(QStri
         co_return result;
 
     try {
-        const QJsonObject answer = co_await _http->call(identitiesCall(asked, _lang()));
-        QJsonObject byEmail;
-        for (const char* key : {"identities", "Identities"}) {
-            if (answer.value(QLatin1String(key)).isObject()) {
-                byEmail = answer.value(QLatin1String(key)).toObject();
-                break;
-            }
-        }
+        const ServerCall<QJsonObject> call = identitiesCall(asked, _lang());
+        const QJsonObject answer = co_await _http->call(call);
+        const QJsonObject byEmail = identitiesByEmail(answer);
         for (auto it = byEmail.constBegin(); it != byEmail.constEnd(); ++it) {
             if (it.value().isObject())
                 result.insert(it.key().toLower(), UserBoardIdentity::fromJson(it.value().toObject()));

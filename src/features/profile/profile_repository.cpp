@@ -64,8 +64,10 @@ QCoro::Task<QString> ProfileRepository::photoUrl()
 
 QCoro::Task<QString> ProfileRepository::uploadPhoto(QByteArray bytes, QString fileName)
 {
-    const HttpResponse r =
-        co_await _http->postMultipart(QString::fromLatin1(kPhotoPath), photoFields(bytes, fileName));
+    const QString path = QString::fromLatin1(kPhotoPath);
+    const QList<MultipartField> fields = photoFields(bytes, fileName);
+    const HttpRequestOptions options;
+    const HttpResponse r = co_await _http->postMultipart(path, fields, options);
     const QJsonValue url = r.data.toObject().value("photoUrl"_L1);
     if (r.status != 200 || !url.isString())
         throw ServerRefusal(statusFailure(u"Photo upload failed"_s, r.status));
@@ -94,7 +96,11 @@ QCoro::Task<std::optional<QByteArray>> ProfileRepository::photoBytes(QString add
 QCoro::Task<std::optional<QByteArray>> ProfileRepository::_download(QString address)
 {
     const ServerCall<std::optional<QByteArray>> call = photoBytesCall(address);
-    co_return co_await orFallback(_http->call(call), std::optional<QByteArray>());
+    const std::optional<QByteArray> none;
+    const FailureReport unreported;
+    QCoro::Task<std::optional<QByteArray>> download = _http->call(call);
+    const std::optional<QByteArray> bytes = co_await orFallback(std::move(download), none, unreported);
+    co_return bytes;
 }
 
 } // namespace quorvel

@@ -22,6 +22,42 @@ FailureText writeFailure(const QString& actionWords)
                                         MessageRule{.keys = {MessageKey::message}});
 }
 
+// A write's description. Built outside the coroutines that await it, which hold only named
+// descriptions: g++ 12 mishandles temporaries in the arguments of an awaited call.
+ServerCall<> writeCall(const QByteArray& method, const QString& path, const QString& actionWords,
+                       const QJsonValue& body)
+{
+    return {
+        .method = method,
+        .path = path,
+        .body = body,
+        .success = Success::ok200or204(),
+        .failure = writeFailure(actionWords),
+    };
+}
+
+// The two-step call that hands out new backup codes.
+ServerCall<QStringList> codesCall(const QString& path)
+{
+    return {
+        .method = "POST",
+        .path = path,
+        .body = QJsonObject(),
+        .success = Success::ok200or204(),
+        .failure = writeFailure(QString::fromLatin1(kTwoFaActionWords)),
+        .read =
+            [](const HttpResponse& r) {
+                const QJsonValue codes = r.data.toObject().value("backupCodes"_L1);
+                QStringList out;
+                if (codes.isArray()) {
+                    for (const QJsonValue& code : codes.toArray())
+                        out.append(json::text(code));
+                }
+                return out;
+            },
+    };
+}
+
 } // namespace
 
 SecurityRepository::SecurityRepository(std::shared_ptr<HttpClient> http) : _http(std::move(http))
@@ -61,86 +97,62 @@ QCoro::Task<TwoFaSettings> SecurityRepository::twoFa()
     co_return co_await _http->call(call);
 }
 
-QCoro::Task<> SecurityRepository::_write(QByteArray method, QString path, QString actionWords,
-                                         QJsonValue body)
-{
-    const ServerCall<> call{
-        .method = method,
-        .path = path,
-        .body = body,
-        .success = Success::ok200or204(),
-        .failure = writeFailure(actionWords),
-    };
-    co_await _http->call(call);
-}
-
 QCoro::Task<> SecurityRepository::revokeDevice(QString deviceId)
 {
-    co_await _write("DELETE", u"/api/security/devices/"_s + path::seg(deviceId), u"revoke the device"_s,
-                    QJsonValue(QJsonValue::Undefined));
+    const ServerCall<> call = writeCall("DELETE", u"/api/security/devices/"_s + path::seg(deviceId),
+                                        u"revoke the device"_s, QJsonValue(QJsonValue::Undefined));
+    co_await _http->call(call);
 }
 
 QCoro::Task<> SecurityRepository::signOutOtherDevices()
 {
-    co_await _write("POST", u"/api/security/devices/sign-out-others"_s, u"sign out other devices"_s,
-                    QJsonObject());
+    const ServerCall<> call = writeCall("POST", u"/api/security/devices/sign-out-others"_s,
+                                        u"sign out other devices"_s, QJsonObject());
+    co_await _http->call(call);
 }
 
 QCoro::Task<> SecurityRepository::signOutMyDevice(QString deviceId)
 {
-    co_await _write("POST", u"/api/devices/"_s + path::seg(deviceId) + u"/sign-out"_s,
-                    u"sign out the device"_s, QJsonObject());
+    const ServerCall<> call = writeCall("POST", u"/api/devices/"_s + path::seg(deviceId) + u"/sign-out"_s,
+                                        u"sign out the device"_s, QJsonObject());
+    co_await _http->call(call);
 }
 
 QCoro::Task<> SecurityRepository::eraseMyDevice(QString deviceId)
 {
-    co_await _write("POST", u"/api/devices/"_s + path::seg(deviceId) + u"/erase"_s, u"erase the device"_s,
-                    QJsonObject());
-}
-
-QCoro::Task<QStringList> SecurityRepository::_codes(QString path)
-{
-    const ServerCall<QStringList> call{
-        .method = "POST",
-        .path = path,
-        .body = QJsonObject(),
-        .success = Success::ok200or204(),
-        .failure = writeFailure(QString::fromLatin1(kTwoFaActionWords)),
-        .read =
-            [](const HttpResponse& r) {
-                const QJsonValue codes = r.data.toObject().value("backupCodes"_L1);
-                QStringList out;
-                if (codes.isArray()) {
-                    for (const QJsonValue& code : codes.toArray())
-                        out.append(json::text(code));
-                }
-                return out;
-            },
-    };
-    co_return co_await _http->call(call);
+    const ServerCall<> call = writeCall("POST", u"/api/devices/"_s + path::seg(deviceId) + u"/erase"_s,
+                                        u"erase the device"_s, QJsonObject());
+    co_await _http->call(call);
 }
 
 QCoro::Task<QStringList> SecurityRepository::enableTwoFa()
 {
-    co_return co_await _codes(u"/api/security/2fa/enable"_s);
+    const ServerCall<QStringList> call = codesCall(u"/api/security/2fa/enable"_s);
+    const QStringList codes = co_await _http->call(call);
+    co_return codes;
 }
 
 QCoro::Task<QStringList> SecurityRepository::regenerateBackupCodes()
 {
-    co_return co_await _codes(u"/api/security/2fa/backup-codes/regenerate"_s);
+    const ServerCall<QStringList> call = codesCall(u"/api/security/2fa/backup-codes/regenerate"_s);
+    const QStringList codes = co_await _http->call(call);
+    co_return codes;
 }
 
 QCoro::Task<> SecurityRepository::disableTwoFa()
 {
-    co_await _write("POST", u"/api/security/2fa/disable"_s, u"disable two-step verification"_s,
-                    QJsonObject());
+    const ServerCall<> call =
+        writeCall("POST", u"/api/security/2fa/disable"_s, u"disable two-step verification"_s, QJsonObject());
+    co_await _http->call(call);
 }
 
 QCoro::Task<> SecurityRepository::setFallbackEmail(bool enabled)
 {
     QJsonObject body;
     body.insert(u"enabled"_s, enabled);
-    co_await _write("POST", u"/api/security/2fa/fallback-email"_s, u"update the email fallback"_s, body);
+    const ServerCall<> call =
+        writeCall("POST", u"/api/security/2fa/fallback-email"_s, u"update the email fallback"_s, body);
+    co_await _http->call(call);
 }
 
 QCoro::Task<> SecurityRepository::changePassword(QString currentPassword, QString newPassword)
@@ -148,7 +160,9 @@ QCoro::Task<> SecurityRepository::changePassword(QString currentPassword, QStrin
     QJsonObject body;
     body.insert(u"currentPassword"_s, currentPassword);
     body.insert(u"newPassword"_s, newPassword);
-    co_await _write("POST", u"/api/account/change-password"_s, u"change your password"_s, body);
+    const ServerCall<> call =
+        writeCall("POST", u"/api/account/change-password"_s, u"change your password"_s, body);
+    co_await _http->call(call);
 }
 
 } // namespace quorvel

@@ -41,9 +41,6 @@ public:
     QCoro::Task<> changePassword(QString currentPassword, QString newPassword);
 
 private:
-    QCoro::Task<> _write(QByteArray method, QString path, QString actionWords, QJsonValue body);
-    QCoro::Task<QStringList> _codes(QString path);
-
     std::shared_ptr<HttpClient> _http;
 };
 

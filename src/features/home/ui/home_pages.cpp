@@ -11,6 +11,7 @@
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/ui/offline_meetings_screen.h"
+#include "features/profile/ui/profile_tab.h"
 #include "features/resolutions/ui/resolutions_screen.h"
 #include "features/surveys/ui/surveys_screen.h"
 
@@ -19,14 +20,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel::home_pages {
 
 namespace {
-
-// A section's page that is still to be built: what will come, centred.
-QWidget* sectionStandIn(const QString& objectName, const QString& note)
-{
-    QWidget* page = placeholderNote(note);
-    page->setObjectName(objectName);
-    return page;
-}
 
 // A side screen's full page that is still to be built.
 QWidget* sideStandIn(const QString& objectName, const QString& englishTitle, const QString& note)
@@ -56,12 +49,9 @@ QWidget* resolutionsScreen(ProviderScope& scope)
     return new ResolutionsScreen(scope);
 }
 
-QWidget* profileTab(ProviderScope&)
+QWidget* profileTab(ProviderScope& scope)
 {
-    return sectionStandIn(
-        u"profileTab"_s,
-        u"The member's profile comes here: account, language, appearance, security and devices, "
-        "and sign-out."_s);
+    return new ProfileTab(scope);
 }
 
 } // namespace

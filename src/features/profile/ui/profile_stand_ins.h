@@ -1,0 +1,22 @@
+#pragma once
+
+class QWidget;
+
+namespace quorvel {
+
+// The profile page's pieces that belong to other parts of the application and are still to be built;
+// each is replaced here with a one-line change.
+namespace profile_stand_ins {
+
+// The card that shows whether qualified electronic signing is available, and the verified identity.
+QWidget* signingIdentityCard();
+// The microphone and speaker test page.
+QWidget* audioCheckScreen();
+// The live event log page.
+QWidget* diagnosticsScreen();
+// The card of the app lock, while the organisation allows biometrics.
+QWidget* appLockCard();
+
+} // namespace profile_stand_ins
+
+} // namespace quorvel
