@@ -136,8 +136,13 @@ double KitText::_naturalWidth() const
 {
     const QFontMetricsF metrics(textFont());
     double widest = 0;
-    for (const QString& paragraph : _text.split(u'\n'))
-        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    for (const QString& paragraph : _text.split(u'\n')) {
+        // A last glyph that reaches past its advance ("y", "f" in many faces) counts too: the line
+        // breaker adds it, and a text given only its advance would wrap its last letter.
+        const double overhang =
+            paragraph.isEmpty() ? 0 : std::max(0.0, -metrics.rightBearing(paragraph.back()));
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph) + overhang);
+    }
     return widest;
 }
 

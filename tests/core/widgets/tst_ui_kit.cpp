@@ -332,6 +332,26 @@ private Q_SLOTS:
         }
     }
 
+    void textKeepsOneLineAtItsPreferredWidth_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        // Last letters that reach past their advance, and ones that do not.
+        QTest::newRow("ends in y") << u"Secretary"_s << 13;
+        QTest::newRow("ends in f") << u"Chief"_s << 15;
+        QTest::newRow("ends in r") << u"Board Member"_s << 13;
+        QTest::newRow("two paragraphs") << u"Secretary\nDeputy"_s << 14;
+    }
+
+    void textKeepsOneLineAtItsPreferredWidth()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        KitText label(text, {.pixelSize = double(pixelSize)}, [] { return QColor(Qt::black); });
+        // Laid out at the width it asks for, it is as tall as laid out with room to spare.
+        QCOMPARE(label.heightForWidth(label.sizeHint().width()), label.heightForWidth(10000));
+    }
+
     void accessDeniedShowsTheServerMessageOnlyWhenThereIsOne_data()
     {
         QTest::addColumn<std::optional<QString>>("message");
