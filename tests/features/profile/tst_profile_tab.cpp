@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
 #include "core/network/proxy_config.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_segmented_tabs.h"
@@ -15,6 +16,7 @@
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
+#include "support/task_wait.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -469,6 +471,9 @@ private slots:
                                             u"NON_EXECUTIVE"_s, u"Non-executive"_s)}));
             if (photo)
                 h.photoUrl = u"/media/p1.png"_s;
+            // The page builds the member's language setting, which then decides the language: set it there.
+            waitTask(h.member.scope->read(localeControllerProvider.notifier)
+                         .set(arabic ? AppLanguage::arabic : AppLanguage::english));
             h.open();
             QTRY_VERIFY(h.shown(u"boardIdentityCard"_s));
             if (photo)
