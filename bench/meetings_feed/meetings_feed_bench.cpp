@@ -8,10 +8,13 @@
 // With BENCH_PHASES set it first prints where the time goes: each request (transfer and JSON
 // decoding in the HTTP client), reading the records, and the merge (which writes one diagnostics line
 // per meeting shown).
+//
+// It also prints the interface thread's longest block while the feed is built (goal: at most 16 ms).
 
 #include "core/diag/diag_log.h"
 #include "core/network/http/http_client.h"
 #include "core/util/json_read.h"
+#include "core/util/off_thread.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/merge_meetings_feed.h"
 #include "org_server/test_org_server.h"
@@ -22,6 +25,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -134,6 +139,20 @@ template <class T> T run(QCoro::Task<T> task)
     return std::move(*result);
 }
 
+// The feed as the meetings page gets it: the invitations, then the organiser's overview, joined and
+// ordered on a worker thread.
+QCoro::Task<QList<MeetingInvitation>> buildFeed(MeetingsRepository* repository)
+{
+    MeetingInvitationsResponse mine = co_await repository->myInvitations();
+    QList<MeetingInvitation> organised =
+        co_await repository->organizedMeetings(u"amira.haddad@northwind.example"_s);
+    std::function<QList<MeetingInvitation>()> merge = [invitations = std::move(mine.meetings),
+                                                       overview = std::move(organised)] {
+        return mergeMeetingsFeed(invitations, overview);
+    };
+    co_return co_await offThread(std::move(merge));
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -171,16 +190,41 @@ int main(int argc, char** argv)
     current = {};
     past = {};
 
-    TestOrgServer server;
-    server.route("GET", u"/api/meetings/my-invitations"_s, [&](const RecordedRequest&) {
-        return TestResponse::bytes(invitationsBody, "application/json");
-    });
-    server.route("GET", u"/api/meetings/overview"_s, [&](const RecordedRequest&) {
-        return TestResponse::bytes(overviewBody, "application/json");
-    });
+    // The server answers from a thread of its own: its work is not the client's, and must not count
+    // as the client's interface thread being held up.
+    QThread serverThread;
+    serverThread.start();
+    QObject inServerThread;
+    inServerThread.moveToThread(&serverThread);
+    std::unique_ptr<TestOrgServer> server;
+    QMetaObject::invokeMethod(
+        &inServerThread,
+        [&] {
+            server = std::make_unique<TestOrgServer>();
+            server->route("GET", u"/api/meetings/my-invitations"_s, [&](const RecordedRequest&) {
+                return TestResponse::bytes(invitationsBody, "application/json");
+            });
+            server->route("GET", u"/api/meetings/overview"_s, [&](const RecordedRequest&) {
+                return TestResponse::bytes(overviewBody, "application/json");
+            });
+        },
+        Qt::BlockingQueuedConnection);
     HttpClientOptions options;
-    options.baseUrl = server.baseUrl();
+    options.baseUrl = server->baseUrl();
     MeetingsRepository repository(HttpClient::create(options));
+
+    // The interface thread's longest stretch without a turn of its event loop while the feed is built:
+    // a timer that should fire every millisecond measures the gaps between its firings.
+    QTimer probe;
+    probe.setInterval(1);
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick;
+    double longestBlockMs = 0;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            longestBlockMs = std::max(longestBlockMs, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.start();
+    });
 
     std::vector<double> parseMs;
     std::vector<double> feedMs;
@@ -196,16 +240,18 @@ int main(int argc, char** argv)
 
         QElapsedTimer feed;
         feed.start();
-        const MeetingInvitationsResponse mine = run(repository.myInvitations());
-        const QList<MeetingInvitation> organised =
-            run(repository.organizedMeetings(u"amira.haddad@northwind.example"_s));
-        const QList<MeetingInvitation> merged = mergeMeetingsFeed(mine.meetings, organised);
+        probe.start();
+        const QList<MeetingInvitation> merged = run(buildFeed(&repository));
+        probe.stop();
         const double built = feed.nsecsElapsed() / 1e6;
         shown = merged.size();
         if (round > 0) {
             parseMs.push_back(parsed);
             feedMs.push_back(built);
+        } else {
+            longestBlockMs = 0;
         }
+        sinceTick.invalidate();
         DiagLog::instance().clear();
     }
 
@@ -245,6 +291,11 @@ int main(int argc, char** argv)
     std::printf("  QJsonDocument::fromJson alone      %8.1f ms (median)\n", parse);
     std::printf("  fetch + records + merge and order  %8.1f ms (median)\n", feed);
     std::printf("  ratio                              %8.2f (goal <= 2.00)\n", feed / parse);
+    std::printf("  longest interface-thread block     %8.1f ms (goal <= 16)\n", longestBlockMs);
+    QMetaObject::invokeMethod(
+        &inServerThread, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
     std::printf("  peak memory                        %8.1f MB\n", peakMemoryKiB() / 1024.0);
     return 0;
 }

@@ -1,11 +1,17 @@
 #include "core/diag/diag_log.h"
 
 #include "core/diag/secret_mask.h"
+#include "core/network/signalr/deferred.h"
 #include "core/util/clock.h"
 #include "core/util/whole_characters.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMutex>
+#include <QThread>
+#include <deque>
 #include <limits>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -102,13 +108,87 @@ void DiagLog::_changed()
     Q_EMIT changed(_changeCount);
 }
 
+namespace {
+
+// Lines written on worker threads, waiting for the interface thread. They are added a slice at a time,
+// so that a worker writing thousands of lines does not hold the interface up for as long.
+constexpr qsizetype kLinesPerTurn = 100;
+
+struct WaitingLine {
+    QString tag;
+    QString event;
+    QString detail;
+};
+
+struct WaitingLines {
+    QMutex mutex;
+    std::deque<WaitingLine> lines;
+    bool sliceQueued = false;
+    QList<Deferred<void>> caughtUp; // settled once the lines are all in; interface thread only
+};
+
+WaitingLines& waiting()
+{
+    static WaitingLines* lines = new WaitingLines();
+    return *lines;
+}
+
+void addWaitingSlice()
+{
+    std::vector<WaitingLine> slice;
+    bool more = false;
+    {
+        QMutexLocker lock(&waiting().mutex);
+        std::deque<WaitingLine>& lines = waiting().lines;
+        const qsizetype n = std::min<qsizetype>(kLinesPerTurn, qsizetype(lines.size()));
+        slice.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.begin() + n));
+        lines.erase(lines.begin(), lines.begin() + n);
+        more = !lines.empty();
+        waiting().sliceQueued = more;
+    }
+    for (const WaitingLine& line : slice)
+        diag(line.tag, line.event, line.detail);
+    if (more) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), addWaitingSlice, Qt::QueuedConnection);
+        return;
+    }
+    for (const Deferred<void>& done : std::exchange(waiting().caughtUp, {}))
+        done.resolve();
+}
+
+bool hasWaitingLines()
+{
+    QMutexLocker lock(&waiting().mutex);
+    return !waiting().lines.empty() || waiting().sliceQueued;
+}
+
+} // namespace
+
 void diag(const QString& tag, const QString& event, const QString& detail)
 {
     try {
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) {
+            // The log lives on the interface thread; the lines of one thread keep their order.
+            QMutexLocker lock(&waiting().mutex);
+            waiting().lines.push_back({tag, event, detail});
+            if (!std::exchange(waiting().sliceQueued, true))
+                QMetaObject::invokeMethod(app, addWaitingSlice, Qt::QueuedConnection);
+            return;
+        }
         DiagLog::instance().log(tag, event, detail);
     } catch (...) {
         // Logging must never be the reason an operation fails.
     }
+}
+
+QCoro::Task<> diagCaughtUp()
+{
+    if (!hasWaitingLines())
+        co_return;
+    const Deferred<void> done;
+    waiting().caughtUp.append(done);
+    co_await done;
 }
 
 } // namespace quorvel

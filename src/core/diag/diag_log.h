@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QStringList>
 #include <QTime>
@@ -11,7 +12,8 @@ class Clock;
 // The application's one in-memory log of short event lines: the newest kMaxLines, oldest first, each
 // "HH:MM:SS.mmm  [tag]  event  detail". Secrets in the event or detail are masked before they are kept,
 // after overlong fields are cut (between whole characters).
-// Everything runs on the UI thread; listeners hear of every change through `changed`.
+// Everything runs on the UI thread (diag() hands lines written elsewhere to it); listeners hear of every
+// change through `changed`.
 class DiagLog : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +57,11 @@ private:
     const Clock* _clock = nullptr;
 };
 
-// Appends one line to the application's diagnostics log. Never fails and never waits.
+// Appends one line to the application's diagnostics log. Never fails and never waits. From a thread other
+// than the interface thread, the line is added once the interface thread gets to it.
 void diag(const QString& tag, const QString& event, const QString& detail = {});
+
+// Ends once every line written so far on other threads is in the log (at once when there is none).
+QCoro::Task<> diagCaughtUp();
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/network/http/dio_provider.h"
+#include "core/util/off_thread.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/merge_meetings_feed.h"
 #include "features/organisation/organisation_providers.h"
@@ -64,8 +65,14 @@ const FutureProvider<QList<MeetingInvitation>>
         const QString email = signedInEmail(ref);
         // The overview is asked for only once the invitations are in.
         const MeetingInvitationsResponse invitations = co_await ref.watch(meetingsProvider.future);
-        const QList<MeetingInvitation> organized = co_await repository->organizedMeetings(email);
-        co_return mergeMeetingsFeed(invitations.meetings, organized);
+        QList<MeetingInvitation> organized = co_await repository->organizedMeetings(email);
+        // Thousands of meetings take longer to join and order than a frame lasts; the overview's records
+        // are also freed on the worker.
+        std::function<QList<MeetingInvitation>()> merge = [mine = invitations.meetings,
+                                                           overview = std::move(organized)] {
+            return mergeMeetingsFeed(mine, overview);
+        };
+        co_return co_await offThread(std::move(merge));
     });
 
 const FutureProvider<QList<AdditionalAccessMeeting>> additionalAccessMeetingsProvider(

@@ -124,6 +124,7 @@ QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::myInvitations()
         .success = Success::exactly200(AnswerBody::object),
         .failure = FailureText::fixed(u"Failed to load meetings"_s),
         .read = objectOf(&MeetingInvitationsResponse::fromJson),
+        .readOffThread = true,
     };
     co_return co_await _http->call(call);
 }
@@ -136,6 +137,7 @@ QCoro::Task<QList<MeetingInvitation>> MeetingsRepository::organizedMeetings(QStr
         .success = Success::exactly200(AnswerBody::object),
         .otherwise = QList<MeetingInvitation>(),
         .read = [me](const HttpResponse& r) { return organizedFrom(r.data.toObject(), me); },
+        .readOffThread = true,
     };
     co_return co_await orFallback(_http->call(call), QList<MeetingInvitation>(),
                                   diagFailure(u"meetings"_s, u"organized.FAIL"_s));

@@ -3,6 +3,7 @@
 #include "core/network/http/http_interceptor.h"
 #include "core/network/http/http_types.h"
 #include "core/network/http/server_call.h"
+#include "core/util/off_thread.h"
 
 #include <QCoroTask>
 #include <QUrl>
@@ -81,8 +82,14 @@ public:
     // Runs one described call: its answer under the call's rules (server_call.h).
     template <class T> QCoro::Task<T> call(ServerCall<T> description)
     {
-        const HttpResponse response = co_await send(requestOf(description));
-        co_return description.outcome(response);
+        HttpResponse response = co_await send(requestOf(description));
+        if (!description.readOffThread)
+            co_return description.outcome(response);
+        // The answer goes to the worker whole, so that its decoded tree is also freed there.
+        std::function<T()> read = [description, answer = std::move(response)] {
+            return description.outcome(answer);
+        };
+        co_return co_await offThread(std::move(read));
     }
 
     // The request a described call sends.

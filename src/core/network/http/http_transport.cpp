@@ -2,6 +2,7 @@
 
 #include "core/network/http/http_client_exception.h"
 #include "core/util/clock.h"
+#include "core/util/off_thread.h"
 
 #include <QCoroSignal>
 #include <QHttpMultiPart>
@@ -17,6 +18,22 @@
 namespace quorvel {
 
 namespace {
+
+// Room made in advance for an answer's body is bounded: the announced length is the server's word.
+constexpr qint64 kMaxReservedBodyBytes = 64 * 1024 * 1024;
+
+// Appends what the reply holds to `body`, straight into its room (QIODevice::readAll would build and
+// grow a buffer of its own first).
+void takeAvailable(QNetworkReply* reply, QByteArray& body)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype at = body.size();
+    body.resize(at + qsizetype(available));
+    const qint64 read = reply->read(body.data() + at, available);
+    body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+}
 
 struct ReplyDeleter {
     void operator()(QNetworkReply* reply) const
@@ -124,6 +141,14 @@ QJsonValue decodeBody(const QByteArray& body, const QByteArray& contentType)
     return doc.array().at(0);
 }
 
+QCoro::Task<QJsonValue> decodeAnswer(QByteArray body, QByteArray contentType)
+{
+    if (body.size() < kDecodeOffThreadBytes)
+        co_return decodeBody(body, contentType);
+    const std::function<QJsonValue()> decode = [body, contentType] { return decodeBody(body, contentType); };
+    co_return co_await offThread(decode);
+}
+
 QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequest request,
                                          TransportTimeouts timeouts, Clock* clock)
 {
@@ -198,6 +223,17 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     // Silence is measured from the last bytes that arrived.
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, startReceiving);
+    // The body is taken as it arrives, into room made once for its announced length: taking a large
+    // answer in one piece at the end would hold the interface thread up while it is copied.
+    QByteArray received;
+    const QMetaObject::Connection onHeaders =
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &received] {
+            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0 && received.isEmpty())
+                received.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)));
+        });
+    const QMetaObject::Connection onData = QObject::connect(
+        raw, &QNetworkReply::readyRead, raw, [raw, &received] { takeAvailable(raw, received); });
     if (timeouts.connect.count() > 0)
         connectTimer->start(timeouts.connect);
 
@@ -213,6 +249,8 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
     QObject::disconnect(onCancel);
+    QObject::disconnect(onHeaders);
+    QObject::disconnect(onData);
     for (ClockTimer* timer : timers) {
         if (timer)
             timer->stop();
@@ -258,11 +296,14 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     HttpResponse response;
     response.status = statusAttribute.toInt();
     response.headers = raw->rawHeaderPairs();
-    response.bytes = raw->readAll();
+    takeAvailable(raw, received);
+    response.bytes = std::move(received);
     response.request = request;
     if (request.responseType == ResponseType::json) {
+        const QByteArray contentType = raw->rawHeader("Content-Type");
         try {
-            response.data = decodeBody(response.bytes, raw->rawHeader("Content-Type"));
+            QJsonValue decoded = co_await decodeAnswer(response.bytes, contentType);
+            response.data = std::move(decoded);
         } catch (const std::exception& e) {
             throw HttpClientException(HttpErrorKind::unknown, request, QString::fromUtf8(e.what()), response,
                                       std::current_exception());

@@ -31,4 +31,11 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
 // text; null when empty. Throws std::runtime_error for a JSON body that cannot be read.
 QJsonValue decodeBody(const QByteArray& body, const QByteArray& contentType);
 
+// Bodies from this size up are decoded on a worker thread, so that reading a large answer holds up
+// no frame of the interface.
+inline constexpr qsizetype kDecodeOffThreadBytes = 256 * 1024;
+
+// decodeBody, on a worker thread for a body of kDecodeOffThreadBytes or more.
+QCoro::Task<QJsonValue> decodeAnswer(QByteArray body, QByteArray contentType);
+
 } // namespace quorvel

@@ -97,6 +97,9 @@ template <class T = NoResult> struct ServerCall {
     // The record of a successful answer. It may throw ServerRefusal itself (an error reported inside a
     // successful answer) or UnreadableAnswer, which counts as an answer that is not a success.
     std::function<T(const HttpResponse&)> read = [](const HttpResponse&) { return T(); };
+    // Set for calls whose answers can be large (a whole meeting feed): the answer is then judged and
+    // read on a worker thread. Only for a `read` that works on the answer alone.
+    bool readOffThread = false;
 
     // What an answer becomes under this call's rules.
     T outcome(const HttpResponse& response) const

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void receiveTimeoutUsesTheClock();
     void cancelledRequestFailsWithCancel();
     void bodiesAndMultipart();
+    void largeAnswersArriveWhole_data();
+    void largeAnswersArriveWhole();
     void diagnosticsLinesDescribeTraffic();
     void objectSummaryListsFirstKeysAsWritten_data();
     void objectSummaryListsFirstKeysAsWritten();
@@ -452,6 +454,50 @@ void HttpClientTest::bodiesAndMultipart()
     // Parameters are encoded: "&" and "=" inside a value stay inside it.
     const HttpResponse query = waitTask(client->get(QStringLiteral("/api/query"), {{"q", "a&b=c d"}}));
     QCOMPARE(query.data.toObject().value("q").toString(), QStringLiteral("a&b=c d"));
+}
+
+void HttpClientTest::largeAnswersArriveWhole_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::newRow("small, read where it arrives") << 10;
+    QTest::newRow("large, read on a worker thread") << 20000;
+}
+
+// Bodies are taken as they arrive and large JSON is read on a worker thread: what comes back is the same.
+void HttpClientTest::largeAnswersArriveWhole()
+{
+    QFETCH(int, items);
+    QJsonArray list;
+    for (int i = 0; i < items; ++i)
+        list.append(QJsonObject{{"n", i}, {"title", QStringLiteral("Board meeting %1 — مجلس").arg(i)}});
+    const QByteArray json = QJsonDocument(QJsonObject{{"items", list}}).toJson(QJsonDocument::Compact);
+    QByteArray bytes(json.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 131 + 7) % 251);
+    HttpHarness h;
+    h.server->route("GET", "/api/items", [&json](const RecordedRequest&) {
+        return TestResponse::bytes(json, "application/json");
+    });
+    h.server->route("GET", "/api/broken", [&json](const RecordedRequest&) {
+        return TestResponse::bytes(json.left(json.size() - 1), "application/json");
+    });
+    h.server->route("GET", "/api/file",
+                    [&bytes](const RecordedRequest&) { return TestResponse::bytes(bytes); });
+    auto client = h.client();
+
+    const HttpResponse answer = waitTask(client->get(QStringLiteral("/api/items")));
+    const QJsonArray read = answer.data.toObject().value("items").toArray();
+    QCOMPARE(read.size(), items);
+    QCOMPARE(read.last().toObject().value("title").toString(),
+             QStringLiteral("Board meeting %1 — مجلس").arg(items - 1));
+    QCOMPARE(QJsonDocument(answer.data.toObject()).toJson(QJsonDocument::Compact), json);
+
+    QCOMPARE(waitTask(client->getBytes(QStringLiteral("/api/file"))).bytes, bytes);
+
+    const HttpClientException broken = failureOf(client->get(QStringLiteral("/api/broken")));
+    QCOMPARE(broken.kind(), HttpErrorKind::unknown);
+    QVERIFY(broken.response().has_value());
+    QCOMPARE(broken.response()->status, 200);
 }
 
 void HttpClientTest::diagnosticsLinesDescribeTraffic()

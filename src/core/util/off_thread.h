@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/diag/diag_log.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+// Runs `work` on the shared thread pool and hands its result back, or rethrows what it threw, on the
+// awaiting thread. For pure work on values only (decoding an answer, building or ordering records):
+// it must touch no object that another thread uses. A frame of the interface thus stays free while a
+// large answer is read. Diagnostics lines written by the work reach the log through the interface
+// thread (see diag()), all of them before the result is handed back.
+template <class R> QCoro::Task<R> offThread(std::function<R()> work)
+{
+    struct Outcome {
+        std::optional<R> value;
+        std::exception_ptr failure;
+    };
+    QFuture<Outcome> running = QtConcurrent::run([work = std::move(work)] {
+        Outcome outcome;
+        try {
+            outcome.value.emplace(work());
+        } catch (...) {
+            outcome.failure = std::current_exception();
+        }
+        return outcome;
+    });
+    Outcome done = co_await running;
+    // What the work wrote to the diagnostics log is in it before its result is used.
+    co_await diagCaughtUp();
+    if (done.failure)
+        std::rethrow_exception(done.failure);
+    co_return std::move(*done.value);
+}
+
+} // namespace quorvel

@@ -1,0 +1,70 @@
+#include "core/diag/diag_log.h"
+#include "core/util/off_thread.h"
+#include "support/task_wait.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+class OffThreadTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { DiagLog::instance().clear(); }
+
+    void resultAndFailureComeBack()
+    {
+        const QThread* ui = QThread::currentThread();
+        const std::function<const QThread*()> where = [] { return QThread::currentThread(); };
+        QVERIFY(testing::waitTask(offThread(where)) != ui);
+
+        const std::function<int()> failing = []() -> int { throw std::invalid_argument("not a number"); };
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, testing::waitTask(offThread(failing)));
+    }
+
+    // Lines a worker writes reach the log in their order, through the interface thread, a slice at a
+    // time; all of them are in before the work's result is handed back.
+    void workersLinesAreInBeforeItsResult()
+    {
+        const std::function<int()> work = [] {
+            for (int i = 0; i < 450; ++i)
+                diag(u"work"_s, u"step"_s, QString::number(i));
+            return 7;
+        };
+        QCOMPARE(testing::waitTask(offThread(work)), 7);
+        const QStringList lines = DiagLog::instance().lines();
+        QCOMPARE(lines.size(), 450);
+        for (int i = 0; i < 450; ++i)
+            QVERIFY2(lines[i].endsWith(u"[work]  step  "_s + QString::number(i)), qPrintable(lines[i]));
+    }
+
+    // A line written on the interface thread while a worker's lines wait is not held back behind them,
+    // and waiting for the log to catch up ends at once when nothing waits.
+    void interfaceLinesAreNotHeldBack()
+    {
+        QThread* worker = QThread::create([] {
+            for (int i = 0; i < 300; ++i)
+                diag(u"work"_s, u"step"_s, QString::number(i));
+        });
+        worker->start();
+        worker->wait();
+        diag(u"ui"_s, u"now"_s);
+        QVERIFY(DiagLog::instance().lines().first().endsWith(u"[ui]  now"_s));
+        testing::waitTask(diagCaughtUp());
+        QCOMPARE(DiagLog::instance().size(), 301);
+        QVERIFY(DiagLog::instance().lines().last().endsWith(u"[work]  step  299"_s));
+        testing::waitTask(diagCaughtUp());
+        delete worker;
+    }
+};
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::OffThreadTest)
+#include "tst_off_thread.moc"
