@@ -1,5 +1,6 @@
 // The lenient record readers over any JSON answer: whatever the server sends, reading it gives records
 // (with defaults where values are missing or of another type), never a crash.
+#include "core/errors/server_failure.h"
 #include "core/util/json_read.h"
 #include "features/auth/login_result.h"
 #include "features/meetings/meeting_invitations_response.h"
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     readEach<GeneralSettings>(answer);
     if (answer.isObject()) {
         (void)MeetingInvitationsResponse::fromJson(answer.toObject());
-        (void)json::serverMessage(answer);
+        (void)serverMessage(answer, kMessageForUser);
         // Every value through the lenient readers of single values.
         for (const QJsonValue& value : answer.toObject()) {
             (void)json::date(value);

@@ -21,7 +21,4 @@ public:
     using AppException::AppException;
 };
 
-// The earlier name of ServerRefusal, kept while repositories move to the server-call idiom.
-using HttpException = ServerRefusal;
-
 } // namespace quorvel

@@ -433,32 +433,4 @@ QJsonValue unwrapList(const QJsonValue& answer, const char* key)
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QString statusFailure(const QString& action, int status)
-{
-    return u"%1 (%2)."_s.arg(action).arg(status);
-}
-
-std::optional<QString> serverMessage(const QJsonValue& body, Keys keys)
-{
-    if (!body.isObject())
-        return std::nullopt;
-    const QJsonValue v = value(body.toObject(), keys);
-    if (v.isUndefined())
-        return std::nullopt;
-    return text(v);
-}
-
-QString failureText(const QJsonValue& body, int status, const QString& action, Keys keys)
-{
-    if (body.isObject()) {
-        const QJsonObject o = body.toObject();
-        for (const char* key : keys) {
-            const QString t = text(member(o, key)).trimmed();
-            if (!t.isEmpty())
-                return t;
-        }
-    }
-    return statusFailure(action, status);
-}
-
 } // namespace quorvel::json

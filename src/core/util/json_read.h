@@ -149,20 +149,4 @@ template <class T> QList<T> list(const QJsonValue& answer, Reader<T> read)
     return objects(unwrapList(answer), read);
 }
 
-// --- error texts ---------------------------------------------------------------------------------------
-// "<action> (<status>)." — the fixed sentence for an answer that is not a success.
-QString statusFailure(const QString& action, int status);
-// The text of the first of `keys` that the body (an object) carries with a value other than null; none
-// when the body is no object or carries none of them. The text may be empty.
-std::optional<QString> serverMessage(const QJsonValue& body, Keys keys = {"message", "error", "title"});
-// The server's explanation when it gives one that is not blank, else `statusFailure(action, status)`.
-QString failureText(const QJsonValue& body, int status, const QString& action,
-                    Keys keys = {"message", "error", "title"});
-
-// The same for any answer that carries `status` and `data` (the HTTP client's response).
-template <class Response> QString failureText(const Response& r, const QString& action)
-{
-    return failureText(r.data, r.status, action);
-}
-
 } // namespace quorvel::json

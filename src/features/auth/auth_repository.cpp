@@ -19,9 +19,63 @@ constexpr int kMaxPlainMessage = 399;
 
 const QString kGuestRetry = u"We couldn't complete guest sign-in. Please try again."_s;
 
-bool isJsonObjectAnswer(const HttpResponse& r)
+// Every request of this repository posts its fields as JSON in the order servers read them.
+template <class T> ServerCall<T> postCall(QString path, const JsonFields& fields)
 {
-    return r.status == 200 && r.data.isObject();
+    return {.method = "POST", .path = std::move(path), .jsonText = orderedJsonObject(fields)};
+}
+
+// The calls are built outside the coroutines: g++ 12 mishandles aggregates built inside them.
+ServerCall<LoginResult> loginCall(const JsonFields& fields)
+{
+    ServerCall<LoginResult> call = postCall<LoginResult>(u"/api/account/login"_s, fields);
+    call.success = Success::exactly200(AnswerBody::object);
+    call.refuse = [](const HttpResponse& r) {
+        if (r.status == 403 && r.data.isObject() &&
+            json::text(r.data.toObject(), {"code"}) == "device_blocked"_L1) {
+            throw AuthException(
+                serverMessage(r.data).value_or(QString::fromLatin1(AuthRepository::kBlockedMessage)), true);
+        }
+        throw AuthException(AuthRepository::_extractError(r));
+    };
+    call.read = objectOf(&LoginResult::fromJson);
+    return call;
+}
+
+ServerCall<GuestLoginResult> guestLoginCall(const JsonFields& fields)
+{
+    ServerCall<GuestLoginResult> call = postCall<GuestLoginResult>(u"/api/account/guest-login"_s, fields);
+    call.success = Success::exactly200(AnswerBody::object);
+    call.refuse = [](const HttpResponse& r) {
+        if (r.status == 400 || r.status == 401)
+            throw AuthException(
+                u"Invalid or expired invitation. Check the security code and passcode from your invitation email, and that you selected the right organisation."_s);
+        if (r.status == 404)
+            throw AuthException(
+                u"Guest sign-in isn't available on this organisation. Check that you selected the right organisation."_s);
+        throw AuthException(kGuestRetry);
+    };
+    call.read = objectOf(&GuestLoginResult::fromJson);
+    return call;
+}
+
+// An approval step's answer: the approval's state, or still pending when the answer says nothing usable.
+ServerCall<DeviceApprovalStatus> approvalCall(QString path, const JsonFields& fields)
+{
+    ServerCall<DeviceApprovalStatus> call = postCall<DeviceApprovalStatus>(std::move(path), fields);
+    call.success = Success::exactly200(AnswerBody::object);
+    call.otherwise = DeviceApprovalStatus::pending();
+    call.read = objectOf(&DeviceApprovalStatus::fromJson);
+    return call;
+}
+
+ServerCall<bool> emailOtpCall(QString path, const JsonFields& fields)
+{
+    ServerCall<bool> call = postCall<bool>(std::move(path), fields);
+    call.success = Success::ok200or204();
+    call.otherwise = false;
+    call.read = [](const HttpResponse&) { return true; };
+    return call;
 }
 
 } // namespace
@@ -32,22 +86,12 @@ AuthRepository::AuthRepository(std::shared_ptr<HttpClient> client, std::shared_p
 {
 }
 
-QCoro::Task<HttpResponse> AuthRepository::_post(QString path, JsonFields fields)
-{
-    HttpRequestOptions options;
-    options.headers = {{"Content-Type", "application/json"}};
-    HttpRequest request = _client->makeRequest("POST", path, {}, options);
-    request.rawBody = orderedJsonObject(fields);
-    co_return co_await _client->send(std::move(request));
-}
-
-QCoro::Task<HttpResponse> AuthRepository::_signInPost(QString path, JsonFields fields,
-                                                      DescribeClientFailure describe)
+QCoro::Task<HttpResponse> AuthRepository::_signInSend(HttpRequest request, DescribeClientFailure describe)
 {
     std::optional<HttpResponse> answer;
     std::optional<AuthException> clientFailure;
     try {
-        answer = co_await _post(path, fields);
+        answer = co_await _client->send(std::move(request));
     } catch (const HttpClientException& e) {
         clientFailure.emplace(describe(e), false,
                               e.response() ? AuthException::Cause::answer
@@ -71,14 +115,9 @@ QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString passwor
         {u"operatingSystem"_s, u"windows"_s},
         {u"appVersion"_s, QString::fromLatin1(DeviceIdentity::kAppVersion)},
     };
-    const HttpResponse r = co_await _signInPost(u"/api/account/login"_s, body, &_describeDioError);
-    if (isJsonObjectAnswer(r))
-        co_return LoginResult::fromJson(r.data.toObject());
-    if (r.status == 403 && r.data.isObject() &&
-        json::text(r.data.toObject(), {"code"}) == "device_blocked"_L1) {
-        throw AuthException(serverMessage(r.data).value_or(QString::fromLatin1(kBlockedMessage)), true);
-    }
-    throw AuthException(_extractError(r));
+    const ServerCall<LoginResult> call = loginCall(body);
+    const HttpResponse r = co_await _signInSend(_client->requestOf(call), &_describeDioError);
+    co_return call.outcome(r);
 }
 
 QString AuthRepository::_extractError(const HttpResponse& response)
@@ -138,16 +177,9 @@ QCoro::Task<GuestLoginResult> AuthRepository::guestLogin(QString email, QString 
         {u"securityCode"_s, securityCode.trimmed()},
         {u"passcode"_s, passcode.trimmed()},
     };
-    const HttpResponse r = co_await _signInPost(u"/api/account/guest-login"_s, body, &_describeGuestFailure);
-    if (isJsonObjectAnswer(r))
-        co_return GuestLoginResult::fromJson(r.data.toObject());
-    if (r.status == 400 || r.status == 401)
-        throw AuthException(
-            u"Invalid or expired invitation. Check the security code and passcode from your invitation email, and that you selected the right organisation."_s);
-    if (r.status == 404)
-        throw AuthException(
-            u"Guest sign-in isn't available on this organisation. Check that you selected the right organisation."_s);
-    throw AuthException(kGuestRetry);
+    const ServerCall<GuestLoginResult> call = guestLoginCall(body);
+    const HttpResponse r = co_await _signInSend(_client->requestOf(call), &_describeGuestFailure);
+    co_return call.outcome(r);
 }
 
 QCoro::Task<int> AuthRepository::forgotPassword(QString email)
@@ -157,12 +189,15 @@ QCoro::Task<int> AuthRepository::forgotPassword(QString email)
         co_return 400;
     JsonFields body;
     body.append({u"email"_s, trimmed});
+    // Only the status matters: the screen words each one itself.
+    const ServerCall<> current = postCall<NoResult>(u"/api/account/forgot-password"_s, body);
+    const ServerCall<> earlier = postCall<NoResult>(u"/Account/ForgetPassword"_s, body);
     int status = 0;
     bool unreachable = false;
     try {
-        status = (co_await _post(u"/api/account/forgot-password"_s, body)).status;
+        status = (co_await _client->send(_client->requestOf(current))).status;
         if (status == 404)
-            status = (co_await _post(u"/Account/ForgetPassword"_s, body)).status;
+            status = (co_await _client->send(_client->requestOf(earlier))).status;
     } catch (const HttpClientException&) {
         unreachable = true;
     }
@@ -179,10 +214,8 @@ QCoro::Task<DeviceApprovalStatus> AuthRepository::_approvalPost(QString approval
 {
     const QString fingerprint = co_await _identity->fingerprint();
     fields.prepend({u"deviceFingerprint"_s, fingerprint});
-    const HttpResponse r = co_await _post(_approvalPath(approvalId, step), fields);
-    if (isJsonObjectAnswer(r))
-        co_return DeviceApprovalStatus::fromJson(r.data.toObject());
-    co_return DeviceApprovalStatus::pending();
+    const ServerCall<DeviceApprovalStatus> call = approvalCall(_approvalPath(approvalId, step), fields);
+    co_return co_await _client->call(call);
 }
 
 QCoro::Task<DeviceApprovalStatus> AuthRepository::checkApprovalStatus(QString approvalId)
@@ -195,8 +228,8 @@ QCoro::Task<bool> AuthRepository::requestEmailOtp(QString approvalId)
     const QString fingerprint = co_await _identity->fingerprint();
     JsonFields body;
     body.append({u"deviceFingerprint"_s, fingerprint});
-    const HttpResponse r = co_await _post(_approvalPath(approvalId, u"/email-otp"_s), body);
-    co_return r.status == 200 || r.status == 204;
+    const ServerCall<bool> call = emailOtpCall(_approvalPath(approvalId, u"/email-otp"_s), body);
+    co_return co_await _client->call(call);
 }
 
 QCoro::Task<DeviceApprovalStatus> AuthRepository::verifyEmailOtp(QString approvalId, QString code)

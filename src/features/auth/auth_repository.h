@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/http/http_types.h"
 #include "core/util/ordered_json.h"
 #include "features/auth/device_approval_status.h"
 #include "features/auth/guest_login_result.h"
@@ -47,9 +48,8 @@ public:
 private:
     using DescribeClientFailure = QString (*)(const HttpClientException&);
 
-    QCoro::Task<HttpResponse> _post(QString path, JsonFields fields);
-    // A sign-in post whose client failures become AuthException with the sign-in form's own text.
-    QCoro::Task<HttpResponse> _signInPost(QString path, JsonFields fields, DescribeClientFailure describe);
+    // A sign-in request whose client failures become AuthException with the sign-in form's own text.
+    QCoro::Task<HttpResponse> _signInSend(HttpRequest request, DescribeClientFailure describe);
     QCoro::Task<DeviceApprovalStatus> _approvalPost(QString approvalId, QString step, JsonFields fields);
     static QString _approvalPath(const QString& approvalId, const QString& step);
 

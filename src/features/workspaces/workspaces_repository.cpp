@@ -1,10 +1,7 @@
 #include "features/workspaces/workspaces_repository.h"
 
-#include "core/errors/app_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/util/json_read.h"
-
-#include <QJsonArray>
 
 using namespace Qt::StringLiterals;
 
@@ -16,12 +13,18 @@ WorkspacesRepository::WorkspacesRepository(std::shared_ptr<HttpClient> http) : _
 
 QCoro::Task<QList<WorkspaceItem>> WorkspacesRepository::mine()
 {
-    const HttpResponse r = co_await _http->get(u"/api/workspaces/mine"_s);
-    if (r.status != 200 || !r.data.isArray())
-        throw HttpException(json::statusFailure(u"Failed to load workspaces"_s, r.status));
-    QList<WorkspaceItem> workspaces = json::objects(r.data, &WorkspaceItem::fromJson);
-    workspaces.removeIf([](const WorkspaceItem& w) { return w.name.isEmpty(); });
-    co_return workspaces;
+    const ServerCall<QList<WorkspaceItem>> call{
+        .path = u"/api/workspaces/mine"_s,
+        .success = Success::exactly200(AnswerBody::list),
+        .failure = FailureText::fixed(u"Failed to load workspaces"_s),
+        .read =
+            [](const HttpResponse& r) {
+                QList<WorkspaceItem> workspaces = json::objects(r.data, &WorkspaceItem::fromJson);
+                workspaces.removeIf([](const WorkspaceItem& w) { return w.name.isEmpty(); });
+                return workspaces;
+            },
+    };
+    co_return co_await _http->call(call);
 }
 
 } // namespace quorvel

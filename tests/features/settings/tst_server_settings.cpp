@@ -186,7 +186,7 @@ void ServerSettingsTest::failedReadsGiveDefaults()
             waitTask(SecuritySettingsRepository(client).get());
         else
             waitTask(ReviewRoomSettingsRepository(client).get());
-    } catch (const HttpException& e) {
+    } catch (const ServerRefusal& e) {
         failure = e.text();
     }
     QCOMPARE(failure, message);

@@ -149,7 +149,7 @@ private Q_SLOTS:
             QVERIFY2(error.isEmpty(), "a failure was expected");
             QCOMPARE(namesOf(list), names);
             QCOMPARE(list.last().id, u"3"_s);
-        } catch (const HttpException& e) {
+        } catch (const ServerRefusal& e) {
             QCOMPARE(e.text(), error);
         }
     }

@@ -92,8 +92,11 @@ template <class T = NoResult> struct ServerCall {
     Success success = {};
     // The text of the ServerRefusal thrown for an answer that is not a success...
     FailureText failure = {};
-    // ...or, when set, the value given for it instead.
+    // ...or, when set, the value given for it instead...
     std::optional<T> otherwise = {};
+    // ...or, for a repository whose callers expect a failure of its own type, what throws that failure
+    // (ServerRefusal is thrown when it returns).
+    std::function<void(const HttpResponse&)> refuse = {};
     // The record of a successful answer. It may throw ServerRefusal itself (an error reported inside a
     // successful answer) or UnreadableAnswer, which counts as an answer that is not a success.
     std::function<T(const HttpResponse&)> read = [](const HttpResponse&) { return T(); };
@@ -112,6 +115,8 @@ template <class T = NoResult> struct ServerCall {
         }
         if (otherwise)
             return *otherwise;
+        if (refuse)
+            refuse(response);
         throw ServerRefusal(failure.text(response));
     }
 };

@@ -97,9 +97,6 @@ private slots:
     void keysAreFoundWhereverEachObjectHasThem();
     void listsAreFoundBareOrWrapped_data();
     void listsAreFoundBareOrWrapped();
-    void failureTexts_data();
-    void failureTexts();
-    void serverMessageKeepsPresentEmptyText();
     void pathSegments_data();
     void pathSegments();
 };
@@ -464,43 +461,6 @@ void JsonReadTest::listsAreFoundBareOrWrapped()
     QFETCH(QByteArray, json);
     QFETCH(QStringList, expected);
     QCOMPARE(ids(json::list(parsed(json), "meetings", &Item::fromJson)), expected);
-}
-
-void JsonReadTest::failureTexts_data()
-{
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("server message") << 400 << R"({"message":"No access"})"_ba << u"No access"_s;
-    QTest::newRow("error") << 409 << R"({"error":"Taken"})"_ba << u"Taken"_s;
-    QTest::newRow("title") << 422 << R"({"title":"Invalid"})"_ba << u"Invalid"_s;
-    QTest::newRow("message before title") << 422 << R"({"title":"T","message":"M"})"_ba << u"M"_s;
-    QTest::newRow("blank message skipped") << 400 << R"({"message":"  ","title":"T"})"_ba << u"T"_s;
-    QTest::newRow("no message") << 404 << "{}"_ba << u"Failed to load meetings (404)."_s;
-    QTest::newRow("list body") << 200 << R"([{"message":"x"}])"_ba << u"Failed to load meetings (200)."_s;
-    QTest::newRow("no body") << 204 << QByteArray() << u"Failed to load meetings (204)."_s;
-}
-
-void JsonReadTest::failureTexts()
-{
-    QFETCH(int, status);
-    QFETCH(QByteArray, body);
-    QFETCH(QString, expected);
-    struct Answer {
-        int status;
-        QJsonValue data;
-    };
-    const Answer answer{status, body.isEmpty() ? QJsonValue() : parsed(body)};
-    QCOMPARE(json::failureText(answer, u"Failed to load meetings"_s), expected);
-}
-
-void JsonReadTest::serverMessageKeepsPresentEmptyText()
-{
-    QCOMPARE(json::serverMessage(parsed(R"({"message":""})"), {"message"}),
-             std::optional<QString>(QString()));
-    QCOMPARE(json::serverMessage(parsed(R"({"message":null})"), {"message"}), std::nullopt);
-    QCOMPARE(json::serverMessage(parsed(R"("text")"), {"message"}), std::nullopt);
-    QCOMPARE(json::serverMessage(parsed(R"({"message":5})"), {"message"}), std::optional<QString>(u"5"_s));
 }
 
 void JsonReadTest::pathSegments_data()

@@ -226,7 +226,7 @@ void MeetingsProvidersTest::invitationFailureFailsTheFeeds()
                 _await(*c, feedWorkspaceCompaniesProvider);
             else
                 _await(*c, allMeetingsFeedProvider);
-        } catch (const HttpException& e) {
+        } catch (const ServerRefusal& e) {
             text = e.text();
         }
         QCOMPARE(text, u"Failed to load meetings (404)."_s);
