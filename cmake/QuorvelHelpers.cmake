@@ -11,6 +11,10 @@ set(QUORVEL_PCH_HEADERS
     <QCoroTask>
     <memory> <functional> <optional> <vector> <string>)
 
+# The same without the widget classes: for the layers below the screens (core, logic) and their tests.
+set(QUORVEL_LAYER_PCH_HEADERS ${QUORVEL_PCH_HEADERS})
+list(REMOVE_ITEM QUORVEL_LAYER_PCH_HEADERS <QWidget> <QLabel> <QPushButton> <QBoxLayout>)
+
 # Links a component against the libraries the whole project shares.
 function(quorvel_link_common target visibility)
     target_link_libraries(${target} ${visibility}
@@ -18,18 +22,100 @@ function(quorvel_link_common target visibility)
         QCoro6::Core QCoro6::Network QCoro6::WebSockets QCoro6::DBus)
 endfunction()
 
-# quorvel_add_test(<name> SOURCES a.cpp ... [LIBS ...] [LABELS unit|ui|system ...] [XVFB])
+# The same without QtWidgets: what the layers below the screens may use.
+function(quorvel_link_layer_common target visibility)
+    target_link_libraries(${target} ${visibility}
+        Qt6::Core Qt6::Gui Qt6::Network Qt6::DBus Qt6::Concurrent Qt6::WebSockets
+        QCoro6::Core QCoro6::Network QCoro6::WebSockets QCoro6::DBus)
+endfunction()
+
+# Whether Qt6::Widgets is reachable through the link interface of `item` (a target or a link item;
+# names inside generator expressions such as $<LINK_ONLY:x> count).
+function(_quorvel_reaches_widgets item out)
+    set(${out} FALSE PARENT_SCOPE)
+    # Files given by path name no target.
+    list(FILTER item EXCLUDE REGEX "^/")
+    string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" names "${item}")
+    foreach(name IN LISTS names)
+        if(name MATCHES "^Qt6?::Widgets$")
+            set(${out} TRUE PARENT_SCOPE)
+            return()
+        endif()
+        if(NOT TARGET ${name})
+            continue()
+        endif()
+        get_property(visited GLOBAL PROPERTY _QUORVEL_LAYER_VISITED)
+        if(name IN_LIST visited)
+            continue()
+        endif()
+        set_property(GLOBAL APPEND PROPERTY _QUORVEL_LAYER_VISITED ${name})
+        # What a target hands on to those that link it (a static library's private links included).
+        get_target_property(links ${name} INTERFACE_LINK_LIBRARIES)
+        foreach(link IN LISTS links)
+            if(link)
+                _quorvel_reaches_widgets("${link}" found)
+                if(found)
+                    set(${out} TRUE PARENT_SCOPE)
+                    return()
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
+
+function(_quorvel_check_layers_now)
+    get_property(layers GLOBAL PROPERTY _QUORVEL_LAYERS_TO_CHECK)
+    foreach(layer IN LISTS layers)
+        set_property(GLOBAL PROPERTY _QUORVEL_LAYER_VISITED ${layer})
+        # The layer's own links, private ones too, and through them what they hand on.
+        get_target_property(links ${layer} LINK_LIBRARIES)
+        _quorvel_reaches_widgets("${links}" found)
+        if(found)
+            message(FATAL_ERROR "${layer} links Qt6::Widgets (directly or through what it links); "
+                "widgets belong to the app layer")
+        endif()
+    endforeach()
+endfunction()
+
+# Refuses to configure when one of the given targets can reach QtWidgets. Checked once every target
+# exists (the end of the top-level folder), so later links are seen too.
+function(quorvel_check_layers)
+    get_property(pending GLOBAL PROPERTY _QUORVEL_LAYERS_TO_CHECK SET)
+    set_property(GLOBAL APPEND PROPERTY _QUORVEL_LAYERS_TO_CHECK ${ARGN})
+    if(NOT pending)
+        cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _quorvel_check_layers_now)
+    endif()
+endfunction()
+
+# quorvel_add_test(<name> SOURCES a.cpp ... [LIBS ...] [LABELS unit|ui|system ...] [XVFB]
+#                  [LAYER core|logic])
 # Registers a Qt Test executable with CTest. Widget tests run on the offscreen platform; an XVFB test
 # needs a real X server (scripts/test provides one) and keeps the DISPLAY it is given.
+# By default a test links the whole application library. A test of the layers below the screens says
+# so with LAYER: it then links only those layers' objects (core; or core and logic) and the test support
+# without widgets, and compiles without QtWidgets.
 function(quorvel_add_test name)
-    cmake_parse_arguments(T "XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "XVFB" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
     add_executable(${name} ${T_SOURCES})
     quorvel_warnings(${name})
-    target_link_libraries(${name} PRIVATE app quorvel_test_common Qt6::Test ${T_LIBS})
-    target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
+    if(NOT T_LAYER)
+        target_link_libraries(${name} PRIVATE app quorvel_test_common Qt6::Test ${T_LIBS})
+        target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
+    elseif(T_LAYER STREQUAL "core" OR T_LAYER STREQUAL "logic")
+        set(layers quorvel_core)
+        if(T_LAYER STREQUAL "logic")
+            list(APPEND layers quorvel_logic)
+        endif()
+        target_link_libraries(${name} PRIVATE ${layers} quorvel_test_support Qt6::Test ${T_LIBS})
+        target_precompile_headers(${name} REUSE_FROM quorvel_test_layer_pch)
+        # Its link interface is checked like the layers'.
+        quorvel_check_layers(${name})
+    else()
+        message(FATAL_ERROR "${name}: LAYER is core or logic, not ${T_LAYER}")
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)

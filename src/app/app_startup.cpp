@@ -2,7 +2,7 @@
 
 #include "app/vesk_mobile_app.h"
 #include "core/errors/system_error_reporter.h"
-#include "core/errors/system_error_widget.h"
+#include "core/widgets/system_error_widget.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
 #include "core/offline/local_database_factory.h"

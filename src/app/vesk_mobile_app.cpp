@@ -11,7 +11,7 @@
 #include "core/l10n/locale_controller.h"
 #include "core/network/http/dio_provider.h"
 #include "core/notifications/local_notifications.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/pip/pip_controller.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"

@@ -8,7 +8,7 @@
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/offline/local_database_factory.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"

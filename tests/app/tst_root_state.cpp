@@ -7,7 +7,7 @@
 #include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/notifications/local_notifications.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/platform/preference_store.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"

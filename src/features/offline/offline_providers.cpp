@@ -1,6 +1,6 @@
 #include "features/offline/offline_providers.h"
 
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 
 namespace quorvel {

@@ -2,7 +2,7 @@
 
 #include "core/config/shared_preferences_provider.h"
 #include "core/network/http/dio_provider.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 
 namespace quorvel {

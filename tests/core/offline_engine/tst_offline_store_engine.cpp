@@ -1,6 +1,6 @@
 #include "../offline/offline_test_support.h"
 #include "core/offline/offline_controller.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_crypto.h"
 #include "core/offline/offline_store.h"
 #include "core/offline/offline_store_backend.h"

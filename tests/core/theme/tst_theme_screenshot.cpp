@@ -1,6 +1,6 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
-#include "core/util/content_width_limiter.h"
+#include "core/widgets/content_width_limiter.h"
 
 #include <QApplication>
 #include <QButtonGroup>

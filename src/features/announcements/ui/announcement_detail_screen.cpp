@@ -4,7 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
-#include "core/util/content_width_limiter.h"
+#include "core/widgets/content_width_limiter.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon_view.h"

@@ -8,7 +8,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
-#include "core/util/content_width_limiter.h"
+#include "core/widgets/content_width_limiter.h"
 #include "core/util/meeting_link.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"

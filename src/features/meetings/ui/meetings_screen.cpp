@@ -3,7 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/clock.h"
-#include "core/util/responsive.h"
+#include "core/widgets/responsive.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_search_field.h"

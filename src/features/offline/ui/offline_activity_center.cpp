@@ -1,7 +1,7 @@
 #include "features/offline/ui/offline_activity_center.h"
 
 #include "core/l10n/l10n.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"

@@ -1,6 +1,6 @@
 #include "features/offline/ui/offline_status_chip.h"
 
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"

@@ -8,7 +8,7 @@
 #include "core/network/proxy_probe.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/platform/preference_store.h"
 #include "core/state/provider_container.h"
 #include "core/storage/secure_store_provider.h"

@@ -1,5 +1,5 @@
-#include "core/util/content_width_limiter.h"
-#include "core/util/responsive.h"
+#include "core/widgets/content_width_limiter.h"
+#include "core/widgets/responsive.h"
 
 #include <QTest>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/offline/local_database_factory.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/bottom_message_host.h"

@@ -6,7 +6,7 @@
 #include "core/network/http/http_client_exception.h"
 #include "core/network/http/status_interceptor.h"
 #include "core/offline/offline_controller.h"
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/offline/offline_test_support.h"
 #include "features/reviewpack/reviewpack_providers.h"

@@ -1,4 +1,4 @@
-#include "core/util/content_width_limiter.h"
+#include "core/widgets/content_width_limiter.h"
 
 #include <QEvent>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "core/util/responsive.h"
+#include "core/widgets/responsive.h"
 
 #include <QWidget>
 

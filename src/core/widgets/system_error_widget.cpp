@@ -1,4 +1,4 @@
-#include "core/errors/system_error_widget.h"
+#include "core/widgets/system_error_widget.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

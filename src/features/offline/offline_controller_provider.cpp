@@ -1,4 +1,4 @@
-#include "core/offline/offline_controller_provider.h"
+#include "features/offline/offline_controller_provider.h"
 
 #include "core/network/http/dio_provider.h"
 #include "core/offline/connectivity_stream.h"

@@ -5,17 +5,18 @@
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/network/http/shared_http_client.h"
 #include "core/network/proxy_config_provider.h"
-#include "core/offline/offline_controller_provider.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/async.h"
 #include "core/util/screen_tracker.h"
 #include "features/auth/auth_providers.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/workspaces/workspaces_providers.h"
 
 namespace quorvel {
 
-// Declared in core, where every repository reads it; defined here, where the application puts the
-// session and the workspace selection together, so that core never reaches into a feature.
+// Declared in core, where every repository reads it; defined here, beside the session it signs out of
+// and with the workspace selection, so that core never reaches into a feature and the features'
+// providers work without the screens.
 const Provider<std::shared_ptr<HttpClient>> dioProvider([](Ref& ref) {
     const QString baseUrl = ref.watch(apiBaseUrlProvider);
     // Watched so that saved proxy settings make a new client; the factory applies them.

@@ -1,0 +1,34 @@
+// The part of the theme that reaches into the widget toolkit (its style, palette and style sheet); the
+// rest of AppTheme (colours, fonts, the style sheet's text) is in core/theme, below the widgets.
+#include "core/theme/app_theme.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyle>
+#include <QStyleFactory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+void AppTheme::apply(const AppThemeData& theme)
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    ensureFontsLoaded();
+    // The toolkit's default font is the one the application had before any theme changed it.
+    static const QFont toolkitDefault = QApplication::font();
+    // Once: the style sheet wraps the style afterwards, so it cannot be asked which style it wraps.
+    static const bool fusion = [] {
+        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        return true;
+    }();
+    Q_UNUSED(fusion);
+    QApplication::setPalette(theme.palette());
+    QApplication::setFont(theme.font(toolkitDefault));
+    app->setStyleSheet(theme.styleSheet());
+    setDark(theme.dark);
+}
+
+} // namespace quorvel
