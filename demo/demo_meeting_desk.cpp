@@ -380,6 +380,13 @@ QJsonObject DemoMeetingDesk::_chainFor(const QString& meetingId, const QString& 
     return chain;
 }
 
+QJsonObject DemoMeetingDesk::chainFor(const QString& meetingId, const QString& email)
+{
+    if (_chain(meetingId).isEmpty())
+        return {};
+    return _chainFor(meetingId, email);
+}
+
 TestResponse DemoMeetingDesk::_approvalStatus(const RecordedRequest& r)
 {
     const QString id = r.params.value(u"id"_s);

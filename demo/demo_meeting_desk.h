@@ -34,6 +34,9 @@ public:
 
     DemoMeetingDesk(QList<DemoUser> users, TestOrgServer& server, FileReader read);
 
+    // The meeting's approval chain as `email` sees it now; empty when the meeting has none.
+    QJsonObject chainFor(const QString& meetingId, const QString& email);
+
 private:
     struct Row {
         QString email;

@@ -64,6 +64,10 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         std::make_unique<DemoResolutions>(*_server, [this](const QString& file) { return _fileBody(file); });
     _actions =
         std::make_unique<DemoActions>(*_server, [this](const QString& file) { return _fileBody(file); });
+    // After the file routes and the desk, whose chains decide the tasks' status.
+    _agendaReview = std::make_unique<DemoAgendaReview>(
+        _users, *_server, [this](const QString& file) { return _fileBody(file); },
+        [this](const QString& meetingId, const QString& email) { return _desk->chainFor(meetingId, email); });
 }
 
 DemoServer::~DemoServer() = default;

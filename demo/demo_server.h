@@ -2,6 +2,7 @@
 
 #include "demo_account.h"
 #include "demo_actions.h"
+#include "demo_agenda_review.h"
 #include "demo_meeting_desk.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
@@ -76,6 +77,7 @@ private:
     std::unique_ptr<DemoSurveys> _surveys;
     std::unique_ptr<DemoProfile> _profile;
     std::unique_ptr<DemoActions> _actions;
+    std::unique_ptr<DemoAgendaReview> _agendaReview;
 };
 
 } // namespace quorvel

@@ -404,6 +404,15 @@ QString localIso(const QDateTime& t)
     return local.toString(format);
 }
 
+QString localIsoWithOffset(const QDateTime& t)
+{
+    const QDateTime local = t.toTimeZone(systemZone());
+    const int offset = local.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return localIso(t) + (offset < 0 ? u'-' : u'+') +
+           u"%1:%2"_s.arg(minutes / 60, 2, 10, QChar(u'0')).arg(minutes % 60, 2, 10, QChar(u'0'));
+}
+
 namespace detail {
 
 void preload(const QJsonObject& o)

@@ -87,6 +87,9 @@ QDateTime startOfLocalDay(const QDateTime& t, int daysLater = 0);
 QString utcIso(const QDateTime& t);
 // ISO-8601 text of a time's local wall-clock reading, without a zone designator.
 QString localIso(const QDateTime& t);
+// The local wall-clock reading with its offset from UTC ("2026-12-14T15:07:00+03:00"), so a server in
+// another zone places it at the right instant.
+QString localIsoWithOffset(const QDateTime& t);
 
 // --- JSON held in text --------------------------------------------------------------------------------
 // The JSON document that a text value holds; undefined when the text is empty or is not JSON.

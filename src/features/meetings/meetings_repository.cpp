@@ -514,8 +514,9 @@ QCoro::Task<> MeetingsRepository::attachWhiteboard(QString meetingId)
 QCoro::Task<QString> MeetingsRepository::createQuickMeeting(QString title, QDateTime startAt, QDateTime endAt,
                                                             std::optional<QString> workspaceId)
 {
-    QJsonObject body{
-        {u"title"_s, title}, {u"startAt"_s, json::localIso(startAt)}, {u"endAt"_s, json::localIso(endAt)}};
+    QJsonObject body{{u"title"_s, title},
+                     {u"startAt"_s, json::localIsoWithOffset(startAt)},
+                     {u"endAt"_s, json::localIsoWithOffset(endAt)}};
     if (workspaceId && !workspaceId->isEmpty())
         body.insert(u"workspaceId"_s, *workspaceId);
     const ServerCall<QString> call{

@@ -105,7 +105,7 @@ public:
 
     // --- other -------------------------------------------------------------------------------------------
     QCoro::Task<> attachWhiteboard(QString meetingId);
-    // The new meeting's id. Times go as local wall time without a zone.
+    // The new meeting's id. Times go as local wall time with their offset from UTC.
     QCoro::Task<QString> createQuickMeeting(QString title, QDateTime startAt, QDateTime endAt,
                                             std::optional<QString> workspaceId);
 

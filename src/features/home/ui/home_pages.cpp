@@ -1,6 +1,7 @@
 #include "features/home/ui/home_pages.h"
 
 #include "core/l10n/l10n.h"
+#include "core/util/async.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/placeholder_page.h"
@@ -8,7 +9,9 @@
 #include "features/announcements/ui/announcements_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/home/home_navigation.h"
+#include "features/meetings/ui/agenda_review_screen.h"
 #include "features/meetings/ui/meetings_screen.h"
+#include "features/meetings/ui/quick_meeting.h"
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "features/profile/ui/profile_tab.h"
@@ -81,9 +84,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"actions")
         return new ActionsScreen(scope);
     if (key == u"agendareview")
-        return sideStandIn(
-            u"agendaReviewScreen"_s, u"Agenda Review"_s,
-            u"The agenda-review inbox comes here: the agendas waiting for the member's review."_s);
+        return new AgendaReviewScreen(scope);
     if (key == u"signtasks")
         return sideStandIn(u"signatureTasksScreen"_s, u"Signature Tasks"_s,
                            u"The member's signature tasks and reopen requests come here."_s);
@@ -115,14 +116,9 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     return nullptr;
 }
 
-void startQuickMeeting(QWidget* context, ProviderScope&)
+void startQuickMeeting(QWidget* context, ProviderScope& scope)
 {
-    if (PageNavigator* navigator = PageNavigator::of(context)) {
-        navigator->push(
-            sideStandIn(u"quickMeetingStandIn"_s, u"Quick meeting"_s,
-                        u"Starting a quick meeting comes here: title, optional company workspace, "
-                        "from and to; the meeting is then created and entered."_s));
-    }
+    spawn(quorvel::startQuickMeeting(context, scope));
 }
 
 void openAskQuorvel(QWidget* context, ProviderScope&)

@@ -132,4 +132,16 @@ void setGlyph(QPushButton* button, AppIcon::Glyph icon, std::function<QColor()> 
         button->setIcon(AppIcon::icon(icon, std::move(color)));
 }
 
+QPushButton* refreshButton(QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(u"refreshButton"_s);
+    button->setProperty("themeRole", u"textButton"_s);
+    button->setIcon(AppIcon::icon(AppIcon::refresh, [] { return KitPalette::current().primary; }));
+    button->setToolTip(L10n::t(u"Refresh"_s));
+    button->setAccessibleName(L10n::t(u"Refresh"_s));
+    button->setFixedSize(40, 40);
+    return button;
+}
+
 } // namespace quorvel::detail_parts

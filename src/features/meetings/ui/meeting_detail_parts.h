@@ -40,6 +40,8 @@ QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::
 AppIcon::Glyph buttonGlyph(AppIcon::Glyph glyph);
 // A button that adds the glyph before its label, in the colour of its text.
 void setGlyph(QPushButton* button, AppIcon::Glyph icon, std::function<QColor()> color);
+// The desktop's stand-in for a touch list's pull-down refresh: a round "Refresh" icon button.
+QPushButton* refreshButton(QWidget* parent);
 
 } // namespace detail_parts
 

@@ -552,12 +552,19 @@ void MeetingsRepositoryTest::requests_data()
         << QByteArray();
     QTest::newRow("attachWhiteboard") << u"attachWhiteboard"_s << meeting + "/attachments/whiteboard"
                                       << QString() << R"({"agendaItemIndex":0,"title":"Whiteboard"})"_ba;
-    QTest::newRow("createQuickMeeting in local wall time")
+    // Local wall time with the zone's offset, so the server places it at the right instant.
+    const int offset = QDateTime(QDate(2024, 5, 1), QTime(9, 30)).offsetFromUtc() / 60;
+    const QByteArray zone = (offset < 0 ? "-" : "+") +
+                            QByteArray::number(std::abs(offset) / 60).rightJustified(2, '0') + ":" +
+                            QByteArray::number(std::abs(offset) % 60).rightJustified(2, '0');
+    QTest::newRow("createQuickMeeting in local wall time with offset")
         << u"createQuickMeeting"_s << "/api/meetings/quick"_ba << QString()
-        << R"({"title":"Catch-up","startAt":"2024-05-01T09:30:00","endAt":"2024-05-01T10:00:00","workspaceId":"ws-1"})"_ba;
+        << R"({"title":"Catch-up","startAt":"2024-05-01T09:30:00{z}","endAt":"2024-05-01T10:00:00{z}","workspaceId":"ws-1"})"_ba
+               .replace("{z}", zone);
     QTest::newRow("createQuickMeeting empty workspace")
         << u"createQuickMeetingNoWorkspace"_s << "/api/meetings/quick"_ba << QString()
-        << R"({"title":"Catch-up","startAt":"2024-05-01T09:30:00","endAt":"2024-05-01T10:00:00"})"_ba;
+        << R"({"title":"Catch-up","startAt":"2024-05-01T09:30:00{z}","endAt":"2024-05-01T10:00:00{z}"})"_ba
+               .replace("{z}", zone);
 }
 
 void MeetingsRepositoryTest::requests()
