@@ -314,6 +314,7 @@ void AgendaReviewScreenTest::aClosedTaskPageReloadsTheInbox()
     QCOMPARE(page->task().meetingId, u"rev-1"_s);
     QCOMPARE(page->task().myActionableDecisionId, u"dec-1"_s);
     QCOMPARE(h.loads().size(), 1);
+    QTRY_VERIFY(!page->isLoading());
     h.stack->pop();
     QTRY_COMPARE(h.loads().size(), 2);
     QTRY_VERIFY(h.settled());
