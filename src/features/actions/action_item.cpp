@@ -1,36 +1,26 @@
 #include "features/actions/action_item.h"
 
 #include "core/util/json_read.h"
+#include "core/util/json_text_or.h"
 #include "features/actions/action_status.h"
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
-
-// Missing or null gives `fallback`; any other value its text, an empty text included.
-QString textOr(const QJsonObject& j, const char* key, const QString& fallback)
-{
-    const QJsonValue v = json::value(j, {key});
-    return v.isUndefined() ? fallback : json::text(v);
-}
-
-} // namespace
-
 ActionItem ActionItem::fromJson(const QJsonObject& j)
 {
     return {
         .id = json::text(j, {"id"}),
         .meetingId = json::text(j, {"meetingId"}),
-        .meetingTitle = textOr(j, "meetingTitle", u"-"_s),
+        .meetingTitle = json::textOr(j, "meetingTitle", u"-"_s),
         .title = json::text(j, {"title"}),
         .description = json::text(j, {"description"}),
         .ownerName = json::text(j, {"ownerName"}),
         .ownerEmail = json::text(j, {"ownerEmail"}),
         .priority = json::text(j, {"priority"}),
         .riskLevel = json::text(j, {"riskLevel"}),
-        .status = textOr(j, "status", u"Open"_s),
+        .status = json::textOr(j, "status", u"Open"_s),
         .dueDate = json::localDate(j, {"dueDate"}),
         .canEdit = json::flagOr(j, {"canEdit"}, true),
     };
