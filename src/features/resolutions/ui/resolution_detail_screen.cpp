@@ -387,31 +387,20 @@ void ResolutionDetailScreen::_lifecycleSection(const ResolutionDetails& d, QVBox
     if (d.canVote)
         _voteControls(d, column, host);
     if (d.canStartVoting) {
-        QPushButton* b =
-            actionButton(L10n::t(u"Start voting"_s), u"startVotingButton"_s, AppIcon::play, kBlue, host);
-        connect(b, &QPushButton::clicked, this, [this] { spawn(_start()); });
-        column->addWidget(b);
+        _hostButton(column, host, L10n::t(u"Start voting"_s), u"startVotingButton"_s, AppIcon::play, kBlue,
+                    &ResolutionDetailScreen::_start);
         column->addWidget(
             text(L10n::t(u"Opens the vote live for all eligible voters."_s), 12, QFont::Normal, muted, host));
     }
-    if (d.canEndVoting) {
-        QPushButton* b = actionButton(L10n::t(u"End voting"_s), u"endVotingButton"_s, AppIcon::close,
-                                      KitPalette::kRed, host);
-        connect(b, &QPushButton::clicked, this, [this] { spawn(_end()); });
-        column->addWidget(b);
-    }
-    if (d.canRecordDecision) {
-        QPushButton* b = actionButton(L10n::t(u"Record decision"_s), u"recordDecisionButton"_s, AppIcon::flag,
-                                      kBlue, host);
-        connect(b, &QPushButton::clicked, this, [this] { spawn(_recordDecision()); });
-        column->addWidget(b);
-    }
-    if (d.canVoteAgain) {
-        QPushButton* b = actionButton(L10n::t(u"Start another round"_s), u"voteAgainButton"_s,
-                                      AppIcon::refresh, std::nullopt, host);
-        connect(b, &QPushButton::clicked, this, [this] { spawn(_voteAgain()); });
-        column->addWidget(b);
-    }
+    if (d.canEndVoting)
+        _hostButton(column, host, L10n::t(u"End voting"_s), u"endVotingButton"_s, AppIcon::close,
+                    KitPalette::kRed, &ResolutionDetailScreen::_end);
+    if (d.canRecordDecision)
+        _hostButton(column, host, L10n::t(u"Record decision"_s), u"recordDecisionButton"_s, AppIcon::flag,
+                    kBlue, &ResolutionDetailScreen::_recordDecision);
+    if (d.canVoteAgain)
+        _hostButton(column, host, L10n::t(u"Start another round"_s), u"voteAgainButton"_s, AppIcon::refresh,
+                    std::nullopt, &ResolutionDetailScreen::_voteAgain);
     if (d.canVote || d.canStartVoting || d.canEndVoting || d.canRecordDecision || d.canVoteAgain)
         return;
     QString waiting;
@@ -432,6 +421,16 @@ void ResolutionDetailScreen::_lifecycleSection(const ResolutionDetails& d, QVBox
     KitText* message = text(waiting, 14, QFont::Normal, muted, host);
     message->setObjectName(u"waitingMessage"_s);
     column->addWidget(message);
+}
+
+void ResolutionDetailScreen::_hostButton(QVBoxLayout* column, QWidget* host, const QString& label,
+                                         const QString& objectName, AppIcon::Glyph icon,
+                                         std::optional<QRgb> fill,
+                                         QCoro::Task<> (ResolutionDetailScreen::*run)())
+{
+    QPushButton* b = actionButton(label, objectName, icon, fill, host);
+    connect(b, &QPushButton::clicked, this, [this, run] { spawn((this->*run)()); });
+    column->addWidget(b);
 }
 
 void ResolutionDetailScreen::_voteControls(const ResolutionDetails& d, QVBoxLayout* column, QWidget* host)
@@ -601,26 +600,32 @@ QCoro::Task<> ResolutionDetailScreen::_start()
 
 QCoro::Task<> ResolutionDetailScreen::_end()
 {
-    const QPointer<ResolutionDetailScreen> self(this);
-    const bool confirmed =
-        co_await _confirm(L10n::t(u"End voting?"_s),
-                          L10n::t(u"No more votes will be accepted. You can then record the decision."_s),
-                          L10n::t(u"End voting"_s));
-    if (!confirmed || !self)
-        co_return;
-    co_await _runHostAction(HostAction::end, L10n::t(u"Voting ended."_s));
+    // Named first: g++ 12 may destroy a temporary argument of an awaited call twice.
+    const QString title = L10n::t(u"End voting?"_s);
+    const QString text = L10n::t(u"No more votes will be accepted. You can then record the decision."_s);
+    const QString confirmLabel = L10n::t(u"End voting"_s);
+    const QString successText = L10n::t(u"Voting ended."_s);
+    co_await _confirmedHostAction(HostAction::end, title, text, confirmLabel, successText);
 }
 
 QCoro::Task<> ResolutionDetailScreen::_voteAgain()
 {
+    const QString title = L10n::t(u"Start another round?"_s);
+    const QString text = L10n::t(u"This clears all current ballots and re-opens voting."_s);
+    const QString confirmLabel = L10n::t(u"Start another round"_s);
+    const QString successText = L10n::t(u"A new voting round is open."_s);
+    co_await _confirmedHostAction(HostAction::voteAgain, title, text, confirmLabel, successText);
+}
+
+QCoro::Task<> ResolutionDetailScreen::_confirmedHostAction(HostAction action, QString title, QString text,
+                                                           QString confirmLabel, QString successText)
+{
     const QPointer<ResolutionDetailScreen> self(this);
-    const bool confirmed =
-        co_await _confirm(L10n::t(u"Start another round?"_s),
-                          L10n::t(u"This clears all current ballots and re-opens voting."_s),
-                          L10n::t(u"Start another round"_s));
+    const bool confirmed = co_await _confirm(title, text, confirmLabel);
     if (!confirmed || !self)
         co_return;
-    co_await _runHostAction(HostAction::voteAgain, L10n::t(u"A new voting round is open."_s));
+    const DecisionResult noDecision;
+    co_await _runHostAction(action, successText, noDecision);
 }
 
 QCoro::Task<> ResolutionDetailScreen::_recordDecision()

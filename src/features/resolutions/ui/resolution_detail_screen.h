@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/resolutions/resolution_details.h"
 #include "features/resolutions/ui/resolution_vote_form.h"
@@ -61,6 +62,9 @@ private:
 
     // `decision` only for HostAction::record.
     QCoro::Task<> _runHostAction(HostAction action, QString successText, DecisionResult decision = {});
+    // Asks first; runs the action only when the organiser confirms and the page is still there.
+    QCoro::Task<> _confirmedHostAction(HostAction action, QString title, QString text, QString confirmLabel,
+                                       QString successText);
     QCoro::Task<bool> _confirm(QString title, QString text, QString confirmLabel);
     void _reload();
     void _tick();
@@ -73,6 +77,10 @@ private:
     QWidget* _votersCard(const ResolutionDetails& d);
     QWidget* _actionPanel(const ResolutionDetails& d);
     void _lifecycleSection(const ResolutionDetails& d, QVBoxLayout* column, QWidget* host);
+    // A full-width organiser button that runs `run` when clicked.
+    void _hostButton(QVBoxLayout* column, QWidget* host, const QString& label, const QString& objectName,
+                     AppIcon::Glyph icon, std::optional<QRgb> fill,
+                     QCoro::Task<> (ResolutionDetailScreen::*run)());
     void _voteControls(const ResolutionDetails& d, QVBoxLayout* column, QWidget* host);
 
     ProviderScope& _scope;
