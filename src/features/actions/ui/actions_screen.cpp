@@ -6,7 +6,6 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
-#include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
@@ -20,6 +19,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/actions/action_editor.h"
 #include "features/actions/action_status.h"
@@ -79,26 +79,17 @@ void showBottomMessage(const QString& text)
 ActionsScreen::ActionsScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
 {
     setObjectName(u"actionsScreen"_s);
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     _tabs = new AppSegmentedTabs(
         {{u"open"_s, L10n::t(u"Open"_s)}, {u"done"_s, L10n::t(u"Done"_s)}, {u"all"_s, L10n::t(u"All"_s)}},
         _filter.tab, [this](const QString& tab) { selectTab(tab); });
-    column->addWidget(_tabs);
-    _priorityHolder = new QWidget;
-    _priorityRow = new QVBoxLayout(_priorityHolder);
-    _priorityRow->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_priorityHolder);
     _search =
         new AppSearchField(L10n::t(u"Search actions"_s), [this](const QString& text) { setSearch(text); });
-    column->addWidget(_search);
-    _body = new AsyncValueWidget;
-    _body->setOnRetry([this] { _scope.invalidate(actionsProvider); });
-    column->addWidget(_body, 1);
+    _frame = new ListScreenFrame({.tabRows = {_tabs},
+                                  .searchRow = _search,
+                                  .reload = [this] { _scope.invalidate(actionsProvider); },
+                                  .refreshOnF5 = false});
 
-    auto* page = new PageScaffold(L10n::t(u"Actions"_s), content, {new GuideButton(&guideSteps)});
+    auto* page = new PageScaffold(L10n::t(u"Actions"_s), _frame, {new GuideButton(&guideSteps)});
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(page);
@@ -136,7 +127,12 @@ void ActionsScreen::choosePriority(const QString& priority)
 
 AppFilterChip* ActionsScreen::priorityChip() const
 {
-    return _priorityHolder->findChild<AppFilterChip*>(u"priorityChip"_s);
+    return _frame->filterChip();
+}
+
+AsyncValueWidget* ActionsScreen::body() const
+{
+    return _frame->body();
 }
 
 QStringList ActionsScreen::listedGroups() const
@@ -161,7 +157,7 @@ void ActionsScreen::_render()
         _showPriorities(loaded->items);
     _groups.clear();
     _ids.clear();
-    _body->setValue(_value, [this](const ActionListResult& result) { return _list(result); });
+    _frame->body()->setValue(_value, [this](const ActionListResult& result) { return _list(result); });
     _placeNewActionButton();
 }
 
@@ -175,16 +171,13 @@ void ActionsScreen::_showPriorities(const QList<ActionItem>& actions)
         return;
     }
     _priorities = priorities;
-    while (QLayoutItem* item = _priorityRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    AppFilterChip* chip = nullptr;
+    if (!priorities.isEmpty()) {
+        chip = new AppFilterChip(AppIcon::flag, L10n::t(u"All priorities"_s), _filter.priority, priorities,
+                                 [this](const QString& value) { choosePriority(value); });
+        chip->setObjectName(u"priorityChip"_s);
     }
-    if (priorities.isEmpty())
-        return;
-    auto* chip = new AppFilterChip(AppIcon::flag, L10n::t(u"All priorities"_s), _filter.priority, priorities,
-                                   [this](const QString& value) { choosePriority(value); });
-    chip->setObjectName(u"priorityChip"_s);
-    _priorityRow->addWidget(new AppFilterBar({chip}));
+    _frame->setFilterChip(chip);
 }
 
 QWidget* ActionsScreen::_list(const ActionListResult& result)
@@ -258,7 +251,7 @@ QWidget* ActionsScreen::_groupHeader(const ActionGroup& group)
 
 QMenu* ActionsScreen::openStatusMenu(const QString& actionId)
 {
-    QWidget* list = _body->current();
+    QWidget* list = _frame->body()->current();
     for (ActionCard* card : list ? list->findChildren<ActionCard*>() : QList<ActionCard*>()) {
         if (card->action().id == actionId) {
             if (auto* button = qobject_cast<ActionStatusButton*>(card->statusWidget()))

@@ -12,7 +12,6 @@
 
 class QMenu;
 class QPushButton;
-class QVBoxLayout;
 
 namespace quorvel {
 
@@ -21,6 +20,7 @@ class AppFilterChip;
 class AppSearchField;
 class AppSegmentedTabs;
 class AsyncValueWidget;
+class ListScreenFrame;
 class ProviderScope;
 
 // The page "Actions": the user's action items grouped by meeting, with tabs for open and done items,
@@ -39,7 +39,7 @@ public:
     void setSearch(const QString& text);
     void choosePriority(const QString& priority);
 
-    AsyncValueWidget* body() const { return _body; }
+    AsyncValueWidget* body() const;
     AppSegmentedTabs* tabs() const { return _tabs; }
     // The priority chip, or null while no action has a priority.
     AppFilterChip* priorityChip() const;
@@ -72,10 +72,8 @@ private:
     AsyncValue<ActionListResult> _value;
     QStringList _priorities;
     AppSegmentedTabs* _tabs;
-    QWidget* _priorityHolder;
-    QVBoxLayout* _priorityRow;
     AppSearchField* _search;
-    AsyncValueWidget* _body;
+    ListScreenFrame* _frame;
     QPushButton* _newAction;
     QStringList _groups;
     QStringList _ids;

@@ -3,7 +3,6 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_card_title.h"
-#include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
@@ -15,15 +14,14 @@
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_palette.h"
-#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "features/announcements/announcement_filters.h"
 #include "features/announcements/announcements_providers.h"
 #include "features/announcements/ui/announcement_detail_screen.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -35,29 +33,35 @@ AnnouncementsScreen::AnnouncementsScreen(ProviderScope& scope, QWidget* parent)
     , _scope(scope)
 {
     setObjectName(u"announcementsScreen"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     _tabs = new AppSegmentedTabs(
         {{u"current"_s, L10n::t(u"Current"_s)},
          {u"archived"_s, L10n::t(u"Archived"_s)},
          {u"all"_s, L10n::t(u"All"_s)}},
         _status, [this](const QString& status) { selectStatus(status); }, AppSegmentedTabs::kFirstRowInsets,
         this);
-    column->addWidget(_tabs);
-    auto* chips = new QWidget(this);
-    _chipHolder = new QVBoxLayout(chips);
-    _chipHolder->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(chips);
     _search = new AppSearchField(
         L10n::t(u"Search announcements"_s), [this](const QString& text) { setSearchText(text); }, {},
         AppSearchField::kInsets, this);
-    column->addWidget(_search);
-    _body = new AsyncValueWidget(this);
-    _body->setObjectName(u"announcementsBody"_s);
-    _body->setOnRetry([this] { _scope.invalidate(announcementsProvider(_status)); });
-    column->addWidget(_body, 1);
+    _frame = new ListScreenFrame({.tabRows = {_tabs},
+                                  .searchRow = _search,
+                                  .reload = [this] { _scope.invalidate(announcementsProvider(_status)); },
+                                  .refreshOnF5 = true},
+                                 this);
+    _frame->body()->setObjectName(u"announcementsBody"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_frame);
     _watchStatus();
+}
+
+AppFilterChip* AnnouncementsScreen::groupChip() const
+{
+    return _frame->filterChip();
+}
+
+AsyncValueWidget* AnnouncementsScreen::body() const
+{
+    return _frame->body();
 }
 
 void AnnouncementsScreen::_watchStatus()
@@ -74,20 +78,8 @@ void AnnouncementsScreen::_show(const AsyncValue<AnnouncementsResponse>& value)
     // A failed reload keeps its old data for the frame, but no list is at hand for the filters.
     _loaded = value.hasValue() && !value.hasError();
     _items = _loaded ? value.value().items : QList<AnnouncementItem>();
-    _body->setValue(value, [this](const AnnouncementsResponse&) { return _buildContent(); });
+    _frame->body()->setValue(value, [this](const AnnouncementsResponse&) { return _frame->newListPage(); });
     _rebuild();
-}
-
-QWidget* AnnouncementsScreen::_buildContent()
-{
-    auto* scroll = new KitScrollArea;
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(12, 8, 12, 12);
-    layout->setSpacing(0);
-    scroll->setContent(list);
-    _listColumn = list;
-    return scroll;
 }
 
 void AnnouncementsScreen::_rebuild()
@@ -103,33 +95,20 @@ void AnnouncementsScreen::_rebuild()
 
 void AnnouncementsScreen::_rebuildChip()
 {
-    if (_filterBar) {
-        _filterBar->hide();
-        _filterBar->deleteLater();
-        _filterBar = nullptr;
-        _chip = nullptr;
+    AppFilterChip* chip = nullptr;
+    if (!_groups.isEmpty()) {
+        chip = new AppFilterChip(AppIcon::group, L10n::t(u"All groups"_s), _group, _groups,
+                                 [this](const QString& g) { setGroup(g); });
+        chip->setObjectName(u"announcementGroupChip"_s);
     }
-    if (_groups.isEmpty())
-        return;
-    _chip = new AppFilterChip(AppIcon::group, L10n::t(u"All groups"_s), _group, _groups,
-                              [this](const QString& g) { setGroup(g); });
-    _chip->setObjectName(u"announcementGroupChip"_s);
-    _filterBar = new AppFilterBar({_chip});
-    _chipHolder->addWidget(_filterBar);
+    _frame->setFilterChip(chip);
 }
 
 void AnnouncementsScreen::_fillList()
 {
-    if (!_listColumn || !_loaded)
+    QVBoxLayout* layout = _loaded ? _frame->clearedList() : nullptr;
+    if (!layout)
         return;
-    auto* layout = static_cast<QVBoxLayout*>(_listColumn->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     if (_shown.isEmpty()) {
         layout->addStretch(1);
         auto* empty = new EmptyState(
@@ -221,23 +200,13 @@ void AnnouncementsScreen::setGroup(const QString& group)
 
 void AnnouncementsScreen::refresh()
 {
-    _body->markRefresh();
-    _scope.invalidate(announcementsProvider(_status));
+    _frame->refresh();
 }
 
 void AnnouncementsScreen::open(const AnnouncementItem& item)
 {
     if (PageNavigator* navigator = PageNavigator::of(this))
         navigator->push(new AnnouncementDetailScreen(_scope, item));
-}
-
-void AnnouncementsScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

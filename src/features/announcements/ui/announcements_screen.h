@@ -7,15 +7,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace quorvel {
 
-class AppFilterBar;
 class AppFilterChip;
 class AppSearchField;
 class AppSegmentedTabs;
 class AsyncValueWidget;
+class ListScreenFrame;
 class ProviderScope;
 
 // The organisation's announcements under three tabs (current, archived, all), filtered by group and by
@@ -33,8 +31,8 @@ public:
     AppSegmentedTabs* tabs() const { return _tabs; }
     AppSearchField* searchField() const { return _search; }
     // Null while no group exists.
-    AppFilterChip* groupChip() const { return _chip; }
-    AsyncValueWidget* body() const { return _body; }
+    AppFilterChip* groupChip() const;
+    AsyncValueWidget* body() const;
 
     void selectStatus(const QString& status);
     void setSearchText(const QString& text);
@@ -43,16 +41,12 @@ public:
     void refresh();
     void open(const AnnouncementItem& item);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void _watchStatus();
     void _show(const AsyncValue<AnnouncementsResponse>& value);
     void _rebuild();
     void _rebuildChip();
     void _fillList();
-    QWidget* _buildContent();
     QWidget* _card(const AnnouncementItem& item);
 
     ProviderScope& _scope;
@@ -65,12 +59,8 @@ private:
     QList<AnnouncementItem> _shown;
 
     AppSegmentedTabs* _tabs;
-    QVBoxLayout* _chipHolder;
-    AppFilterBar* _filterBar = nullptr;
-    AppFilterChip* _chip = nullptr;
     AppSearchField* _search;
-    AsyncValueWidget* _body;
-    QPointer<QWidget> _listColumn;
+    ListScreenFrame* _frame;
     QPointer<ProviderSubscription> _subscription;
 };
 

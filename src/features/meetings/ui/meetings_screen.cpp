@@ -9,7 +9,7 @@
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
-#include "core/widgets/kit_palette.h"
+#include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "features/actions/actions_providers.h"
 #include "features/auth/auth_providers.h"
@@ -71,13 +71,7 @@ MeetingsScreen::MeetingsScreen(ProviderScope& scope, QWidget* parent) : QWidget(
     _chipRow = new QHBoxLayout(chips);
     _chipRow->setContentsMargins(0, 0, 8, 0);
     _chipRow->setSpacing(0);
-    _refreshButton = new QPushButton(chips);
-    _refreshButton->setObjectName(u"refreshButton"_s);
-    _refreshButton->setProperty("themeRole", u"textButton"_s);
-    _refreshButton->setIcon(AppIcon::icon(AppIcon::refresh, [] { return KitPalette::current().primary; }));
-    _refreshButton->setToolTip(L10n::t(u"Refresh"_s));
-    _refreshButton->setAccessibleName(L10n::t(u"Refresh"_s));
-    _refreshButton->setFixedSize(40, 40);
+    _refreshButton = ListScreenFrame::newRefreshButton(chips);
     connect(_refreshButton, &QPushButton::clicked, this, &MeetingsScreen::refresh);
     _chipRow->addStretch(1);
     _chipRow->addWidget(_refreshButton);

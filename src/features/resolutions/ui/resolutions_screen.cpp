@@ -15,6 +15,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/resolutions/resolution_labels.h"
@@ -46,22 +47,16 @@ QColor fixed(QRgb rgb)
 ResolutionsScreen::ResolutionsScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
 {
     setObjectName(u"resolutionsScreen"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
     _statusTabs = new AppSegmentedTabs(
         {{u"current"_s, L10n::t(u"Current"_s)},
          {u"past"_s, L10n::t(u"Past"_s)},
          {u"all"_s, L10n::t(u"All"_s)}},
         _status, [this](const QString& v) { setStatusFilter(v); }, AppSegmentedTabs::kFirstRowInsets, this);
     _statusTabs->setObjectName(u"statusTabs"_s);
-    column->addWidget(_statusTabs);
     _sourceTabs = new AppSegmentedTabs(
         {{u"meeting"_s, L10n::t(u"From a meeting"_s)}, {u"standalone"_s, L10n::t(u"Standalone"_s)}}, _source,
         [this](const QString& v) { setSourceFilter(v); }, AppSegmentedTabs::kSecondRowInsets, this);
     _sourceTabs->setObjectName(u"sourceTabs"_s);
-    column->addWidget(_sourceTabs);
 
     auto* searchRow = new QWidget(this);
     auto* searchLine = new QHBoxLayout(searchRow);
@@ -71,22 +66,19 @@ ResolutionsScreen::ResolutionsScreen(ProviderScope& scope, QWidget* parent) : QW
         L10n::t(u"Search resolutions"_s), [this](const QString& t) { setSearchText(t); }, {},
         AppSearchField::kInsets, searchRow);
     searchLine->addWidget(_searchField, 1);
-    // Pull-down refresh of a touch list, as a button on the desktop.
-    _refreshButton = new QPushButton(searchRow);
-    _refreshButton->setObjectName(u"refreshButton"_s);
-    _refreshButton->setProperty("themeRole", u"textButton"_s);
-    _refreshButton->setIcon(AppIcon::icon(AppIcon::refresh, [] { return KitPalette::current().primary; }));
-    _refreshButton->setToolTip(L10n::t(u"Refresh"_s));
-    _refreshButton->setAccessibleName(L10n::t(u"Refresh"_s));
-    _refreshButton->setFixedSize(40, 40);
+    _refreshButton = ListScreenFrame::newRefreshButton(searchRow);
     connect(_refreshButton, &QPushButton::clicked, this, &ResolutionsScreen::refresh);
     searchLine->addWidget(_refreshButton, 0, Qt::AlignBottom);
-    column->addWidget(searchRow);
 
-    _body = new AsyncValueWidget(this);
-    _body->setObjectName(u"resolutionsBody"_s);
-    _body->setOnRetry([this] { _scope.invalidate(resolutionsProvider(_status)); });
-    column->addWidget(_body, 1);
+    _frame = new ListScreenFrame({.tabRows = {_statusTabs, _sourceTabs},
+                                  .searchRow = searchRow,
+                                  .reload = [this] { _scope.invalidate(resolutionsProvider(_status)); },
+                                  .refreshOnF5 = false},
+                                 this);
+    _frame->body()->setObjectName(u"resolutionsBody"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_frame);
 
     scope.watch(this, myMeetingsFeedProvider, [this](const AsyncValue<QList<MeetingInvitation>>& feed) {
         _meetingTitles =
@@ -111,7 +103,7 @@ void ResolutionsScreen::_redraw()
 {
     if (!_last)
         return;
-    _body->setValue(*_last, [this](const ResolutionsResponse& r) { return _list(r); });
+    _frame->body()->setValue(*_last, [this](const ResolutionsResponse& r) { return _list(r); });
 }
 
 void ResolutionsScreen::setStatusFilter(const QString& status)
@@ -143,8 +135,12 @@ void ResolutionsScreen::setSearchText(const QString& text)
 
 void ResolutionsScreen::refresh()
 {
-    _body->markRefresh();
-    _scope.invalidate(resolutionsProvider(_status));
+    _frame->refresh();
+}
+
+AsyncValueWidget* ResolutionsScreen::listArea() const
+{
+    return _frame->body();
 }
 
 QWidget* ResolutionsScreen::_list(const ResolutionsResponse& response)

@@ -17,6 +17,7 @@ namespace quorvel {
 class AppSearchField;
 class AppSegmentedTabs;
 class AsyncValueWidget;
+class ListScreenFrame;
 class ProviderScope;
 class ProviderSubscription;
 struct MeetingInvitation;
@@ -36,7 +37,7 @@ public:
     void setSearchText(const QString& text);
     // Loads the list of the status filter again, keeping the current view until it arrives.
     void refresh();
-    AsyncValueWidget* listArea() const { return _body; }
+    AsyncValueWidget* listArea() const;
 
 private:
     void _watchList();
@@ -57,7 +58,7 @@ private:
     AppSegmentedTabs* _sourceTabs;
     AppSearchField* _searchField;
     QPushButton* _refreshButton;
-    AsyncValueWidget* _body;
+    ListScreenFrame* _frame;
     QPointer<ProviderSubscription> _listSubscription;
 };
 

@@ -3,7 +3,6 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_card_title.h"
-#include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
@@ -15,8 +14,8 @@
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_palette.h"
-#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "features/surveys/survey_figures.h"
 #include "features/surveys/surveys_providers.h"
@@ -25,7 +24,6 @@
 #include "features/surveys/ui/survey_take_screen.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -47,28 +45,34 @@ QColor green()
 SurveysScreen::SurveysScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
 {
     setObjectName(u"surveysScreen"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     _tabs = new AppSegmentedTabs(
         {{u"active"_s, L10n::t(u"Active"_s)},
          {u"completed"_s, L10n::t(u"Completed"_s)},
          {u"all"_s, L10n::t(u"All"_s)}},
         _tab, [this](const QString& tab) { selectTab(tab); }, AppSegmentedTabs::kFirstRowInsets, this);
-    column->addWidget(_tabs);
-    auto* chips = new QWidget(this);
-    _chipHolder = new QVBoxLayout(chips);
-    _chipHolder->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(chips);
     _search = new AppSearchField(
         L10n::t(u"Search surveys"_s), [this](const QString& text) { setSearchText(text); }, {},
         AppSearchField::kInsets, this);
-    column->addWidget(_search);
-    _body = new AsyncValueWidget(this);
-    _body->setObjectName(u"surveysBody"_s);
-    _body->setOnRetry([this] { _scope.invalidate(surveysProvider); });
-    column->addWidget(_body, 1);
+    _frame = new ListScreenFrame({.tabRows = {_tabs},
+                                  .searchRow = _search,
+                                  .reload = [this] { _scope.invalidate(surveysProvider); },
+                                  .refreshOnF5 = true},
+                                 this);
+    _frame->body()->setObjectName(u"surveysBody"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_frame);
     scope.watch(this, surveysProvider, &SurveysScreen::_show);
+}
+
+AppFilterChip* SurveysScreen::workspaceChip() const
+{
+    return _frame->filterChip();
+}
+
+AsyncValueWidget* SurveysScreen::body() const
+{
+    return _frame->body();
 }
 
 void SurveysScreen::_show(const AsyncValue<SurveysResponse>& value)
@@ -76,20 +80,8 @@ void SurveysScreen::_show(const AsyncValue<SurveysResponse>& value)
     // A failed reload keeps its old data for the frame, but no list is at hand for the filters.
     _loaded = value.hasValue() && !value.hasError();
     _items = _loaded ? value.value().items : QList<SurveyItem>();
-    _body->setValue(value, [this](const SurveysResponse&) { return _buildContent(); });
+    _frame->body()->setValue(value, [this](const SurveysResponse&) { return _frame->newListPage(); });
     _rebuild();
-}
-
-QWidget* SurveysScreen::_buildContent()
-{
-    auto* scroll = new KitScrollArea;
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(12, 8, 12, 12);
-    layout->setSpacing(0);
-    scroll->setContent(list);
-    _listColumn = list;
-    return scroll;
 }
 
 void SurveysScreen::_rebuild()
@@ -105,33 +97,20 @@ void SurveysScreen::_rebuild()
 
 void SurveysScreen::_rebuildChip()
 {
-    if (_filterBar) {
-        _filterBar->hide();
-        _filterBar->deleteLater();
-        _filterBar = nullptr;
-        _chip = nullptr;
+    AppFilterChip* chip = nullptr;
+    if (!_options.isEmpty()) {
+        chip = new AppFilterChip(AppIcon::folder, L10n::t(u"All workspaces"_s), _workspace, _options,
+                                 [this](const QString& v) { setWorkspace(v); });
+        chip->setObjectName(u"surveyWorkspaceChip"_s);
     }
-    if (_options.isEmpty())
-        return;
-    _chip = new AppFilterChip(AppIcon::folder, L10n::t(u"All workspaces"_s), _workspace, _options,
-                              [this](const QString& v) { setWorkspace(v); });
-    _chip->setObjectName(u"surveyWorkspaceChip"_s);
-    _filterBar = new AppFilterBar({_chip});
-    _chipHolder->addWidget(_filterBar);
+    _frame->setFilterChip(chip);
 }
 
 void SurveysScreen::_fillList()
 {
-    if (!_listColumn || !_loaded)
+    QVBoxLayout* layout = _loaded ? _frame->clearedList() : nullptr;
+    if (!layout)
         return;
-    auto* layout = static_cast<QVBoxLayout*>(_listColumn->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
     if (_shown.isEmpty()) {
         layout->addSpacing(kEmptyTop);
         auto* empty = new EmptyState(AppIcon::checklist, _query.isEmpty()
@@ -229,8 +208,7 @@ void SurveysScreen::setWorkspace(const QString& workspace)
 
 void SurveysScreen::refresh()
 {
-    _body->markRefresh();
-    _scope.invalidate(surveysProvider);
+    _frame->refresh();
 }
 
 void SurveysScreen::open(const SurveyItem& item)
@@ -242,15 +220,6 @@ void SurveysScreen::open(const SurveyItem& item)
         navigator->push(new SurveyResultsScreen(_scope, item.id, item.title));
     else
         navigator->push(new SurveyTakeScreen(_scope, item.id, item.title));
-}
-
-void SurveysScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

@@ -3,19 +3,15 @@
 #include "core/state/async_value.h"
 #include "features/surveys/survey_item.h"
 
-#include <QPointer>
 #include <QWidget>
-
-class QHBoxLayout;
-class QVBoxLayout;
 
 namespace quorvel {
 
-class AppFilterBar;
 class AppFilterChip;
 class AppSearchField;
 class AppSegmentedTabs;
 class AsyncValueWidget;
+class ListScreenFrame;
 class ProviderScope;
 
 // The member's surveys: tabs by completion, a workspace filter and a search by title, one card per
@@ -34,8 +30,8 @@ public:
     AppSegmentedTabs* tabs() const { return _tabs; }
     AppSearchField* searchField() const { return _search; }
     // Null while no workspace option exists.
-    AppFilterChip* workspaceChip() const { return _chip; }
-    AsyncValueWidget* body() const { return _body; }
+    AppFilterChip* workspaceChip() const;
+    AsyncValueWidget* body() const;
 
     void selectTab(const QString& tab);
     void setSearchText(const QString& text);
@@ -45,15 +41,11 @@ public:
     // Opens the page of one survey, as tapping its card does.
     void open(const SurveyItem& item);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void _show(const AsyncValue<SurveysResponse>& value);
     void _rebuild();
     void _rebuildChip();
     void _fillList();
-    QWidget* _buildContent();
     QWidget* _card(const SurveyItem& item);
 
     ProviderScope& _scope;
@@ -66,12 +58,8 @@ private:
     QList<SurveyItem> _shown;
 
     AppSegmentedTabs* _tabs;
-    QVBoxLayout* _chipHolder;
-    AppFilterBar* _filterBar = nullptr;
-    AppFilterChip* _chip = nullptr;
     AppSearchField* _search;
-    AsyncValueWidget* _body;
-    QPointer<QWidget> _listColumn;
+    ListScreenFrame* _frame;
 };
 
 } // namespace quorvel
