@@ -47,23 +47,25 @@ protected:
 
 } // namespace
 
-KitModalSheet* KitModalSheet::open(QWidget* context, QWidget* content, double maxHeightShare)
+KitModalSheet* KitModalSheet::open(QWidget* context, QWidget* content, KitSheetHeight height)
 {
     QWidget* window = context ? context->window() : nullptr;
     if (!window)
         throw std::runtime_error("There is no window to open the sheet over");
-    auto* sheet = new KitModalSheet(window, content, maxHeightShare);
+    auto* sheet = new KitModalSheet(window, content, height);
     sheet->show();
     sheet->raise();
     sheet->setFocus();
     return sheet;
 }
 
-KitModalSheet::KitModalSheet(QWidget* window, QWidget* content, double maxHeightShare)
+KitModalSheet::KitModalSheet(QWidget* window, QWidget* content, KitSheetHeight height)
     : QWidget(window)
     , _panel(new SheetPanel(this))
     , _content(content)
-    , _maxHeightShare(maxHeightShare)
+    , _maxShare(height.max)
+    , _minShare(height.min)
+    , _share(height.start ? std::clamp(*height.start, height.min, height.max) : 0)
 {
     setObjectName(u"kitModalSheet"_s);
     // Takes the focus for Escape, but is no stop of its own on the Tab path.
@@ -105,7 +107,7 @@ void KitModalSheet::_place()
     QWidget* window = parentWidget();
     setGeometry(window->rect());
     const int width = std::min(kMaxWidth, window->width());
-    const int maxHeight = int(window->height() * _maxHeightShare);
+    const int maxHeight = int(window->height() * _maxShare);
     const int wanted = _panel->layout()->hasHeightForWidth() ? _panel->layout()->heightForWidth(width)
                                                              : _panel->sizeHint().height();
     const int height = _share > 0 ? int(std::lround(window->height() * _share)) : std::min(maxHeight, wanted);
@@ -119,14 +121,6 @@ bool KitModalSheet::eventFilter(QObject* watched, QEvent* event)
     if (windowResized || contentChanged)
         _place();
     return QWidget::eventFilter(watched, event);
-}
-
-void KitModalSheet::setHeightRange(double start, double min, double max)
-{
-    _minShare = min;
-    _maxShare = max;
-    _share = std::clamp(start, min, max);
-    _place();
 }
 
 void KitModalSheet::mousePressEvent(QMouseEvent* event)

@@ -528,7 +528,8 @@ QCoro::Task<std::optional<ActionItemDraft>> showActionItemDialog(QWidget* contex
         co_return co_await repository->activeUsers();
     };
     auto* sheet = new ActionItemSheet(options, *scope.read(sessionClockProvider), loader);
-    QPointer<KitModalSheet> modal = KitModalSheet::open(context, sheet, ActionItemSheet::kMaxHeightShare);
+    QPointer<KitModalSheet> modal =
+        KitModalSheet::open(context, sheet, KitSheetHeight::fitting(ActionItemSheet::kMaxHeightShare));
     auto result = std::make_shared<std::optional<ActionItemDraft>>();
     QObject::connect(sheet, &ActionItemSheet::finished, modal, [result, sheet, modal] {
         *result = sheet->result();

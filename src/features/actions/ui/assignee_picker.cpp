@@ -48,8 +48,9 @@ void AssigneePicker::showRows(const QString& search)
 QCoro::Task<std::optional<ActionAssignee>> AssigneePicker::choose(QWidget* context,
                                                                   QList<ActionAssignee> directory)
 {
-    co_return co_await pickInSheet<ActionAssignee>(context, new AssigneePicker(std::move(directory)),
-                                                   kMaxHeightShare);
+    auto* picker = new AssigneePicker(std::move(directory));
+    const KitSheetHeight height = KitSheetHeight::fitting(kMaxHeightShare);
+    co_return co_await pickInSheet<ActionAssignee>(context, picker, height);
 }
 
 } // namespace quorvel

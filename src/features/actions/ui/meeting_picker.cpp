@@ -62,7 +62,8 @@ QCoro::Task<std::optional<MeetingInvitation>> MeetingPicker::choose(QWidget* con
         if (KitModalSheet* sheet = KitModalSheet::of(picker))
             sheet->dismiss();
     });
-    co_return co_await pickInSheet<MeetingInvitation>(context, picker, KitModalSheet::kDefaultMaxHeightShare);
+    const KitSheetHeight height;
+    co_return co_await pickInSheet<MeetingInvitation>(context, picker, height);
 }
 
 } // namespace quorvel

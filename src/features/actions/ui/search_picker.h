@@ -50,9 +50,9 @@ private:
 // Opens `picker` in a sheet over the window of `context` and gives what its `chosen` signal carried,
 // or none when the sheet was closed without a choice.
 template <class T, class Picker>
-QCoro::Task<std::optional<T>> pickInSheet(QWidget* context, Picker* picker, double maxHeightShare)
+QCoro::Task<std::optional<T>> pickInSheet(QWidget* context, Picker* picker, KitSheetHeight height)
 {
-    QPointer<KitModalSheet> sheet = KitModalSheet::open(context, picker, maxHeightShare);
+    QPointer<KitModalSheet> sheet = KitModalSheet::open(context, picker, height);
     auto result = std::make_shared<std::optional<T>>();
     QObject::connect(picker, &Picker::chosen, sheet, [result, sheet](const T& value) {
         *result = value;

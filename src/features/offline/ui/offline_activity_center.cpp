@@ -227,9 +227,10 @@ QCoro::Task<> OfflineActivitySheet::confirmClear()
 QCoro::Task<> showOfflineActivityCenter(QWidget* context, ProviderScope& scope, Clock* clock)
 {
     auto* sheet = new OfflineActivitySheet(scope, clock);
-    KitModalSheet* modal = KitModalSheet::open(context, sheet);
-    modal->setHeightRange(OfflineActivitySheet::kStartShare, OfflineActivitySheet::kMinShare,
-                          OfflineActivitySheet::kMaxShare);
+    KitModalSheet* modal = KitModalSheet::open(context, sheet,
+                                               KitSheetHeight::draggable(OfflineActivitySheet::kStartShare,
+                                                                         OfflineActivitySheet::kMinShare,
+                                                                         OfflineActivitySheet::kMaxShare));
     co_await signalOrGone(modal, &KitModalSheet::closed);
 }
 

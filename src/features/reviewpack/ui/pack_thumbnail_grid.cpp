@@ -237,9 +237,10 @@ void showPackThumbnails(QWidget* context, int currentPage, std::shared_ptr<PdfDo
                                            if (onPick)
                                                onPick(page);
                                        });
-    *sheet = KitModalSheet::open(context, grid);
-    (*sheet)->setHeightRange(PackThumbnailGrid::kOpenShare, PackThumbnailGrid::kMinShare,
-                             PackThumbnailGrid::kMaxShare);
+    *sheet = KitModalSheet::open(context, grid,
+                                 KitSheetHeight::draggable(PackThumbnailGrid::kOpenShare,
+                                                           PackThumbnailGrid::kMinShare,
+                                                           PackThumbnailGrid::kMaxShare));
 }
 
 } // namespace quorvel
