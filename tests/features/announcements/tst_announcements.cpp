@@ -20,6 +20,7 @@
 #include "features/announcements/ui/announcements_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
 
@@ -69,11 +70,8 @@ AnnouncementItem firstItem()
     return AnnouncementItem::fromJson(listJson(u"current"_s).value(u"items"_s).toArray().first().toObject());
 }
 
-struct Harness {
+struct Harness : PageWindow {
     MemberScope member{memberSession(u"Amira Haddad"_s)};
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
 
     Harness()
@@ -86,29 +84,15 @@ struct Harness {
             return TestResponse::bytes("bytes of " + r.params.value(u"index"_s).toUtf8(),
                                        "application/octet-stream");
         });
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(900, 900);
-        window.show();
+        showWindow(QSize(900, 900));
     }
     ~Harness()
     {
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
         PlatformRegistry::instance().clear();
     }
 
     TestOrgServer& server() { return member.server; }
-    QString message() const { return messages->currentMessage(); }
-    template <class T> T* push(T* page)
-    {
-        stack->push(page);
-        return page;
-    }
     QStringList openedNames() const
     {
         QStringList names;
@@ -231,12 +215,7 @@ void AnnouncementsTest::listGroupsSearchAndTabs()
     QCOMPARE(h.stack->top()->findChild<AppInfoRow*>(u"announcementAttachmentCount"_s)->text(),
              u"6 attachment(s)"_s);
 
-    QMenu* menu = list->groupChip()->openMenu();
-    for (QAction* a : menu->actions()) {
-        if (a->data().toString() == u"Board"_s)
-            a->trigger();
-    }
-    menu->close();
+    chooseFromMenu(list->groupChip(), u"Board"_s);
     QCOMPARE(ids(list->shown()), (QStringList{u"a1"_s, u"a2"_s}));
 
     // A search in lower case finds a word of the message written in capitals.

@@ -17,6 +17,7 @@
 #include "features/surveys/ui/surveys_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
 
@@ -105,11 +106,8 @@ QJsonObject resultsJson(int respondents, int recipients)
     return r;
 }
 
-struct Harness {
+struct Harness : PageWindow {
     MemberScope member{memberSession(u"Amira Haddad"_s)};
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
 
     Harness()
@@ -118,61 +116,17 @@ struct Harness {
         member.server.routeJson("GET", kList, listJson());
         member.server.routeJson("GET", kDetails, detailsJson());
         member.server.routeJson("GET", kResults, resultsJson(5, 8));
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(900, 1000);
-        window.show();
+        settleBeforeFinding = true;
+        showWindow(QSize(900, 1000));
     }
     ~Harness()
     {
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
         PlatformRegistry::instance().clear();
     }
 
     TestOrgServer& server() { return member.server; }
     ProviderScope& scope() { return *member.scope; }
-    QString message() const { return messages->currentMessage(); }
-
-    template <class T> T* push(T* page)
-    {
-        stack->push(page);
-        return page;
-    }
-    // Lets the queued showing of new widgets and the deletion of replaced ones happen.
-    static void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <class T = QWidget> T* shown(const QString& name) const
-    {
-        settle();
-        for (T* w : stack->top()->findChildren<T*>(name)) {
-            if (w->isVisibleTo(stack->top()))
-                return w;
-        }
-        return nullptr;
-    }
-    // The texts of the shown kit texts and info rows of this name, in order.
-    QStringList texts(const QString& name) const
-    {
-        settle();
-        QStringList out;
-        for (QWidget* w : stack->top()->findChildren<QWidget*>(name)) {
-            if (!w->isVisibleTo(stack->top()))
-                continue;
-            if (auto* t = qobject_cast<KitText*>(w))
-                out.append(t->text());
-            else if (auto* row = qobject_cast<AppInfoRow*>(w))
-                out.append(row->text());
-        }
-        return out;
-    }
     void clearSearch(QLineEdit* field)
     {
         field->selectAll();
@@ -186,20 +140,6 @@ QStringList ids(const QList<SurveyItem>& items)
     for (const SurveyItem& s : items)
         out.append(s.id);
     return out;
-}
-
-void chooseFromMenu(AppFilterChip* chip, const QString& value)
-{
-    QMenu* menu = chip->openMenu();
-    QVERIFY(menu);
-    for (QAction* a : menu->actions()) {
-        if (!a->isSeparator() && a->data().toString() == value) {
-            a->trigger();
-            menu->close();
-            return;
-        }
-    }
-    QFAIL(qPrintable(u"no menu entry "_s + value));
 }
 
 } // namespace

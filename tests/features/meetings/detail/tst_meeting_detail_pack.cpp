@@ -19,6 +19,7 @@
 #include "features/settings/settings_providers.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -66,12 +67,9 @@ MeetingInvitation invitation(const Spec& s)
 
 // The page in a navigator, against the test organisation server, with the real offline store in a
 // temporary folder and a private preference file.
-struct Harness {
+struct Harness : PageWindow {
     QTemporaryDir storeFolder;
     MemberScope member;
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
     QPointer<MeetingDetailScreen> page;
 
     explicit Harness(const std::function<void(TestOrgServer&)>& prepare = {})
@@ -106,21 +104,10 @@ struct Harness {
             qWarning("offline store: %s", e.what());
         }
 
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(900, 1300);
-        window.show();
+        showWindow(QSize(900, 1300));
     }
 
-    ~Harness()
-    {
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
-    }
+    ~Harness() { closePages(); }
 
     TestOrgServer& server() { return member.server; }
     ProviderScope& scope() { return *member.scope; }
@@ -130,25 +117,9 @@ struct Harness {
     MeetingDetailScreen* open(const Spec& s = {}, std::optional<AdditionalAccessGrant> grant = {})
     {
         page = new MeetingDetailScreen(scope(), invitation(s), std::move(grant));
-        stack->push(page);
-        return page;
+        return PageWindow::open(page.data());
     }
 
-    QWidget* shown(const QString& name) const
-    {
-        for (QWidget* w : page->findChildren<QWidget*>(name)) {
-            if (w->isVisibleTo(page))
-                return w;
-        }
-        return nullptr;
-    }
-    QPushButton* button(const QString& name) const { return qobject_cast<QPushButton*>(shown(name)); }
-    QString text(const QString& name) const
-    {
-        auto* t = qobject_cast<KitText*>(shown(name));
-        return t ? t->text() : QString();
-    }
-    QString message() const { return messages->currentMessage(); }
     int downloads() { return int(waitTask(store().listDownloadedMeetings()).size()); }
 
     static MeetingChangesSheet* sheet()

@@ -18,6 +18,7 @@
 #include "features/meetings/ui/meeting_link_resolver_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -139,12 +140,9 @@ public:
 
 // The page in a navigator over a list page, against the test organisation server and its hub, signed
 // in as Sofia.
-struct Harness {
+struct Harness : PageWindow {
     std::shared_ptr<MeetingRealtimeService> realtime;
     MemberScope member;
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
     QPointer<MeetingDetailScreen> page;
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
 
@@ -183,27 +181,12 @@ struct Harness {
         realtime->start();
         PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName), launcher);
 
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(1000, 1100);
-        window.show();
+        showWindow(QSize(1000, 1100));
     }
 
     ~Harness()
     {
-        QList<QPointer<QDialog>> dialogs;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(w))
-                dialogs.append(d);
-        }
-        for (const QPointer<QDialog>& d : dialogs)
-            delete d.data();
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
         PlatformRegistry::instance().clear();
     }
 
@@ -212,53 +195,10 @@ struct Harness {
     MeetingDetailScreen* open(const MeetingInvitation& m, std::optional<AdditionalAccessGrant> grant = {})
     {
         page = new MeetingDetailScreen(*member.scope, m, std::move(grant));
-        stack->push(page);
-        return page;
+        return PageWindow::open(page.data());
     }
 
     template <class T = QWidget> T* find(const QString& name) const { return page->findChild<T*>(name); }
-    // Shown and not on its way out with a replaced part of the page.
-    QWidget* shown(const QString& name) const
-    {
-        for (QWidget* w : page->findChildren<QWidget*>(name)) {
-            if (w->isVisibleTo(page))
-                return w;
-        }
-        return nullptr;
-    }
-    QPushButton* button(const QString& name) const { return qobject_cast<QPushButton*>(shown(name)); }
-    QString text(const QString& name) const
-    {
-        auto* t = qobject_cast<KitText*>(shown(name));
-        return t ? t->text() : QString();
-    }
-    QString message() const { return messages->currentMessage(); }
-
-    void click(const QString& name)
-    {
-        QPushButton* b = button(name);
-        QVERIFY2(b, qPrintable(name));
-        QVERIFY2(b->isEnabled(), qPrintable(name));
-        b->click();
-    }
-
-    template <class D> static D* dialog(const QString& name = {})
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<D*>(w);
-                d && d->isVisible() && (name.isEmpty() || d->objectName() == name))
-                return d;
-        }
-        return nullptr;
-    }
-    static void answer(const QString& dialogName, const QString& button)
-    {
-        auto* d = dialog<ChoiceDialog>(dialogName);
-        QVERIFY(d);
-        auto* b = d->findChild<QPushButton*>(button);
-        QVERIFY(b);
-        b->click();
-    }
 
     QList<RecordedRequest> posts(const QString& path) const { return member.server.requests("POST", path); }
 };

@@ -21,6 +21,7 @@
 #include "features/settings/settings_providers.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -103,14 +104,11 @@ QJsonObject liveResolution()
                   {"fullName":"Sofia Lindqvist","hasVoted":true,"choice":""}]})");
 }
 
-struct Harness {
+struct Harness : testing::PageWindow {
     testing::OfflineStoreFixture offline;
     std::shared_ptr<OfflineStore> store;
     std::unique_ptr<testing::MemberScope> member;
     ManualClock clock{QDateTime(QDate(2026, 12, 14), QTime(9, 0), Qt::UTC)};
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
     QPointer<ResolutionDetailScreen> page;
     QJsonObject details = liveResolution();
     QJsonObject settings;
@@ -128,27 +126,12 @@ struct Harness {
                        [this](const RecordedRequest&) { return TestResponse::json(details); });
         server().route("GET", kSettings,
                        [this](const RecordedRequest&) { return TestResponse::json(settings); });
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(1000, 1300);
-        window.show();
+        showWindow(QSize(1000, 1300));
     }
 
     ~Harness()
     {
-        QList<QPointer<QDialog>> dialogs;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<QDialog*>(w))
-                dialogs.append(d);
-        }
-        for (const QPointer<QDialog>& d : dialogs)
-            delete d.data();
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
         member.reset();
         store.reset();
         offline.tearDown();
@@ -160,8 +143,7 @@ struct Harness {
     {
         page =
             new ResolutionDetailScreen(*member->scope, id, u"Resolution"_s, u"current"_s, pollLive, &clock);
-        stack->push(page);
-        return page;
+        return PageWindow::open(page.data());
     }
 
     bool loaded() const
@@ -171,40 +153,16 @@ struct Harness {
                page->findChild<QWidget*>(u"actionPanel"_s);
     }
 
-    QWidget* shown(const QString& name) const
-    {
-        for (QWidget* w : page->findChildren<QWidget*>(name)) {
-            if (w->isVisibleTo(page))
-                return w;
-        }
-        return nullptr;
-    }
-    QPushButton* button(const QString& name) const { return qobject_cast<QPushButton*>(shown(name)); }
-    QString text(const QString& name) const
-    {
-        auto* t = qobject_cast<KitText*>(shown(name));
-        return t ? t->text() : QString();
-    }
     int detailReads() const { return int(member->server.requests("GET", kDetails).size()); }
     QList<RecordedRequest> posts(const QString& step) const
     {
         return member->server.requests("POST", kDetails + u'/' + step);
     }
 
-    template <class D> static D* dialog()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<D*>(w); d && d->isVisible())
-                return d;
-        }
-        return nullptr;
-    }
     static void choose(const QString& buttonName)
     {
         QTRY_VERIFY(dialog<ChoiceDialog>());
-        auto* b = dialog<ChoiceDialog>()->findChild<QPushButton*>(buttonName);
-        QVERIFY(b);
-        b->click();
+        answer({}, buttonName);
     }
 };
 
@@ -435,6 +393,8 @@ void ResolutionScreensTest::formKeepsTypedAnswersAcrossPolls()
         QByteArray(
             R"({"choice":"yes","note":"","answersJson":"{\"q-name\":\"A. Haddad\",)"
             R"(\"q-papers\":[\"Accounts\",\"Paper 4.2\"],\"q-papers__comment\":\"\",\"q-score\":\"3\"}"})"));
+    // The vote ends before the page and the scope it reads go with the harness.
+    QTRY_VERIFY(!h.page->isBusy());
 }
 
 void ResolutionScreensTest::pollingSkippedWhileVoting()

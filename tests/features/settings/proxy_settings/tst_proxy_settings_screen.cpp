@@ -18,6 +18,7 @@
 #include "org_server/test_org_server.h"
 #include "support/accessibility_check.h"
 #include "support/fake_secure_store.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
@@ -79,7 +80,7 @@ private:
 
 // The page on a navigator over a start page, in a window with the bottom-message host, against the
 // test organisation server as the current server address.
-struct Harness {
+struct Harness : testing::PageWindow {
     TestOrgServer server;
     testing::TestProxy proxy;
     QTemporaryDir folder;
@@ -87,9 +88,6 @@ struct Harness {
     Gate gate;
     std::shared_ptr<GatedSecureStorage> keyring = std::make_shared<GatedSecureStorage>(&gate);
     std::unique_ptr<ProviderScope> scope;
-    QWidget window;
-    PageStack* stack;
-    BottomMessageHost* messages;
     QPointer<ProxySettingsScreen> page;
 
     explicit Harness(const ProxyConfig& saved = {})
@@ -100,23 +98,14 @@ struct Harness {
         scope = std::make_unique<ProviderScope>(std::vector<ProviderOverride>{
             sharedPreferencesProvider.overrideWithValue(preferences),
             secureStoreProvider.overrideWithValue(std::make_shared<SecureStore>(keyring))});
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        page = new ProxySettingsScreen(*scope);
-        stack->push(page);
-        window.resize(520, 860);
-        window.show();
+        page = push(new ProxySettingsScreen(*scope));
+        showWindow(QSize(520, 860));
     }
 
     ~Harness()
     {
         // The page goes before the container it reads from.
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
     }
 
     void fill(const QString& host, const QString& port, const QString& user = {},
@@ -133,8 +122,6 @@ struct Harness {
         type(page->userField(), user);
         type(page->passwordField(), password);
     }
-
-    QString message() const { return messages->currentMessage(); }
 
     // Ends a probe held by a route that never answers: the connection closes, and so does the one
     // request the network layer repeats after it.
