@@ -905,6 +905,10 @@ void ReviewPackScreenTest::fullscreenReturnsItsPage()
     QTRY_COMPARE(reader->pageLine(), u"Page 2 / 6"_s);
     reader->controller()->goToPage(5);
     QTRY_COMPARE(reader->page(), 5);
+    // The ready viewer fits the page whole into the view on a later turn of the event loop, which
+    // would undo a zoom step taken before it.
+    PdfDocumentView* view = reader->pdfView()->viewer();
+    QTRY_VERIFY(view->pageRect(5).height() <= view->viewport()->height());
     const double zoom = reader->controller()->zoom();
     reader->findChild<QAbstractButton*>(u"packZoomIn"_s)->click();
     QTRY_VERIFY(reader->controller()->zoom() > zoom);
