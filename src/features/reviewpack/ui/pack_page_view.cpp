@@ -2,16 +2,36 @@
 
 #include "core/pdf/pdf_document.h"
 #include "core/util/async.h"
+#include "core/util/clock.h"
 
+#include <QApplication>
+#include <QEasingCurve>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+
+using namespace std::chrono_literals;
 
 namespace quorvel {
 
-PackPageView::PackPageView(QWidget* parent) : QWidget(parent)
+namespace {
+
+constexpr std::chrono::milliseconds kFrame{16};
+// A pointer that rested this long before letting go carries no speed.
+constexpr std::chrono::milliseconds kStillAfter{100};
+
+} // namespace
+
+PackPageView::PackPageView(QWidget* parent)
+    : QWidget(parent)
+    , _clock(&Clock::system())
+    , _ticker(_clock->createTimer(this))
 {
     setObjectName(QStringLiteral("packPageView"));
+    _ticker->setSingleShot(true);
+    connect(_ticker, &ClockTimer::timeout, this, &PackPageView::_tick);
 }
 
 PackPageView::~PackPageView()
@@ -19,30 +39,129 @@ PackPageView::~PackPageView()
     *_alive = false;
 }
 
+void PackPageView::setClock(Clock* clock)
+{
+    Clock* next = clock ? clock : &Clock::system();
+    if (next == _clock)
+        return;
+    const bool running = _ticker->isActive();
+    delete _ticker;
+    _clock = next;
+    _ticker = _clock->createTimer(this);
+    _ticker->setSingleShot(true);
+    connect(_ticker, &ClockTimer::timeout, this, &PackPageView::_tick);
+    if (running)
+        _ticker->start(kFrame);
+}
+
+int PackPageView::_pageCount() const
+{
+    return _document ? _document->pageCount() : 0;
+}
+
+int PackPageView::_forward() const
+{
+    return layoutDirection() == Qt::RightToLeft ? -1 : 1;
+}
+
+bool PackPageView::isAnimating() const
+{
+    return _animating;
+}
+
+void PackPageView::setSwipeEnabled(bool enabled)
+{
+    _swipeEnabled = enabled;
+}
+
 void PackPageView::setDocument(std::shared_ptr<PdfDocument> document, int page)
 {
     _document = std::move(document);
+    _ticker->stop();
+    _animating = false;
+    _pressAt.reset();
     _page = page;
-    _image = {};
-    _imagePage = 0;
-    _render();
+    _position = page - 1;
+    _images.clear();
+    _tickets.clear();
+    ++_ticket;
+    _render(_page);
     update();
 }
 
 void PackPageView::setPage(int page)
 {
-    if (page == _page)
+    if (page < 1 || page > _pageCount())
         return;
-    _page = page;
-    _render();
-    update();
+    _ticker->stop();
+    _animating = false;
+    _setPosition(page - 1);
+    _settle();
 }
 
-QRectF PackPageView::pageRect() const
+void PackPageView::animateTo(int page)
 {
-    if (!_document || _page < 1 || _page > _document->pageCount() || width() <= 0 || height() <= 0)
+    if (page < 1 || page > _pageCount())
+        return;
+    _from = _position;
+    _to = page - 1;
+    if (_from == _to && !_animating) {
+        _settle();
+        return;
+    }
+    _startedAt = _clock->elapsed();
+    _animating = true;
+    // Pages flown past are not worth a render; the one arrived at is.
+    _render(page);
+    _ticker->start(kFrame);
+}
+
+void PackPageView::_tick()
+{
+    if (!_animating) {
+        _ticker->stop();
+        return;
+    }
+    const std::chrono::milliseconds passed = _clock->elapsed() - _startedAt;
+    const double t = std::clamp(double(passed.count()) / kTurnDuration.count(), 0.0, 1.0);
+    static const QEasingCurve easeOut(QEasingCurve::OutCubic);
+    _setPosition(_from + (_to - _from) * easeOut.valueForProgress(t));
+    if (t >= 1) {
+        _animating = false;
+        _settle();
+        return;
+    }
+    // A frame at a time, the last one exactly at the end of the turn.
+    _ticker->start(std::min(kFrame, kTurnDuration - passed));
+}
+
+void PackPageView::_setPosition(double position)
+{
+    _position = position;
+    const int page = std::clamp(int(std::lround(position)) + 1, 1, std::max(1, _pageCount()));
+    update();
+    if (page != _page) {
+        _page = page;
+        Q_EMIT pageChanged(page);
+    }
+}
+
+void PackPageView::_settle()
+{
+    _position = _page - 1;
+    // Only the pages next to the one shown are worth keeping.
+    for (auto it = _images.begin(); it != _images.end();)
+        it = std::abs(it.key() - _page) > 1 ? _images.erase(it) : std::next(it);
+    _renderVisible();
+    update();
+    Q_EMIT settled(_page);
+}
+
+QRectF PackPageView::pageRect(int page) const
+{
+    if (!_document || page < 1 || page > _document->pageCount() || width() <= 0 || height() <= 0)
         return {};
-    const QSizeF points = _document->pageSize(_page - 1);
+    const QSizeF points = _document->pageSize(page - 1);
     if (points.width() <= 0 || points.height() <= 0)
         return {};
     const double ratio = points.width() / points.height();
@@ -54,21 +173,30 @@ QRectF PackPageView::pageRect() const
 void PackPageView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    _render();
+    _renderVisible();
 }
 
-void PackPageView::_render()
+void PackPageView::_renderVisible()
 {
-    const QRectF rect = pageRect();
+    const int first = int(std::floor(_position)) + 1;
+    _render(first);
+    if (double(first - 1) != _position)
+        _render(first + 1);
+}
+
+void PackPageView::_render(int page)
+{
+    const QRectF rect = pageRect(page);
     if (rect.isEmpty())
         return;
-    const QSizeF points = _document->pageSize(_page - 1);
+    const QSizeF points = _document->pageSize(page - 1);
     const double dpr = devicePixelRatioF();
     const double scale = std::min(rect.width() * dpr / points.width(), kMaxDpi / 72.0);
     const QSize pixels(qMax(1, qRound(points.width() * scale)), qMax(1, qRound(points.height() * scale)));
-    if (_imagePage == _page && _image.size() == pixels)
+    if (_images.value(page).size() == pixels)
         return;
     const int ticket = ++_ticket;
+    _tickets.insert(page, ticket);
     spawn([](PackPageView* view, std::shared_ptr<bool> alive, std::shared_ptr<PdfDocument> document, int page,
              QSize pixels, int ticket) -> QCoro::Task<> {
         QImage image;
@@ -78,26 +206,119 @@ void PackPageView::_render()
             // A disposed document or a failing worker: the page stays blank until the next layout.
             co_return;
         }
-        if (!*alive || ticket != view->_ticket)
+        if (!*alive || view->_tickets.value(page) != ticket)
             co_return;
-        view->_image = image;
-        view->_imagePage = page;
+        view->_tickets.remove(page);
+        view->_images.insert(page, image);
         view->update();
         Q_EMIT view->rendered(page);
-    }(this, _alive, _document, _page, pixels, ticket));
+    }(this, _alive, _document, page, pixels, ticket));
 }
 
 void PackPageView::paintEvent(QPaintEvent*)
 {
-    const QRectF rect = pageRect();
-    if (rect.isEmpty())
+    if (_pageCount() <= 0)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (_imagePage == _page && !_image.isNull())
-        painter.drawImage(rect, _image);
-    else
-        painter.fillRect(rect, Qt::white);
+    const int first = int(std::floor(_position)) + 1;
+    for (int page : {first, first + 1}) {
+        const QRectF rest = pageRect(page);
+        if (rest.isEmpty())
+            continue;
+        const double offset = ((page - 1) - _position) * width() * _forward();
+        if (std::abs(offset) >= width())
+            continue;
+        const QRectF rect = rest.translated(offset, 0);
+        const QImage image = _images.value(page);
+        if (image.isNull())
+            painter.fillRect(rect, Qt::white);
+        else
+            painter.drawImage(rect, image);
+    }
+}
+
+void PackPageView::mousePressEvent(QMouseEvent* event)
+{
+    if (!_swipeEnabled || event->button() != Qt::LeftButton || _pageCount() <= 0) {
+        event->ignore();
+        return;
+    }
+    // A touch during a turn holds the pages where they are.
+    _ticker->stop();
+    _animating = false;
+    _pressAt = event->position();
+    _pressPosition = _position;
+    _horizontalDrag = false;
+    _verticalDrag = false;
+    _lastAt = event->position();
+    _lastAtTime = _clock->elapsed();
+    _velocity = {};
+    event->accept();
+}
+
+void PackPageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!_pressAt) {
+        event->ignore();
+        return;
+    }
+    const QPointF delta = event->position() - *_pressAt;
+    if (!_horizontalDrag && !_verticalDrag && delta.manhattanLength() >= QApplication::startDragDistance()) {
+        if (std::abs(delta.x()) >= std::abs(delta.y()))
+            _horizontalDrag = true;
+        else
+            _verticalDrag = true;
+    }
+    const std::chrono::milliseconds now = _clock->elapsed();
+    if (now > _lastAtTime) {
+        _velocity = (event->position() - _lastAt) * 1000.0 / double((now - _lastAtTime).count());
+        _lastAt = event->position();
+        _lastAtTime = now;
+    }
+    if (_horizontalDrag && width() > 0) {
+        const double moved = delta.x() * _forward() / width();
+        _setPosition(std::clamp(_pressPosition - moved, 0.0, double(std::max(0, _pageCount() - 1))));
+        _renderVisible();
+    }
+    event->accept();
+}
+
+void PackPageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!_pressAt) {
+        event->ignore();
+        return;
+    }
+    _pressAt.reset();
+    if (_clock->elapsed() - _lastAtTime > kStillAfter)
+        _velocity = {};
+    double target = std::round(_position);
+    if (_horizontalDrag) {
+        // Positive: the pages move towards earlier ones.
+        const double speed = _velocity.x() * _forward();
+        if (speed >= kSwipeFlingSpeed)
+            target = std::floor(_position);
+        else if (speed <= -kSwipeFlingSpeed)
+            target = std::ceil(_position);
+        target = std::clamp(target, 0.0, double(std::max(0, _pageCount() - 1)));
+    }
+    // A swipe, or a touch that held a turn halfway, comes to rest on a whole page.
+    if (target != _position) {
+        _from = _position;
+        _to = target;
+        _startedAt = _clock->elapsed();
+        _animating = true;
+        _render(int(target) + 1);
+        _ticker->start(kFrame);
+    } else if (_horizontalDrag) {
+        _settle();
+    }
+    if (_verticalDrag)
+        Q_EMIT verticalFling(_velocity.y());
+    _horizontalDrag = false;
+    _verticalDrag = false;
+    event->accept();
 }
 
 } // namespace quorvel

@@ -9,6 +9,7 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_open.h"
 #include "core/platform/error_hooks.h"
+#include "core/state/async_value.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
@@ -34,6 +35,7 @@
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
+#include "features/settings/resolution_settings.h"
 #include "features/settings/settings_providers.h"
 
 #include <QAbstractButton>
@@ -46,8 +48,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -148,15 +152,37 @@ private:
     int _alpha;
 };
 
-// "Page {0} / {1}" on a rounded dark chip.
+// "Page {0} / {1}" on a rounded dark chip; while the reader may page, a pencil follows and a tap asks
+// for a page.
 class PageChip : public QWidget {
 public:
-    PageChip(KitText* text, QWidget* parent) : QWidget(parent)
+    PageChip(KitText* text, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , _onTap(std::move(onTap))
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(12, 6, 12, 6);
+        row->setSpacing(6);
         text->setParent(this);
         row->addWidget(text);
+        _pencil = new AppIconView(
+            AppIcon::edit, 14, [] { return QColor(Qt::white); }, this);
+        _pencil->setObjectName(u"packPageChipPencil"_s);
+        row->addWidget(_pencil);
+    }
+
+    void setTappable(bool tappable)
+    {
+        _pencil->setVisible(tappable);
+        setCursor(tappable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && _pencil->isVisible() && rect().contains(event->pos()))
+            _onTap();
     }
 
 protected:
@@ -168,6 +194,10 @@ protected:
         painter.setBrush(QColor(0, 0, 0, 158));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
+
+private:
+    std::function<void()> _onTap;
+    QWidget* _pencil;
 };
 
 // The row of the app bar's actions, filled by the screen.
@@ -200,9 +230,22 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     , _scope(scope)
     , _params(std::move(params))
     , _repository(scope.read(reviewPackRepositoryProvider))
+    , _clock(_params.clock ? _params.clock : &Clock::system())
 {
     setObjectName(u"reviewPackScreen"_s);
     _stack = static_cast<QStackedWidget*>(body());
+    // In the live workspace the host frames the reader: no app bar, drawer or menu.
+    if (_params.embedded)
+        if (QWidget* bar = findChild<QWidget*>(u"appBar"_s))
+            bar->hide();
+    // Only the live workspace shares new annotations, unless the organisation keeps them private (its
+    // defaults share them while the settings are not loaded yet).
+    {
+        const AsyncValue<ResolutionSettings> settings = scope.read(resolutionSettingsProvider);
+        const ResolutionSettings* value = settings.valueOrNull();
+        const QString mode = (value ? *value : ResolutionSettings()).defaultAnnotationMode;
+        _shared = _params.embedded && mode.trimmed().toLower() != u"private"_s;
+    }
     auto* actions = findChild<QWidget*>(u"packActions"_s);
     auto* guide = new GuideButton([this] { return _reviewGuide(); }, actions);
     guide->setObjectName(u"packGuide"_s);
@@ -255,11 +298,21 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     auto* readerColumn = new QVBoxLayout(_reader);
     readerColumn->setContentsMargins(0, 0, 0, 0);
     _pageView = new PackPageView(_reader);
+    _pageView->setClock(_clock);
     readerColumn->addWidget(_pageView);
+    connect(_pageView, &PackPageView::pageChanged, this, [this](int page) { _onPageChanged(page - 1); });
+    // A jump that came to rest elsewhere (interrupted, or on a shorter reloaded pack) leaves no target
+    // that would swallow the next page change.
+    connect(_pageView, &PackPageView::settled, this, [this] { _silentTarget.reset(); });
+    connect(_pageView, &PackPageView::verticalFling, this, &ReviewPackScreen::_onVerticalFling);
+    _busyRing = new ProgressSpinner(18, _reader);
+    _busyRing->setObjectName(u"packBusy"_s);
+    _busyRing->hide();
     _pageChipText =
         new KitText({}, {.pixelSize = 13, .weight = QFont::Medium}, [] { return QColor(Qt::white); });
     _pageChipText->setMaxLines(1);
-    _pageChip = new PageChip(_pageChipText, _reader);
+    _pageChip = new PageChip(
+        _pageChipText, [this] { spawn(_jumpToPage()); }, _reader);
     _pageChip->setObjectName(u"packPageChip"_s);
     auto* previous = new EdgeButton(AppIcon::chevronBack, L10n::t(u"Previous page"_s), _reader);
     previous->setObjectName(u"packPreviousPage"_s);
@@ -298,7 +351,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     });
     _stack->addWidget(_reader);
 
-    _syncDebounce = (_params.clock ? *_params.clock : Clock::system()).createTimer(this);
+    _syncDebounce = _clock->createTimer(this);
     _syncDebounce->setSingleShot(true);
     connect(_syncDebounce, &ClockTimer::timeout, this, &ReviewPackScreen::_sendPage);
     if (_params.followPage)
@@ -307,6 +360,11 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
         connect(_params.reFollowSignal, &IntNotifier::changed, this, &ReviewPackScreen::_reFollow);
     if (_params.goToPageSignal)
         connect(_params.goToPageSignal, &IntNotifier::changed, this, &ReviewPackScreen::_onGoToPage);
+    if (_params.reloadAnnotationsSignal)
+        connect(_params.reloadAnnotationsSignal, &IntNotifier::changed, this,
+                [this] { spawn(_reloadAnnotations()); });
+    if (_params.reloadPackSignal)
+        connect(_params.reloadPackSignal, &IntNotifier::changed, this, [this] { spawn(_reloadPack()); });
 
     _show();
     // The host may keep the controller longer than the reader: once the reader is gone it answers false.
@@ -383,8 +441,8 @@ QCoro::Task<> ReviewPackScreen::_load()
     const std::shared_ptr<ReviewPackRepository> repo = _repository;
     const int ticket = ++_loadTicket;
     diag(kTag, u"load.start"_s,
-         u"meeting=%1 session=%2 embedded=false preferFinal=%3 hasLoader=%4"_s.arg(
-             p.meetingId, p.sessionDayId, flag(p.preferFinal), flag(bool(p.loader))));
+         u"meeting=%1 session=%2 embedded=%3 preferFinal=%4 hasLoader=%5"_s.arg(
+             p.meetingId, p.sessionDayId, flag(p.embedded), flag(p.preferFinal), flag(bool(p.loader))));
     _loading = true;
     _error.reset();
     _accessDenied = false;
@@ -392,7 +450,7 @@ QCoro::Task<> ReviewPackScreen::_load()
     _show();
 
     // An ended meeting shows its final pack; when there is none the review pack follows silently.
-    if (p.preferFinal && !p.loader) {
+    if (p.preferFinal && !p.embedded && !p.loader) {
         std::optional<QByteArray> finalPack;
         try {
             finalPack = co_await repo->finalPackPdf(p.meetingId);
@@ -411,6 +469,8 @@ QCoro::Task<> ReviewPackScreen::_load()
     ReviewPackBundle bundle;
     QList<PackAnnotation> annotations;
     bool fromCache = false;
+    const bool liveDocument = p.embedded && !p.documentId.value_or(QString()).isEmpty();
+    const bool meetingPack = !p.loader && !liveDocument;
     try {
         if (p.loader) {
             bytes = co_await p.loader();
@@ -424,6 +484,13 @@ QCoro::Task<> ReviewPackScreen::_load()
             }
             if (annotationFailure)
                 diag(u"anno"_s, u"load.failed"_s, errorText(annotationFailure));
+        } else if (liveDocument) {
+            // The live presented document; its agenda comes from the host and the cover-page guard.
+            bundle.documentId = *p.documentId;
+            std::shared_ptr<LiveRepository> live = _scope.read(liveRepositoryProvider);
+            bytes = co_await live->downloadDocument(p.meetingId, bundle.documentId, p.sessionDayId);
+            annotations =
+                co_await repo->getAnnotations(p.meetingId, bundle.documentId, false, p.reviewFeedback);
         } else {
             bundle.documentId = co_await repo->_resolveDocumentArchiveId(p.meetingId, p.sessionDayId);
             const ReviewPackPdf pdf =
@@ -448,7 +515,8 @@ QCoro::Task<> ReviewPackScreen::_load()
     }
     const QString documentId = bundle.documentId;
     const bool applied = co_await _apply(std::move(bytes), std::move(bundle), std::move(annotations), ticket);
-    if (applied && !p.loader)
+    // The meeting pack's agenda and annotations follow it; a live document's agenda comes from the host.
+    if (applied && meetingPack)
         spawn(_loadAgendaAndAnnotations(documentId, fromCache, ticket));
 }
 
@@ -478,7 +546,8 @@ QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bu
             doc->dispose();
         co_return false;
     }
-    _markers = buildPackMarkers(bundle.agenda);
+    _markers = buildPackMarkers(bundle.agenda.isEmpty() ? _params.agenda.value_or(QList<AgendaNavItem>())
+                                                        : bundle.agenda);
     _bundle = std::move(bundle);
     _pdfBytes = bytes;
     _annotations = std::move(annotations);
@@ -496,8 +565,12 @@ QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bu
     // The old page image may still be painted in this frame.
     if (previous && previous != doc)
         QTimer::singleShot(0, [previous] { previous->dispose(); });
-    if (doc)
+    _reconcileToolWithPage();
+    if (doc) {
         _afterDocLoaded();
+        if (_params.embedded && !_params.loader)
+            spawn(_ensureEmbeddedMarkers(true, std::exchange(_refreshMarkersOnApply, false)));
+    }
     co_return true;
 }
 
@@ -533,6 +606,7 @@ QCoro::Task<> ReviewPackScreen::_loadAgendaAndAnnotations(QString documentId, bo
         _markers = buildPackMarkers(agenda);
     }
     _annotations = annotations;
+    _reconcileToolWithPage();
 }
 
 QString ReviewPackScreen::_friendlyError(std::exception_ptr error)
@@ -590,14 +664,22 @@ void ReviewPackScreen::_jumpTo(int page, bool silent)
     // Another jump replaces any target still pending, so a jump that never landed cannot swallow the
     // next page change.
     _silentTarget = silent ? std::optional<int>(page) : std::nullopt;
-    _pageView->setPage(page);
-    _onPageChanged(page - 1);
+    _pageView->animateTo(page);
+}
+
+void ReviewPackScreen::_goToPage(int page)
+{
+    if (_pageCount > 0 && (page < 1 || page > _pageCount))
+        return;
+    _jumpTo(page, false);
 }
 
 void ReviewPackScreen::_onPageChanged(int index)
 {
     const int page = index + 1;
     _page = page;
+    _selectedId.reset();
+    _reconcileToolWithPage();
     _show();
     const bool following = !_params.isController && _params.followPage;
     if (!_params.isController && !following)
@@ -707,8 +789,14 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
         _controls->adjustSize();
         _controls->move(size.width() - kControlsInset - _controls->width(),
                         (size.height() - _controls->height()) / 2);
+        _busyRing->move(size.width() - 8 - _busyRing->width(), 8);
     }
-    if (watched == _reader && event->type() == QEvent::KeyPress && !_pageNavLocked()) {
+    if (watched == _reader && event->type() == QEvent::Wheel) {
+        _handlePackScroll(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    // Keys that page are taken also while a follower's navigation is locked, when they do nothing.
+    if (watched == _reader && event->type() == QEvent::KeyPress) {
         switch (static_cast<QKeyEvent*>(event)->key()) {
         case Qt::Key_Right:
         case Qt::Key_Down:
@@ -721,10 +809,11 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
             stepPage(-1);
             return true;
         case Qt::Key_Home:
-            jumpTo(1);
+            if (!_pageNavLocked())
+                jumpTo(1);
             return true;
         case Qt::Key_End:
-            if (_pageCount > 0)
+            if (!_pageNavLocked() && _pageCount > 0)
                 jumpTo(_pageCount);
             return true;
         default:
@@ -771,6 +860,11 @@ void ReviewPackScreen::_show()
     _previous->setVisible(!locked && _pageCount > 1 && _page > 1);
     _next->setVisible(!locked && _pageCount > 1 && _page < _pageCount);
     _pagesControl->setVisible(!locked);
+    static_cast<PageChip*>(_pageChip)->setTappable(!locked);
+    _pageView->setSwipeEnabled(swipeAllowed());
+    _busyRing->setVisible(_busy);
+    _busyRing->move(_reader->width() - 8 - _busyRing->width(), 8);
+    _busyRing->raise();
     _pageChip->adjustSize();
     _pageChip->move((_reader->width() - _pageChip->width()) / 2,
                     _reader->height() - kChipBottom - _pageChip->height());
@@ -918,6 +1012,199 @@ void ReviewPackScreen::_openFullscreen(bool startSearch)
             jumpTo(page);
     });
     navigator->push(_fullscreen);
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+void ReviewPackScreen::setParams(ReviewPackParams params)
+{
+    const ReviewPackParams old = std::exchange(_params, std::move(params));
+    if (!_params.embedded)
+        return;
+    // A new agenda from the host rebuilds the cover-page guard; an empty one keeps the markers built.
+    // Only a list the host built anew counts: a copy of the list given before shares its data.
+    const bool another =
+        _params.agenda && (!old.agenda || _params.agenda->constData() != old.agenda->constData());
+    if (another && !_params.agenda->isEmpty()) {
+        if (std::optional<QList<PackPageMarker>> markers = buildPackMarkers(*_params.agenda)) {
+            _markers = std::move(markers);
+            _reconcileToolWithPage();
+            _show();
+            return;
+        }
+    }
+    if (_params.canAnnotate && !old.canAnnotate && !_markers)
+        spawn(_ensureEmbeddedMarkers());
+}
+
+QString ReviewPackScreen::pageViewKey() const
+{
+    return u"pack-pv-%1-%2"_s.arg(_reloadGeneration).arg(_pageCount);
+}
+
+bool ReviewPackScreen::_pageAnnotatable(int page) const
+{
+    return packPageAnnotatable(_markers, page, _params.signOnly);
+}
+
+void ReviewPackScreen::setTool(const QString& tool)
+{
+    _tool = tool;
+    _selectedId.reset();
+    _show();
+}
+
+void ReviewPackScreen::_reconcileToolWithPage()
+{
+    if (_tool != u"select"_s && !_pageAnnotatable(_page))
+        _tool = u"select"_s;
+}
+
+bool ReviewPackScreen::swipeAllowed() const
+{
+    if (_pageNavLocked() || _selectedId)
+        return false;
+    // A drawing tool on a page that takes annotations owns the drag.
+    return _tool == u"select"_s || !_pageAnnotatable(_page);
+}
+
+void ReviewPackScreen::_handlePackScroll(QWheelEvent* event)
+{
+    if (_pageNavLocked() || _pageCount <= 1)
+        return;
+    // Downwards (towards the user) is forward. A wheel notch is 120 eighths of a degree, which we count
+    // as 20 logical pixels, as a touchpad would move.
+    const double amount =
+        !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y() * 20.0 / 120.0;
+    if (std::abs(amount) < 1)
+        return;
+    const qint64 now = _clock->now().toMSecsSinceEpoch();
+    if (now - _lastWheelStep < kWheelStep.count())
+        return;
+    _lastWheelStep = now;
+    stepPage(amount > 0 ? 1 : -1);
+}
+
+void ReviewPackScreen::_onVerticalFling(double speed)
+{
+    if (std::abs(speed) < kFlingSpeed || !swipeAllowed())
+        return;
+    // A downward flick goes back, an upward one forward; not silent, so a driving reader reports it.
+    const int target = speed > 0 ? _page - 1 : _page + 1;
+    if (target >= 1 && target <= _pageCount) {
+        _silentTarget.reset();
+        _pageView->animateTo(target);
+    }
+}
+
+QCoro::Task<> ReviewPackScreen::_guard(std::function<QCoro::Task<>()> change)
+{
+    if (_busy)
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    _busy = true;
+    _show();
+    std::exception_ptr failure;
+    try {
+        co_await change();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        rootScaffoldMessengerKey.showMessage(L10n::f(u"Failed: {0}"_s, {userErrorMessage(failure)}));
+    if (!*alive)
+        co_return;
+    _busy = false;
+    _show();
+}
+
+void ReviewPackScreen::_toast(const QString& text)
+{
+    // The bottom-message host shows one message at a time: a new one replaces the one showing.
+    rootScaffoldMessengerKey.showMessage(text);
+}
+
+void ReviewPackScreen::_snack(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty())
+        rootScaffoldMessengerKey.showMessage(trimmed);
+}
+
+QCoro::Task<> ReviewPackScreen::_reloadAnnotations()
+{
+    if (!_bundle)
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<ReviewPackRepository> repo = _repository;
+    const QString meetingId = _params.meetingId;
+    const QString documentId = _bundle->documentId;
+    const bool reviewFeedback = _params.reviewFeedback;
+    // A pack without a document id keeps the list of its first load.
+    if (documentId.isEmpty())
+        co_return;
+    QList<PackAnnotation> annotations;
+    std::exception_ptr failure;
+    try {
+        annotations = co_await repo->getAnnotations(meetingId, documentId, false, reviewFeedback);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        reportSilently(failure);
+        co_return;
+    }
+    if (*alive)
+        _annotations = annotations;
+}
+
+QCoro::Task<> ReviewPackScreen::_reloadPack()
+{
+    if (!*_alive)
+        co_return;
+    _refreshMarkersOnApply = true;
+    ++_reloadGeneration;
+    co_await _load();
+}
+
+QCoro::Task<> ReviewPackScreen::_ensureEmbeddedMarkers(bool force, bool refresh)
+{
+    if (_markersLoading || (!force && _markers) || _params.loader)
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    const std::shared_ptr<ReviewPackRepository> repo = _repository;
+    const QString meetingId = _params.meetingId;
+    const QString sessionDayId = _params.sessionDayId;
+    _markersLoading = true;
+    QList<AgendaNavItem> agenda;
+    std::exception_ptr failure;
+    try {
+        agenda = co_await repo->agendaNavigation(meetingId, sessionDayId, false, refresh);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive)
+        co_return;
+    _markersLoading = false;
+    if (failure) {
+        diag(u"anno"_s, u"coverGuard.fail"_s, errorText(failure));
+        co_return;
+    }
+    std::optional<QList<PackPageMarker>> markers = buildPackMarkers(agenda);
+    const qsizetype files = markers ? std::count_if(markers->cbegin(), markers->cend(),
+                                                    [](const PackPageMarker& m) { return m.file; })
+                                    : 0;
+    diag(u"anno"_s, u"coverGuard.markers"_s,
+         u"items=%1 pageMarkers=%2 filePages=%3"_s.arg(agenda.size())
+             .arg(markers ? markers->size() : 0)
+             .arg(files));
+    if (markers) {
+        _markers = std::move(markers);
+        _reconcileToolWithPage();
+        _show();
+    }
 }
 
 } // namespace quorvel

@@ -19,6 +19,7 @@
 #include <optional>
 
 class QMenu;
+class QWheelEvent;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -41,6 +42,8 @@ struct ReviewPackParams {
     QString meetingId{};
     QString title{};
     QString sessionDayId{}; // empty: the whole meeting
+    // Shown inside the live workspace: the body alone, without app bar, drawer or menu.
+    bool embedded = false;
     bool canAnnotate = false;
     bool linksEnabled = false;
     // Open the final pack of an ended meeting first.
@@ -68,7 +71,13 @@ struct ReviewPackParams {
     QPointer<IntNotifier> reFollowSignal{};
     // A page the host asks the reader to show.
     QPointer<IntNotifier> goToPageSignal{};
-    // Paces the page report (the system clock when null).
+    // Pinged by the host to reload the annotations.
+    QPointer<IntNotifier> reloadAnnotationsSignal{};
+    // Pinged by the host to reload the whole pack (a fresh page view).
+    QPointer<IntNotifier> reloadPackSignal{};
+    // Agenda navigation the host already knows (live workspace).
+    std::optional<QList<AgendaNavItem>> agenda{};
+    // Paces the page report, page turns and the wheel (the system clock when null).
     Clock* clock = nullptr;
 };
 
@@ -91,6 +100,9 @@ public:
     ~ReviewPackScreen() override;
 
     const ReviewPackParams& params() const { return _params; }
+    // The host's new parameters for the reader it keeps showing. The host keeps the same notifiers for the
+    // reader's life; they are not rebound.
+    void setParams(ReviewPackParams params);
 
     bool isLoading() const { return _loading; }
     const std::optional<QString>& error() const { return _error; }
@@ -119,11 +131,44 @@ public:
     void reload();
     // How long the page must stay before a driving reader reports it.
     static constexpr std::chrono::milliseconds kSyncDebounce{350};
+    // The least time between two page turns of the mouse wheel; notches in between are dropped.
+    static constexpr std::chrono::milliseconds kWheelStep{240};
+    // A vertical flick at least this fast (logical pixels per second) turns the page.
+    static constexpr double kFlingSpeed = 40;
 
     // Shows `page` when it lies between 1 and the page count (a jump of the user's: not silent).
     void jumpTo(int page);
     // Moves one page back or forward; nothing while a following reader's navigation is locked.
     void stepPage(int delta);
+    // A page from a list (annotations, action items, notes): ignored outside the pack once its length
+    // is known.
+    void _goToPage(int page);
+
+    // The active annotation tool ("select" lets the pages be swiped); the annotation toolbar sets it.
+    const QString& tool() const { return _tool; }
+    void setTool(const QString& tool);
+    // New annotations are shared with the meeting (only in the live workspace, as the organisation says).
+    bool isShared() const { return _shared; }
+    // Whether annotations may be made on `page`: agenda cover sheets and vote pages may not.
+    bool _pageAnnotatable(int page) const;
+    // Whether a horizontal drag turns pages now.
+    bool swipeAllowed() const;
+    // Counts the host's pack reloads; part of the page view's key.
+    int reloadGeneration() const { return _reloadGeneration; }
+    QString pageViewKey() const;
+
+    // Runs one change at a time: a change started while another runs is dropped. A failure shows
+    // "Failed: {0}". Completes when the change has finished or was dropped.
+    QCoro::Task<> _guard(std::function<QCoro::Task<>()> change);
+    bool isBusy() const { return _busy; }
+    // A short bottom message in place of any showing.
+    void _toast(const QString& text);
+    // A short bottom message of the trimmed text; nothing for blanks.
+    void _snack(const QString& text);
+    // Reads the opened pack's annotations again; a failure keeps the list shown.
+    QCoro::Task<> _reloadAnnotations();
+    // The host's pack reload: a fresh page view, and the agenda map read afresh.
+    QCoro::Task<> _reloadPack();
 
     // The sentence shown for a load failure.
     static QString _friendlyError(std::exception_ptr error);
@@ -163,6 +208,12 @@ private:
     void _afterDocLoaded();
     void _sendPage();
     bool _pageNavLocked() const;
+    void _reconcileToolWithPage();
+    // Turns a page per wheel notch at most every kWheelStep.
+    void _handlePackScroll(QWheelEvent* event);
+    void _onVerticalFling(double speed);
+    // Reads the agenda map for the embedded reader's cover-page guard.
+    QCoro::Task<> _ensureEmbeddedMarkers(bool force = false, bool refresh = false);
     void _show();
     QWidget* _buildError();
 
@@ -185,7 +236,17 @@ private:
     int _loadTicket = 0;
     bool _following = true;
     std::optional<int> _silentTarget;
+    QString _tool = QStringLiteral("select");
+    std::optional<QString> _selectedId;
+    bool _shared = false;
+    bool _busy = false;
+    int _reloadGeneration = 0;
+    bool _markersLoading = false;
+    bool _refreshMarkersOnApply = false;
+    qint64 _lastWheelStep = 0; // ms since the epoch
+    Clock* _clock;
     ClockTimer* _syncDebounce;
+    QWidget* _busyRing;
 
     QStackedWidget* _stack;
     QWidget* _loadingView;

@@ -13,6 +13,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
+#include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/int_notifier.h"
 #include "core/util/open_file.h"
@@ -34,6 +35,8 @@
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/settings/resolution_settings.h"
+#include "features/settings/settings_providers.h"
 #include "org_server/test_org_server.h"
 #include "support/accessibility_check.h"
 #include "support/screenshots.h"
@@ -57,6 +60,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QtMath>
 
 using namespace Qt::StringLiterals;
@@ -142,6 +146,8 @@ std::shared_ptr<OfflineStore> sharedStore;
 
 // The reader against the test organisation server, with the real offline store.
 struct Harness {
+    // Paces page turns unless a test brings its own clock.
+    ManualClock clock;
     TestOrgServer server;
     std::shared_ptr<OfflineStore> store = sharedStore;
     std::shared_ptr<HttpClient> http;
@@ -157,8 +163,7 @@ struct Harness {
         options.baseUrl = server.baseUrl();
         http = HttpClient::create(options);
         http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
-        scope = std::make_unique<ProviderScope>(std::vector<ProviderOverride>{
-            dioProvider.overrideWithValue(http), offlineStoreProvider.overrideWithValue(store)});
+        rescope();
         server.route("GET", kSnapshotRoute, [](const RecordedRequest&) {
             return jsonAnswer(
                 QJsonDocument(QJsonObject{{u"syncState"_s, QJsonObject{{u"activeDocumentId"_s, kDocId}}}})
@@ -187,6 +192,14 @@ struct Harness {
         scope.reset();
     }
 
+    void rescope(std::vector<ProviderOverride> extra = {})
+    {
+        std::vector<ProviderOverride> overrides{dioProvider.overrideWithValue(http),
+                                                offlineStoreProvider.overrideWithValue(store)};
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        scope = std::make_unique<ProviderScope>(std::move(overrides));
+    }
+
     // The reader as the root page of a navigator, so it can push pages over itself.
     ReviewPackScreen* openInStack(ReviewPackParams params = {})
     {
@@ -203,6 +216,8 @@ struct Harness {
             params.meetingId = kMeeting;
         if (params.title.isEmpty())
             params.title = u"Board meeting — March"_s;
+        if (!params.clock)
+            params.clock = &clock;
         screen = new ReviewPackScreen(*scope, std::move(params));
         screen->resize(900, 1000);
         screen->show();
@@ -210,6 +225,8 @@ struct Harness {
     }
 
     bool settled() const { return screen && !screen->isLoading(); }
+    // Lets a page turn run to its end.
+    void turn() { clock.advance(PackPageView::kTurnDuration); }
     QString shownView() const { return screen->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
     QString subtitle() const { return screen->subtitle(); }
     QString errorText() const { return screen->findChild<KitText*>(u"packErrorText"_s)->text(); }
@@ -335,6 +352,17 @@ private Q_SLOTS:
     void followingReader();
     void firstJumpToThePresentersPage_data();
     void firstJumpToThePresentersPage();
+    void wheel_data();
+    void wheel();
+    void swipe_data();
+    void swipe();
+    void swipeAndTheCoverGuard_data();
+    void swipeAndTheCoverGuard();
+    void guardedChangesAndMessages();
+    void hostReloads();
+    void sharedByDefault_data();
+    void sharedByDefault();
+    void embeddedReader();
     void screenshots_data() { testing::addAppearanceRows(); }
     void screenshots();
 
@@ -378,15 +406,26 @@ void ReviewPackScreenTest::opensThePackAndTurnsPages()
     QVERIFY(previous->isHidden());
     QVERIFY(next->isVisible());
     next->click();
+    // The page turns over 220 ms, easing out: past halfway early, at rest only at the end.
+    QCOMPARE(h.screen->page(), 1);
+    h.clock.advance(60ms);
     QCOMPARE(h.screen->page(), 2);
+    QVERIFY(h.screen->pageView()->isAnimating());
+    QVERIFY(h.screen->pageView()->position() > 0.5 && h.screen->pageView()->position() < 1);
+    h.clock.advance(PackPageView::kTurnDuration - 60ms);
+    QVERIFY(!h.screen->pageView()->isAnimating());
+    QCOMPARE(h.screen->pageView()->position(), 1.0);
     QCOMPARE(h.subtitle(), u"Page 2 / 6"_s);
     QTest::keyClick(h.screen->findChild<QWidget*>(u"packReader"_s), Qt::Key_End);
+    h.turn();
     QCOMPARE(h.screen->page(), 6);
     QVERIFY(next->isHidden());
     QVERIFY(previous->isVisible());
     QTest::keyClick(h.screen->findChild<QWidget*>(u"packReader"_s), Qt::Key_Right);
+    h.turn();
     QCOMPARE(h.screen->page(), 6);
     QTest::keyClick(h.screen->findChild<QWidget*>(u"packReader"_s), Qt::Key_PageUp);
+    h.turn();
     QCOMPARE(h.screen->page(), 5);
     QTRY_VERIFY_WITH_TIMEOUT(!h.screen->pageView()->image().isNull(), 20000);
 
@@ -618,6 +657,7 @@ void ReviewPackScreenTest::agendaDrawerJumpsToPages()
     QVERIFY(!h.screen->findChild<QAbstractButton*>(u"packAgendaFile_0_0"_s)->isVisible());
     vote->click();
     QVERIFY(drawer->isHidden());
+    h.turn();
     QCOMPARE(h.screen->page(), 6);
     QCOMPARE(h.subtitle(), u"Page 6 / 6"_s);
     h.screen->openAgenda();
@@ -625,6 +665,7 @@ void ReviewPackScreenTest::agendaDrawerJumpsToPages()
     QTRY_VERIFY(h.screen->agendaDrawer()->isVisible());
     QVERIFY(testing::expectAccessible(h.screen));
     h.screen->findChild<QAbstractButton*>(u"packAgendaGo_1"_s)->click();
+    h.turn();
     QCOMPARE(h.screen->page(), 4);
 }
 
@@ -761,6 +802,7 @@ void ReviewPackScreenTest::menuCommandsRun()
     h.openInStack();
     WAIT_SETTLED(h);
     h.screen->jumpTo(3);
+    h.turn();
     // "Reload" loads the pack again and keeps the page.
     QMenu* menu = h.screen->openMenu();
     menu->findChild<QAction*>(u"packMenu_refresh"_s)->trigger();
@@ -795,27 +837,31 @@ void ReviewPackScreenTest::goToPage_data()
 {
     QTest::addColumn<QString>("answer"); // empty: cancelled
     QTest::addColumn<int>("page");
-    QTest::newRow("last page") << u"12"_s << 12;
-    QTest::newRow("spaces around") << u" 7 "_s << 7;
-    QTest::newRow("past the end") << u"13"_s << 2;
-    QTest::newRow("zero") << u"0"_s << 2;
-    QTest::newRow("negative") << u"-1"_s << 2;
-    QTest::newRow("text") << u"ten"_s << 2;
-    QTest::newRow("cancelled") << QString() << 2;
+    QTest::addColumn<QString>("opener"); // what is tapped
+    QTest::newRow("last page") << u"12"_s << 12 << u"appBarSubtitle"_s;
+    QTest::newRow("from the page chip") << u"9"_s << 9 << u"packPageChip"_s;
+    QTest::newRow("spaces around") << u" 7 "_s << 7 << u"appBarSubtitle"_s;
+    QTest::newRow("past the end") << u"13"_s << 2 << u"appBarSubtitle"_s;
+    QTest::newRow("zero") << u"0"_s << 2 << u"appBarSubtitle"_s;
+    QTest::newRow("negative") << u"-1"_s << 2 << u"appBarSubtitle"_s;
+    QTest::newRow("text") << u"ten"_s << 2 << u"appBarSubtitle"_s;
+    QTest::newRow("cancelled") << QString() << 2 << u"appBarSubtitle"_s;
 }
 
 void ReviewPackScreenTest::goToPage()
 {
     QFETCH(QString, answer);
     QFETCH(int, page);
+    QFETCH(QString, opener);
     Harness h;
     h.pages = 12;
     h.open();
     WAIT_SETTLED(h);
     h.screen->jumpTo(2);
-    // A tap on the page line under the title asks.
-    QWidget* subtitle = h.screen->findChild<QWidget*>(u"appBarSubtitle"_s);
-    QTest::mouseClick(subtitle, Qt::LeftButton);
+    h.turn();
+    // A tap on the page line under the title, or on the page chip, asks.
+    QWidget* tapped = h.screen->findChild<QWidget*>(opener);
+    QTest::mouseClick(tapped, Qt::LeftButton);
     QTRY_VERIFY(prompt());
     FieldsDialog* dialog = prompt();
     QCOMPARE(dialog->windowTitle(), u"Go to page (1–12)"_s);
@@ -829,6 +875,7 @@ void ReviewPackScreenTest::goToPage()
     }
     QTRY_VERIFY(!prompt());
     QTest::qWait(20);
+    h.turn();
     QCOMPARE(h.screen->page(), page);
     QCOMPARE(h.subtitle(), u"Page %1 / 12"_s.arg(page));
 }
@@ -865,6 +912,7 @@ void ReviewPackScreenTest::thumbnailsPickAPage()
     h.open();
     WAIT_SETTLED(h);
     h.screen->jumpTo(2);
+    h.turn();
     h.find<QAbstractButton>(u"packPagesControl"_s)->click();
     auto* grid = h.screen->findChild<PackThumbnailGrid*>();
     QVERIFY(grid && grid->isVisible());
@@ -885,6 +933,7 @@ void ReviewPackScreenTest::thumbnailsPickAPage()
     QCOMPARE(sheet->heightShare(), PackThumbnailGrid::kOpenShare);
     grid->cell(5)->click();
     QTRY_VERIFY(!sheet);
+    h.turn();
     QCOMPARE(h.screen->page(), 5);
 }
 
@@ -894,6 +943,7 @@ void ReviewPackScreenTest::fullscreenReturnsItsPage()
     h.openInStack();
     WAIT_SETTLED(h);
     h.screen->jumpTo(2);
+    h.turn();
     h.find<QAbstractButton>(u"packFullscreenControl"_s)->click();
     QPointer<PackFullscreenReader> reader = h.screen->fullscreenReader();
     QVERIFY(reader);
@@ -903,6 +953,8 @@ void ReviewPackScreenTest::fullscreenReturnsItsPage()
     QCOMPARE(reader->pageLine(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(reader->pageCount(), 6, 20000);
     QTRY_COMPARE(reader->pageLine(), u"Page 2 / 6"_s);
+    // The reader fits its page right after the viewer is ready; a zoom before that would be undone.
+    QCoreApplication::processEvents();
     reader->controller()->goToPage(5);
     QTRY_COMPARE(reader->page(), 5);
     // The ready viewer fits the page whole into the view on a later turn of the event loop, which
@@ -915,6 +967,7 @@ void ReviewPackScreenTest::fullscreenReturnsItsPage()
     QTest::keyClick(reader, Qt::Key_Escape);
     QTRY_VERIFY(!reader);
     QCOMPARE(h.stack->top(), h.screen.data());
+    h.turn();
     QCOMPARE(h.screen->page(), 5);
     QCOMPARE(h.subtitle(), u"Page 5 / 6"_s);
 }
@@ -989,25 +1042,27 @@ void ReviewPackScreenTest::fullscreenSearch()
 
 void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
 {
-    ManualClock clock;
     IntNotifier goToPage;
     Harness h;
     h.server.route("POST", kSyncRoute,
                    [](const RecordedRequest&) { return jsonAnswer(R"({"success":true})"); });
-    h.open({.sessionDayId = u"day-2"_s, .isController = true, .goToPageSignal = &goToPage, .clock = &clock});
+    h.open({.sessionDayId = u"day-2"_s, .isController = true, .goToPageSignal = &goToPage});
     WAIT_SETTLED(h);
     QTRY_COMPARE(h.screen->bundle()->agenda.size(), 2);
     // Three turns within the pause: one report, with the last page.
     auto* next = h.find<QAbstractButton>(u"packNextPage"_s);
     next->click();
-    clock.advance(100ms);
+    h.clock.advance(100ms);
     next->click();
-    clock.advance(100ms);
+    h.clock.advance(100ms);
     next->click();
-    clock.advance(ReviewPackScreen::kSyncDebounce - 1ms);
+    h.turn();
+    QCOMPARE(h.screen->page(), 4);
+    // The pause counts from the last page change, a little into the last turn.
+    h.clock.advance(ReviewPackScreen::kSyncDebounce - PackPageView::kTurnDuration);
     QTest::qWait(50);
     QVERIFY(h.server.requests("POST", kSyncRoute).isEmpty());
-    clock.advance(1ms);
+    h.turn();
     QTRY_COMPARE(h.server.requests("POST", kSyncRoute).size(), 1);
     const QJsonObject sent = h.server.requests("POST", kSyncRoute).value(0).json().toObject();
     QCOMPARE(sent, (QJsonObject{{u"presentedDocumentId"_s, kDocId},
@@ -1020,14 +1075,17 @@ void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
     // The driver may page freely; the host's page request moves it and is reported.
     QVERIFY(h.find<QWidget>(u"packPagesControl"_s)->isVisibleTo(h.screen));
     goToPage.setValue(2);
+    h.turn();
     QCOMPARE(h.screen->page(), 2);
-    clock.advance(ReviewPackScreen::kSyncDebounce);
+    h.clock.advance(ReviewPackScreen::kSyncDebounce);
     QTRY_COMPARE(h.server.requests("POST", kSyncRoute).size(), 2);
     QCOMPARE(h.server.requests("POST", kSyncRoute).value(1).json()[u"pageNo"_s].toInt(), 2);
     // Closing within the pause sends nothing.
     next->click();
+    h.clock.advance(100ms);
+    QCOMPARE(h.screen->page(), 3);
     delete h.screen;
-    clock.advance(ReviewPackScreen::kSyncDebounce);
+    h.clock.advance(ReviewPackScreen::kSyncDebounce);
     QTest::qWait(100);
     QCOMPARE(h.server.requests("POST", kSyncRoute).size(), 2);
 }
@@ -1053,15 +1111,15 @@ void ReviewPackScreenTest::drivingReaderRefusals()
     QFETCH(int, status);
     QFETCH(QByteArray, answer);
     QFETCH(QString, line);
-    ManualClock clock;
     Harness h;
     h.server.route("POST", kSyncRoute, [status, answer](const RecordedRequest&) {
         return answer.isEmpty() ? TestResponse::empty(status) : jsonAnswer(answer, status);
     });
-    h.open({.isController = true, .clock = &clock});
+    h.open({.isController = true});
     WAIT_SETTLED(h);
     h.screen->stepPage(1);
-    clock.advance(ReviewPackScreen::kSyncDebounce);
+    h.turn();
+    h.clock.advance(ReviewPackScreen::kSyncDebounce);
     QTRY_COMPARE(diagLines(u"live"_s).value(0), line);
     // Nothing is retried or shown.
     QTest::qWait(50);
@@ -1071,45 +1129,70 @@ void ReviewPackScreenTest::drivingReaderRefusals()
 
 void ReviewPackScreenTest::followingReader()
 {
-    ManualClock clock;
     IntNotifier follow;
     IntNotifier reFollow;
     IntNotifier goToPage;
     follow.setValue(1);
     Harness h;
     h.pages = 8;
-    h.open(
-        {.followPage = &follow, .reFollowSignal = &reFollow, .goToPageSignal = &goToPage, .clock = &clock});
+    h.open({.followPage = &follow, .reFollowSignal = &reFollow, .goToPageSignal = &goToPage});
     WAIT_SETTLED(h);
     QVERIFY(h.screen->isFollowing());
-    // The user's own paging is locked.
+    // The user's own paging is locked; the page chip has no pencil and asks for no page.
+    QVERIFY(h.find<QWidget>(u"packPageChipPencil"_s)->isHidden());
+    QTest::mouseClick(h.find<QWidget>(u"packPageChip"_s), Qt::LeftButton);
+    QTest::qWait(20);
+    QVERIFY(!prompt());
     QVERIFY(h.find<QWidget>(u"packNextPage"_s)->isHidden());
     QVERIFY(h.find<QWidget>(u"packPagesControl"_s)->isHidden());
     h.screen->stepPage(1);
     QTest::keyClick(h.find<QWidget>(u"packReader"_s), Qt::Key_End);
+    QWheelEvent wheel(QPointF(200, 200), QPointF(200, 200), {}, QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(h.find<QWidget>(u"packReader"_s), &wheel);
+    h.turn();
     QCOMPARE(h.screen->page(), 1);
-    // The presenter's pages are followed without ending following; the host's page request is ignored.
+    QVERIFY(!h.screen->swipeAllowed());
+    // The presenter's pages are followed, through the pages between, without ending following; the
+    // host's page request is ignored.
     follow.setValue(7);
+    h.turn();
     QCOMPARE(h.screen->page(), 7);
     follow.setValue(5);
+    h.turn();
     QCOMPARE(h.screen->page(), 5);
     QVERIFY(h.screen->isFollowing());
     goToPage.setValue(2);
+    h.turn();
     QCOMPARE(h.screen->page(), 5);
     // A move of the user's own (the agenda, here) ends following until the host asks to resume.
     h.screen->jumpTo(3);
+    h.turn();
     QVERIFY(!h.screen->isFollowing());
     follow.setValue(6);
+    h.turn();
     QCOMPARE(h.screen->page(), 3);
     reFollow.ping();
     QVERIFY(h.screen->isFollowing());
+    h.turn();
     QCOMPARE(h.screen->page(), 6);
     // Following the page already shown leaves nothing pending: the next own move still counts.
     follow.setValue(6);
     h.screen->jumpTo(1);
+    h.turn();
+    QVERIFY(!h.screen->isFollowing());
+    // A silent jump cut short by the user's own move leaves nothing pending either.
+    reFollow.ping();
+    h.turn();
+    QCOMPARE(h.screen->page(), 6);
+    follow.setValue(2);
+    h.clock.advance(20ms);
+    h.screen->jumpTo(8);
+    h.turn();
+    QCOMPARE(h.screen->page(), 8);
     QVERIFY(!h.screen->isFollowing());
     // A follower never reports its page.
-    clock.advance(ReviewPackScreen::kSyncDebounce * 3);
+    h.clock.advance(ReviewPackScreen::kSyncDebounce * 3);
     QTest::qWait(50);
     QVERIFY(h.server.requests("POST", kSyncRoute).isEmpty());
 }
@@ -1136,8 +1219,312 @@ void ReviewPackScreenTest::firstJumpToThePresentersPage()
     h.open({.isController = driving, .followPage = &follow});
     WAIT_SETTLED(h);
     QTest::qWait(50);
+    h.turn();
     QCOMPARE(h.screen->page(), shown);
     QVERIFY(h.screen->isFollowing());
+}
+
+void ReviewPackScreenTest::wheel_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QList<int>>("gaps");   // ms before each notch
+    QTest::addColumn<QList<int>>("deltas"); // eighths of a degree; negative: turned towards the user
+    QTest::addColumn<int>("page");          // from page 3 (page 1 of a one-page pack)
+    QTest::newRow("ten notches in 200 ms")
+        << 6 << QList<int>{0, 20, 20, 20, 20, 20, 20, 20, 20, 20} << QList<int>(10, -120) << 4;
+    QTest::newRow("two notches 240 ms apart") << 6 << QList<int>{0, 240} << QList<int>{-120, -120} << 5;
+    QTest::newRow("two notches 239 ms apart") << 6 << QList<int>{0, 239} << QList<int>{-120, -120} << 4;
+    QTest::newRow("away from the user goes back") << 6 << QList<int>{0} << QList<int>{120} << 2;
+    QTest::newRow("under one unit") << 6 << QList<int>{0} << QList<int>{-5} << 3;
+    QTest::newRow("one-page pack") << 1 << QList<int>{0} << QList<int>{-120} << 1;
+}
+
+void ReviewPackScreenTest::wheel()
+{
+    QFETCH(int, pages);
+    QFETCH(QList<int>, gaps);
+    QFETCH(QList<int>, deltas);
+    QFETCH(int, page);
+    Harness h;
+    h.pages = pages;
+    h.open();
+    WAIT_SETTLED(h);
+    if (pages >= 3) {
+        h.screen->jumpTo(3);
+        h.turn();
+    }
+    QWidget* reader = h.find<QWidget>(u"packReader"_s);
+    for (qsizetype i = 0; i < gaps.size(); ++i) {
+        h.clock.advance(std::chrono::milliseconds(gaps[i]));
+        QWheelEvent event(QPointF(200, 200), reader->mapToGlobal(QPointF(200, 200)), {}, QPoint(0, deltas[i]),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(reader, &event);
+    }
+    h.turn();
+    QCOMPARE(h.screen->page(), page);
+}
+
+void ReviewPackScreenTest::swipe_data()
+{
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<int>("duration"); // ms from press to the last move
+    QTest::addColumn<int>("rest");     // ms held still before letting go
+    QTest::addColumn<int>("page");     // from page 3
+    QTest::newRow("past halfway, let go still") << QPoint(-500, 0) << 500 << 200 << 4;
+    QTest::newRow("short, let go still") << QPoint(-200, 0) << 500 << 200 << 3;
+    QTest::newRow("short quick swipe forward") << QPoint(-100, 0) << 50 << 0 << 4;
+    QTest::newRow("short quick swipe back") << QPoint(100, 0) << 50 << 0 << 2;
+    QTest::newRow("upward flick") << QPoint(0, -100) << 50 << 0 << 4;
+    QTest::newRow("downward flick") << QPoint(0, 100) << 50 << 0 << 2;
+    QTest::newRow("slow upward drag") << QPoint(0, -100) << 5000 << 0 << 3;
+}
+
+void ReviewPackScreenTest::swipe()
+{
+    QFETCH(QPoint, drag);
+    QFETCH(int, duration);
+    QFETCH(int, rest);
+    QFETCH(int, page);
+    Harness h;
+    h.open();
+    WAIT_SETTLED(h);
+    h.screen->jumpTo(3);
+    h.turn();
+    QWidget* view = h.screen->pageView();
+    const QPoint from = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 5; ++step) {
+        h.clock.advance(std::chrono::milliseconds(duration / 5));
+        QTest::mouseMove(view, from + drag * step / 5);
+    }
+    // A horizontal drag carries the pages with it.
+    if (drag.x() != 0)
+        QCOMPARE(h.screen->pageView()->position(), 2.0 - double(drag.x()) / view->width());
+    h.clock.advance(std::chrono::milliseconds(rest));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from + drag);
+    h.turn();
+    QCOMPARE(h.screen->page(), page);
+    QCOMPARE(h.screen->pageView()->position(), double(page - 1));
+}
+
+void ReviewPackScreenTest::swipeAndTheCoverGuard_data()
+{
+    // Item 1 starts on page 1 with its minutes from page 2; item 2's cover is page 4.
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("select on the minutes") << 2 << u"select"_s << true;
+    QTest::newRow("highlight on the minutes") << 2 << u"highlight"_s << false;
+    QTest::newRow("highlight on a cover page") << 1 << u"highlight"_s << true;
+    QTest::newRow("ink on a cover page") << 4 << u"ink"_s << true;
+}
+
+void ReviewPackScreenTest::swipeAndTheCoverGuard()
+{
+    QFETCH(int, page);
+    QFETCH(QString, tool);
+    QFETCH(bool, allowed);
+    Harness h;
+    h.open();
+    WAIT_SETTLED(h);
+    QTRY_VERIFY(h.screen->markers().has_value());
+    h.screen->jumpTo(page);
+    h.turn();
+    h.screen->setTool(tool);
+    QCOMPARE(h.screen->swipeAllowed(), allowed);
+    QWidget* view = h.screen->pageView();
+    const QPoint from = view->rect().center();
+    QTest::mousePress(view, Qt::LeftButton, {}, from);
+    h.clock.advance(20ms);
+    QTest::mouseMove(view, from - QPoint(300, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, from - QPoint(300, 0));
+    h.turn();
+    QCOMPARE(h.screen->page(), allowed ? page + 1 : page);
+    // Arriving on a page that takes no annotations (the vote) puts a drawing tool back to "select".
+    h.screen->setTool(u"highlight"_s);
+    h.screen->jumpTo(6);
+    h.turn();
+    QCOMPARE(h.screen->tool(), u"select"_s);
+}
+
+void ReviewPackScreenTest::guardedChangesAndMessages()
+{
+    QWidget window;
+    window.resize(600, 400);
+    auto* messages = new BottomMessageHost(&window);
+    rootScaffoldMessengerKey.attach(messages);
+    Harness h;
+    h.open();
+    WAIT_SETTLED(h);
+    auto runs = std::make_shared<int>(0);
+    auto done = std::make_shared<bool>(false);
+    ManualClock* clock = &h.clock;
+    const std::function<QCoro::Task<>()> slow = [runs, clock]() -> QCoro::Task<> {
+        ++*runs;
+        co_await clock->sleep(100ms);
+    };
+    const std::function<QCoro::Task<>()> quick = [runs]() -> QCoro::Task<> {
+        ++*runs;
+        co_return;
+    };
+    const std::function<QCoro::Task<>()> failing = []() -> QCoro::Task<> {
+        throw AppException(u"The pack is locked."_s);
+        co_return;
+    };
+    spawn([](ReviewPackScreen* screen, std::function<QCoro::Task<>()> change,
+             std::shared_ptr<bool> done) -> QCoro::Task<> {
+        co_await screen->_guard(change);
+        *done = true;
+    }(h.screen, slow, done));
+    QVERIFY(h.screen->isBusy());
+    QVERIFY(h.find<QWidget>(u"packBusy"_s)->isVisible());
+    // A second change while the first runs is dropped, not queued.
+    testing::waitTask(h.screen->_guard(slow));
+    QCOMPARE(*runs, 1);
+    h.clock.advance(100ms);
+    QTRY_VERIFY(*done);
+    QVERIFY(!h.screen->isBusy());
+    QVERIFY(h.find<QWidget>(u"packBusy"_s)->isHidden());
+    testing::waitTask(h.screen->_guard(quick));
+    QCOMPARE(*runs, 2);
+    // A failing change names its error; the reader is free again.
+    testing::waitTask(h.screen->_guard(failing));
+    QCOMPARE(messages->currentMessage(), u"Failed: The pack is locked."_s);
+    QVERIFY(!h.screen->isBusy());
+    // A toast replaces what shows; a snack of blanks shows nothing, others are trimmed.
+    h.screen->_toast(u"Saved."_s);
+    QCOMPARE(messages->currentMessage(), u"Saved."_s);
+    h.screen->_snack(u"   "_s);
+    QCOMPARE(messages->currentMessage(), u"Saved."_s);
+    h.screen->_snack(u"  Copied.  "_s);
+    QCOMPARE(messages->currentMessage(), u"Copied."_s);
+    rootScaffoldMessengerKey.attach(nullptr);
+}
+
+void ReviewPackScreenTest::hostReloads()
+{
+    IntNotifier reloadAnnotations;
+    IntNotifier reloadPack;
+    Harness h;
+    auto count = std::make_shared<int>(1);
+    auto status = std::make_shared<int>(200);
+    h.server.route("GET", kAnnotationsRoute, [count, status](const RecordedRequest&) {
+        QJsonArray list;
+        for (int i = 0; i < *count; ++i)
+            list.append(QJsonObject{{u"annotationId"_s, u"a%1"_s.arg(i)}, {u"pageNo"_s, 2}});
+        return jsonAnswer(QJsonDocument(list).toJson(), *status);
+    });
+    h.open({.reloadAnnotationsSignal = &reloadAnnotations, .reloadPackSignal = &reloadPack});
+    WAIT_SETTLED(h);
+    QTRY_COMPARE(h.screen->annotations().size(), 1);
+    *count = 3;
+    reloadAnnotations.ping();
+    QTRY_COMPARE(h.screen->annotations().size(), 3);
+    // A failing reload keeps the list shown.
+    *status = 500;
+    const qsizetype asked = h.server.requests("GET", kAnnotationsRoute).size();
+    reloadAnnotations.ping();
+    QTRY_COMPARE(h.server.requests("GET", kAnnotationsRoute).size(), asked + 1);
+    QTest::qWait(50);
+    QCOMPARE(h.screen->annotations().size(), 3);
+    // The host's pack reload gives a fresh page view; "Retry" and "Reload" keep the one there is.
+    QCOMPARE(h.screen->pageViewKey(), u"pack-pv-0-6"_s);
+    h.pages = 4;
+    reloadPack.ping();
+    QVERIFY(h.screen->isLoading());
+    WAIT_SETTLED(h);
+    QCOMPARE(h.pdfRequests, 2);
+    QCOMPARE(h.screen->pageViewKey(), u"pack-pv-1-4"_s);
+    h.screen->reload();
+    WAIT_SETTLED(h);
+    QCOMPARE(h.screen->pageViewKey(), u"pack-pv-1-4"_s);
+}
+
+void ReviewPackScreenTest::sharedByDefault_data()
+{
+    QTest::addColumn<bool>("embedded");
+    QTest::addColumn<QString>("mode"); // empty: the settings are not loaded
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("a page of its own") << false << u"Shared"_s << false;
+    QTest::newRow("live workspace") << true << u"Shared"_s << true;
+    QTest::newRow("live workspace, private organisation") << true << u"  PRIVATE "_s << false;
+    QTest::newRow("live workspace, settings not loaded") << true << QString() << true;
+}
+
+void ReviewPackScreenTest::sharedByDefault()
+{
+    QFETCH(bool, embedded);
+    QFETCH(QString, mode);
+    QFETCH(bool, shared);
+    Harness h;
+    if (!mode.isEmpty()) {
+        ResolutionSettings settings;
+        settings.defaultAnnotationMode = mode;
+        h.rescope({resolutionSettingsProvider.overrideWithValue(settings)});
+        QTRY_VERIFY(h.scope->read(resolutionSettingsProvider).hasValue());
+    }
+    h.open({.embedded = embedded});
+    QCOMPARE(h.screen->isShared(), shared);
+    WAIT_SETTLED(h);
+}
+
+void ReviewPackScreenTest::embeddedReader()
+{
+    const QString liveRoute = u"/api/meetings/{m}/live/document/download"_s;
+    Harness h;
+    h.server.route("GET", liveRoute,
+                   [](const RecordedRequest&) { return TestResponse::bytes(pack(6), "application/pdf"); });
+    h.open({.embedded = true, .canAnnotate = true, .preferFinal = true, .documentId = kDocId});
+    WAIT_SETTLED(h);
+    // The body alone, on the presented document: no app bar, no final pack, no review PDF.
+    QCOMPARE(h.shownView(), u"packReader"_s);
+    QVERIFY(!h.find<QWidget>(u"appBar"_s)->isVisible());
+    QCOMPARE(h.server.requests("GET", liveRoute).value(0).queryValue(u"documentArchiveId"_s), kDocId);
+    QVERIFY(h.server.requests("GET", kFinalRoute).isEmpty());
+    QCOMPARE(h.pdfRequests, 0);
+    QCOMPARE(h.screen->bundle()->documentId, kDocId);
+    QCOMPARE(h.screen->annotations().size(), 1);
+    QCOMPARE(diagLines(u"pack"_s).value(0),
+             u"load.start  meeting=brd 7 session= embedded=true preferFinal=true hasLoader=false"_s);
+    // The cover-page guard is read after the document opened.
+    QTRY_VERIFY(diagLines(u"anno"_s).contains(u"coverGuard.markers  items=2 pageMarkers=4 filePages=1"_s));
+    QCOMPARE(h.screen->markers()->size(), 4);
+
+    // A new agenda from the host rebuilds the guard: an item from page 3 locks pages 1 to 3 here.
+    ReviewPackParams params = h.screen->params();
+    AgendaNavItem item;
+    item.agendaStartPageNumber = 3;
+    item.attachments = {AgendaNavAttachment{.fileName = u"Budget.pdf"_s, .startPageNumber = 4}};
+    params.agenda = QList<AgendaNavItem>{item};
+    h.screen->setParams(params);
+    QCOMPARE(h.screen->markers()->size(), 2);
+    QCOMPARE((QList<bool>{h.screen->_pageAnnotatable(1), h.screen->_pageAnnotatable(2),
+                          h.screen->_pageAnnotatable(3), h.screen->_pageAnnotatable(4)}),
+             (QList<bool>{false, false, false, true}));
+    // An empty list keeps the markers built before.
+    params.agenda = QList<AgendaNavItem>{};
+    h.screen->setParams(params);
+    QCOMPARE(h.screen->markers()->size(), 2);
+
+    // Annotation switched on later reads the guard when there is none yet.
+    Harness late;
+    late.server.route("GET", kNavRoute,
+                      [](const RecordedRequest&) { return jsonAnswer(R"({"navigation":[]})"); });
+    late.open({.embedded = true});
+    WAIT_SETTLED(late);
+    QTRY_VERIFY(diagLines(u"anno"_s).contains(u"coverGuard.markers  items=0 pageMarkers=0 filePages=0"_s));
+    QTRY_VERIFY(late.server.requests("GET", kNavRoute).size() >= 2);
+    QVERIFY(!late.screen->markers());
+    const qsizetype asked = late.server.requests("GET", kNavRoute).size();
+    late.server.route("GET", kNavRoute, [](const RecordedRequest&) {
+        return jsonAnswer(R"({"navigation":[{"agendaIndex":1,"agendaStartPageNumber":2}]})");
+    });
+    ReviewPackParams annotate = late.screen->params();
+    annotate.canAnnotate = true;
+    late.screen->setParams(annotate);
+    QTRY_VERIFY(late.screen->markers().has_value());
+    QCOMPARE(late.server.requests("GET", kNavRoute).size(), asked + 1);
+    QVERIFY(!late.screen->_pageAnnotatable(1));
 }
 
 void ReviewPackScreenTest::screenshots()
@@ -1154,6 +1541,7 @@ void ReviewPackScreenTest::screenshots()
         QTRY_VERIFY_WITH_TIMEOUT(!h.screen->pageView()->image().isNull(), 20000);
         QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_cover_"_s + variant)));
         h.screen->jumpTo(3);
+        h.turn();
         QTRY_VERIFY_WITH_TIMEOUT(!h.screen->pageView()->image().isNull(), 20000);
         QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_page_"_s + variant)));
         QTRY_COMPARE(h.screen->bundle()->agenda.size(), 2);
@@ -1201,6 +1589,21 @@ void ReviewPackScreenTest::screenshots()
         h.open();
         WAIT_SETTLED(h);
         QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_denied_"_s + variant)));
+    }
+    {
+        // A live viewer following the presenter: the body alone, no edge buttons, no "Pages".
+        IntNotifier follow;
+        follow.setValue(3);
+        Harness h;
+        h.open({.embedded = true, .followPage = &follow});
+        h.screen->resize(700, 560);
+        WAIT_SETTLED(h);
+        QTest::qWait(20);
+        h.turn();
+        QCOMPARE(h.screen->page(), 3);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.screen->pageView()->image().isNull(), 20000);
+        QVERIFY(
+            h.screen->grab().save(testing::screenshotPath(u"review_pack_embedded_follower_"_s + variant)));
     }
 }
 
