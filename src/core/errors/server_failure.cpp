@@ -75,8 +75,10 @@ QString statusFailure(const QString& action, int status, StatusWording wording)
 
 QString FailureText::text(const QJsonValue& body, int status) const
 {
-    if (forStatus && forStatus->first == status)
-        return forStatus->second;
+    for (const auto& [known, sentence] : forStatus) {
+        if (known == status)
+            return sentence;
+    }
     if (message) {
         if (std::optional<QString> said = serverMessage(body, *message))
             return *said;

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <initializer_list>
@@ -88,9 +89,9 @@ struct FailureText {
     StatusWording status = StatusWording::plain;
     // None: the server's explanation is not used, the fixed sentence always is.
     std::optional<MessageRule> message;
-    // A sentence of its own for one status (a refusal the server gives for a known reason), ahead of
+    // Sentences of their own for some statuses (refusals the server gives for a known reason), ahead of
     // the server's message and the fixed sentence.
-    std::optional<std::pair<int, QString>> forStatus = {};
+    QList<std::pair<int, QString>> forStatus = {};
 
     // "<action> (<status>)." whatever the server says.
     static FailureText fixed(QString action, StatusWording wording = StatusWording::plain)
@@ -108,7 +109,7 @@ struct FailureText {
     FailureText orForStatus(int status, QString sentence) const
     {
         FailureText changed = *this;
-        changed.forStatus = std::pair<int, QString>(status, std::move(sentence));
+        changed.forStatus.append({status, std::move(sentence)});
         return changed;
     }
 

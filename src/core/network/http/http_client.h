@@ -95,7 +95,16 @@ public:
     // The request a described call sends.
     template <class T> HttpRequest requestOf(const ServerCall<T>& c) const
     {
-        return _callRequest(c.method, c.path, c.query, c.body, c.jsonText, c.receiveTimeout, c.answer);
+        HttpRequest request =
+            _callRequest(c.method, c.path, c.query, c.body, c.jsonText, c.receiveTimeout, c.answer);
+        if (c.multipart) {
+            request.json = QJsonValue(QJsonValue::Undefined);
+            request.rawBody.reset();
+            request.multipart = c.multipart;
+        }
+        if (c.sendTimeout)
+            request.sendTimeout = c.sendTimeout;
+        return request;
     }
 
 private:

@@ -13,6 +13,8 @@ bool statusCounts(SuccessStatus rule, int status)
         return status == 200 || status == 204;
     case SuccessStatus::any2xx:
         return status >= 200 && status <= 299;
+    case SuccessStatus::anyStatus:
+        return true;
     }
     return false;
 }

@@ -43,6 +43,9 @@ enum class SuccessStatus {
     exactly200,
     ok200or204,
     any2xx, // 200 to 299
+    // Every answer the client hands back: the call's `read` decides, throwing ServerRefusal for a
+    // refusal whose text no FailureText describes.
+    anyStatus,
 };
 
 // What a successful answer's body must be.
@@ -70,6 +73,7 @@ struct Success {
     {
         return {SuccessStatus::any2xx, body};
     }
+    static constexpr Success anyStatus() { return {SuccessStatus::anyStatus, AnswerBody::any}; }
 
     bool accepts(const HttpResponse& response) const;
 };
@@ -86,7 +90,10 @@ template <class T = NoResult> struct ServerCall {
     QJsonValue body = QJsonValue(QJsonValue::Undefined);
     // A JSON body already written, for servers that read its keys in a fixed order; wins over `body`.
     std::optional<QByteArray> jsonText = {};
+    // A multipart/form-data body, in the order given; wins over both JSON bodies.
+    std::optional<QList<MultipartField>> multipart = {};
     // The client's own when none.
+    std::optional<std::chrono::milliseconds> sendTimeout = {};
     std::optional<std::chrono::milliseconds> receiveTimeout = {};
     ResponseType answer = ResponseType::json;
     Success success = {};
