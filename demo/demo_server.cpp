@@ -68,6 +68,12 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _agendaReview = std::make_unique<DemoAgendaReview>(
         _users, *_server, [this](const QString& file) { return _fileBody(file); },
         [this](const QString& meetingId, const QString& email) { return _desk->chainFor(meetingId, email); });
+    _documents = std::make_unique<DemoDocuments>(
+        *_server, [this](const QString& file) { return _fileBody(file); },
+        [this](const QString& file) {
+            QFile data(_data.filePath(file));
+            return data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
+        });
 }
 
 DemoServer::~DemoServer() = default;

@@ -3,6 +3,7 @@
 #include "demo_account.h"
 #include "demo_actions.h"
 #include "demo_agenda_review.h"
+#include "demo_documents.h"
 #include "demo_meeting_desk.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<DemoProfile> _profile;
     std::unique_ptr<DemoActions> _actions;
     std::unique_ptr<DemoAgendaReview> _agendaReview;
+    std::unique_ptr<DemoDocuments> _documents;
 };
 
 } // namespace quorvel
