@@ -953,8 +953,6 @@ void ReviewPackScreenTest::fullscreenReturnsItsPage()
     QCOMPARE(reader->pageLine(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(reader->pageCount(), 6, 20000);
     QTRY_COMPARE(reader->pageLine(), u"Page 2 / 6"_s);
-    // The reader fits its page right after the viewer is ready; a zoom before that would be undone.
-    QCoreApplication::processEvents();
     reader->controller()->goToPage(5);
     QTRY_COMPARE(reader->page(), 5);
     // The ready viewer fits the page whole into the view on a later turn of the event loop, which
