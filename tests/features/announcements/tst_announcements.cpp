@@ -18,6 +18,7 @@
 #include "features/announcements/announcements_repository.h"
 #include "features/announcements/ui/announcement_detail_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
+#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
@@ -118,6 +119,7 @@ class AnnouncementsTest : public QObject {
 private slots:
     void initTestCase()
     {
+        testing::usePrivateRuntimeFolder();
         QVERIFY(_runtime.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(_runtime.path()));
     }

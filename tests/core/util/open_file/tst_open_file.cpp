@@ -1,5 +1,6 @@
 #include "core/platform/platform_registry.h"
 #include "core/util/open_file.h"
+#include "support/private_runtime_folder.h"
 #include "support/task_wait.h"
 #include "url_launcher_plugin.h"
 
@@ -32,6 +33,7 @@ class OpenFileTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        testing::usePrivateRuntimeFolder();
         QVERIFY(_temp.isValid());
         qputenv("TMPDIR", QFile::encodeName(_temp.path()));
         // The session's runtime folder: private to the user, as the desktop makes it.

@@ -21,6 +21,7 @@
 #include "features/documents/ui/doc_versions_screen.h"
 #include "features/documents/ui/zoomable_image.h"
 #include "pdf/pdf_fixtures.h"
+#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
@@ -142,6 +143,7 @@ class DocItemPagesTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { testing::usePrivateRuntimeFolder(); }
     void init()
     {
         L10n::setLanguage(AppLanguage::english);

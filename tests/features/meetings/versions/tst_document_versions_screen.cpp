@@ -8,6 +8,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "features/meetings/ui/document_versions_screen.h"
+#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
@@ -146,6 +147,7 @@ class DocumentVersionsScreenTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase() { testing::usePrivateRuntimeFolder(); }
     void init()
     {
         L10n::setLanguage(AppLanguage::english);

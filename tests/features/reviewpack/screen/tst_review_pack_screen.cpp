@@ -38,6 +38,7 @@
 #include "features/settings/resolution_settings.h"
 #include "features/settings/settings_providers.h"
 #include "org_server/test_org_server.h"
+#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/screenshots.h"
 #include "task_wait.h"
@@ -290,6 +291,7 @@ class ReviewPackScreenTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
+        testing::usePrivateRuntimeFolder();
         // Downloads land in a private runtime folder of this run.
         QVERIFY(_temp.isValid());
         QVERIFY(QDir().mkdir(_temp.path() + u"/runtime"_s,
