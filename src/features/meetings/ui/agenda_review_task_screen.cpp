@@ -50,8 +50,6 @@ constexpr int kReplyIndent = 24;
 constexpr int kComposerMaxLines = 4;
 constexpr double kOwnTint = 0.06;
 
-const QColor kBlue = AgendaReviewScreenColors::kInReview;
-
 QColor toneOf(agenda_review::DotTone tone)
 {
     switch (tone) {
@@ -64,7 +62,7 @@ QColor toneOf(agenda_review::DotTone tone)
     case agenda_review::DotTone::blue:
         break;
     }
-    return kBlue;
+    return AgendaReviewScreenColors::kInReview;
 }
 
 // The small dot before a timeline entry.
@@ -233,7 +231,8 @@ QWidget* AgendaReviewTaskScreen::_header(QWidget* parent)
 
     auto* pills = new QHBoxLayout;
     pills->setSpacing(6);
-    auto* reviewing = new AppPill(L10n::f(u"Reviewing v{0}"_s, {_task.packVersion}), kBlue, {}, box);
+    auto* reviewing = new AppPill(L10n::f(u"Reviewing v{0}"_s, {_task.packVersion}),
+                                  AgendaReviewScreenColors::kInReview, {}, box);
     reviewing->setObjectName(u"reviewingPill"_s);
     pills->addWidget(reviewing);
     if (!_task.chainName.isEmpty()) {
@@ -375,7 +374,7 @@ QWidget* AgendaReviewTaskScreen::_commentTile(const ReviewComment& comment, bool
         // The user's own comments: the card tinted blue.
         box->setStyleSheet(
             u"#commentBox { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-                KitPalette::tint(kBlue, kOwnTint).name(QColor::HexArgb),
+                KitPalette::tint(AgendaReviewScreenColors::kInReview, kOwnTint).name(QColor::HexArgb),
                 KitPalette::theme().cardBorder.name(QColor::HexArgb)));
     }
     box->setProperty("isMine", comment.isMine);
