@@ -2,7 +2,6 @@
 
 #include "app/vesk_mobile_app.h"
 #include "core/errors/system_error_reporter.h"
-#include "core/widgets/system_error_widget.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
 #include "core/offline/local_database_factory.h"
@@ -14,6 +13,7 @@
 #include "core/platform/window_manager.h"
 #include "core/storage/app_folders.h"
 #include "core/util/async.h"
+#include "core/widgets/system_error_widget.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -3,10 +3,10 @@
 #include "core/device/device_identity_provider.h"
 #include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/clock.h"
 #include "core/util/open_file.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/settings/settings_providers.h"
 
 namespace quorvel {

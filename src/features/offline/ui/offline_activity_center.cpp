@@ -1,7 +1,6 @@
 #include "features/offline/ui/offline_activity_center.h"
 
 #include "core/l10n/l10n.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
@@ -17,6 +16,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "features/offline/ui/offline_aware_shell.h"
 
 #include "core/l10n/l10n.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/bottom_message_host.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_bar.h"
 
