@@ -2,6 +2,7 @@
 
 #include "core/state/provider_container.h"
 
+#include <memory>
 #include <type_traits>
 
 namespace quorvel {
@@ -11,6 +12,24 @@ namespace quorvel {
 // its subtree makes a child scope with overrides.
 class ProviderScope {
 public:
+    // A hold on a scope that does not keep it alive. Work that goes on after its screen has gone
+    // (a vote still on its way, a download) uses it to reach the scope only while the scope exists:
+    // a screen's scope can go with its window before the answer comes back.
+    class Weak {
+    public:
+        ProviderScope* get() const { return _alive.expired() ? nullptr : _scope; }
+        template <class L> void invalidate(const L& target) const
+        {
+            if (ProviderScope* scope = get())
+                scope->invalidate(target);
+        }
+
+    private:
+        friend class ProviderScope;
+        ProviderScope* _scope = nullptr;
+        std::weak_ptr<const int> _alive;
+    };
+
     // A scope over a container that someone else owns and keeps alive longer.
     explicit ProviderScope(ProviderContainer& container);
     // A scope with a container of its own.
@@ -26,6 +45,14 @@ public:
     template <class L> typename L::Result read(const L& target) const { return _container->read(target); }
 
     template <class L> void invalidate(const L& target) const { _container->invalidate(target); }
+
+    Weak weak()
+    {
+        Weak weak;
+        weak._scope = this;
+        weak._alive = _alive;
+        return weak;
+    }
 
     // Calls `onValue` with the current value of `target` now and with every new value until `owner`
     // is destroyed. `onValue` is a member function of the owner (`&MeetingsScreen::_showFeed`) or any
@@ -50,6 +77,7 @@ public:
 private:
     std::unique_ptr<ProviderContainer> _owned;
     ProviderContainer* _container;
+    std::shared_ptr<const int> _alive = std::make_shared<const int>(0);
 };
 
 } // namespace quorvel

@@ -650,6 +650,28 @@ private Q_SLOTS:
         QCOMPARE(probe.builds[u"keptCounter"_s], 1);
     }
 
+    // Work that outlives its screen may reach a child scope only while that scope exists.
+    void weakScopeOutlivesItsScope()
+    {
+        ProviderScope root;
+        std::optional<ProviderScope::Weak> weak;
+        {
+            ProviderScope subtree(
+                root, {counterProvider.overrideWithValue(4), doubledProvider.overrideWith([](Ref& ref) {
+                           return ref.watch(counterProvider) * 2;
+                       })});
+            weak = subtree.weak();
+            QCOMPARE(weak->get(), &subtree);
+            QCOMPARE(weak->get()->read(doubledProvider), 8);
+            subtree.read(counterProvider.notifier).set(5);
+            weak->invalidate(doubledProvider);
+            QCOMPARE(subtree.read(doubledProvider), 10);
+        }
+        QCOMPARE(weak->get(), nullptr);
+        weak->invalidate(doubledProvider); // the scope is gone: nothing happens
+        QCOMPARE(root.read(doubledProvider), 2);
+    }
+
     void sharedPreferencesNeedAnOverride()
     {
         ProviderContainer bare;

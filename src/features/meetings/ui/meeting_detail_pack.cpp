@@ -215,11 +215,11 @@ void MeetingDetailScreen::_showOffline(QWidget* card, const AsyncValue<int>& dow
 QCoro::Task<> MeetingDetailScreen::_downloadOffline()
 {
     const QPointer<MeetingDetailScreen> self(this);
-    ProviderScope& scope = _scope;
+    const ProviderScope::Weak scope = _scope.weak();
     const MeetingInvitation m = _m;
     _setBusy(true);
     std::optional<QString> failure;
-    const std::shared_ptr<ReviewPackRepository> repository = scope.read(reviewPackRepositoryProvider);
+    const std::shared_ptr<ReviewPackRepository> repository = _scope.read(reviewPackRepositoryProvider);
     try {
         co_await keepOffline(repository, m);
         scope.invalidate(meetingDownloadedProvider({m.meetingId, QString()}));
@@ -236,9 +236,9 @@ QCoro::Task<> MeetingDetailScreen::_downloadOffline()
 QCoro::Task<> MeetingDetailScreen::_removeOffline()
 {
     const QPointer<MeetingDetailScreen> self(this);
-    ProviderScope& scope = _scope;
+    const ProviderScope::Weak scope = _scope.weak();
     const QString id = _m.meetingId;
-    const std::shared_ptr<OfflineStore> store = scope.read(offlineStoreProvider);
+    const std::shared_ptr<OfflineStore> store = _scope.read(offlineStoreProvider);
     const std::optional<QString> sessionKey = QString();
     // A failure here is not the page's to show: it goes to the handler of unexpected errors.
     co_await store->deleteMeetingDownload(id, sessionKey);
@@ -383,13 +383,13 @@ QCoro::Task<> MeetingDetailScreen::_openChangesDialog()
 QCoro::Task<> MeetingDetailScreen::_applyPackUpdate()
 {
     const QPointer<MeetingDetailScreen> self(this);
-    ProviderScope& scope = _scope;
+    const ProviderScope::Weak scope = _scope.weak();
     const MeetingInvitation m = _m;
     const MeetingChanges changes = _changes;
-    const std::shared_ptr<PackVersionStore> store = scope.read(packVersionStoreProvider);
-    const AsyncValue<int> downloaded = scope.read(meetingDownloadedProvider({m.meetingId, QString()}));
+    const std::shared_ptr<PackVersionStore> store = _scope.read(packVersionStoreProvider);
+    const AsyncValue<int> downloaded = _scope.read(meetingDownloadedProvider({m.meetingId, QString()}));
     const int count = downloaded.hasValue() ? downloaded.value() : 0;
-    const std::shared_ptr<ReviewPackRepository> repository = scope.read(reviewPackRepositoryProvider);
+    const std::shared_ptr<ReviewPackRepository> repository = _scope.read(reviewPackRepositoryProvider);
     _setBusy(true);
     std::optional<QString> failure;
     try {

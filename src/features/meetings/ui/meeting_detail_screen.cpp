@@ -581,7 +581,7 @@ QCoro::Task<> MeetingDetailScreen::_run(std::function<QCoro::Task<MeetingRespons
                                         QString successText)
 {
     const QPointer<MeetingDetailScreen> self(this);
-    ProviderScope& scope = _scope;
+    const ProviderScope::Weak scope = _scope.weak();
     const QString id = _invitation.meetingId;
     _setBusy(true);
     std::optional<QString> failure;

@@ -513,8 +513,8 @@ QCoro::Task<> ResolutionDetailScreen::_vote(QString choice)
     _setBusy(true);
     const QString id = _resolutionId;
     const QString listStatus = _listStatus;
-    ProviderScope& scope = _scope;
-    const std::shared_ptr<ResolutionsRepository> repository = scope.read(resolutionsRepositoryProvider);
+    const ProviderScope::Weak scope = _scope.weak();
+    const std::shared_ptr<ResolutionsRepository> repository = _scope.read(resolutionsRepositoryProvider);
     std::optional<VoteOutcome> outcome;
     QString failure;
     try {
@@ -559,7 +559,7 @@ QCoro::Task<> ResolutionDetailScreen::_runHostAction(HostAction action, QString 
     const QPointer<ResolutionDetailScreen> self(this);
     _setBusy(true);
     const std::shared_ptr<ResolutionsRepository> repository = _scope.read(resolutionsRepositoryProvider);
-    ProviderScope& scope = _scope;
+    const ProviderScope::Weak scope = _scope.weak();
     const QString id = _resolutionId;
     const QString listStatus = _listStatus;
     std::optional<QString> failure;

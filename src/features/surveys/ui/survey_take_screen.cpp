@@ -433,7 +433,7 @@ QCoro::Task<> SurveyTakeScreen::_send()
     }
     const std::shared_ptr<SurveysRepository> repository = _scope.read(surveysRepositoryProvider);
     const QString document = QString::fromUtf8(_answers.build(_details.items));
-    ProviderScope& scope = _scope;
+    const ProviderScope::Weak scope = _scope.weak();
     bool sent = false;
     try {
         co_await repository->submit(_surveyId, document);
