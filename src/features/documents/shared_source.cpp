@@ -4,6 +4,12 @@
 
 namespace quorvel {
 
+QString SharedSource::display() const
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.isEmpty() ? email.trimmed() : trimmed;
+}
+
 SharedSource SharedSource::fromJson(const QJsonObject& j)
 {
     return {

@@ -11,6 +11,9 @@ struct SharedSource {
     QString name;
     QString email;
 
+    // The trimmed name, or the trimmed e-mail when the name is blank.
+    QString display() const;
+
     static SharedSource fromJson(const QJsonObject& j);
 };
 

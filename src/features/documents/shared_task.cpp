@@ -2,7 +2,19 @@
 
 #include "core/util/json_read.h"
 
+using namespace Qt::StringLiterals;
+
 namespace quorvel {
+
+QDateTime SharedTask::due() const
+{
+    return json::localDate(QJsonValue(dueIso));
+}
+
+bool SharedTask::isSignature() const
+{
+    return kind == u"signature"_s;
+}
 
 SharedTask SharedTask::fromJson(const QJsonObject& j)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
 
@@ -13,6 +14,11 @@ struct SharedTask {
     QString status;
     QString dueIso;
     QString meetingId;
+
+    // `dueIso` read as a date and time; null when empty or not a date.
+    QDateTime due() const;
+    // Only the exact kind "signature".
+    bool isSignature() const;
 
     static SharedTask fromJson(const QJsonObject& j);
 };

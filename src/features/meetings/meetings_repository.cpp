@@ -156,10 +156,17 @@ QCoro::Task<QList<AdditionalAccessMeeting>> MeetingsRepository::additionalAccess
 
 QCoro::Task<QList<SharedSource>> MeetingsRepository::sharedSources()
 {
+    QCoro::Task<QList<SharedSource>> load = loadSharedSources();
+    QList<SharedSource> none;
+    co_return co_await orFallback(std::move(load), std::move(none));
+}
+
+QCoro::Task<QList<SharedSource>> MeetingsRepository::loadSharedSources()
+{
     const ServerCall<QList<SharedSource>> call{
         .path = u"/api/meetings/shared-with-me/sources"_s,
         .success = Success::exactly200(AnswerBody::list),
-        .otherwise = QList<SharedSource>(),
+        .failure = FailureText::fixed(u"Failed to load shared sources"_s),
         .read =
             [](const HttpResponse& r) {
                 QList<SharedSource> sources = json::objects(r.data, &SharedSource::fromJson);
@@ -167,7 +174,7 @@ QCoro::Task<QList<SharedSource>> MeetingsRepository::sharedSources()
                 return sources;
             },
     };
-    co_return co_await orFallback(_http->call(call), QList<SharedSource>());
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::sharedMeetings(QString sourceId)

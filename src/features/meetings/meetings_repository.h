@@ -52,8 +52,10 @@ public:
     // The meetings that the user (this e-mail) organises; never fails: any error gives an empty list.
     QCoro::Task<QList<MeetingInvitation>> organizedMeetings(QString email);
     QCoro::Task<QList<AdditionalAccessMeeting>> additionalAccessMeetings();
-    // Never fails.
+    // Never fails: loadSharedSources with an empty list on any failure.
     QCoro::Task<QList<SharedSource>> sharedSources();
+    // The people who share meetings and tasks with the user; a failure to load them is thrown.
+    QCoro::Task<QList<SharedSource>> loadSharedSources();
     QCoro::Task<MeetingInvitationsResponse> sharedMeetings(QString sourceId);
     QCoro::Task<QList<SharedTask>> sharedTasks(QString sourceId);
 

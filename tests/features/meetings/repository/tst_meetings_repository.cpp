@@ -52,6 +52,8 @@ QCoro::Task<QString> perform(MeetingsRepository* repo, QString op)
                          [](const auto& m) { return m.boardMeetingId; });
     if (op == "sharedSources"_L1)
         co_return joined(co_await repo->sharedSources(), [](const auto& s) { return s.id; });
+    if (op == "loadSharedSources"_L1)
+        co_return joined(co_await repo->loadSharedSources(), [](const auto& s) { return s.id; });
     if (op == "sharedMeetings"_L1)
         co_return joined((co_await repo->sharedMeetings(u"src 1"_s)).meetings,
                          [](const auto& m) { return m.meetingId; });
@@ -155,6 +157,7 @@ Endpoint endpointOf(const QString& op)
         {u"organizedMeetings"_s, {"GET", u"/api/meetings/overview"_s}},
         {u"additionalAccessMeetings"_s, {"GET", u"/MeetingManagement/api/my/additional-access-meetings"_s}},
         {u"sharedSources"_s, {"GET", u"/api/meetings/shared-with-me/sources"_s}},
+        {u"loadSharedSources"_s, {"GET", u"/api/meetings/shared-with-me/sources"_s}},
         {u"sharedMeetings"_s, {"GET", u"/api/meetings/shared-with-me/meetings"_s}},
         {u"sharedTasks"_s, {"GET", u"/api/meetings/shared-with-me/tasks"_s}},
         {u"attachmentVersions"_s, {"GET", u"/MeetingManagement/api/meetings/{id}/attachment-versions"_s}},
@@ -315,6 +318,18 @@ void MeetingsRepositoryTest::outcomes_data()
         << u"sharedSources"_s << 200 << R"([{"id":"s1"},{"id":""},{"name":"no id"},{"id":"s2"}])"_ba
         << u"s1,s2"_s;
     QTest::newRow("shared sources 500 swallowed") << u"sharedSources"_s << 500 << QByteArray() << u""_s;
+    QTest::newRow("shared sources 404 swallowed")
+        << u"sharedSources"_s << 404 << R"([{"id":"s1"}])"_ba << u""_s;
+    QTest::newRow("loaded shared sources keep non-empty ids")
+        << u"loadSharedSources"_s << 200 << R"([{"id":"s1"},{"id":""}])"_ba << u"s1"_s;
+    QTest::newRow("loaded shared sources 404 reported")
+        << u"loadSharedSources"_s << 404 << R"([{"id":"s1"}])"_ba
+        << u"error: Failed to load shared sources (404)."_s;
+    QTest::newRow("loaded shared sources object reported")
+        << u"loadSharedSources"_s << 200 << R"({"sources":[]})"_ba
+        << u"error: Failed to load shared sources (200)."_s;
+    QTest::newRow("loaded shared sources 500 passes on")
+        << u"loadSharedSources"_s << 500 << QByteArray() << u"client error: badResponse"_s;
     QTest::newRow("shared meetings") << u"sharedMeetings"_s << 200
                                      << R"({"meetings":[{"meetingId":"sm"}]})"_ba << u"sm"_s;
     QTest::newRow("shared meetings 400") << u"sharedMeetings"_s << 400 << R"({"message":"x"})"_ba
