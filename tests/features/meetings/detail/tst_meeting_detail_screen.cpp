@@ -848,7 +848,8 @@ void MeetingDetailScreenTest::qualifiedSigningButton_data()
     QTest::addColumn<bool>("enabled");
     QTest::newRow("enabled") << QJsonValue(QJsonObject{{u"Enabled"_s, true}}) << true;
     QTest::newRow("switched off") << QJsonValue(QJsonObject{{u"enabled"_s, false}}) << false;
-    QTest::newRow("text true is off") << QJsonValue(QJsonObject{{u"enabled"_s, u"true"_s}}) << false;
+    QTest::newRow("text TRUE is on") << QJsonValue(QJsonObject{{u"enabled"_s, u"TRUE"_s}}) << true;
+    QTest::newRow("a number is no flag") << QJsonValue(QJsonObject{{u"enabled"_s, 1}}) << false;
 }
 
 void MeetingDetailScreenTest::qualifiedSigningButton()
@@ -861,10 +862,13 @@ void MeetingDetailScreenTest::qualifiedSigningButton()
     QCOMPARE(h.page->qsignButton()->toolTip(),
              enabled ? u"Nafath signing"_s : u"E-signature has been turned off by your administrator."_s);
     h.page->qsignButton()->click();
-    if (enabled)
+    if (enabled) {
         QTRY_VERIFY(h.window.findChild<QWidget*>(u"qualifiedSigningSheet"_s));
-    else
+    } else {
         QTRY_COMPARE(h.message(), u"E-signature has been turned off by your administrator."_s);
+        QVERIFY(h.window.grab().save(screenshotPath(
+            u"meeting_qsign_off_"_s + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_'))));
+    }
 }
 
 void MeetingDetailScreenTest::resolverOpensTheMeeting()
