@@ -58,12 +58,6 @@ DemoMeetingDesk::DemoMeetingDesk(QList<DemoUser> users, TestOrgServer& server, F
     on("GET", kMeeting + u"/approval-status"_s, &DemoMeetingDesk::_approvalStatus);
     on("POST", kMeeting + u"/approval-submit"_s, &DemoMeetingDesk::_submit);
     on("POST", kMeeting + u"/approval-decide"_s, &DemoMeetingDesk::_decide);
-    _server.route(
-        "GET", u"/api/qsign/enabled"_s,
-        [](const RecordedRequest&) {
-            return TestResponse::json(QJsonObject{{u"enabled"_s, true}});
-        },
-        TestOrgServer::Auth::Bearer);
 
     HubServer& hub = _server.hub(kHub);
     const auto channel = [](const QJsonArray&, const QString&) { return QJsonValue(); };

@@ -68,6 +68,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _agendaReview = std::make_unique<DemoAgendaReview>(
         _users, *_server, [this](const QString& file) { return _fileBody(file); },
         [this](const QString& meetingId, const QString& email) { return _desk->chainFor(meetingId, email); });
+    _qsign = std::make_unique<DemoQsign>(_users, *_server,
+                                         [this](const QString& file) { return _fileBody(file); });
     _documents = std::make_unique<DemoDocuments>(
         *_server, [this](const QString& file) { return _fileBody(file); },
         [this](const QString& file) {

@@ -8,6 +8,7 @@
 #include "demo_offline.h"
 #include "demo_pack.h"
 #include "demo_profile.h"
+#include "demo_qsign.h"
 #include "demo_resolutions.h"
 #include "demo_surveys.h"
 #include "demo_user.h"
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<DemoActions> _actions;
     std::unique_ptr<DemoAgendaReview> _agendaReview;
     std::unique_ptr<DemoDocuments> _documents;
+    std::unique_ptr<DemoQsign> _qsign;
 };
 
 } // namespace quorvel

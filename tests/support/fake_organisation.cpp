@@ -77,6 +77,19 @@ FakeOrganisation::FakeOrganisation(TestOrgServer& server, QString userEmail)
            [this](FakeMeeting& m, const QJsonObject& b) { return _decideApproval(m, b); });
     _write(kMeeting + u"/participants"_s,
            [this](FakeMeeting& m, const QJsonObject& b) { return _addParticipant(m, b); });
+    _server.route("GET", kMeeting + u"/signature-placeholders"_s, [this](const RecordedRequest& r) {
+        const FakeMeeting* m = _find(r.params.value(u"id"_s));
+        return m ? TestResponse::json(m->signaturePlaceholders) : refusal(404, u"Meeting not found."_s);
+    });
+    _server.route("GET", u"/api/qsign/meeting/{id}/latest"_s, [this](const RecordedRequest& r) {
+        const FakeMeeting* m = _find(r.params.value(u"id"_s));
+        if (!m)
+            return refusal(404, u"Meeting not found."_s);
+        return TestResponse::json(m->qsignEnvelope.isEmpty() ? QJsonObject{{u"exists"_s, false}}
+                                                             : m->qsignEnvelope);
+    });
+    _write(u"/api/qsign/meeting/{id}/start"_s,
+           [this](FakeMeeting& m, const QJsonObject& b) { return _startQsign(m, b); });
     _write(kMeeting + u"/set-publish-state"_s, [](FakeMeeting& m, const QJsonObject& b) {
         m.published = b.value("isPublished"_L1).toBool();
         return TestResponse::empty(204);
@@ -282,6 +295,37 @@ TestResponse FakeOrganisation::_addParticipant(FakeMeeting& m, const QJsonObject
         return refusal(409, u"Already invited."_s);
     m.participants.append({.email = email, .name = body.value("name"_L1).toString()});
     return TestResponse::empty(204);
+}
+
+TestResponse FakeOrganisation::_startQsign(FakeMeeting& m, const QJsonObject& body)
+{
+    const QString mediaId = body.value("mediaId"_L1).toString();
+    QJsonArray recipients;
+    QStringList seen;
+    for (const QJsonValue& v : std::as_const(m.signaturePlaceholders)) {
+        const QJsonObject p = v.toObject();
+        const QString name = p.value("assignedUserName"_L1).toString();
+        if (p.value("mediaId"_L1).toString() != mediaId ||
+            p.value("status"_L1).toString().compare("pending"_L1, Qt::CaseInsensitive) != 0 ||
+            seen.contains(name))
+            continue;
+        seen.append(name);
+        recipients.append(
+            QJsonObject{{u"name"_s, name},
+                        {u"email"_s, p.value("assignedUserEmail"_L1)},
+                        {u"status"_s, u"Pending"_s},
+                        {u"signingUrl"_s, u"https://sign.example/env-1/%1"_s.arg(recipients.size())}});
+    }
+    if (recipients.isEmpty())
+        return refusal(409, u"Nothing to sign."_s);
+    m.qsignTitle = body.value("title"_L1).toString();
+    m.qsignEnvelope = {{u"exists"_s, true},
+                       {u"envelopeId"_s, u"env-1"_s},
+                       {u"status"_s, u"InProgress"_s},
+                       {u"documentName"_s, m.qsignTitle},
+                       {u"recipients"_s, recipients}};
+    return TestResponse::json(
+        QJsonObject{{u"ok"_s, true}, {u"envelopeId"_s, u"env-1"_s}, {u"recipients"_s, recipients}});
 }
 
 } // namespace quorvel::testing

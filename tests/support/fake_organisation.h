@@ -2,6 +2,7 @@
 
 #include "org_server/test_org_server.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -36,6 +37,12 @@ struct FakeMeeting {
     // The approval chain: one stage whose reviewers decide; none when the list is empty.
     QList<FakeDecision> decisions = {};
     QString approvalStatus = QStringLiteral("None");
+    // The signing places marked on its documents, as the server lists them.
+    QJsonArray signaturePlaceholders = {};
+    // Its latest qualified signing envelope; none while empty. Starting a signing makes one from the
+    // document's pending placeholders, and keeps the title it was sent with.
+    QJsonObject qsignEnvelope = {};
+    QString qsignTitle = {};
 
     FakeParticipant* participant(const QString& email);
     const FakeParticipant* participant(const QString& email) const;
@@ -76,6 +83,7 @@ private:
     TestResponse _submitForApproval(FakeMeeting& m);
     TestResponse _decideApproval(FakeMeeting& m, const QJsonObject& body);
     TestResponse _addParticipant(FakeMeeting& m, const QJsonObject& body);
+    TestResponse _startQsign(FakeMeeting& m, const QJsonObject& body);
 
     TestOrgServer& _server;
     QString _user;

@@ -789,7 +789,7 @@ void MeetingDetailScreen::_openQualifiedSigning()
     if (!_qsignEnabled)
         return;
     if (*_qsignEnabled)
-        QualifiedSigningSheet::show(this, _m.meetingId);
+        QualifiedSigningSheet::show(this, _scope, _m.meetingId);
     else
         _showMessage(L10n::t(u"E-signature has been turned off by your administrator."_s));
 }

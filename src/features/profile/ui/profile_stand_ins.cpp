@@ -44,13 +44,6 @@ QWidget* page(const QString& objectName, const QString& englishTitle, const QStr
 
 } // namespace
 
-QWidget* signingIdentityCard()
-{
-    return noteCard(u"signingIdentityCard"_s, u"Signing identity"_s,
-                    u"Whether qualified electronic signing is available comes here, with the verified "
-                    "identity."_s);
-}
-
 QWidget* audioCheckScreen()
 {
     return page(u"audioCheckScreen"_s, u"Test microphone & speaker"_s,

@@ -8,8 +8,6 @@ namespace quorvel {
 // each is replaced here with a one-line change.
 namespace profile_stand_ins {
 
-// The card that shows whether qualified electronic signing is available, and the verified identity.
-QWidget* signingIdentityCard();
 // The microphone and speaker test page.
 QWidget* audioCheckScreen();
 // The live event log page.

@@ -24,6 +24,7 @@
 #include "features/profile/ui/profile_photo_avatar.h"
 #include "features/profile/ui/profile_stand_ins.h"
 #include "features/profile/ui/user_avatar.h"
+#include "features/qsign/ui/signing_identity_card.h"
 #include "features/security/ui/change_password_screen.h"
 #include "features/security/ui/security_screen.h"
 #include "features/settings/settings_providers.h"
@@ -149,9 +150,7 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
     column->addWidget(_userCard());
     column->addWidget(new BoardIdentityCard(scope, host));
     column->addWidget(_entriesCard());
-    QWidget* signing = profile_stand_ins::signingIdentityCard();
-    signing->setParent(host);
-    column->addWidget(signing);
+    column->addWidget(new SigningIdentityCard(scope, host));
     column->addWidget(_appearanceCard());
     column->addWidget(_languageCard());
     _appLock = profile_stand_ins::appLockCard();
