@@ -498,7 +498,11 @@ private slots:
         card->show();
         QTRY_COMPARE(h.member.server.requests("GET", u"/api/qsign/my-identity"_s).size(),
                      expected == "disabled"_L1 ? 0 : 1);
-        QTRY_COMPARE(_describeCard(card), expected);
+        // Both answers are in before the card is judged: it takes no space while they load, too.
+        QTRY_VERIFY(!h.member.scope->read(qsignEnabledProvider).isLoading());
+        if (expected != "disabled"_L1)
+            QTRY_VERIFY(!h.member.scope->read(qsignIdentityProvider).isLoading());
+        QCOMPARE(_describeCard(card), expected);
     }
 
     void cardFetchesAfreshOnceGone()
