@@ -1,3 +1,4 @@
+#include "app_links_plugin.h"
 #include "core/platform/engine_project.h"
 #include "host_application.h"
 #include "host_window.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     quorvel::win::ComApartment com;
 #endif
     quorvel::HostApplication app(argc, argv);
+
+    // One program per user: a later start hands its link to the running one, which comes to the front.
+    if (quorvel::LocalAppLinks::handOver(app.arguments().mid(1)))
+        return 0;
 
     const QString data = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     const auto project = quorvel::EngineProject::fromDataFolder(data, app.arguments().mid(1));

@@ -1,10 +1,12 @@
 #include "plugin_registrant.h"
 
+#include "app_links_plugin.h"
 #include "connectivity_plugin.h"
 #include "core/platform/engine.h"
 #include "core/platform/plugin_registrar.h"
 #include "keychain_secure_storage.h"
 #include "sqlite_libraries_plugin.h"
+#include "tray_plugin.h"
 #include "url_launcher_plugin.h"
 #include "window_manager_plugin.h"
 
@@ -21,7 +23,7 @@ struct PluginRow {
 
 // The host's plug-in table. A row whose feature is not built yet registers as unavailable.
 constexpr std::array<PluginRow, 17> kPlugins{{
-    {"app_links", &RegisterUnavailablePlugin},
+    {"app_links", &RegisterAppLinksPlugin},
     {"audio_player", &RegisterUnavailablePlugin},
     {"connectivity", &RegisterConnectivityPlugin},
     {"secure_storage", &RegisterSecureStoragePlugin},
@@ -35,7 +37,7 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"screen_info", &RegisterUnavailablePlugin},
     {"share", &RegisterUnavailablePlugin},
     {"sqlite_libraries", &RegisterSqliteLibrariesPlugin},
-    {"tray", &RegisterUnavailablePlugin},
+    {"tray", &RegisterTrayPlugin},
     {"url_launcher", &RegisterUrlLauncherPlugin},
     {"window_manager", &RegisterWindowManagerPlugin},
 }};

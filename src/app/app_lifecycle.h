@@ -1,11 +1,10 @@
 #pragma once
 
+#include "core/desktop/app_lifecycle_provider.h"
+
 #include <Qt>
 
 namespace quorvel {
-
-// Where the application stands with the user: in front (resumed), or out of sight (paused).
-enum class AppLifecycleState { resumed, inactive, hidden, paused };
 
 // The state a window's state stands for on the desktop: a hidden or minimised window is paused, any
 // other is resumed. Losing the focus is not leaving: a member reading beside another window is still

@@ -1,10 +1,12 @@
 #include "app/vesk_mobile_app.h"
 
+#include "app/deep_link_handler.h"
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "core/config/api_base_url_provider.h"
 #include "core/config/shared_preferences_provider.h"
 #include "core/config/theme_mode_provider.h"
+#include "core/desktop/desktop_tray.h"
 #include "core/device/device_identity_provider.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/l10n/l10n.h"
@@ -234,8 +236,12 @@ void VeskMobileApp::_initialise()
     });
     // 5.
     _bindErrorReporter();
+    // 6. Not awaited: a missing tray must not hold up the start.
+    spawn(DesktopTray::instance().init());
     // 7.
     spawn(resolveDeviceName(scope.read(deviceIdentityProvider)));
+    // 8.
+    spawn(scope.read(deepLinkHandlerProvider)->init());
     // 9. and 10.
     _sessionSubscription = scope.container().listen(
         authControllerProvider, [this](const AsyncValue<AuthState>& session) { _onSession(session); }, true);
@@ -419,6 +425,7 @@ void VeskMobileApp::setLifecycleState(AppLifecycleState state)
     if (state == _lifecycle)
         return;
     _lifecycle = state;
+    _scope->read(appLifecycleProvider.notifier).set(state);
     const bool resumed = state == AppLifecycleState::resumed;
     CallKeepAlive::instance().setForeground(resumed);
     if (!resumed)

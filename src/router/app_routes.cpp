@@ -4,6 +4,7 @@
 #include "core/util/async.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
+#include "features/auth/ui/biometric_gate.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/home/ui/home_shell.h"
 #include "features/splash/ui/splash_screen.h"
@@ -78,7 +79,8 @@ QList<AppRoute> appRoutes()
          }},
         {QString(route_paths::welcome),
          [](ProviderScope& scope) { return new WorkspaceSelectScreen(scope); }},
-        {QString(route_paths::home), [](ProviderScope& scope) { return new HomeShell(scope); }},
+        {QString(route_paths::home),
+         [](ProviderScope& scope) { return new BiometricGate(scope, new HomeShell(scope)); }},
     };
 }
 

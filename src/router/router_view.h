@@ -36,6 +36,8 @@ public:
     QWidget* routePage() const;
     int pushedCount() const { return int(_pushed.size()); }
     AppRouter& router() const { return *_router; }
+    // The scope the navigator's pages are built in; pages pushed from outside a screen use it too.
+    ProviderScope& scope() const { return _scope; }
 
     static QString pageName(const QWidget* page);
 

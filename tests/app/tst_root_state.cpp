@@ -7,7 +7,6 @@
 #include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/notifications/local_notifications.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/platform/preference_store.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
@@ -17,6 +16,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/session_harness.h"
+#include "features/auth/ui/biometric_gate.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/calls/busy_screens.h"
 #include "features/calls/calls_providers.h"
@@ -26,6 +26,7 @@
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/notifications/notifications_providers.h"
 #include "features/notifications/ui/notifications_screen.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/security/security_providers.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
@@ -316,7 +317,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(a.location(), location, 10000);
         QCOMPARE(ScreenTracker::current(), location);
         if (location == u"/"_s)
-            QVERIFY(qobject_cast<HomeShell*>(a.page()));
+            QVERIFY(qobject_cast<BiometricGate*>(a.page()) && a.page()->findChild<HomeShell*>());
         else if (location == u"/welcome"_s)
             QVERIFY(qobject_cast<WorkspaceSelectScreen*>(a.page()));
         else

@@ -18,6 +18,9 @@ private:
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("QUORVEL_PRINT_FIRST_FRAME"), QStringLiteral("1"));
+        // Programs of one user meet in the runtime folder: each test has its own, so a program started
+        // by another test is not taken for the running one.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
         return env;
     }
 
@@ -35,6 +38,30 @@ private Q_SLOTS:
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(5000));
+    }
+
+    void aSecondStartHandsItsLinkToTheRunningProgramAndEnds()
+    {
+        QTemporaryDir home;
+        const QString program = QDir(bundle()).filePath(QStringLiteral("vesk_mobile"));
+        QProcess first;
+        first.setProcessEnvironment(environment(home));
+        first.start(program, {});
+        QVERIFY(first.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += first.readAllStandardOutput()).contains("quorvel: first frame"),
+                                 15000);
+
+        QProcess second;
+        second.setProcessEnvironment(environment(home));
+        second.start(program, {QStringLiteral("http://127.0.0.1:5185/m/brd-2026-12")});
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(!second.readAllStandardOutput().contains("first frame"));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(5000));
     }
 
     void exitsWithOneWithoutTheApplicationLibrary()

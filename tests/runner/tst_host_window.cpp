@@ -1,7 +1,9 @@
+#include "core/platform/app_links.h"
 #include "core/platform/engine.h"
 #include "core/platform/engine_view.h"
 #include "core/platform/error_hooks.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/tray.h"
 #include "core/platform/window_manager.h"
 #include "host_application.h"
 #include "host_window.h"
@@ -104,7 +106,9 @@ private Q_SLOTS:
             expected << QString::fromLatin1(name);
         QCOMPARE(PlatformRegistry::instance().registrationOrder(), expected);
         QVERIFY(PlatformRegistry::instance().get<WindowManager>());
-        QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("app_links")));
+        QVERIFY(PlatformRegistry::instance().get<AppLinks>());
+        QVERIFY(PlatformRegistry::instance().get<Tray>());
+        QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("audio_player")));
     }
 
     void missingLibraryFailsToCreateTheView()

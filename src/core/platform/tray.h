@@ -2,15 +2,39 @@
 
 #include "core/platform/platform_plugin.h"
 
+#include <QList>
+#include <QString>
+
 namespace quorvel {
 
-// The tray icon, tooltip and menu.
-// Registered as unavailable until its feature is built.
+// One row of the tray icon's context menu: an item chosen by its key, or a separator.
+struct TrayMenuItem {
+    QString key;
+    QString label;
+    bool separator = false;
+
+    bool operator==(const TrayMenuItem&) const = default;
+};
+
+// The icon in the desktop's notification area, its tooltip and its context menu. Setters throw
+// std::runtime_error when the desktop has no notification area or the icon cannot be made.
 class Tray : public PlatformPlugin {
     Q_OBJECT
 public:
     static constexpr const char* kPluginName = "tray";
     using PlatformPlugin::PlatformPlugin;
+
+    virtual void setIcon(const QString& iconPath) = 0;
+    virtual void setToolTip(const QString& toolTip) = 0;
+    virtual void setContextMenu(const QList<TrayMenuItem>& items) = 0;
+    virtual void popUpContextMenu() = 0;
+    // Takes the icon out of the notification area for good.
+    virtual void destroy() = 0;
+
+Q_SIGNALS:
+    // A button pressed on the icon; releases are not reported.
+    void mouseDown(Qt::MouseButton button);
+    void menuItemClicked(const QString& key);
 };
 
 } // namespace quorvel

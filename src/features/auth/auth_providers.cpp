@@ -45,5 +45,7 @@ const Provider<std::shared_ptr<BiometricService>> biometricServiceProvider([](Re
 });
 
 const NotifierProvider<BiometricLoginNotifier> biometricLoginEnabledProvider;
+const NotifierProvider<BiometricEnabledNotifier> biometricEnabledProvider;
+const NotifierProvider<BiometricSignRequiredNotifier> biometricSignRequiredProvider;
 
 } // namespace quorvel

@@ -29,6 +29,10 @@ extern const Provider<std::shared_ptr<BiometricService>> biometricServiceProvide
 
 // The biometric sign-in switch ("biometric_login_enabled").
 extern const NotifierProvider<BiometricLoginNotifier> biometricLoginEnabledProvider;
+// The app lock switch ("biometric_lock_enabled").
+extern const NotifierProvider<BiometricEnabledNotifier> biometricEnabledProvider;
+// Whether signing asks for the biometric prompt first ("biometric_sign_required").
+extern const NotifierProvider<BiometricSignRequiredNotifier> biometricSignRequiredProvider;
 
 // The controller's services, reached through `ref` (the controller's own, which lives as long as it).
 AuthServices authServicesFrom(Ref& ref);

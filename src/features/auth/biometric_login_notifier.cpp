@@ -7,20 +7,17 @@
 
 namespace quorvel {
 
-bool BiometricLoginNotifier::build()
+bool BiometricSwitchNotifier::build()
 {
-    return ref()
-        .read(sharedPreferencesProvider)
-        ->getBool(QString::fromLatin1(kBiometricLoginEnabledKey))
-        .value_or(false);
+    return ref().read(sharedPreferencesProvider)->getBool(QString::fromLatin1(_key)).value_or(false);
 }
 
-QCoro::Task<> BiometricLoginNotifier::set(bool enabled)
+QCoro::Task<> BiometricSwitchNotifier::set(bool enabled)
 {
     PreferenceStore& store = *ref().read(sharedPreferencesProvider);
-    store.setBool(QString::fromLatin1(kBiometricLoginEnabledKey), enabled);
+    store.setBool(QString::fromLatin1(_key), enabled);
     if (!store.flush())
-        throw std::runtime_error("The biometric sign-in switch could not be saved");
+        throw std::runtime_error(std::string("The preference \"") + _key + "\" could not be saved");
     setState(enabled);
     co_return;
 }

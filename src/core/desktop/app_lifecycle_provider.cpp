@@ -1,0 +1,7 @@
+#include "core/desktop/app_lifecycle_provider.h"
+
+namespace quorvel {
+
+const StateProvider<AppLifecycleState> appLifecycleProvider([](Ref&) { return AppLifecycleState::resumed; });
+
+} // namespace quorvel

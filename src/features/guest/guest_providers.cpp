@@ -1,0 +1,11 @@
+#include "features/guest/guest_providers.h"
+
+#include "core/network/http/dio_provider.h"
+
+namespace quorvel {
+
+const Provider<std::shared_ptr<GuestHostRepository>> guestHostRepositoryProvider([](Ref& ref) {
+    return std::make_shared<GuestHostRepository>(ref.watch(dioProvider));
+});
+
+} // namespace quorvel
