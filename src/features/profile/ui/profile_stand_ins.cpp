@@ -15,26 +15,6 @@ namespace quorvel::profile_stand_ins {
 
 namespace {
 
-// A card with a heading and the note of what will come.
-QWidget* noteCard(const QString& objectName, const QString& englishTitle, const QString& note)
-{
-    auto* card = new QWidget;
-    card->setObjectName(objectName);
-    card->setProperty(AppThemeData::kRole, u"card"_s);
-    card->setAttribute(Qt::WA_StyledBackground);
-    auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(4);
-    auto* title = new KitText(
-        L10n::t(englishTitle), {.pixelSize = 15, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, card);
-    title->setHeading(true);
-    column->addWidget(title);
-    column->addWidget(new KitText(
-        note, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, card));
-    return card;
-}
-
 QWidget* page(const QString& objectName, const QString& englishTitle, const QString& note)
 {
     auto* scaffold = new PageScaffold(L10n::t(englishTitle), placeholderNote(note));
@@ -55,12 +35,6 @@ QWidget* diagnosticsScreen()
 {
     return page(u"diagnosticsScreen"_s, u"Diagnostics"_s,
                 u"The live event log comes here: join, laser, audio and chat events, with copy and share."_s);
-}
-
-QWidget* appLockCard()
-{
-    return noteCard(u"appLockCard"_s, u"App lock"_s,
-                    u"Locking the app with the device's sign-in comes here."_s);
 }
 
 } // namespace quorvel::profile_stand_ins

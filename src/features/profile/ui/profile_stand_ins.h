@@ -12,8 +12,6 @@ namespace profile_stand_ins {
 QWidget* audioCheckScreen();
 // The live event log page.
 QWidget* diagnosticsScreen();
-// The card of the app lock, while the organisation allows biometrics.
-QWidget* appLockCard();
 
 } // namespace profile_stand_ins
 

@@ -18,6 +18,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/tap_card.h"
 #include "features/auth/auth_providers.h"
+#include "features/auth/ui/app_lock_card.h"
 #include "features/home/ui/brand_user_header.h"
 #include "features/profile/profile_providers.h"
 #include "features/profile/ui/board_identity_card.h"
@@ -153,8 +154,7 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
     column->addWidget(new SigningIdentityCard(scope, host));
     column->addWidget(_appearanceCard());
     column->addWidget(_languageCard());
-    _appLock = profile_stand_ins::appLockCard();
-    _appLock->setParent(host);
+    _appLock = new AppLockCard(scope, host);
     column->addWidget(_appLock);
 
     _signOut = KitButton::filled(L10n::t(u"Sign Out"_s), host, AppIcon::logout);
@@ -175,7 +175,6 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
         _diagnostics->setVisible(on);
         _diagnosticsDivider->setVisible(on);
     });
-    scope.watch(this, orgAllowsBiometricProvider, [this](bool allowed) { _appLock->setVisible(allowed); });
     scope.watch(this, themeModeProvider,
                 [this](ThemeMode mode) { _theme->setSelected(themeModeName(mode)); });
     scope.watch(this, localeControllerProvider,
