@@ -97,6 +97,8 @@ DemoDocuments::DemoDocuments(TestOrgServer& server, FileReader read, FileReader 
     const QJsonObject grants = library.value(u"folderGrants"_s).toObject();
     for (auto it = grants.begin(); it != grants.end(); ++it)
         _folderGrants.insert(it.key(), it.value().toArray());
+    for (const QJsonValue& token : library.value(u"viewOnlyTokens"_s).toArray())
+        _viewOnlyTokens.append(token.toString());
     const QJsonObject audit = library.value(u"folderAudit"_s).toObject();
     for (auto it = audit.begin(); it != audit.end(); ++it)
         _folderAudit.insert(it.key(), it.value().toArray());
@@ -218,7 +220,7 @@ void DemoDocuments::_audit(const QString& kind, const QString& id, const QString
     }
 }
 
-QJsonObject DemoDocuments::_listed(const QJsonObject& f) const
+QJsonObject DemoDocuments::_listed(const QJsonObject& f, bool viewOnly) const
 {
     QJsonObject out;
     for (const char* key : {"id", "displayName", "extension", "status", "sizeLabel", "companyId"})
@@ -233,6 +235,10 @@ QJsonObject DemoDocuments::_listed(const QJsonObject& f) const
     const QJsonObject acl = f.value(u"acl"_s).toObject();
     for (auto it = acl.begin(); it != acl.end(); ++it)
         out.insert(it.key(), it.value());
+    if (viewOnly) {
+        for (const char* flag : {"canEdit", "canDelete", "canManagePermissions"})
+            out.insert(QLatin1StringView(flag), false);
+    }
     return out;
 }
 
@@ -296,10 +302,12 @@ TestResponse DemoDocuments::_contents(const RecordedRequest& r)
                                    {u"fileCount"_s, files},
                                    {u"companyId"_s, f.value(u"companyId"_s)}});
     }
+    const QString bearer = QString::fromUtf8(r.header("Authorization")).section(u' ', 1);
+    const bool viewOnly = !bearer.isEmpty() && _viewOnlyTokens.contains(bearer);
     QJsonArray files;
     for (const QJsonObject& f : _files) {
         if (f.value(u"folderId"_s).toString() == parent && visible(f))
-            files.append(_listed(f));
+            files.append(_listed(f, viewOnly));
     }
     return TestResponse::json(QJsonObject{{u"folders"_s, folders}, {u"files"_s, files}});
 }

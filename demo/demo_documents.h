@@ -64,7 +64,8 @@ private:
     bool _isInside(const QString& folderId, const QString& ancestorId) const;
     // The bytes a file (at one of its versions) is shown or downloaded as.
     QByteArray _bytesOf(const QJsonObject& file, int versionNumber, bool original) const;
-    QJsonObject _listed(const QJsonObject& file) const;
+    // viewOnly: the member may only view and download, whatever the file's own flags say.
+    QJsonObject _listed(const QJsonObject& file, bool viewOnly = false) const;
     void _audit(const QString& kind, const QString& id, const QString& action);
     QString _newId(const QString& prefix);
 
@@ -76,6 +77,8 @@ private:
     // Per folder id.
     QHash<QString, QJsonArray> _folderGrants;
     QHash<QString, QJsonArray> _folderAudit;
+    // Sign-in tokens of members who may only view and download library files.
+    QStringList _viewOnlyTokens;
     int _created = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/actions/ui/actions_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
+#include "features/documents/ui/document_center_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/home/home_navigation.h"
 #include "features/meetings/ui/agenda_review_screen.h"
@@ -95,10 +96,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
         return sideStandIn(u"reviewRoomsScreen"_s, u"Review Rooms"_s,
                            u"The review rooms come here, with their documents, reviewers and sign-off."_s);
     if (key == u"doccenter")
-        return sideStandIn(
-            u"documentCenterScreen"_s, u"Document Center"_s,
-            u"The document library comes here, from its top level: folders, files, versions and "
-            "permissions."_s);
+        return new DocumentCenterScreen(scope);
     if (key == u"search")
         return sideStandIn(u"documentSearchScreen"_s, u"Document Search"_s,
                            u"Full-text document search comes here, with highlighted snippets."_s);

@@ -31,25 +31,30 @@ class FileDialogImagePicker : public ImagePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickImage(QWidget* context) override
     {
-        QPointer<QFileDialog> dialog = imageDialog(context);
-        dialog->open();
-        const int result = co_await dialogAnswer(dialog.data());
-        if (!dialog)
-            co_return std::nullopt;
-        const QStringList files = dialog->selectedFiles();
-        dialog->deleteLater();
-        if (result != QDialog::Accepted || files.isEmpty())
-            co_return std::nullopt;
-        PickedFile picked;
-        picked.name = QFileInfo(files.first()).fileName();
-        QFile file(files.first());
-        if (file.open(QIODevice::ReadOnly))
-            picked.bytes = file.readAll();
-        co_return picked;
+        co_return co_await pickOneFile(imageDialog(context));
     }
 };
 
 } // namespace
+
+QCoro::Task<std::optional<PickedFile>> pickOneFile(QFileDialog* opened)
+{
+    QPointer<QFileDialog> dialog = opened;
+    dialog->open();
+    const int result = co_await dialogAnswer(dialog.data());
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    PickedFile picked;
+    picked.name = QFileInfo(files.first()).fileName();
+    QFile file(files.first());
+    if (file.open(QIODevice::ReadOnly))
+        picked.bytes = file.readAll();
+    co_return picked;
+}
 
 const Provider<std::shared_ptr<ImagePicker>> imagePickerProvider([](Ref&) -> std::shared_ptr<ImagePicker> {
     return std::make_shared<FileDialogImagePicker>();

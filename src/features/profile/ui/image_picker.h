@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
+class QFileDialog;
 class QWidget;
 
 namespace quorvel {
@@ -42,5 +43,9 @@ public:
 
 // The file dialog of the desktop; tests put their own picker in its place.
 extern const Provider<std::shared_ptr<ImagePicker>> imagePickerProvider;
+
+// Opens `dialog` (set up for one existing file) and gives the file chosen, read whole, or none when the
+// member cancels. The dialog is deleted afterwards.
+QCoro::Task<std::optional<PickedFile>> pickOneFile(QFileDialog* dialog);
 
 } // namespace quorvel
