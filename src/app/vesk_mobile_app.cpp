@@ -384,16 +384,12 @@ void VeskMobileApp::onNotificationTap(const QJsonObject& payload)
         const QString threadId = json::text(payload, {"threadId"});
         if (threadId.isEmpty() || !navigator)
             return;
-        navigator->push(new ConversationScreen(ChatThread{
-            .threadId = threadId,
-            .threadType = u"Direct"_s,
-            .title = json::text(payload, {"title"}),
-            .lastMessagePreview = {},
-            .lastMessageAt = std::nullopt,
-            .unreadCount = 0,
-            .participants = {},
-            .memberCount = 0,
-        }));
+        // A thread known only by the notification: nothing of its list entry is known yet.
+        ChatThread thread;
+        thread.threadId = threadId;
+        thread.threadType = u"Direct"_s;
+        thread.title = json::text(payload, {"title"});
+        navigator->push(new ConversationScreen(std::move(thread)));
         return;
     }
     if (navigator)

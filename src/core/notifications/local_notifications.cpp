@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -51,6 +53,28 @@ void LocalNotifications::deliverTap(const QString& payloadText, const QString& a
     const std::optional<QJsonObject> payload = decodePayload(payloadText, actionId);
     if (payload && _onTap)
         _onTap(*payload);
+}
+
+int LocalNotifications::chatNotificationId(const QString& threadId)
+{
+    // Seeded with 0: the process-wide seed differs between runs.
+    return 800000 + int(qHash(threadId, 0) & 0xFFFF);
+}
+
+QCoro::Task<> LocalNotifications::showChatMessage(QString preview, QString threadId, QString title)
+{
+    const QJsonObject payload{{u"type"_s, u"chat"_s}, {u"threadId"_s, threadId}, {u"title"_s, title}};
+    const QString payloadText = QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    const int id = chatNotificationId(threadId);
+    const QString shownTitle = title.isEmpty() ? u"Quorvel"_s : title;
+    const QString body = preview.isEmpty() ? u"New message"_s : preview;
+    co_await show(id, shownTitle, body, payloadText);
+}
+
+QCoro::Task<> LocalNotifications::show(int, QString, QString, QString)
+{
+    throw std::runtime_error("Could not show the notification: this desktop has no notification service");
+    co_return;
 }
 
 QCoro::Task<bool> LocalNotifications::requestPermission()

@@ -5,6 +5,7 @@
 #include "core/util/off_thread.h"
 
 #include <QCoroSignal>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -77,7 +78,18 @@ QHttpMultiPart* buildMultipart(const QList<MultipartField>& fields)
         if (field.isFile()) {
             disposition += "; filename=\"" + quoted(field.fileName) + "\"";
             part.setHeader(QNetworkRequest::ContentTypeHeader, field.contentType);
-            part.setBody(field.fileBytes);
+            if (field.filePath.isEmpty()) {
+                part.setBody(field.fileBytes);
+            } else {
+                // Read while sending: a large attachment never sits in memory whole.
+                auto* file = new QFile(field.filePath, multipart);
+                if (!file->open(QIODevice::ReadOnly)) {
+                    const std::string reason = file->errorString().toStdString();
+                    delete multipart;
+                    throw std::runtime_error("Cannot read the file to upload: " + reason);
+                }
+                part.setBodyDevice(file);
+            }
         } else {
             part.setBody(field.value.toUtf8());
         }

@@ -23,6 +23,17 @@ MultipartField MultipartField::file(const QString& name, const QByteArray& bytes
     return {.name = name, .value = {}, .fileBytes = bytes, .fileName = fileName, .contentType = contentType};
 }
 
+MultipartField MultipartField::fileOnDisk(const QString& name, const QString& path, const QString& fileName,
+                                          const QByteArray& contentType)
+{
+    return {.name = name,
+            .value = {},
+            .fileBytes = {},
+            .fileName = fileName,
+            .contentType = contentType,
+            .filePath = path};
+}
+
 QList<QByteArray> headerValues(const HttpHeaders& headers, QByteArrayView name)
 {
     QList<QByteArray> values;

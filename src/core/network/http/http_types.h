@@ -36,18 +36,23 @@ private:
     bool _cancelled = false;
 };
 
-// One field of a multipart/form-data body: a text, or a file's bytes with its name and type.
+// One field of a multipart/form-data body: a text, or a file with its name and type, given as bytes or
+// as a file on disk that is read while it is sent (never held whole in memory).
 struct MultipartField {
     QString name;
     QString value;
     QByteArray fileBytes;
     QString fileName;
     QByteArray contentType;
+    // When set, the body is this file's contents and `fileBytes` is not used.
+    QString filePath = {};
 
     bool isFile() const { return !fileName.isEmpty(); }
     static MultipartField text(const QString& name, const QString& value);
     static MultipartField file(const QString& name, const QByteArray& bytes, const QString& fileName,
                                const QByteArray& contentType = "application/octet-stream");
+    static MultipartField fileOnDisk(const QString& name, const QString& path, const QString& fileName,
+                                     const QByteArray& contentType = "application/octet-stream");
 };
 
 // Case-insensitive header helpers shared by requests and answers.

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/page_scaffold.h"
-#include "features/messaging/chat_thread.h"
+#include "features/messaging/chat_records.h"
 
 namespace quorvel {
 

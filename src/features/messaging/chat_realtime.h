@@ -1,0 +1,106 @@
+#pragma once
+
+#include "core/network/signalr/deferred.h"
+#include "core/network/signalr/hub_connection.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace quorvel {
+
+class Clock;
+class ClockTimer;
+
+// One notice of the chat hub: its name without "direct." ("message", "typing", "read", "reaction",
+// "edit", "delete") and a copy of its object.
+struct ChatEvent {
+    QString kind;
+    QJsonObject payload;
+
+    // The payload's "threadId" as text; empty when absent or null.
+    QString threadId() const;
+};
+
+// The client's one connection to the chat hub. It turns the hub's "direct.*" notices into `events`,
+// sends the composer's typing notice, and keeps itself connected: the hub client's own reconnection
+// first (0, 2, 5, 10, 20 s), then a timer of its own with growing waits (3, 5, 10, 20, 30 s, then every
+// minute). Chat data travels over REST; the hub only carries notices, so nothing missed while
+// disconnected is replayed. After `dispose` nothing connects or arms again.
+class ChatRealtime : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* kHubPath = "/hubs/chat";
+    static constexpr std::chrono::seconds kStartTimeout{15};
+    // Between the quick retries of a start that failed with a "null check" error.
+    static constexpr std::chrono::milliseconds kNullCheckPause{120};
+    static constexpr int kStartTries = 3;
+    // The own reconnection waits; the last one repeats.
+    static constexpr std::array<std::chrono::seconds, 6> kReconnectWaits{
+        std::chrono::seconds(3),  std::chrono::seconds(5),  std::chrono::seconds(10),
+        std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(60)};
+
+    // Reads the stored access token; none when there is none.
+    using TokenReader = std::function<QCoro::Task<std::optional<QString>>()>;
+
+    // Starts nothing. `clock` (the system clock when null) must outlive it.
+    ChatRealtime(QUrl baseUrl, TokenReader tokenReader, Clock* clock = nullptr, QObject* parent = nullptr);
+    ~ChatRealtime() override;
+
+    // The hub beside the API: trailing slashes and a final "/api" (any letter case) removed, then
+    // "/hubs/chat" appended.
+    static QUrl hubUrl(const QUrl& baseUrl);
+
+    // Ends when the current attempt to connect ends (at once when connected, disposed, or reconnecting
+    // on its own); never fails. Calls made while a start runs share it.
+    QCoro::Task<> ensureConnected();
+    // Sends "Typing" only while connected; nothing is queued and every error is ignored.
+    QCoro::Task<> sendTyping(QString threadId);
+    // Stops everything for good; `eventsClosed` tells the listeners.
+    void dispose();
+
+    bool isDisposed() const { return _disposed; }
+    bool isConnected() const;
+    // Null while not started, after a failed start and after disposal.
+    HubConnection* connection() const { return _hub; }
+
+Q_SIGNALS:
+    // Delivered to the listeners connected at the time; nothing is kept for later ones.
+    void events(const quorvel::ChatEvent& event);
+    void eventsClosed();
+
+private:
+    QCoro::Task<> _start();
+    QCoro::Task<> _runStart();
+    QCoro::Task<bool> _startWithin(QPointer<HubConnection> hub, QString* error);
+    HubConnection* _makeHub();
+    QCoro::Task<> _disposeHub();
+    void _scheduleReconnect();
+    void _emit(const QString& kind, const QJsonArray& arguments);
+    void _finishWaiters();
+
+    QUrl _baseUrl;
+    TokenReader _tokenReader;
+    Clock& _clock;
+    QPointer<HubConnection> _hub;
+    bool _disposed = false;
+    bool _connecting = false;
+    QList<Deferred<void>> _waiters;
+    ClockTimer* _reconnectTimer;
+    int _reconnectAttempt = 0;
+};
+
+} // namespace quorvel
+
+Q_DECLARE_METATYPE(quorvel::ChatEvent)
