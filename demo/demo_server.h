@@ -5,6 +5,7 @@
 #include "demo_agenda_review.h"
 #include "demo_documents.h"
 #include "demo_meeting_desk.h"
+#include "demo_messaging.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
 #include "demo_profile.h"
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<DemoSurveys> _surveys;
     std::unique_ptr<DemoProfile> _profile;
     std::unique_ptr<DemoActions> _actions;
+    std::unique_ptr<DemoMessaging> _messaging;
     std::unique_ptr<DemoAgendaReview> _agendaReview;
     std::unique_ptr<DemoDocuments> _documents;
     std::unique_ptr<DemoQsign> _qsign;

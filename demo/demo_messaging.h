@@ -1,0 +1,70 @@
+#pragma once
+
+#include "demo_user.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QTimer;
+
+namespace quorvel {
+
+class TestOrgServer;
+struct RecordedRequest;
+struct TestResponse;
+
+// The demo organisation's chat, kept in memory for the run (messaging/threads.json): direct and group
+// conversations between the members and their colleagues, with unread counts. Reads, sending and
+// marking read change what the next read gives. It is live on "/hubs/chat": a colleague answers a
+// message in a direct conversation (typing after a second, then read and a reply a few seconds later),
+// and every minute or so a colleague writes in one of the conversations, so the chat badge grows.
+class DemoMessaging : public QObject {
+public:
+    using FileReader = std::function<QByteArray(const QString& file)>;
+
+    DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server, FileReader read);
+
+private:
+    struct Thread {
+        QJsonObject info; // threadId, threadType, title, participants, memberCount
+        QString language;
+        QList<QJsonObject> messages;
+        int unread = 0;
+    };
+
+    TestResponse _threads(const RecordedRequest& r) const;
+    TestResponse _snapshot(const RecordedRequest& r) const;
+    TestResponse _contacts(const RecordedRequest& r) const;
+    TestResponse _messages(const RecordedRequest& r) const;
+    TestResponse _search(const RecordedRequest& r) const;
+    TestResponse _markRead(const RecordedRequest& r);
+    TestResponse _send(const RecordedRequest& r);
+
+    // The colleagues whose name or e-mail holds the lower-case query; all for an empty one.
+    QJsonArray _contactList(const QString& query) const;
+    QJsonObject _threadJson(const Thread& t) const;
+    QJsonArray _threadList() const;
+    Thread* _find(const QString& threadId);
+    // A colleague of the conversation (not the member) writes `text` after showing "typing".
+    void _colleagueWrites(const QString& threadId, int typingMs, int replyMs, bool readFirst);
+    void _unpromptedMessage();
+    QJsonObject _append(Thread& t, const QJsonObject& sender, const QString& text);
+
+    const QList<DemoUser>& _users;
+    TestOrgServer& _server;
+    QList<Thread> _list;
+    QList<QJsonObject> _colleagues;
+    QStringList _englishReplies;
+    QStringList _arabicReplies;
+    QTimer* _ambient;
+    int _nextId = 1;
+};
+
+} // namespace quorvel
