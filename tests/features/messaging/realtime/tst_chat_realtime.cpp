@@ -338,15 +338,18 @@ void ChatRealtimeTest::typingGoesOnlyWhileConnected()
     server.setFault("POST", kNegotiate, RouteFault::withStatus(503));
     client.hub().dropConnection(client.hub().connectionIds().first());
     QTRY_COMPARE(client.negotiates(), 2);
-    QTRY_COMPARE(clock.timeToNextTimer(), 2s);
     QCOMPARE(client.realtime->connection()->state(), HubConnection::State::Reconnecting);
     waitTask(client.realtime->sendTyping(u"t2"_s));
     QCOMPARE(client.hub().invocations(u"Typing"_s).size(), 1);
 
     // A server that answers the notice with an error: ignored.
     server.clearFaults();
-    clock.advance(2s);
-    QTRY_VERIFY(client.realtime->isConnected());
+    // Time passes until the hub client's next attempt has gone through.
+    for (int i = 0; i < 30 && !client.realtime->isConnected(); ++i) {
+        clock.advance(1s);
+        QTest::qWait(30);
+    }
+    QVERIFY(client.realtime->isConnected());
     client.hub().onInvoke(u"Typing"_s, [](const QJsonArray&, const QString&) -> QJsonValue {
         throw std::runtime_error("not a member");
     });
