@@ -235,7 +235,19 @@ void PackPageView::paintEvent(QPaintEvent*)
             painter.fillRect(rect, Qt::white);
         else
             painter.drawImage(rect, image);
+        if (_decorator) {
+            painter.save();
+            painter.translate(rect.topLeft());
+            _decorator(painter, page, rect.size());
+            painter.restore();
+        }
     }
+}
+
+void PackPageView::setDecorator(Decorator decorator)
+{
+    _decorator = std::move(decorator);
+    update();
 }
 
 void PackPageView::mousePressEvent(QMouseEvent* event)
@@ -316,6 +328,9 @@ void PackPageView::mouseReleaseEvent(QMouseEvent* event)
     }
     if (_verticalDrag)
         Q_EMIT verticalFling(_velocity.y());
+    const QRectF page = pageRect();
+    if (!_horizontalDrag && !_verticalDrag && !_animating && page.contains(event->position()))
+        Q_EMIT tapped(_page, event->position() - page.topLeft(), page.size());
     _horizontalDrag = false;
     _verticalDrag = false;
     event->accept();

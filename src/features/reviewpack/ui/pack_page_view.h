@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -50,6 +51,10 @@ public:
     // the view, else the whole height.
     QRectF pageRect() const { return pageRect(_page); }
     QRectF pageRect(int page) const;
+    // Draws over each shown page (annotations): called with the painter set to the page's top-left
+    // corner, the page number and the size the page is drawn at.
+    using Decorator = std::function<void(QPainter&, int, const QSizeF&)>;
+    void setDecorator(Decorator decorator);
     // The image shown for the current page; null until it has been rendered.
     QImage image() const { return _images.value(_page); }
 
@@ -61,6 +66,8 @@ Q_SIGNALS:
     // A mostly vertical drag ended at `speed` logical pixels per second (positive downwards).
     void verticalFling(double speed);
     void rendered(int page);
+    // A press and release without a drag on the shown page, at `at` in page pixels of a page drawn at `size`.
+    void tapped(int page, QPointF at, QSizeF size);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +87,7 @@ private:
     int _forward() const;
 
     std::shared_ptr<PdfDocument> _document;
+    Decorator _decorator;
     Clock* _clock;
     ClockTimer* _ticker;
     int _page = 1;

@@ -32,7 +32,9 @@
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
+#include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
+#include "features/reviewpack/ui/pack_page_input.h"
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/settings/resolution_settings.h"
@@ -300,6 +302,14 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _pageView = new PackPageView(_reader);
     _pageView->setClock(_clock);
     readerColumn->addWidget(_pageView);
+    _pageView->setDecorator(
+        [this](QPainter& painter, int page, const QSizeF& size) { _paintPageOverlay(painter, page, size); });
+    _pageInput = new PackPageInput(*this, _pageView);
+    connect(_pageView, &PackPageView::settled, this, [this] { _syncAnnotating(); });
+    connect(_pageView, &PackPageView::tapped, this, &ReviewPackScreen::_onPageTap);
+    _toolbar = new PackAnnotationToolbar(*this, _reader);
+    _toolbar->hide();
+    readerColumn->addWidget(_toolbar);
     connect(_pageView, &PackPageView::pageChanged, this, [this](int page) { _onPageChanged(page - 1); });
     // A jump that came to rest elsewhere (interrupted, or on a shorter reloaded pack) leaves no target
     // that would swallow the next page change.
@@ -350,6 +360,11 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
         _show();
     });
     _stack->addWidget(_reader);
+    // The Note and Action tools follow the organisation's switches.
+    scope.watch(this, mobileFeatureProvider(u"live.stickyNotes"_s),
+                [this](bool on) { _toolbar->setSwitch(u"note"_s, on); });
+    scope.watch(this, mobileFeatureProvider(u"live.actionAnnotation"_s),
+                [this](bool on) { _toolbar->setSwitch(u"action"_s, on); });
 
     _syncDebounce = _clock->createTimer(this);
     _syncDebounce->setSingleShot(true);
@@ -381,6 +396,9 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
 ReviewPackScreen::~ReviewPackScreen()
 {
     *_alive = false;
+    // Creations still waiting end without running.
+    for (const Deferred<void>& turn : std::exchange(_waiting, {}))
+        turn.resolve();
     if (std::shared_ptr<PdfDocument> doc = std::exchange(_doc, nullptr))
         doc->dispose();
 }
@@ -607,6 +625,8 @@ QCoro::Task<> ReviewPackScreen::_loadAgendaAndAnnotations(QString documentId, bo
     }
     _annotations = annotations;
     _reconcileToolWithPage();
+    // The bar and the pages follow the agenda map and annotations that came after the pack.
+    _show();
 }
 
 QString ReviewPackScreen::_friendlyError(std::exception_ptr error)
@@ -866,8 +886,10 @@ void ReviewPackScreen::_show()
     _busyRing->move(_reader->width() - 8 - _busyRing->width(), 8);
     _busyRing->raise();
     _pageChip->adjustSize();
+    // The chip sits above the annotation bar when the bar is shown.
+    const int barHeight = _toolbar && _showsToolbar() ? _toolbar->height() : 0;
     _pageChip->move((_reader->width() - _pageChip->width()) / 2,
-                    _reader->height() - kChipBottom - _pageChip->height());
+                    _reader->height() - barHeight - kChipBottom - _pageChip->height());
     _controls->adjustSize();
     _controls->move(_reader->width() - kControlsInset - _controls->width(),
                     (_reader->height() - _controls->height()) / 2);
@@ -877,6 +899,7 @@ void ReviewPackScreen::_show()
     _next->raise();
     _stack->setCurrentWidget(_reader);
     _reader->setFocus();
+    _syncAnnotating();
 }
 
 QMenu* ReviewPackScreen::openMenu()
@@ -1053,6 +1076,7 @@ void ReviewPackScreen::setTool(const QString& tool)
 {
     _tool = tool;
     _selectedId.reset();
+    _pointerCancel();
     _show();
 }
 
@@ -1101,23 +1125,7 @@ void ReviewPackScreen::_onVerticalFling(double speed)
 
 QCoro::Task<> ReviewPackScreen::_guard(std::function<QCoro::Task<>()> change)
 {
-    if (_busy)
-        co_return;
-    const std::shared_ptr<bool> alive = _alive;
-    _busy = true;
-    _show();
-    std::exception_ptr failure;
-    try {
-        co_await change();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        rootScaffoldMessengerKey.showMessage(L10n::f(u"Failed: {0}"_s, {userErrorMessage(failure)}));
-    if (!*alive)
-        co_return;
-    _busy = false;
-    _show();
+    co_await _runChange(change, false);
 }
 
 void ReviewPackScreen::_toast(const QString& text)
@@ -1156,8 +1164,10 @@ QCoro::Task<> ReviewPackScreen::_reloadAnnotations()
         reportSilently(failure);
         co_return;
     }
-    if (*alive)
+    if (*alive) {
         _annotations = annotations;
+        _pageView->update();
+    }
 }
 
 QCoro::Task<> ReviewPackScreen::_reloadPack()

@@ -2,14 +2,18 @@
 
 #include "core/guide/guide_key.h"
 #include "core/guide/guide_step.h"
+#include "core/network/signalr/deferred.h"
 #include "core/pack/pack_annotation.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/reviewpack/review_pack_bundle.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
+#include "features/reviewpack/ui/sticky_note_sheet.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QCoroTask>
 #include <QPointer>
+#include <QRectF>
 
 #include <chrono>
 
@@ -30,7 +34,9 @@ class Clock;
 class ClockTimer;
 class IntNotifier;
 class KitText;
+class PackAnnotationToolbar;
 class PackFullscreenReader;
+class PackPageInput;
 class PackPageView;
 class PdfDocument;
 class ProviderScope;
@@ -82,6 +88,10 @@ struct ReviewPackParams {
 };
 
 // The controls the reader's page guide points at; the annotation toolbar attaches them.
+// A change that creates one annotation on the server: the created record, or none when nothing was
+// created. It sends the same annotation each time it runs (undo and redo run it again).
+using AnnotationCreator = std::function<QCoro::Task<std::optional<PackAnnotation>>()>;
+
 struct ReviewGuideKeys {
     GuideKey toolbar;
     GuideKey highlight;
@@ -151,6 +161,69 @@ public:
     bool isShared() const { return _shared; }
     // Whether annotations may be made on `page`: agenda cover sheets and vote pages may not.
     bool _pageAnnotatable(int page) const;
+    // --- annotating -----------------------------------------------------------------------------------
+    static constexpr QRgb kDefaultColor = 0xFF1E88E5;
+    static constexpr double kDefaultStrokeWidth = 2.5;
+    const QColor& color() const { return _color; }
+    void setColor(const QColor& color);
+    double strokeWidth() const { return _strokeWidth; }
+    // 1.5, 2.5, 4.0 and round again; any other width becomes 1.5.
+    void _cycleStrokeWidth();
+    void setShared(bool shared);
+    // The bar at the bottom, or null where the reader shows none.
+    PackAnnotationToolbar* toolbar() const { return _toolbar; }
+    bool _isDrawTool() const;
+    bool _isRectTool() const;
+    bool _isHighlighter() const;
+    bool _isTapTool() const;
+    bool _canUndo() const { return !_undoStack.isEmpty(); }
+    bool _canRedo() const { return !_redoStack.isEmpty(); }
+    // Runs a creator (after the change running now, never instead of it) and records the creation in the
+    // undo history.
+    QCoro::Task<> _createTracked(AnnotationCreator create);
+    QCoro::Task<> _undo();
+    QCoro::Task<> _redo();
+    // The colour dialog "Annotation colour": the chosen colour, or none when closed otherwise.
+    QCoro::Task<std::optional<QColor>> _chooseColour(QColor current);
+    QCoro::Task<> _pickColour();
+    // Pointer gestures of the draw tools on `page`, in page pixels.
+    void _pointerDown(int page, QPointF at);
+    void _pointerMove(QPointF at);
+    void _pointerUp(double W, double H);
+    void _pointerCancel();
+    QCoro::Task<> _commitInk(int page, double W, double H);
+    QCoro::Task<> _commitLine(int page, double W, double H);
+    QCoro::Task<> _commitRect(int page, double W, double H);
+    // A single tap of a tap tool on `page`, in page pixels.
+    QCoro::Task<> _handleTap(int page, QPointF at, double W, double H);
+    QCoro::Task<> _placeText(int page, QPointF at, double W, double H);
+    QCoro::Task<> _placeNote(int page, QPointF at, double W, double H);
+    QCoro::Task<> _placeActionItem(int page, QPointF at, double W, double H);
+    QCoro::Task<> _openActionItem(PackAnnotation marker);
+    // A tap on the page with no tool of its own: an action pin under it opens its action item.
+    void _onPageTap(int page, QPointF at, QSizeF size);
+    // The sticky-note sheet for a new note (none) or an existing one; another user's note is read-only.
+    QCoro::Task<std::optional<StickyNoteAnswer>>
+    _openStickyNoteEditor(std::optional<PackAnnotation> existing);
+    // The note composer: the text, untrimmed, or none when cancelled.
+    QCoro::Task<std::optional<QString>> _promptNote(QString initialText);
+    // A private annotation is always the user's own; a shared one when its author is `myName`.
+    static bool _isMyAnno(const PackAnnotation& annotation, const QString& myName);
+    // Deletes the first annotation of `page` under the tap (bounds included).
+    QCoro::Task<> _eraseAt(int page, QPointF at, double W, double H);
+    QCoro::Task<> _deleteAnnotation(PackAnnotation annotation);
+    // Draws `page`'s annotations, the gesture in progress and the cover lock pill, in page pixels.
+    void _paintPageOverlay(QPainter& painter, int page, const QSizeF& size) const;
+    // The annotations the page shows.
+    bool _annoMatchesFilter(const PackAnnotation& annotation) const;
+    // Whether the bar is shown at all (full-page reader, or an embedded one that may annotate).
+    bool _showsToolbar() const;
+    // The gesture in progress, in page pixels.
+    const QList<QPointF>& strokePoints() const { return _strokePoints; }
+    std::optional<int> strokePage() const { return _strokePage; }
+    std::optional<QPointF> dragStart() const { return _dragStart; }
+    std::optional<QPointF> dragEnd() const { return _dragEnd; }
+
     // Whether a horizontal drag turns pages now.
     bool swipeAllowed() const;
     // Counts the host's pack reloads; part of the page view's key.
@@ -220,6 +293,18 @@ private:
     ProviderScope& _scope;
     ReviewPackParams _params;
     std::shared_ptr<ReviewPackRepository> _repository;
+    struct UndoEntry {
+        AnnotationCreator create;
+        QString id;
+    };
+    // Runs `change` as one annotation change. While another runs it is dropped, or with `wait` it runs
+    // after the changes already waiting.
+    QCoro::Task<> _runChange(std::function<QCoro::Task<>()> change, bool wait);
+    // A creator that sends this annotation of the opened pack.
+    AnnotationCreator _creator(int page, QString type, AnnotationData data, bool shared, QRectF box,
+                               QString noteText = {}) const;
+    void _syncAnnotating();
+    void _onToolPicked(const QString& tool);
 
     bool _loading = true;
     std::optional<QString> _error;
@@ -240,6 +325,19 @@ private:
     std::optional<QString> _selectedId;
     bool _shared = false;
     bool _busy = false;
+    // Creations waiting for the change that runs, in order.
+    QList<Deferred<void>> _waiting;
+    QColor _color = QColor::fromRgba(kDefaultColor);
+    double _strokeWidth = kDefaultStrokeWidth;
+    QList<UndoEntry> _undoStack;
+    QList<AnnotationCreator> _redoStack;
+    QList<QPointF> _strokePoints;
+    std::optional<int> _strokePage;
+    std::optional<QPointF> _dragStart;
+    std::optional<QPointF> _dragEnd;
+    std::optional<int> _dragPage;
+    PackAnnotationToolbar* _toolbar = nullptr;
+    PackPageInput* _pageInput = nullptr;
     int _reloadGeneration = 0;
     bool _markersLoading = false;
     bool _refreshMarkersOnApply = false;

@@ -108,7 +108,7 @@ void ReviewPackDemoDataTest::annotationsOfSeveralPeopleAndTypes()
         QVERIFY(a.pageNo >= 1);
     }
     QCOMPARE(types, (QSet<QString>{u"highlight"_s, u"note"_s, u"ink"_s, u"rectangle"_s, u"text"_s, u"line"_s,
-                                   u"action"_s}));
+                                   u"action"_s, u"underline"_s, u"box"_s, u"pointer"_s}));
     QCOMPARE(authors.size(), 3);
     QCOMPARE(privateOfAmira, 2);
     // Another member does not see Amira's private annotations.
