@@ -257,6 +257,8 @@ QCoro::Task<> ReviewPackScreen::_createTracked(AnnotationCreator create)
         _undoStack.append({create, (*created)->id});
         _redoStack.clear();
     }
+    // The buttons show the histories at once, not only after the reload.
+    _show();
     co_await _reloadAnnotations();
     if (*alive)
         _show();
@@ -286,6 +288,7 @@ QCoro::Task<> ReviewPackScreen::_undo()
             _undoStack.erase(at);
         _redoStack.append(entry.create);
     }
+    _show();
     co_await _reloadAnnotations();
     if (*alive)
         _show();
@@ -308,6 +311,7 @@ QCoro::Task<> ReviewPackScreen::_redo()
             _redoStack.removeLast();
         _undoStack.append({create, (*created)->id});
     }
+    _show();
     co_await _reloadAnnotations();
     if (*alive)
         _show();
