@@ -803,6 +803,11 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         drawWifi(g);
         g.line(3.5, 3.5, 20.5, 20.5);
         break;
+    case AppIcon::searchOff:
+        g.circle(10.5, 10.5, 6.5);
+        g.line(15.3, 15.3, 20.2, 20.2);
+        g.line(3.5, 3.5, 20.5, 20.5);
+        break;
     case AppIcon::cloudDone: {
         g.stroke(cloudShape());
         QPainterPath tick({9.6, 14.0});

@@ -104,6 +104,7 @@ public:
         globe,
         copy,
         shieldQuestion,
+        searchOff,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

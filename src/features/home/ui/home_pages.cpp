@@ -8,6 +8,8 @@
 #include "features/actions/ui/actions_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
 #include "features/documents/ui/document_center_screen.h"
+#include "features/documents/ui/document_search_screen.h"
+#include "features/documents/ui/shared_with_me_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/home/home_navigation.h"
 #include "features/meetings/ui/agenda_review_screen.h"
@@ -90,16 +92,14 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
         return sideStandIn(u"signatureTasksScreen"_s, u"Signature Tasks"_s,
                            u"The member's signature tasks and reopen requests come here."_s);
     if (key == u"sharedwithme")
-        return sideStandIn(u"sharedWithMeScreen"_s, u"Shared with me"_s,
-                           u"The meetings and tasks shared with the member come here."_s);
+        return new SharedWithMeScreen(scope);
     if (key == u"reviewrooms")
         return sideStandIn(u"reviewRoomsScreen"_s, u"Review Rooms"_s,
                            u"The review rooms come here, with their documents, reviewers and sign-off."_s);
     if (key == u"doccenter")
         return new DocumentCenterScreen(scope);
     if (key == u"search")
-        return sideStandIn(u"documentSearchScreen"_s, u"Document Search"_s,
-                           u"Full-text document search comes here, with highlighted snippets."_s);
+        return new DocumentSearchScreen(scope);
     if (key == u"chats")
         return sideStandIn(
             u"chatsScreen"_s, u"Chats"_s,
