@@ -43,9 +43,22 @@ QByteArray pdfText(const QString& text)
     return out;
 }
 
+// Lines of body text in the page's panel, dark on its pale fill.
+QByteArray bodyText(const QStringList& lines)
+{
+    QByteArray out;
+    int y = 650;
+    for (const QString& line : lines) {
+        out += "0.1 0.1 0.15 rg BT /F1 12 Tf 76 " + QByteArray::number(y) + " Td (" + pdfText(line) +
+               ") Tj ET\n";
+        y -= 18;
+    }
+    return out;
+}
+
 } // namespace
 
-QByteArray demoPdf(const QList<DemoPdfPage>& pages)
+QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bodies)
 {
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
     QList<QByteArray> objects;
@@ -66,7 +79,8 @@ QByteArray demoPdf(const QList<DemoPdfPage>& pages)
                                    "BT /F1 14 Tf 60 60 Td (" +
                                    pdfText(page.footer) +
                                    ") Tj ET\n"
-                                   "0.8 0.85 0.9 rg 60 200 475 480 re f\n";
+                                   "0.8 0.85 0.9 rg 60 200 475 480 re f\n" +
+                                   bodyText(bodies.value(p));
         objects.append(
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> "
             ">> /Contents " +

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quorvel {
 
@@ -19,7 +20,8 @@ struct DemoPdfPage {
     QString footer;
 };
 
-QByteArray demoPdf(const QList<DemoPdfPage>& pages);
+// `bodies`: lines of body text per page (which a PDF search finds), for as many pages as it has.
+QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bodies = {});
 
 // A small PDF of `pages` pages for a meeting's exported pack, each page naming the meeting, the
 // variant and its number.

@@ -78,6 +78,10 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
             QFile data(_data.filePath(file));
             return data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
         });
+    // After the pack reader: its packs are exact paths, which win over the reader's pattern.
+    _search = std::make_unique<DemoSearch>(_data, *_server);
+    _sharedWithMe = std::make_unique<DemoSharedWithMe>(
+        _data, _users, *_server, [this](const QString& file) { return _fileBody(file); });
 }
 
 DemoServer::~DemoServer() = default;

@@ -11,6 +11,8 @@
 #include "demo_profile.h"
 #include "demo_qsign.h"
 #include "demo_resolutions.h"
+#include "demo_search.h"
+#include "demo_shared_with_me.h"
 #include "demo_surveys.h"
 #include "demo_user.h"
 
@@ -84,6 +86,8 @@ private:
     std::unique_ptr<DemoAgendaReview> _agendaReview;
     std::unique_ptr<DemoDocuments> _documents;
     std::unique_ptr<DemoQsign> _qsign;
+    std::unique_ptr<DemoSearch> _search;
+    std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
 };
 
 } // namespace quorvel
