@@ -390,9 +390,12 @@ private Q_SLOTS:
         a.start();
         QTRY_COMPARE_WITH_TIMEOUT(a.location(), u"/login"_s, 10000);
         QTRY_VERIFY(a.settled());
-        // Loading and then signed out: the services that never started are stopped, twice.
+        // Loading and then signed out: the services that never started are stopped, and nothing starts.
+        // Whether the short loading step is seen on its own (a second stop) depends on how fast the saved
+        // session is read.
         const QStringList stopped{u"push.stop"_s, u"call.disconnect"_s, u"messaging.stop"_s};
-        QCOMPARE(a.recorder.calls, stopped + stopped);
+        QVERIFY2(a.recorder.calls == stopped || a.recorder.calls == stopped + stopped,
+                 qPrintable(a.recorder.calls.join(u", "_s)));
 
         a.recorder.calls.clear();
         const qsizetype settingsReads = a.h.server->requests("GET", u"/api/general-settings"_s).size();

@@ -353,7 +353,8 @@ void DocumentCenterScreen::_syncEmpty()
             auto* layout = static_cast<QVBoxLayout*>(_empty->parentWidget()->layout());
             auto* next = new EmptyState(AppIcon::folder, message, _empty->parentWidget());
             next->setObjectName(u"libraryEmpty"_s);
-            layout->replaceWidget(_empty, next);
+            // The layout hands back the old widget's item: it is ours to delete.
+            delete layout->replaceWidget(_empty, next);
             _empty->setObjectName(QString());
             _empty->hide();
             _empty->deleteLater();
