@@ -4,6 +4,7 @@
 #include "demo_server.h"
 #include "org_server/test_org_server.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QSet>
 
@@ -51,8 +52,11 @@ QStringList wrapped(const QString& text)
 
 DemoSearch::DemoSearch(const QDir& data, TestOrgServer& server)
 {
-    const QJsonArray passages =
-        readDemoJson(data.filePath(u"search/index.json"_s)).object().value(u"passages"_s).toArray();
+    // A data folder without a search index searches nothing.
+    const QString index = data.filePath(u"search/index.json"_s);
+    const QJsonArray passages = QFileInfo::exists(index)
+                                    ? readDemoJson(index).object().value(u"passages"_s).toArray()
+                                    : QJsonArray();
     QSet<QString> meetings;
     for (const QJsonValue& p : passages) {
         _passages.append(p.toObject());

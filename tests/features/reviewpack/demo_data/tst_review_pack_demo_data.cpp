@@ -180,10 +180,10 @@ void ReviewPackDemoDataTest::placeholdersInEveryStatus()
 void ReviewPackDemoDataTest::meetingWithoutPack()
 {
     const auto repo = _repo(0);
-    QCOMPARE(testing::waitTask(repo->resolveDocArchiveId(u"str-2027-01"_s)), u""_s);
-    QVERIFY(testing::waitTask(repo->agendaNavigation(u"str-2027-01"_s)).isEmpty());
+    QCOMPARE(testing::waitTask(repo->resolveDocArchiveId(u"nom-2027-02"_s)), u""_s);
+    QVERIFY(testing::waitTask(repo->agendaNavigation(u"nom-2027-02"_s)).isEmpty());
     try {
-        testing::waitTask(repo->fetchReviewPackPdf(u"str-2027-01"_s, {}));
+        testing::waitTask(repo->fetchReviewPackPdf(u"nom-2027-02"_s, {}));
         QFAIL("a meeting without a pack gave a PDF");
     } catch (const ServerRefusal& e) {
         QCOMPARE(e.text(), u"Meeting pack is not available (404)."_s);
