@@ -54,9 +54,8 @@ DemoSearch::DemoSearch(const QDir& data, TestOrgServer& server)
 {
     // A data folder without a search index searches nothing.
     const QString index = data.filePath(u"search/index.json"_s);
-    const QJsonArray passages = QFileInfo::exists(index)
-                                    ? readDemoJson(index).object().value(u"passages"_s).toArray()
-                                    : QJsonArray();
+    const QJsonArray passages =
+        QFileInfo::exists(index) ? readDemoJson(index).object().value(u"passages"_s).toArray() : QJsonArray();
     QSet<QString> meetings;
     for (const QJsonValue& p : passages) {
         _passages.append(p.toObject());
