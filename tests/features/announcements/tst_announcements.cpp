@@ -18,10 +18,10 @@
 #include "features/announcements/announcements_repository.h"
 #include "features/announcements/ui/announcement_detail_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
-#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
+#include "support/private_runtime_folder.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
 

@@ -21,9 +21,9 @@
 #include "features/documents/ui/doc_versions_screen.h"
 #include "features/documents/ui/zoomable_image.h"
 #include "pdf/pdf_fixtures.h"
-#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/private_runtime_folder.h"
 #include "support/screenshots.h"
 
 #include <QBuffer>

@@ -8,9 +8,9 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "features/meetings/ui/document_versions_screen.h"
-#include "support/private_runtime_folder.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/private_runtime_folder.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>

@@ -71,7 +71,8 @@ private slots:
         QsignRepository amira(_as(0));
         const std::optional<QsignStatus> first = testing::waitTask(amira.latest(kBoardMeeting));
         QVERIFY(first && first->exists);
-        QCOMPARE(people(*first), u"Daniel Okafor:Signed, Sofia Lindqvist:Declined+url, Amira Haddad:Pending+url"_s);
+        QCOMPARE(people(*first),
+                 u"Daniel Okafor:Signed, Sofia Lindqvist:Declined+url, Amira Haddad:Pending+url"_s);
 
         // The pack's pending places make the document to send.
         const QList<QsignSendDoc> docs = qsign::sendableDocs(
@@ -86,7 +87,8 @@ private slots:
         QCOMPARE(signer.status, u"Pending"_s);
 
         // The signer's page is one the client agrees to open, and its button signs.
-        const std::optional<QUrl> page = qsign::signingPageAddress(signer.signingUrl, _demo->server().baseUrl());
+        const std::optional<QUrl> page =
+            qsign::signingPageAddress(signer.signingUrl, _demo->server().baseUrl());
         QVERIFY(page);
         const std::shared_ptr<HttpClient> browser = _as(-1);
         const HttpResponse shown = testing::waitTask(browser->get(page->path()));
