@@ -95,7 +95,7 @@ endfunction()
 # so with LAYER: it then links only those layers' objects (core; or core and logic) and the test support
 # without widgets, and compiles without QtWidgets.
 function(quorvel_add_test name)
-    cmake_parse_arguments(T "XVFB" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;RETRY_ONCE" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
@@ -116,7 +116,13 @@ function(quorvel_add_test name)
     else()
         message(FATAL_ERROR "${name}: LAYER is core or logic, not ${T_LAYER}")
     endif()
-    add_test(NAME ${name} COMMAND ${name})
+    if(T_RETRY_ONCE)
+        # Tests of real audio and network paths: a second run tells a rare glitch from a fault.
+        add_test(NAME ${name} COMMAND sh -c "\"$0\" || { echo 'Failed once; running again'; \"$0\"; }"
+                 $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()

@@ -5,10 +5,14 @@
 #include "core/platform/engine.h"
 #include "core/platform/plugin_registrar.h"
 #include "keychain_secure_storage.h"
+#include "permissions_plugin.h"
 #include "sqlite_libraries_plugin.h"
 #include "tray_plugin.h"
 #include "url_launcher_plugin.h"
 #include "window_manager_plugin.h"
+#ifdef QUORVEL_HAS_WEBRTC_PLUGIN
+#include "gst_web_rtc.h"
+#endif
 
 #include <QString>
 #include <array>
@@ -29,10 +33,14 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"secure_storage", &RegisterSecureStoragePlugin},
     {"time_zone", &RegisterUnavailablePlugin},
     {"text_to_speech", &RegisterUnavailablePlugin},
+#ifdef QUORVEL_HAS_WEBRTC_PLUGIN
+    {"webrtc", &RegisterWebRtcPlugin},
+#else
     {"webrtc", &RegisterUnavailablePlugin},
+#endif
     {"media_rooms", &RegisterUnavailablePlugin},
     {"local_auth", &RegisterUnavailablePlugin},
-    {"permissions", &RegisterUnavailablePlugin},
+    {"permissions", &RegisterPermissionsPlugin},
     {"audio_recorder", &RegisterUnavailablePlugin},
     {"screen_info", &RegisterUnavailablePlugin},
     {"share", &RegisterUnavailablePlugin},

@@ -1,0 +1,571 @@
+#include "gst_peer_connection.h"
+
+#include "gst_web_rtc.h"
+#include "ice_servers.h"
+
+#include <QCoreApplication>
+#include <QUuid>
+
+#define GST_USE_UNSTABLE_API
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWatchdogTick{500};
+
+// Waits for webrtcbin's answer to one operation. Its work runs on its own thread and never waits for
+// ours, so the wait is short.
+GstStructure* await(GstPromise* promise)
+{
+    const GstPromiseResult result = gst_promise_wait(promise);
+    if (result != GST_PROMISE_RESULT_REPLIED)
+        return nullptr;
+    const GstStructure* reply = gst_promise_get_reply(promise);
+    return reply ? gst_structure_copy(reply) : nullptr;
+}
+
+void throwOnError(const GstStructure* reply, const char* what)
+{
+    if (!reply || !gst_structure_has_field(reply, "error"))
+        return;
+    GError* error = nullptr;
+    gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+    const std::string message = std::string(what) + ": " + (error ? error->message : "failed");
+    g_clear_error(&error);
+    throw std::runtime_error(message);
+}
+
+QVariant toVariant(const GValue* value)
+{
+    if (G_VALUE_HOLDS_DOUBLE(value))
+        return g_value_get_double(value);
+    if (G_VALUE_HOLDS_INT(value))
+        return g_value_get_int(value);
+    if (G_VALUE_HOLDS_UINT(value))
+        return g_value_get_uint(value);
+    if (G_VALUE_HOLDS_INT64(value))
+        return qint64(g_value_get_int64(value));
+    if (G_VALUE_HOLDS_UINT64(value))
+        return quint64(g_value_get_uint64(value));
+    if (G_VALUE_HOLDS_BOOLEAN(value))
+        return bool(g_value_get_boolean(value));
+    if (G_VALUE_HOLDS_STRING(value))
+        return QString::fromUtf8(g_value_get_string(value));
+    if (G_VALUE_HOLDS_ENUM(value)) {
+        GEnumClass* enumClass = G_ENUM_CLASS(g_type_class_ref(G_VALUE_TYPE(value)));
+        GEnumValue* named = g_enum_get_value(enumClass, g_value_get_enum(value));
+        const QString nick = named ? QString::fromUtf8(named->value_nick) : QString();
+        g_type_class_unref(enumClass);
+        return nick;
+    }
+    return {};
+}
+
+RtcStatsReport toReport(const QString& id, const GstStructure* structure)
+{
+    RtcStatsReport report;
+    report.id = id;
+    const int fields = gst_structure_n_fields(structure);
+    for (int i = 0; i < fields; ++i) {
+        const char* name = gst_structure_nth_field_name(structure, guint(i));
+        const QVariant value = toVariant(gst_structure_get_value(structure, name));
+        if (value.isValid())
+            report.values.insert(QString::fromUtf8(name), value);
+    }
+    report.type = report.values.value(u"type"_s).toString();
+    return report;
+}
+
+QStringList midsOf(const QString& sdp)
+{
+    QStringList mids;
+    for (const QString& raw : sdp.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith("m="_L1))
+            mids.append(QString());
+        else if (line.startsWith("a=mid:"_L1) && !mids.isEmpty())
+            mids.last() = line.mid(6);
+    }
+    return mids;
+}
+
+} // namespace
+
+// --- data channels
+
+GstDataChannel::GstDataChannel(GstWebRTCDataChannel* channel) : _channel(channel)
+{
+    g_object_ref(_channel);
+    g_signal_connect(_channel, "on-open", G_CALLBACK(glibCallback(&GstDataChannel::_onOpen)), this);
+    g_signal_connect(_channel, "on-close", G_CALLBACK(glibCallback(&GstDataChannel::_onClose)), this);
+    g_signal_connect(_channel, "on-message-string", G_CALLBACK(glibCallback(&GstDataChannel::_onText)), this);
+}
+
+GstDataChannel::~GstDataChannel()
+{
+    g_signal_handlers_disconnect_by_data(_channel, this);
+    g_object_unref(_channel);
+}
+
+QString GstDataChannel::label() const
+{
+    gchar* label = nullptr;
+    g_object_get(_channel, "label", &label, nullptr);
+    const QString text = QString::fromUtf8(label);
+    g_free(label);
+    return text;
+}
+
+bool GstDataChannel::isOpen() const
+{
+    GstWebRTCDataChannelState state = GST_WEBRTC_DATA_CHANNEL_STATE_CLOSED;
+    g_object_get(_channel, "ready-state", &state, nullptr);
+    return state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN;
+}
+
+void GstDataChannel::send(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    g_signal_emit_by_name(_channel, "send-string", utf8.constData());
+}
+
+void GstDataChannel::close()
+{
+    g_signal_emit_by_name(_channel, "close");
+}
+
+void GstDataChannel::_onOpen(GstWebRTCDataChannel*, void* self)
+{
+    auto* channel = static_cast<GstDataChannel*>(self);
+    QMetaObject::invokeMethod(
+        channel, [channel] { Q_EMIT channel->opened(); }, Qt::QueuedConnection);
+}
+
+void GstDataChannel::_onClose(GstWebRTCDataChannel*, void* self)
+{
+    auto* channel = static_cast<GstDataChannel*>(self);
+    QMetaObject::invokeMethod(
+        channel, [channel] { Q_EMIT channel->closed(); }, Qt::QueuedConnection);
+}
+
+void GstDataChannel::_onText(GstWebRTCDataChannel*, char* text, void* self)
+{
+    auto* channel = static_cast<GstDataChannel*>(self);
+    const QString message = QString::fromUtf8(text);
+    QMetaObject::invokeMethod(
+        channel, [channel, message] { Q_EMIT channel->textReceived(message); }, Qt::QueuedConnection);
+}
+
+// --- peer connections
+
+GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& configuration)
+    : _engine(engine)
+    , _pipeline(engine->pipeline())
+    , _mixer(engine->mixer())
+    , _stallTimeout(configuration.stallTimeout.count() > 0 ? configuration.stallTimeout
+                                                           : WebRtc::kStallTimeout)
+{
+    _webrtc = makeElement("webrtcbin", engine->uniqueName(u"webrtc-"_s));
+    g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    const GstIceServers servers = gstIceServers(configuration.iceServers);
+    if (!servers.stunServer.isEmpty())
+        g_object_set(_webrtc, "stun-server", servers.stunServer.toUtf8().constData(), nullptr);
+    for (const QString& turn : servers.turnServers) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(_webrtc, "add-turn-server", turn.toUtf8().constData(), &added);
+    }
+    if (!configuration.localAddresses.isEmpty()) {
+        GObject* ice = nullptr;
+        g_object_get(_webrtc, "ice-agent", &ice, nullptr);
+        for (const QString& address : configuration.localAddresses) {
+            gboolean added = FALSE;
+            if (ice)
+                g_signal_emit_by_name(ice, "add-local-ip-address", address.toUtf8().constData(), &added);
+        }
+        if (ice)
+            g_object_unref(ice);
+    }
+    g_signal_connect(_webrtc, "on-ice-candidate",
+                     G_CALLBACK(glibCallback(&GstPeerConnection::_onIceCandidate)), this);
+    g_signal_connect(_webrtc, "pad-added", G_CALLBACK(glibCallback(&GstPeerConnection::_onPadAdded)), this);
+    g_signal_connect(_webrtc, "notify::connection-state",
+                     G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), this);
+    g_signal_connect(_webrtc, "notify::ice-connection-state",
+                     G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), this);
+    g_signal_connect(_webrtc, "on-data-channel", G_CALLBACK(glibCallback(&GstPeerConnection::_onDataChannel)),
+                     this);
+    gst_bin_add(GST_BIN(engine->pipeline()), _webrtc);
+    gst_element_sync_state_with_parent(_webrtc);
+
+    _watchdog.setInterval(kWatchdogTick);
+    connect(&_watchdog, &QTimer::timeout, this, &GstPeerConnection::_checkStall);
+}
+
+GstPeerConnection::~GstPeerConnection()
+{
+    close();
+}
+
+void GstPeerConnection::close()
+{
+    if (_closed)
+        return;
+    _closed = true;
+    _watchdog.stop();
+    g_signal_handlers_disconnect_by_data(_webrtc, this);
+    if (_engine) {
+        // webrtcbin first: its threads stop before the elements they feed go.
+        gst_element_set_state(_webrtc, GST_STATE_NULL);
+        for (GstElement* element : std::as_const(_elements)) {
+            gst_element_set_state(element, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(_pipeline), element);
+        }
+        gst_bin_remove(GST_BIN(_pipeline), _webrtc);
+    }
+    _elements.clear();
+    _state = RtcPeerConnectionState::Closed;
+    _iceState = RtcIceConnectionState::Closed;
+}
+
+void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream>)
+{
+    auto* local = dynamic_cast<GstLocalTrack*>(track.get());
+    if (_closed || !local || local->stopped() || !_engine)
+        throw std::runtime_error("the track cannot be sent");
+    GstElement* queue = makeElement("queue");
+    GstElement* payloader = makeElement("rtpopuspay");
+    GstElement* filter = makeCapsFilter(kOpusRtpCaps);
+    for (GstElement* element : {queue, payloader, filter})
+        gst_bin_add(GST_BIN(_pipeline), element);
+    if (!gst_element_link_many(local->tee(), queue, payloader, filter, nullptr) ||
+        !gst_element_link_pads(filter, "src", _webrtc, "sink_%u"))
+        throw std::runtime_error("the track cannot be linked to the connection");
+    for (GstElement* element : {queue, payloader, filter})
+        gst_element_sync_state_with_parent(element);
+    _elements << queue << payloader << filter;
+    _localLevels << local->levelName();
+    _sentTracks << track;
+}
+
+RtcSessionDescription GstPeerConnection::_describe(const char* signal)
+{
+    if (_closed)
+        throw std::runtime_error("the connection is closed");
+    GstPromise* promise = gst_promise_new();
+    g_signal_emit_by_name(_webrtc, signal, nullptr, promise);
+    GstStructure* reply = await(promise);
+    gst_promise_unref(promise);
+    if (!reply)
+        throw std::runtime_error("the engine gave no description");
+    const bool offer = qstrcmp(signal, "create-offer") == 0;
+    GstWebRTCSessionDescription* description = nullptr;
+    try {
+        throwOnError(reply, signal);
+    } catch (...) {
+        gst_structure_free(reply);
+        throw;
+    }
+    gst_structure_get(reply, offer ? "offer" : "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description,
+                      nullptr);
+    gst_structure_free(reply);
+    if (!description)
+        throw std::runtime_error("the engine gave no description");
+    gchar* text = gst_sdp_message_as_text(description->sdp);
+    RtcSessionDescription result{offer ? u"offer"_s : u"answer"_s, QString::fromUtf8(text)};
+    g_free(text);
+    gst_webrtc_session_description_free(description);
+    return result;
+}
+
+QCoro::Task<RtcSessionDescription> GstPeerConnection::createOffer(QVariantMap options)
+{
+    // Asked to receive audio without sending any: a receive-only audio line.
+    if (options.value(u"offerToReceiveAudio"_s).toBool() && _sentTracks.isEmpty() && !_closed) {
+        GstCaps* caps = gst_caps_from_string(kOpusRtpCaps);
+        GstWebRTCRTPTransceiver* transceiver = nullptr;
+        g_signal_emit_by_name(_webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
+                              &transceiver);
+        gst_caps_unref(caps);
+        if (transceiver)
+            gst_object_unref(transceiver);
+    }
+    co_return _describe("create-offer");
+}
+
+QCoro::Task<RtcSessionDescription> GstPeerConnection::createAnswer(QVariantMap)
+{
+    co_return _describe("create-answer");
+}
+
+void GstPeerConnection::_setDescription(const char* signal, const RtcSessionDescription& description)
+{
+    if (_closed)
+        throw std::runtime_error("the connection is closed");
+    GstWebRTCSDPType type;
+    if (description.type == "offer"_L1)
+        type = GST_WEBRTC_SDP_TYPE_OFFER;
+    else if (description.type == "answer"_L1)
+        type = GST_WEBRTC_SDP_TYPE_ANSWER;
+    else
+        throw std::runtime_error("unknown description type");
+    GstSDPMessage* sdp = nullptr;
+    gst_sdp_message_new(&sdp);
+    const QByteArray text = description.sdp.toUtf8();
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(text.constData()), guint(text.size()),
+                                     sdp) != GST_SDP_OK) {
+        gst_sdp_message_free(sdp);
+        throw std::runtime_error("the description cannot be read");
+    }
+    GstWebRTCSessionDescription* native = gst_webrtc_session_description_new(type, sdp);
+    GstPromise* promise = gst_promise_new();
+    g_signal_emit_by_name(_webrtc, signal, native, promise);
+    GstStructure* reply = await(promise);
+    gst_promise_unref(promise);
+    gst_webrtc_session_description_free(native);
+    try {
+        throwOnError(reply, signal);
+    } catch (...) {
+        gst_structure_free(reply);
+        throw;
+    }
+    if (reply)
+        gst_structure_free(reply);
+}
+
+QCoro::Task<> GstPeerConnection::setLocalDescription(RtcSessionDescription description)
+{
+    _setDescription("set-local-description", description);
+    _localMids = midsOf(description.sdp);
+    co_return;
+}
+
+QCoro::Task<> GstPeerConnection::setRemoteDescription(RtcSessionDescription description)
+{
+    _setDescription("set-remote-description", description);
+    co_return;
+}
+
+QCoro::Task<> GstPeerConnection::addCandidate(RtcIceCandidate candidate)
+{
+    if (_closed)
+        throw std::runtime_error("the connection is closed");
+    const QByteArray text = candidate.candidate.toUtf8();
+    g_signal_emit_by_name(_webrtc, "add-ice-candidate", guint(std::max(0, candidate.sdpMLineIndex)),
+                          text.constData());
+    co_return;
+}
+
+QCoro::Task<QList<RtcStatsReport>> GstPeerConnection::getStats()
+{
+    if (_closed)
+        throw std::runtime_error("the connection is closed");
+    QList<RtcStatsReport> reports;
+    GstPromise* promise = gst_promise_new();
+    g_signal_emit_by_name(_webrtc, "get-stats", nullptr, promise);
+    GstStructure* reply = await(promise);
+    gst_promise_unref(promise);
+    if (reply) {
+        const int fields = gst_structure_n_fields(reply);
+        for (int i = 0; i < fields; ++i) {
+            const char* name = gst_structure_nth_field_name(reply, guint(i));
+            const GValue* value = gst_structure_get_value(reply, name);
+            if (GST_VALUE_HOLDS_STRUCTURE(value))
+                reports << toReport(QString::fromUtf8(name), gst_value_get_structure(value));
+        }
+        gst_structure_free(reply);
+    }
+    // webrtcbin reports no audio levels: the level elements of this connection give them.
+    if (_engine) {
+        if (!_remoteLevels.isEmpty())
+            reports << RtcStatsReport{
+                u"level-inbound"_s,
+                u"inbound-rtp"_s,
+                {{u"type"_s, u"inbound-rtp"_s}, {u"audioLevel"_s, _engine->levels().peak(_remoteLevels)}}};
+        if (!_localLevels.isEmpty())
+            reports << RtcStatsReport{
+                u"level-source"_s,
+                u"media-source"_s,
+                {{u"type"_s, u"media-source"_s}, {u"audioLevel"_s, _engine->levels().peak(_localLevels)}}};
+    }
+    co_return reports;
+}
+
+std::shared_ptr<RtcDataChannel> GstPeerConnection::createDataChannel(const QString& label,
+                                                                     RtcDataChannelInit init)
+{
+    if (_closed)
+        throw std::runtime_error("the connection is closed");
+    GstStructure* options =
+        gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, init.ordered ? TRUE : FALSE, nullptr);
+    if (init.maxRetransmits >= 0)
+        gst_structure_set(options, "max-retransmits", G_TYPE_INT, init.maxRetransmits, nullptr);
+    GstWebRTCDataChannel* channel = nullptr;
+    g_signal_emit_by_name(_webrtc, "create-data-channel", label.toUtf8().constData(), options, &channel);
+    gst_structure_free(options);
+    if (!channel)
+        throw std::runtime_error("the data channel cannot be created");
+    auto wrapped = std::make_shared<GstDataChannel>(channel);
+    g_object_unref(channel);
+    return wrapped;
+}
+
+void GstPeerConnection::_setState(RtcPeerConnectionState state)
+{
+    if (_closed || state == _state)
+        return;
+    _state = state;
+    if (state == RtcPeerConnectionState::Connected) {
+        _connectedForMs = 0;
+        _watchdog.start();
+    } else if (state != RtcPeerConnectionState::Disconnected) {
+        _watchdog.stop();
+    }
+    Q_EMIT connectionStateChanged(state);
+}
+
+void GstPeerConnection::_checkStall()
+{
+    if (_closed || !_engine)
+        return;
+    _connectedForMs += kWatchdogTick.count();
+    // Received audio flows continuously (silence included) while the far end sends; nothing at all for
+    // the stall time means the path broke without either side noticing.
+    qint64 quietest = -1;
+    for (const QString& level : std::as_const(_remoteLevels)) {
+        const qint64 silence = _engine->levels().silenceMs(level);
+        quietest = silence < 0 ? _connectedForMs : std::max(quietest, silence);
+    }
+    if (_remoteLevels.isEmpty())
+        return;
+    if (quietest >= _stallTimeout.count())
+        _setState(RtcPeerConnectionState::Failed);
+}
+
+void GstPeerConnection::_addRemoteAudio(GstPad* pad)
+{
+    // Runs on webrtcbin's streaming thread: the pad must be linked before its first packet, or the
+    // stream stops with "not linked". Only GStreamer calls here; the bookkeeping follows on our thread.
+    const QString levelName = u"remote-level-"_s + QString::number(quintptr(this)) + u'-' +
+                              QString::number(_remoteCount.fetch_add(1));
+    GstElement* level = makeElement("level", levelName);
+    g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
+    GstElement* volume = makeElement("volume");
+    GstElement* filter = makeCapsFilter(kRawAudioCaps);
+    const QList<GstElement*> chain{makeElement("queue"),
+                                   makeElement("rtpopusdepay"),
+                                   makeElement("opusdec"),
+                                   makeElement("audioconvert"),
+                                   makeElement("audioresample"),
+                                   filter,
+                                   level,
+                                   volume};
+    for (GstElement* element : chain)
+        gst_bin_add(GST_BIN(_pipeline), element);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        gst_element_link(chain[i], chain[i + 1]);
+    gst_element_link(volume, _mixer);
+    for (GstElement* element : chain)
+        gst_element_sync_state_with_parent(element);
+    GstPad* sink = gst_element_get_static_pad(chain.first(), "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+
+    gst_object_ref(volume);
+    QMetaObject::invokeMethod(
+        this,
+        [this, chain, levelName, volume] {
+            auto track =
+                std::make_shared<GstRemoteTrack>(QUuid::createUuid().toString(QUuid::WithoutBraces), volume);
+            gst_object_unref(volume);
+            if (_closed) {
+                // Closed while the track was on its way: its chain goes now.
+                for (GstElement* element : chain) {
+                    gst_element_set_state(element, GST_STATE_NULL);
+                    gst_bin_remove(GST_BIN(_pipeline), element);
+                }
+                return;
+            }
+            _elements << chain;
+            _remoteLevels << levelName;
+            if (!_remoteStream)
+                _remoteStream =
+                    std::make_shared<GstMediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                     QList<std::shared_ptr<MediaStreamTrack>>{track});
+            const QList<std::shared_ptr<MediaStream>> streams{_remoteStream};
+            Q_EMIT trackAdded(track, streams);
+        },
+        Qt::QueuedConnection);
+}
+
+void GstPeerConnection::_onIceCandidate(GstElement*, unsigned mline, char* candidate, void* self)
+{
+    auto* connection = static_cast<GstPeerConnection*>(self);
+    const QString text = QString::fromUtf8(candidate);
+    QMetaObject::invokeMethod(
+        connection,
+        [connection, mline, text] {
+            if (connection->_closed)
+                return;
+            const RtcIceCandidate found{text, connection->_localMids.value(qsizetype(mline)), int(mline)};
+            Q_EMIT connection->iceCandidate(found);
+        },
+        Qt::QueuedConnection);
+}
+
+void GstPeerConnection::_onPadAdded(GstElement*, GstPad* pad, void* self)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    try {
+        static_cast<GstPeerConnection*>(self)->_addRemoteAudio(pad);
+    } catch (const std::exception& e) {
+        qWarning("webrtc: received audio cannot be played: %s", e.what());
+    }
+}
+
+void GstPeerConnection::_onStateNotify(GstElement* webrtc, void*, void* self)
+{
+    auto* connection = static_cast<GstPeerConnection*>(self);
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    GstWebRTCICEConnectionState ice = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
+    g_object_get(webrtc, "connection-state", &state, "ice-connection-state", &ice, nullptr);
+    QMetaObject::invokeMethod(
+        connection,
+        [connection, state, ice] {
+            if (connection->_closed)
+                return;
+            const auto iceState = RtcIceConnectionState(int(ice));
+            if (iceState != connection->_iceState) {
+                connection->_iceState = iceState;
+                Q_EMIT connection->iceConnectionStateChanged(iceState);
+            }
+            connection->_setState(RtcPeerConnectionState(int(state)));
+        },
+        Qt::QueuedConnection);
+}
+
+void GstPeerConnection::_onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* self)
+{
+    auto* connection = static_cast<GstPeerConnection*>(self);
+    // Wrapped at once, so that no message sent right after opening is missed; handed to the
+    // interface thread, where its signals are delivered.
+    auto wrapped = std::make_shared<GstDataChannel>(channel);
+    wrapped->moveToThread(connection->thread());
+    QMetaObject::invokeMethod(
+        connection,
+        [connection, wrapped] {
+            if (!connection->_closed)
+                Q_EMIT connection->dataChannelAdded(wrapped);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quorvel

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/platform/web_rtc.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <atomic>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
+typedef struct _GstWebRTCDataChannel GstWebRTCDataChannel;
+
+namespace quorvel {
+
+class GstWebRtc;
+class GstLocalTrack;
+
+// A data channel of webrtcbin; its signals come on the interface thread.
+class GstDataChannel : public RtcDataChannel {
+    Q_OBJECT
+public:
+    explicit GstDataChannel(GstWebRTCDataChannel* channel);
+    ~GstDataChannel() override;
+    QString label() const override;
+    bool isOpen() const override;
+    void send(const QString& text) override;
+    void close() override;
+
+private:
+    static void _onOpen(GstWebRTCDataChannel*, void* self);
+    static void _onClose(GstWebRTCDataChannel*, void* self);
+    static void _onText(GstWebRTCDataChannel*, char* text, void* self);
+
+    GstWebRTCDataChannel* _channel;
+};
+
+class GstPeerConnection : public RtcPeerConnection {
+    Q_OBJECT
+public:
+    GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& configuration);
+    ~GstPeerConnection() override;
+
+    void addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream> stream) override;
+    QCoro::Task<RtcSessionDescription> createOffer(QVariantMap options) override;
+    QCoro::Task<RtcSessionDescription> createAnswer(QVariantMap options) override;
+    QCoro::Task<> setLocalDescription(RtcSessionDescription description) override;
+    QCoro::Task<> setRemoteDescription(RtcSessionDescription description) override;
+    QCoro::Task<> addCandidate(RtcIceCandidate candidate) override;
+    QCoro::Task<QList<RtcStatsReport>> getStats() override;
+    std::shared_ptr<RtcDataChannel> createDataChannel(const QString& label, RtcDataChannelInit init) override;
+    RtcPeerConnectionState connectionState() const override { return _state; }
+    RtcIceConnectionState iceConnectionState() const override { return _iceState; }
+    void close() override;
+
+private:
+    RtcSessionDescription _describe(const char* signal);
+    void _setDescription(const char* signal, const RtcSessionDescription& description);
+    void _setState(RtcPeerConnectionState state);
+    void _checkStall();
+    void _addRemoteAudio(GstPad* pad);
+
+    static void _onIceCandidate(GstElement*, unsigned mline, char* candidate, void* self);
+    static void _onPadAdded(GstElement*, GstPad* pad, void* self);
+    static void _onStateNotify(GstElement*, void*, void* self);
+    static void _onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* self);
+
+    QPointer<GstWebRtc> _engine;
+    // The engine's, read from webrtcbin's threads too; they live as long as the engine.
+    GstElement* _pipeline;
+    GstElement* _mixer;
+    std::atomic<int> _remoteCount{0};
+    GstElement* _webrtc = nullptr;
+    // Elements this connection added besides webrtcbin (payloaders, decoders), removed on close.
+    QList<GstElement*> _elements;
+    QStringList _localMids;
+    QStringList _localLevels;
+    QStringList _remoteLevels;
+    QList<std::shared_ptr<MediaStreamTrack>> _sentTracks;
+    std::shared_ptr<MediaStream> _remoteStream;
+    RtcPeerConnectionState _state = RtcPeerConnectionState::New;
+    RtcIceConnectionState _iceState = RtcIceConnectionState::New;
+    std::chrono::milliseconds _stallTimeout;
+    QTimer _watchdog;
+    qint64 _connectedForMs = 0;
+    bool _closed = false;
+};
+
+} // namespace quorvel

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/platform/web_rtc.h"
+
+#include <QHash>
+#include <QPointer>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstBus GstBus;
+typedef struct _GstMessage GstMessage;
+
+namespace quorvel {
+
+class PluginRegistrar;
+class GstWebRtc;
+
+// Turns a function pointer into the type GLib's signal API takes (through void(*)(), which every
+// function type may be cast to without a warning).
+template <class F> inline void (*glibCallback(F f))()
+{
+    return reinterpret_cast<void (*)()>(f);
+}
+
+// A new element of `factory`; throws when the plug-in that has it is not installed.
+GstElement* makeElement(const char* factory, const QString& name = {});
+// A capsfilter that lets only `caps` through.
+GstElement* makeCapsFilter(const char* caps);
+inline constexpr const char* kRawAudioCaps =
+    "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
+inline constexpr const char* kOpusRtpCaps =
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+
+// Peaks that the level elements report, kept for the last statistics window, by element name.
+class LevelBoard {
+public:
+    static constexpr std::chrono::milliseconds kWindow{400};
+    void record(const QString& element, double linearPeak);
+    // The largest peak of these elements within the window; 0 when none reported.
+    double peak(const QStringList& elements) const;
+    // Milliseconds since the element last reported, or -1 when it never did.
+    qint64 silenceMs(const QString& element) const;
+
+private:
+    struct Sample {
+        qint64 atMs;
+        double peak;
+    };
+    mutable std::mutex _mutex;
+    QHash<QString, std::deque<Sample>> _samples;
+};
+
+// One local audio track: a capture (or generated sound) processed and encoded once; every connection
+// takes the encoded packets from its tee.
+class GstLocalTrack : public MediaStreamTrack {
+    Q_OBJECT
+public:
+    GstLocalTrack(GstWebRtc* engine, QString id, QString deviceId, QList<GstElement*> elements,
+                  GstElement* source, GstElement* volume, GstElement* tee, QString levelName, bool synthetic);
+    ~GstLocalTrack() override;
+
+    QString id() const override { return _id; }
+    QString kind() const override { return QStringLiteral("audio"); }
+    bool enabled() const override { return _enabled; }
+    void setEnabled(bool enabled) override;
+    void stop() override;
+    QString deviceId() const override { return _deviceId; }
+
+    GstElement* tee() const { return _tee; }
+    QString levelName() const { return _levelName; }
+    bool stopped() const { return _stopped; }
+    // Restarts the capture on another input, keeping the track.
+    void moveToDevice(const QString& deviceId);
+
+private:
+    QPointer<GstWebRtc> _engine;
+    QString _id;
+    QString _deviceId;
+    QList<GstElement*> _elements;
+    GstElement* _source;
+    GstElement* _volume;
+    GstElement* _tee;
+    QString _levelName;
+    bool _synthetic;
+    bool _enabled = true;
+    bool _stopped = false;
+};
+
+// A received audio track: its volume element plays or silences it.
+class GstRemoteTrack : public MediaStreamTrack {
+    Q_OBJECT
+public:
+    GstRemoteTrack(QString id, GstElement* volume);
+    ~GstRemoteTrack() override;
+    QString id() const override { return _id; }
+    QString kind() const override { return QStringLiteral("audio"); }
+    bool enabled() const override { return _enabled; }
+    void setEnabled(bool enabled) override;
+    void stop() override;
+    QString deviceId() const override { return {}; }
+
+private:
+    QString _id;
+    GstElement* _volume;
+    bool _enabled = true;
+};
+
+class GstMediaStream : public MediaStream {
+    Q_OBJECT
+public:
+    GstMediaStream(QString id, QList<std::shared_ptr<MediaStreamTrack>> tracks);
+    QString id() const override { return _id; }
+    QList<std::shared_ptr<MediaStreamTrack>> tracks() const override { return _tracks; }
+    void dispose() override;
+
+private:
+    QString _id;
+    QList<std::shared_ptr<MediaStreamTrack>> _tracks;
+};
+
+class GstWebRtc : public WebRtc {
+    Q_OBJECT
+public:
+    GstWebRtc();
+    ~GstWebRtc() override;
+
+    QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(AudioCaptureConstraints constraints) override;
+    QCoro::Task<std::shared_ptr<MediaStream>>
+    createSyntheticStream(SyntheticAudio source, AudioCaptureConstraints constraints) override;
+    QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
+    QCoro::Task<> selectAudioInput(QString deviceId) override;
+    QCoro::Task<> selectAudioOutput(QString deviceId) override;
+    QCoro::Task<> setSpeakerphoneOn(bool on) override;
+    QCoro::Task<std::shared_ptr<RtcPeerConnection>>
+    createPeerConnection(RtcConfiguration configuration) override;
+    std::shared_ptr<PlayoutTap> tapPlayout() override;
+
+    // For the connections of this engine.
+    GstElement* pipeline();
+    GstElement* mixer();
+    LevelBoard& levels() { return _levels; }
+    QString uniqueName(const QString& prefix);
+
+private:
+    std::shared_ptr<MediaStream> _capture(GstElement* source, const QString& deviceId,
+                                          const AudioCaptureConstraints& constraints, bool synthetic);
+    void _start();
+    void _buildPlayout();
+    static int _onBusMessage(GstBus* bus, GstMessage* message, void* self);
+
+    GstElement* _pipeline = nullptr;
+    GstElement* _mixer = nullptr;
+    GstElement* _playoutTee = nullptr;
+    GstElement* _outputSink = nullptr;
+    std::shared_ptr<PlayoutTap> _tap;
+    bool _tapOnly = false;
+    LevelBoard _levels;
+    QString _inputDevice;
+    QString _outputDevice;
+    QList<QPointer<GstLocalTrack>> _captures;
+    int _counter = 0;
+};
+
+void RegisterWebRtcPlugin(PluginRegistrar* registrar);
+
+} // namespace quorvel

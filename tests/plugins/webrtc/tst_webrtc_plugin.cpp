@@ -1,0 +1,232 @@
+#include "gst_web_rtc.h"
+#include "task_wait.h"
+
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const AudioCaptureConstraints kProcessingOff{false, false, false, false, {}};
+
+double rms(const std::vector<float>& samples)
+{
+    double sum = 0;
+    for (float s : samples)
+        sum += double(s) * s;
+    return samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size()));
+}
+
+// The frequency of a steady tone from its upward zero crossings.
+double toneFrequency(const std::vector<float>& samples)
+{
+    int crossings = 0;
+    qsizetype first = -1, last = -1;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = qsizetype(i);
+            last = qsizetype(i);
+            ++crossings;
+        }
+    }
+    if (crossings < 2)
+        return 0.0;
+    return double(crossings - 1) * WebRtc::kSampleRate / double(last - first);
+}
+
+// What the tap played over the next `ms` milliseconds.
+std::vector<float> listen(PlayoutTap& tap, int ms)
+{
+    tap.takeSamples();
+    QTest::qWait(ms);
+    return tap.takeSamples();
+}
+
+struct Side {
+    std::shared_ptr<GstWebRtc> engine = std::make_shared<GstWebRtc>();
+    std::shared_ptr<PlayoutTap> tap = engine->tapPlayout();
+    std::shared_ptr<MediaStream> stream;
+    std::shared_ptr<RtcPeerConnection> connection;
+    QList<std::shared_ptr<RtcDataChannel>> received;
+};
+
+} // namespace
+
+class TstWebRtcPlugin : public QObject {
+    Q_OBJECT
+
+private:
+    // Two engines connected over loopback, each sending a tone of its own.
+    void _connect(Side& offerer, Side& answerer, double offererTone, double answererTone,
+                  QList<std::shared_ptr<RtcDataChannel>>* channels = nullptr)
+    {
+        RtcConfiguration configuration;
+        configuration.localAddresses = {u"127.0.0.1"_s};
+        for (auto [side, tone] : {std::pair{&offerer, offererTone}, std::pair{&answerer, answererTone}}) {
+            side->stream = testing::waitTask(side->engine->createSyntheticStream(
+                SyntheticAudio{SyntheticAudio::Kind::Tone, tone, 0.5}, kProcessingOff));
+            side->connection = testing::waitTask(side->engine->createPeerConnection(configuration));
+            side->connection->addTrack(side->stream->tracks().first(), side->stream);
+            Side* self = side;
+            connect(side->connection.get(), &RtcPeerConnection::dataChannelAdded, this,
+                    [self](std::shared_ptr<RtcDataChannel> channel) {
+                        RtcDataChannel* raw = channel.get();
+                        // The far end echoes every text.
+                        connect(raw, &RtcDataChannel::textReceived, raw,
+                                [raw](const QString& text) { raw->send(text); });
+                        self->received << channel;
+                    });
+        }
+        if (channels) {
+            *channels << offerer.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
+            *channels << offerer.connection->createDataChannel(u"lossy"_s, RtcDataChannelInit{false, 0});
+        }
+        for (auto [from, to] : {std::pair{&offerer, &answerer}, std::pair{&answerer, &offerer}}) {
+            std::shared_ptr<RtcPeerConnection> target = to->connection;
+            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, target.get(),
+                    [target](const RtcIceCandidate& candidate) { target->addCandidate(candidate); });
+        }
+        const QVariantMap options{{u"offerToReceiveAudio"_s, true}};
+        const RtcSessionDescription offer = testing::waitTask(offerer.connection->createOffer(options));
+        QCOMPARE(offer.type, u"offer"_s);
+        testing::waitTask(offerer.connection->setLocalDescription(offer));
+        testing::waitTask(answerer.connection->setRemoteDescription(offer));
+        const RtcSessionDescription answer = testing::waitTask(answerer.connection->createAnswer({}));
+        QCOMPARE(answer.type, u"answer"_s);
+        testing::waitTask(answerer.connection->setLocalDescription(answer));
+        testing::waitTask(offerer.connection->setRemoteDescription(answer));
+        QTRY_COMPARE_WITH_TIMEOUT(offerer.connection->connectionState(), RtcPeerConnectionState::Connected,
+                                  20000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.connection->connectionState(), RtcPeerConnectionState::Connected,
+                                  20000);
+    }
+
+    // Runs pactl; empty when there is no sound server.
+    static QString pactl(const QStringList& arguments)
+    {
+        const QString program = QStandardPaths::findExecutable(u"pactl"_s);
+        if (program.isEmpty())
+            return {};
+        QProcess process;
+        process.start(program, arguments);
+        if (!process.waitForFinished(5000) || process.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+private Q_SLOTS:
+    void devicesFromTheSoundServer()
+    {
+        if (pactl({u"info"_s}).isEmpty())
+            QSKIP("No PulseAudio server in this session (scripts/test starts one)");
+        QStringList modules;
+        for (const auto& [name, label] : {std::pair{u"quorvel_stereo_mix"_s, u"Stereo Mix"_s},
+                                          std::pair{u"quorvel_usb_mic"_s, u"USB\\ Microphone"_s}}) {
+            const QString sink =
+                pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + name + u"_sink"_s});
+            const QString remap = pactl({u"load-module"_s, u"module-remap-source"_s,
+                                         u"master="_s + name + u"_sink.monitor"_s, u"source_name="_s + name,
+                                         u"source_properties=\"device.description='"_s + label + u"'\""_s});
+            QVERIFY(!sink.isEmpty() && !remap.isEmpty());
+            modules << remap << sink;
+        }
+        auto unload = qScopeGuard([&] {
+            for (const QString& module : std::as_const(modules))
+                pactl({u"unload-module"_s, module});
+        });
+
+        GstWebRtc engine;
+        const QList<MediaDeviceInfo> devices = testing::waitTask(engine.enumerateDevices());
+        QStringList inputs, labels;
+        for (const MediaDeviceInfo& device : devices) {
+            if (device.kind == "audioinput"_L1) {
+                inputs << device.deviceId;
+                labels << device.label;
+            }
+        }
+        QCOMPARE(inputs.value(0), u"default"_s);
+        QVERIFY2(inputs.contains(u"quorvel_stereo_mix"_s) && inputs.contains(u"quorvel_usb_mic"_s),
+                 qPrintable(inputs.join(u", "_s)));
+        QCOMPARE(labels.value(inputs.indexOf(u"quorvel_usb_mic"_s)), u"USB Microphone"_s);
+        // Monitors record what is played; they are not microphones.
+        for (const QString& id : std::as_const(inputs))
+            QVERIFY2(!id.endsWith(".monitor"_L1), qPrintable(id));
+        QVERIFY(std::any_of(devices.cbegin(), devices.cend(), [](const MediaDeviceInfo& d) {
+            return d.kind == "audiooutput"_L1 && d.deviceId == "quorvel_usb_mic_sink"_L1;
+        }));
+    }
+
+    void tonesCrossBothWaysAndMuteSilences()
+    {
+        Side a, b;
+        QList<std::shared_ptr<RtcDataChannel>> channels;
+        _connect(a, b, 440.0, 660.0, &channels);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Decoders and jitter buffers settle first.
+        QTest::qWait(1000);
+        const std::vector<float> atB = listen(*b.tap, 1000);
+        const std::vector<float> atA = listen(*a.tap, 1000);
+        QVERIFY2(std::abs(toneFrequency(atB) - 440.0) <= 5.0,
+                 qPrintable(QString::number(toneFrequency(atB))));
+        QVERIFY2(std::abs(toneFrequency(atA) - 660.0) <= 5.0,
+                 qPrintable(QString::number(toneFrequency(atA))));
+        // Amplitude 0.5 is an RMS of 0.354; with processing off it arrives within 1 dB.
+        const double sent = 0.5 / std::sqrt(2.0);
+        QVERIFY2(std::abs(20 * std::log10(rms(atB) / sent)) <= 1.0, qPrintable(QString::number(rms(atB))));
+
+        // Levels: the receiver hears the tone, the sender reports its source.
+        const QList<RtcStatsReport> reports = testing::waitTask(b.connection->getStats());
+        double inbound = -1, source = -1;
+        for (const RtcStatsReport& report : reports) {
+            if (!report.values.contains(u"audioLevel"_s))
+                continue;
+            if (report.type == "inbound-rtp"_L1)
+                inbound = report.values.value(u"audioLevel"_s).toDouble();
+            else if (report.type == "media-source"_L1)
+                source = report.values.value(u"audioLevel"_s).toDouble();
+        }
+        QVERIFY2(inbound > 0.3 && inbound <= 1.0, qPrintable(QString::number(inbound)));
+        QVERIFY2(source > 0.3 && source <= 1.0, qPrintable(QString::number(source)));
+
+        // Data channels: each text comes back from the far end, on the reliable and the lossy one.
+        QTRY_COMPARE_WITH_TIMEOUT(b.received.size(), 2, 10000);
+        for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(channels)) {
+            QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
+            QStringList echoed;
+            connect(channel.get(), &RtcDataChannel::textReceived, this,
+                    [&echoed](const QString& t) { echoed << t; });
+            channel->send(u"ping "_s + channel->label());
+            QTRY_COMPARE_WITH_TIMEOUT(echoed, QStringList{u"ping "_s + channel->label()}, 10000);
+            disconnect(channel.get(), &RtcDataChannel::textReceived, this, nullptr);
+        }
+
+        // Mute: the far end hears (next to) nothing within a second.
+        a.stream->tracks().first()->setEnabled(false);
+        QTest::qWait(1000);
+        const std::vector<float> muted = listen(*b.tap, 500);
+        QVERIFY2(rms(muted) < 0.01 * rms(atB), qPrintable(QString::number(rms(muted))));
+        a.stream->tracks().first()->setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(rms(listen(*b.tap, 300)) > 0.5 * rms(atB), 3000);
+
+        a.connection->close();
+        b.connection->close();
+        QCOMPARE(a.connection->connectionState(), RtcPeerConnectionState::Closed);
+        a.stream->dispose();
+        b.stream->dispose();
+    }
+};
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::TstWebRtcPlugin)
+#include "tst_webrtc_plugin.moc"
