@@ -316,6 +316,9 @@ void GstPeerConnection::_setDescription(const char* signal, const RtcSessionDesc
         type = GST_WEBRTC_SDP_TYPE_ANSWER;
     else
         throw std::runtime_error("unknown description type");
+    // GStreamer's reader takes nearly any text; a session description always starts with its version.
+    if (!description.sdp.startsWith("v=0"_L1))
+        throw std::runtime_error("the text is not a session description");
     GstSDPMessage* sdp = nullptr;
     gst_sdp_message_new(&sdp);
     const QByteArray text = description.sdp.toUtf8();

@@ -1,3 +1,4 @@
+#include "audio_measure.h"
 #include "gst_web_rtc.h"
 #include "task_wait.h"
 
@@ -12,43 +13,13 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+using testing::listen;
+using testing::rms;
+using testing::toneFrequency;
+
 namespace {
 
 const AudioCaptureConstraints kProcessingOff{false, false, false, false, {}};
-
-double rms(const std::vector<float>& samples)
-{
-    double sum = 0;
-    for (float s : samples)
-        sum += double(s) * s;
-    return samples.empty() ? 0.0 : std::sqrt(sum / double(samples.size()));
-}
-
-// The frequency of a steady tone from its upward zero crossings.
-double toneFrequency(const std::vector<float>& samples)
-{
-    int crossings = 0;
-    qsizetype first = -1, last = -1;
-    for (size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i - 1] < 0 && samples[i] >= 0) {
-            if (first < 0)
-                first = qsizetype(i);
-            last = qsizetype(i);
-            ++crossings;
-        }
-    }
-    if (crossings < 2)
-        return 0.0;
-    return double(crossings - 1) * WebRtc::kSampleRate / double(last - first);
-}
-
-// What the tap played over the next `ms` milliseconds.
-std::vector<float> listen(PlayoutTap& tap, int ms)
-{
-    tap.takeSamples();
-    QTest::qWait(ms);
-    return tap.takeSamples();
-}
 
 struct Side {
     std::shared_ptr<GstWebRtc> engine = std::make_shared<GstWebRtc>();
