@@ -14,18 +14,14 @@ namespace {
 
 // A decompression bomb ends this process when it reaches this much address space, not the machine.
 constexpr rlim_t kAddressSpaceLimit = rlim_t(1536) * 1024 * 1024;
+// Under tests the limit is lower, so that a bomb reaches it in a moment rather than after inflating
+// a gigabyte and a half; every sound fixture stays well below it.
+constexpr rlim_t kTestAddressSpaceLimit = rlim_t(512) * 1024 * 1024;
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-#if !defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer's shadow memory alone takes terabytes of address space: a checked build runs
-    // without the limit.
-    const rlimit limit{kAddressSpaceLimit, kAddressSpaceLimit};
-    setrlimit(RLIMIT_AS, &limit);
-#endif
-
     int fd = -1;
     bool testCommands = false;
     for (int i = 1; i < argc; ++i) {
@@ -34,6 +30,13 @@ int main(int argc, char* argv[])
         else if (std::strcmp(argv[i], "--test-commands") == 0)
             testCommands = true;
     }
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's shadow memory alone takes terabytes of address space: a checked build runs
+    // without the limit.
+    const rlim_t bound = testCommands ? kTestAddressSpaceLimit : kAddressSpaceLimit;
+    const rlimit limit{bound, bound};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
     if (fd < 0) {
         std::fprintf(stderr, "quorvel-pdf-worker: started without --fd; the client starts this program\n");
         return 2;

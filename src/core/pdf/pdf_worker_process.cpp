@@ -16,6 +16,17 @@ using namespace std::chrono_literals;
 
 namespace quorvel {
 
+namespace {
+
+// Calls that make the worker read a document's pages: one that was running when the worker ended by
+// itself is the document's doing.
+bool readsDocument(pdfwire::Op op)
+{
+    return op == pdfwire::Op::Render || op == pdfwire::Op::Links || op == pdfwire::Op::Search;
+}
+
+} // namespace
+
 // A call waiting for its answer. The waiting coroutine is resumed from the event loop, never from
 // inside the socket's read handler, so that what it does next cannot disturb the reading.
 class PdfWorkerProcess::PendingCall {
@@ -248,11 +259,17 @@ void PdfWorkerProcess::_ended()
     if (_socket)
         _socket->abort();
     const auto pending = std::exchange(_pending, {});
-    for (const std::shared_ptr<PendingCall>& call : pending) {
-        // A worker that ends by itself while opening a document was brought down by that document
-        // (a decompression bomb reaching the address-space limit, a PDFium crash).
+    // The worker answers in order: the oldest call is the one it was working on.
+    const quint64 running = pending.isEmpty() ? 0 : *std::min_element(pending.keyBegin(), pending.keyEnd());
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        const std::shared_ptr<PendingCall>& call = it.value();
+        // A worker that ends by itself while opening or reading a document was brought down by that
+        // document (a decompression bomb reaching the address-space limit, a PDFium crash). Calls queued
+        // behind it only lost their worker.
         if (call->op == pdfwire::Op::Open && !_stopping)
             call->fail(PdfFailureKind::Damaged, u"The PDF worker ended while opening the document."_s);
+        else if (it.key() == running && !_stopping && readsDocument(call->op))
+            call->fail(PdfFailureKind::Damaged, u"The PDF worker ended while reading the document."_s);
         else
             call->fail(PdfFailureKind::WorkerGone, u"The PDF worker ended."_s);
     }

@@ -1,6 +1,7 @@
 #include "core/widgets/pdf_document_view.h"
 
 #include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_failure.h"
 #include "core/util/async.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/pdf_viewer_controller.h"
@@ -250,6 +251,8 @@ void PdfDocumentView::_scheduleRenders()
         const QSizeF pixels = _document->pageSize(i) * pixelScale;
         const bool whole = pixels.width() * pixels.height() <= double(kWholePagePixels);
         const PageImage& have = _images[i];
+        if (have.unreadable)
+            continue;
         if (whole) {
             if (have.scale == pixelScale && have.clip.isEmpty())
                 continue;
@@ -276,15 +279,28 @@ void PdfDocumentView::_render(int index, double pixelScale, QRect clip)
     spawn([](PdfDocumentView* view, std::shared_ptr<bool> alive, std::shared_ptr<PdfDocument> document,
              int index, QSize pageSize, QRect clip, int ticket) -> QCoro::Task<> {
         QImage image;
+        bool unreadable = false;
         try {
             image = co_await document->render(index, pageSize, clip);
+        } catch (const PdfEngineException& e) {
+            // A page that brought the worker down, or kept it busy until it was ended, would do so
+            // again: it is not asked for again. Any other failure leaves the page blank until the view moves.
+            unreadable = e.kind() == PdfFailureKind::Damaged || e.kind() == PdfFailureKind::TimedOut;
         } catch (const std::exception&) {
-            // The page stays blank; it is asked for again when the view moves.
         }
         if (!*alive)
             co_return;
         auto found = view->_images.find(index);
-        if (found == view->_images.end() || found->ticket != ticket)
+        if (found == view->_images.end())
+            co_return;
+        // The page is to blame whatever size was asked for, so an older request counts too.
+        if (unreadable && !found->unreadable) {
+            found->unreadable = true;
+            found->pending = false;
+            Q_EMIT view->pageFailed(index + 1);
+            co_return;
+        }
+        if (found->ticket != ticket)
             co_return;
         found->pending = false;
         if (image.isNull()) {

@@ -57,6 +57,8 @@ public:
 Q_SIGNALS:
     // A page image arrived.
     void pageRendered(int page);
+    // Reading the page brought the PDF worker down (a decompression bomb, a PDFium crash).
+    void pageFailed(int page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,6 +75,7 @@ private:
         QRect clip; // in page pixels at `scale`; empty: the whole page
         bool pending = false;
         int ticket = 0;
+        bool unreadable = false;
     };
 
     void _layout();

@@ -168,6 +168,13 @@ void ResilientPdfView::_show()
     }
     _viewer = new PdfDocumentView(_doc, _controller, _params, _initialPageNumber, this);
     _viewer->setObjectName(key);
+    // A document with a page that cannot be read safely is shown as one that cannot be opened.
+    connect(_viewer, &PdfDocumentView::pageFailed, this, [this] {
+        if (_failed)
+            return;
+        _failed = true;
+        _show();
+    });
     _stack->addWidget(_viewer);
     _stack->setCurrentWidget(_viewer);
 }

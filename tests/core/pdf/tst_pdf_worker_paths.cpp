@@ -87,12 +87,40 @@ private Q_SLOTS:
             waitTask(doc->render(0, QSize(120, 170)));
             QFAIL("the render should have failed with the worker");
         } catch (const PdfEngineException& e) {
-            QCOMPARE(e.kind(), PdfFailureKind::WorkerGone);
+            // The worker ended by itself while drawing this document: the document is to blame.
+            QCOMPARE(e.kind(), PdfFailureKind::Damaged);
         }
         const QImage image = waitTask(doc->render(0, QSize(120, 170)));
         QCOMPARE(image.size(), QSize(120, 170));
         QCOMPARE(started.size(), 1);
         QCOMPARE(held(), 1);
+    }
+
+    void decompressionBombEndsOnlyTheWorker()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("A checked build runs the PDF worker without its address-space limit.");
+#endif
+        const std::shared_ptr<PdfDocument> other = openDocument();
+        const std::shared_ptr<PdfDocument> bomb =
+            waitTask(openPdfResilient(pdfFixtures().decompressionBomb, u"%PDF-"_s));
+        QVERIFY(other && bomb);
+        QCOMPARE(bomb->pageCount(), 1);
+        // Inflating the page's 4 GiB meets the worker's address-space limit (lowered under tests):
+        // the worker ends, the client reads the document as damaged.
+        QSignalSpy started(&PdfEngine::instance(), &PdfEngine::workerStarted);
+        try {
+            waitTask(bomb->render(0, QSize(595, 842)));
+            QFAIL("the page should have ended the worker");
+        } catch (const PdfEngineException& e) {
+            QCOMPARE(e.kind(), PdfFailureKind::Damaged);
+        }
+        // The other document draws on in a new worker.
+        QVERIFY(!waitTask(other->render(0, QSize(60, 84))).isNull());
+        QCOMPARE(started.size(), 1);
+        bomb->dispose();
+        other->dispose();
+        QTRY_COMPARE(held(), 0);
     }
 
     void resetForOneViewLeavesAnotherDrawing()

@@ -152,6 +152,28 @@ private Q_SLOTS:
         QVERIFY(view.hasFailed());
     }
 
+    void pageThatEndsTheWorkerShowsTheErrorCard()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("A checked build runs the PDF worker without its address-space limit.");
+#endif
+        // The bomb's structure is sound: it opens, and its page ends the worker when drawn.
+        ResilientPdfView view(pdfFixtures().decompressionBomb, u"bomb"_s);
+        view.resize(400, 500);
+        view.show();
+        QVERIFY(waitOpened(view));
+        QTRY_VERIFY_WITH_TIMEOUT(view.hasFailed(), 20000);
+        QWidget* card = view.findChild<QWidget*>(u"_PdfOpenError"_s);
+        QVERIFY(card && card->isVisible());
+        // The client goes on: another document opens and draws in a new worker.
+        ResilientPdfView other(pdfFixtures().document, u"pack"_s);
+        other.resize(400, 500);
+        other.show();
+        QVERIFY(waitOpened(other));
+        QVERIFY(!other.hasFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(!other.viewer()->pageImage(1).isNull(), 20000);
+    }
+
     void resetForOneViewLeavesAnotherDrawing()
     {
         ResilientPdfView first(pdfFixtures().document, u"first"_s);

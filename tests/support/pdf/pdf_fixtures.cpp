@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <zlib.h>
+
 #include <functional>
 #include <memory>
 
@@ -143,15 +145,9 @@ QByteArray damagedXref(QByteArray bytes)
     return bytes;
 }
 
-// A page tree whose root lists itself among its kids.
-QByteArray pageTreeLoop()
+// A PDF of `objects` numbered from 1 (the first is the catalogue) with a plain cross-reference table.
+QByteArray assemble(const QList<QByteArray>& objects)
 {
-    QList<QByteArray> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
-        "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream",
-    };
     QByteArray out = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {
@@ -165,6 +161,63 @@ QByteArray pageTreeLoop()
     out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
            QByteArray::number(xref) + "\n%%EOF\n";
     return out;
+}
+
+// A page tree whose root lists itself among its kids.
+QByteArray pageTreeLoop()
+{
+    return assemble({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        "<< /Length 8 >>\nstream\n0 0 m S\n\nendstream",
+    });
+}
+
+// A page whose content stream is 4 MiB of deflate that inflates to `inflated` zero bytes. Deflate of a
+// long run of zeros repeats itself: after the first mebibyte every further one compresses to the same
+// bytes, so the stream is the first chunk, the repeated chunk and a closing block with the checksum of
+// the whole (Adler-32 of n zeros: 1 in the low half, n mod 65521 in the high half).
+QByteArray decompressionBomb(qint64 inflated)
+{
+    constexpr qint64 kChunk = 1 << 20;
+    const QByteArray zeros(kChunk, '\0');
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const auto deflateChunk = [&](const QByteArray& in, int flush) {
+        QByteArray out(int(compressBound(uLong(in.size()))) + 64, Qt::Uninitialized);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
+        z.avail_in = uInt(in.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, flush);
+        out.truncate(out.size() - qsizetype(z.avail_out));
+        return out;
+    };
+    const QByteArray first = deflateChunk(zeros, Z_SYNC_FLUSH);
+    const QByteArray repeated = deflateChunk(zeros, Z_SYNC_FLUSH);
+    const QByteArray check = deflateChunk(zeros, Z_SYNC_FLUSH);
+    QByteArray closing = deflateChunk({}, Z_FINISH);
+    deflateEnd(&z);
+    Q_ASSERT(repeated == check);
+    Q_UNUSED(check);
+    const qint64 chunks = inflated / kChunk;
+    const quint32 adler = (quint32(inflated % 65521) << 16) | 1u;
+    closing.chop(4);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        closing.append(char((adler >> shift) & 0xff));
+    QByteArray stream = first;
+    stream.reserve(first.size() + repeated.size() * (chunks - 1) + closing.size());
+    for (qint64 i = 1; i < chunks; ++i)
+        stream += repeated;
+    stream += closing;
+    return assemble({
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " /Filter /FlateDecode >>\nstream\n" + stream +
+            "\nendstream",
+    });
 }
 
 PdfFixtures build()
@@ -398,6 +451,7 @@ PdfFixtures build()
                             "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title></head>"
                             "<body><h1>502 Bad Gateway</h1><p>The server did not answer in time.</p></body>"
                             "</html>\n"_ba);
+    fixtures.decompressionBomb = decompressionBomb(qint64(4) << 30);
     return fixtures;
 }
 

@@ -45,6 +45,10 @@ struct PdfFixtures {
     // Inputs that are not a usable PDF, by name: "truncated", "garbled xref", "page tree loop",
     // "three bytes", "html error page".
     QMap<QString, QByteArray> damaged;
+
+    // One page whose content stream inflates to 4 GiB: well-formed, but reading the page needs more
+    // memory than any reader should give it.
+    QByteArray decompressionBomb;
 };
 
 // Built once per process and shared.

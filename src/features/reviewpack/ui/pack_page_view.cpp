@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/pack_page_view.h"
 
 #include "core/pdf/pdf_document.h"
+#include "core/pdf/pdf_failure.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 
@@ -200,10 +201,18 @@ void PackPageView::_render(int page)
     spawn([](PackPageView* view, std::shared_ptr<bool> alive, std::shared_ptr<PdfDocument> document, int page,
              QSize pixels, int ticket) -> QCoro::Task<> {
         QImage image;
+        bool unreadable = false;
         try {
             image = co_await document->render(page - 1, pixels);
+        } catch (const PdfEngineException& e) {
+            unreadable = e.kind() == PdfFailureKind::Damaged || e.kind() == PdfFailureKind::TimedOut;
         } catch (...) {
-            // A disposed document or a failing worker: the page stays blank until the next layout.
+        }
+        // A disposed document or a lost worker: the page stays blank until the next layout. A page that
+        // brought the worker down, or kept it busy until it was ended, is reported.
+        if (image.isNull()) {
+            if (unreadable && *alive)
+                Q_EMIT view->pageFailed(page);
             co_return;
         }
         if (!*alive || view->_tickets.value(page) != ticket)

@@ -68,6 +68,8 @@ Q_SIGNALS:
     void rendered(int page);
     // A press and release without a drag on the shown page, at `at` in page pixels of a page drawn at `size`.
     void tapped(int page, QPointF at, QSizeF size);
+    // Reading the page brought the PDF worker down (a decompression bomb, a PDFium crash).
+    void pageFailed(int page);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

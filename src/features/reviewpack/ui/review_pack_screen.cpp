@@ -315,6 +315,14 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     // that would swallow the next page change.
     connect(_pageView, &PackPageView::settled, this, [this] { _silentTarget.reset(); });
     connect(_pageView, &PackPageView::verticalFling, this, &ReviewPackScreen::_onVerticalFling);
+    // A page that brings the PDF worker down makes the pack one that cannot be shown; "Retry" loads it
+    // again.
+    connect(_pageView, &PackPageView::pageFailed, this, [this] {
+        if (_error)
+            return;
+        _error = u"Unable to open the document."_s;
+        _show();
+    });
     _busyRing = new ProgressSpinner(18, _reader);
     _busyRing->setObjectName(u"packBusy"_s);
     _busyRing->hide();
