@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -31,6 +32,10 @@ int main(int argc, char* argv[])
             testCommands = true;
     }
 #if !defined(__SANITIZE_ADDRESS__)
+    // Every thread that allocates would otherwise reserve an arena of 64 MiB of address space of its own
+    // (the PDF engine and Qt start several), which counts against the limit below although it holds
+    // nothing: one arena serves this mostly single-threaded program.
+    mallopt(M_ARENA_MAX, 1);
     // AddressSanitizer's shadow memory alone takes terabytes of address space: a checked build runs
     // without the limit.
     const rlim_t bound = testCommands ? kTestAddressSpaceLimit : kAddressSpaceLimit;

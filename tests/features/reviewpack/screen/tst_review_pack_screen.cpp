@@ -38,6 +38,7 @@
 #include "features/settings/resolution_settings.h"
 #include "features/settings/settings_providers.h"
 #include "org_server/test_org_server.h"
+#include "pdf/pdf_fixtures.h"
 #include "support/accessibility_check.h"
 #include "support/private_runtime_folder.h"
 #include "support/screenshots.h"
@@ -331,6 +332,7 @@ private Q_SLOTS:
     void accessDenied();
     void loaderWithAnnotationFailure();
     void notAPdf();
+    void aPageThatEndsTheWorker();
     void laterLoadWins();
     void closingWhileOpeningLeavesNothingOpen();
     void agendaDrawerJumpsToPages();
@@ -605,6 +607,31 @@ void ReviewPackScreenTest::notAPdf()
     QCOMPARE(h.errorText(), u"Unable to open the document."_s);
     QVERIFY(h.screen->findChild<QWidget*>(u"packOpenOriginal"_s)->isVisible());
     QVERIFY(h.screen->bundle().has_value());
+}
+
+void ReviewPackScreenTest::aPageThatEndsTheWorker()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("A checked build runs the PDF worker without its address-space limit.");
+#else
+    Harness h;
+    // It opens (its structure is sound); drawing its only page inflates gigabytes and ends the worker.
+    h.server.route("GET", kPdfRoute, [](const RecordedRequest&) {
+        return TestResponse::bytes(testing::pdfFixtures().decompressionBomb, "application/pdf");
+    });
+    h.open();
+    QTRY_COMPARE_WITH_TIMEOUT(h.shownView(), u"packError"_s, 40000);
+    QCOMPARE(h.errorText(), u"Unable to open the document."_s);
+    QVERIFY(h.screen->findChild<QWidget*>(u"packRetry"_s)->isVisible());
+
+    // "Retry" loads the pack again: a sound one now shows.
+    h.server.route("GET", kPdfRoute,
+                   [](const RecordedRequest&) { return TestResponse::bytes(pack(6), "application/pdf"); });
+    h.screen->findChild<QPushButton*>(u"packRetry"_s)->click();
+    WAIT_SETTLED(h);
+    QCOMPARE(h.shownView(), u"packReader"_s);
+    QCOMPARE(h.subtitle(), u"Page 1 / 6"_s);
+#endif
 }
 
 void ReviewPackScreenTest::laterLoadWins()
