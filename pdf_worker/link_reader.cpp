@@ -185,3 +185,31 @@ QList<QList<pdfwire::Link>> readLinks(QPDF& pdf)
 }
 
 } // namespace quorvel
+
+namespace quorvel {
+
+std::optional<QList<QSizeF>> readPageSizes(QPDF& pdf)
+{
+    QList<QSizeF> sizes;
+    try {
+        std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
+        sizes.reserve(qsizetype(pages.size()));
+        for (QPDFPageObjectHelper& page : pages) {
+            const Rect media = normalized(page.getMediaBox(false).getArrayAsRectangle());
+            PageFrame frame = frameOf(page);
+            // The crop box as far as it lies on the media box.
+            frame.box = Rect(std::max(frame.box.llx, media.llx), std::max(frame.box.lly, media.lly),
+                             std::min(frame.box.urx, media.urx), std::min(frame.box.ury, media.ury));
+            if (!usable(frame.box))
+                return std::nullopt;
+            const double width = frame.box.urx - frame.box.llx;
+            const double height = frame.box.ury - frame.box.lly;
+            sizes.append(frame.rotate % 180 == 0 ? QSizeF(width, height) : QSizeF(height, width));
+        }
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return sizes;
+}
+
+} // namespace quorvel

@@ -3,6 +3,9 @@
 #include "core/pdf/pdf_wire.h"
 
 #include <QList>
+#include <QSizeF>
+
+#include <optional>
 
 class QPDF;
 
@@ -15,6 +18,11 @@ namespace quorvel {
 // are rectangles that are not finite or absurdly large. A page that cannot be read is skipped; a
 // document that cannot be read gives no links.
 QList<QList<pdfwire::Link>> readLinks(QPDF& pdf);
+
+// Every page's size in points as PDFium gives it (the crop box within the media box, turned by
+// /Rotate), read from the structure qpdf has already parsed: asking PDFium page by page costs a
+// page load each. Nothing when a page's boxes cannot be read.
+std::optional<QList<QSizeF>> readPageSizes(QPDF& pdf);
 
 // The largest extent of a link rectangle that is kept: the largest page the PDF format allows
 // (200 inches).

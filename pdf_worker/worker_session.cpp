@@ -28,6 +28,8 @@ using pdfwire::Status;
 constexpr qsizetype kHeaderWindow = 1024;
 // An image side beyond this is refused outright (the pixel cap applies below it).
 constexpr int kMaxImageSide = 1'000'000;
+// How long an answer waits for the client to empty the shared answer box before it takes the socket.
+constexpr std::chrono::milliseconds kAnswerBoxWait{100};
 
 // The rectangles of one match merged per line (PDFium gives one per character).
 QList<QRectF> mergedByLine(const QList<QRectF>& rects)
@@ -51,9 +53,11 @@ QList<QRectF> mergedByLine(const QList<QRectF>& rects)
 
 } // namespace
 
-WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, QObject* parent)
+WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, std::unique_ptr<PdfSharedBoxes> boxes,
+                             QObject* parent)
     : QObject(parent)
     , _socket(socket)
+    , _boxes(std::move(boxes))
     , _testCommands(testCommands)
 {
     connect(_socket, &QLocalSocket::readyRead, this, &WorkerSession::_readRequests);
@@ -88,7 +92,16 @@ void WorkerSession::_answer(quint64 id, Status status, const QString& message, c
         out.setVersion(pdfwire::kStreamVersion);
         out << id << quint8(status) << message;
     }
-    body += payload;
+    // A large answer (a page image) goes through the shared box once the client has emptied it; if it
+    // does not soon, through the socket.
+    const bool boxed = _boxes && _boxes->put(PdfSharedBoxes::Box::Answers, payload, kAnswerBoxWait);
+    {
+        QDataStream out(&body, QIODevice::Append);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << quint32(boxed ? payload.size() : 0);
+    }
+    if (!boxed)
+        body += payload;
     _socket->write(pdfwire::frame(body));
     // The next request may keep this thread busy; the answer must not wait for it.
     while (_socket->bytesToWrite() > 0 && _socket->state() == QLocalSocket::ConnectedState)
@@ -103,13 +116,28 @@ WorkerSession::Document* WorkerSession::_document(quint32 docId)
 
 void WorkerSession::_handle(const QByteArray& body)
 {
-    QDataStream in(body);
-    in.setVersion(pdfwire::kStreamVersion);
+    QDataStream head(body);
+    head.setVersion(pdfwire::kStreamVersion);
     quint64 id = 0;
     quint8 op = 0;
-    in >> id >> op;
-    if (in.status() != QDataStream::Ok)
+    quint32 boxed = 0;
+    head >> id >> op >> boxed;
+    if (head.status() != QDataStream::Ok)
         return;
+    QByteArray arguments;
+    if (boxed > 0) {
+        std::optional<QByteArray> taken =
+            _boxes ? _boxes->take(PdfSharedBoxes::Box::Requests, boxed) : std::nullopt;
+        if (!taken) {
+            _answer(id, Status::BadRequest, u"Unreadable request."_s);
+            return;
+        }
+        arguments = std::move(*taken);
+    } else {
+        arguments = body.mid(head.device()->pos());
+    }
+    QDataStream in(arguments);
+    in.setVersion(pdfwire::kStreamVersion);
     switch (pdfwire::Op(op)) {
     case pdfwire::Op::Ping:
         _answer(id, Status::Ok, {});
@@ -215,9 +243,7 @@ void WorkerSession::_open(quint64 id, QDataStream& in)
         _answer(id, Status::Damaged, u"The document cannot be read."_s);
         return;
     }
-    QList<QSizeF> sizes;
-    for (int page = 0; page < doc->pdf.pageCount(); ++page)
-        sizes.append(doc->pdf.pagePointSize(page));
+    QList<QSizeF> sizes = _pageSizes(*doc);
     const quint32 docId = _nextId++;
     _documents.emplace(docId, std::move(doc));
     QByteArray payload;
@@ -227,6 +253,23 @@ void WorkerSession::_open(quint64 id, QDataStream& in)
         out << docId << sizes;
     }
     _answer(id, Status::Ok, {}, payload);
+}
+
+QList<QSizeF> WorkerSession::_pageSizes(Document& doc)
+{
+    // From qpdf's parse when it agrees with PDFium on the count and on the first page; PDFium would
+    // load every page to say.
+    std::optional<QList<QSizeF>> read = doc.structure ? readPageSizes(*doc.structure) : std::nullopt;
+    if (read && read->size() == doc.pdf.pageCount()) {
+        const QSizeF first = doc.pdf.pagePointSize(0);
+        if (std::abs(first.width() - read->first().width()) < 0.5 &&
+            std::abs(first.height() - read->first().height()) < 0.5)
+            return *read;
+    }
+    QList<QSizeF> sizes;
+    for (int page = 0; page < doc.pdf.pageCount(); ++page)
+        sizes.append(doc.pdf.pagePointSize(page));
+    return sizes;
 }
 
 void WorkerSession::_render(quint64 id, QDataStream& in)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/pdf/pdf_shared_boxes.h"
 #include "core/pdf/pdf_wire.h"
 
 #include <QBuffer>
@@ -21,7 +22,9 @@ namespace quorvel {
 class WorkerSession : public QObject {
     Q_OBJECT
 public:
-    WorkerSession(QLocalSocket* socket, bool testCommands, QObject* parent = nullptr);
+    // `boxes` may be null: then everything travels through the socket.
+    WorkerSession(QLocalSocket* socket, bool testCommands, std::unique_ptr<PdfSharedBoxes> boxes,
+                  QObject* parent = nullptr);
     ~WorkerSession() override;
 
 private:
@@ -42,8 +45,10 @@ private:
     void _links(quint64 id, QDataStream& in);
     void _search(quint64 id, QDataStream& in);
     Document* _document(quint32 docId);
+    static QList<QSizeF> _pageSizes(Document& doc);
 
     QLocalSocket* _socket;
+    std::unique_ptr<PdfSharedBoxes> _boxes;
     bool _testCommands;
     QByteArray _incoming;
     std::map<quint32, std::unique_ptr<Document>> _documents;

@@ -1,5 +1,6 @@
 #include "core/pdf/pdf_worker_process.h"
 
+#include "core/pdf/pdf_shared_boxes.h"
 #include "core/util/clock.h"
 
 #include <QLocalSocket>
@@ -118,15 +119,21 @@ bool PdfWorkerProcess::start()
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return false;
-    // The worker finds its end of the pair as descriptor 3.
+    // The worker finds its end of the pair as descriptor 3 and the shared boxes as descriptor 4.
     const int child = fds[1];
-    _process->setChildProcessModifier([child] {
-        if (child == 3)
-            ::fcntl(3, F_SETFD, 0);
-        else
-            ::dup2(child, 3);
+    _boxes = PdfSharedBoxes::create();
+    const int boxes = _boxes ? _boxes->fd() : -1;
+    _process->setChildProcessModifier([child, boxes] {
+        // Out of the way of the descriptors the worker expects first.
+        const int socketAt = ::fcntl(child, F_DUPFD_CLOEXEC, 5);
+        const int boxesAt = boxes >= 0 ? ::fcntl(boxes, F_DUPFD_CLOEXEC, 5) : -1;
+        ::dup2(socketAt, 3);
+        if (boxesAt >= 0)
+            ::dup2(boxesAt, 4);
     });
     QStringList arguments{u"--fd"_s, u"3"_s};
+    if (_boxes)
+        arguments << u"--boxes-fd"_s << u"4"_s;
     if (_testCommands)
         arguments << u"--test-commands"_s;
     _process->start(_program, arguments);
@@ -156,7 +163,15 @@ quint64 PdfWorkerProcess::_send(pdfwire::Op op, const QByteArray& args)
         out.setVersion(pdfwire::kStreamVersion);
         out << id << quint8(op);
     }
-    body += args;
+    // A large request goes through the shared box when it is free; this thread never waits for it.
+    const bool boxed = _alive && _boxes && _boxes->put(PdfSharedBoxes::Box::Requests, args, 0ms);
+    {
+        QDataStream out(&body, QIODevice::Append);
+        out.setVersion(pdfwire::kStreamVersion);
+        out << quint32(boxed ? args.size() : 0);
+    }
+    if (!boxed)
+        body += args;
     if (_alive)
         _socket->write(pdfwire::frame(body));
     return id;
@@ -199,9 +214,21 @@ void PdfWorkerProcess::_readAnswers()
         quint64 id = 0;
         quint8 status = 0;
         Reply reply;
-        in >> id >> status >> reply.message;
+        quint32 boxed = 0;
+        in >> id >> status >> reply.message >> boxed;
         reply.status = pdfwire::Status(status);
-        reply.payload = body.mid(in.device()->pos());
+        if (boxed > 0) {
+            // Taken out even when nobody waits for it any more, so that the box is free again.
+            std::optional<QByteArray> payload =
+                _boxes ? _boxes->take(PdfSharedBoxes::Box::Answers, boxed) : std::nullopt;
+            if (!payload) {
+                kill();
+                return;
+            }
+            reply.payload = std::move(*payload);
+        } else {
+            reply.payload = body.mid(in.device()->pos());
+        }
         const std::shared_ptr<PendingCall> pending = _pending.take(id);
         if (!pending)
             continue;

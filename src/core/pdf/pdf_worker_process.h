@@ -17,6 +17,7 @@ class QProcess;
 namespace quorvel {
 
 class Clock;
+class PdfSharedBoxes;
 
 // One running PDF worker: the helper process and the socket pair that joins it to this client. Calls
 // are answered in order by the worker; each call waits at most its bound. Runs on the UI thread.
@@ -68,6 +69,8 @@ private:
     Clock& _clock;
     QProcess* _process;
     QLocalSocket* _socket = nullptr;
+    // Large requests and answers travel through these rather than the socket (null: all through it).
+    std::unique_ptr<PdfSharedBoxes> _boxes;
     QByteArray _incoming;
     quint64 _nextId = 1;
     QHash<quint64, std::shared_ptr<PendingCall>> _pending;

@@ -1,0 +1,76 @@
+#include "core/pdf/pdf_shared_boxes.h"
+
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace quorvel {
+
+class PdfSharedBoxesTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The worker maps the same memory from the descriptor it inherits; here a second mapping of a
+    // copy of the descriptor stands for it.
+    void aMessageCrossesAndFreesItsBox()
+    {
+        std::unique_ptr<PdfSharedBoxes> client = PdfSharedBoxes::create();
+        QVERIFY(client);
+        std::unique_ptr<PdfSharedBoxes> worker = PdfSharedBoxes::attach(::dup(client->fd()));
+        QVERIFY(worker);
+
+        QByteArray page(300 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < page.size(); ++i)
+            page[i] = char(i * 31 % 251);
+        QVERIFY(worker->put(PdfSharedBoxes::Box::Answers, page, 0ms));
+        // Taken until the reader has copied it out: a second answer waits, then gives up.
+        QVERIFY(!worker->put(PdfSharedBoxes::Box::Answers, page, 20ms));
+        // The other box is independent.
+        QVERIFY(client->put(PdfSharedBoxes::Box::Requests, page, 0ms));
+
+        QCOMPARE(client->take(PdfSharedBoxes::Box::Answers, quint32(page.size())), page);
+        QCOMPARE(worker->take(PdfSharedBoxes::Box::Requests, quint32(page.size())), page);
+        QVERIFY(worker->put(PdfSharedBoxes::Box::Answers, page.left(100 * 1024), 0ms));
+        QCOMPARE(client->take(PdfSharedBoxes::Box::Answers, 100 * 1024), page.left(100 * 1024));
+    }
+
+    void onlyMessagesThatFitGoThroughABox_data()
+    {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("small answer: the socket is as quick") << 1 << qint64(PdfSharedBoxes::kSmallest - 1);
+        QTest::newRow("answer larger than its box") << 1 << qint64(PdfSharedBoxes::kAnswerBytes + 1);
+        QTest::newRow("request larger than its box") << 0 << qint64(PdfSharedBoxes::kRequestBytes + 1);
+    }
+
+    void onlyMessagesThatFitGoThroughABox()
+    {
+        QFETCH(int, box);
+        QFETCH(qint64, length);
+        std::unique_ptr<PdfSharedBoxes> boxes = PdfSharedBoxes::create();
+        QVERIFY(boxes);
+        const auto which = PdfSharedBoxes::Box(box);
+        QVERIFY(!boxes->put(which, QByteArray(length, 'x'), 0ms));
+        // A length the other side names is not trusted either.
+        QVERIFY(!boxes->take(which, quint32(length)));
+        // Neither left the box taken.
+        QVERIFY(boxes->put(which, QByteArray(PdfSharedBoxes::kSmallest, 'y'), 0ms));
+    }
+
+    void aDescriptorThatIsNotTheBoxesIsRefused()
+    {
+        QVERIFY(!PdfSharedBoxes::attach(-1));
+        int pipeEnds[2];
+        QCOMPARE(::pipe(pipeEnds), 0);
+        QVERIFY(!PdfSharedBoxes::attach(pipeEnds[0]));
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+    }
+};
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::PdfSharedBoxesTest)
+#include "tst_pdf_shared_boxes.moc"
