@@ -900,6 +900,27 @@ void drawGlyph(GlyphPen& g, AppIcon::Glyph glyph)
         g.roundedRect(8.5, 8.5, 11.5, 12.5, 1.6);
         g.polyline({{15.5, 5.5}, {15.5, 3.5}, {4.0, 3.5}, {4.0, 16.5}, {6.0, 16.5}});
         break;
+    case AppIcon::save: {
+        // A floppy disk: the body with its cut corner, the label slot and the shutter.
+        QPainterPath body({4.0, 4.0});
+        body.lineTo(16.5, 4.0);
+        body.lineTo(20.0, 7.5);
+        body.lineTo(20.0, 20.0);
+        body.lineTo(4.0, 20.0);
+        body.closeSubpath();
+        g.stroke(body);
+        g.polyline({{8.0, 4.0}, {8.0, 8.5}, {15.0, 8.5}, {15.0, 4.0}});
+        g.roundedRect(7.5, 13.0, 9.0, 7.0, 1.0);
+        break;
+    }
+    case AppIcon::error:
+        g.circle(12, 12, 9);
+        g.line(12, 7.5, 12, 13);
+        g.dot(12, 16.4, 1.15);
+        break;
+    case AppIcon::record:
+        g.dot(12, 12, 7);
+        break;
     }
 }
 

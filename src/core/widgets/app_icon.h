@@ -105,6 +105,9 @@ public:
         copy,
         shieldQuestion,
         searchOff,
+        save,
+        error,
+        record,
     };
 
     // Paints `glyph` in `color`, fitted into the square centred in `rect`. Glyphs that point along

@@ -292,6 +292,8 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::PageTab);
     if (className == "quorvel::AppFilterChip"_L1)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::ButtonMenu);
+    if (className == "quorvel::AppChoiceChip"_L1)
+        return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::RadioButton);
     if (className == "quorvel::KitIconButton"_L1)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::Button);
     if (className == "quorvel::AppListCard"_L1)

@@ -44,6 +44,12 @@ const AppThemeData& KitPalette::theme()
     return AppTheme::isDark() ? AppTheme::dark() : AppTheme::light();
 }
 
+QColor KitPalette::success()
+{
+    const QColor green = QColor::fromRgba(kGreen);
+    return AppTheme::isDark() ? green.lighter(175) : green;
+}
+
 QColor KitPalette::tint(QColor color, double opacity)
 {
     color.setAlphaF(float(color.alphaF() * opacity));

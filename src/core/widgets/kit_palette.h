@@ -37,6 +37,10 @@ struct KitPalette {
     // The theme of the appearance in use, for card, input and button colours.
     static const AppThemeData& theme();
 
+    // The green of a success sign in the appearance in use (kGreen, lightened on the dark page where the
+    // printed green is too dark to read).
+    static QColor success();
+
     // `color` at `opacity` (0 to 1), for tinted fills.
     static QColor tint(QColor color, double opacity);
 };

@@ -31,10 +31,4 @@ QWidget* audioCheckScreen()
                 "sound for the speaker."_s);
 }
 
-QWidget* diagnosticsScreen()
-{
-    return page(u"diagnosticsScreen"_s, u"Diagnostics"_s,
-                u"The live event log comes here: join, laser, audio and chat events, with copy and share."_s);
-}
-
 } // namespace quorvel::profile_stand_ins

@@ -10,8 +10,6 @@ namespace profile_stand_ins {
 
 // The microphone and speaker test page.
 QWidget* audioCheckScreen();
-// The live event log page.
-QWidget* diagnosticsScreen();
 
 } // namespace profile_stand_ins
 

@@ -20,6 +20,7 @@
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/app_lock_card.h"
 #include "features/home/ui/brand_user_header.h"
+#include "features/live/ui/diagnostics_screen.h"
 #include "features/profile/profile_providers.h"
 #include "features/profile/ui/board_identity_card.h"
 #include "features/profile/ui/profile_photo_avatar.h"
@@ -232,8 +233,7 @@ QWidget* ProfileTab::_entriesCard()
     column->addWidget(_diagnosticsDivider);
     _diagnostics = entry(u"profileDiagnostics"_s, L10n::t(u"Diagnostics"_s),
                          L10n::t(u"Live event log (join, laser, audio, chat)"_s), true, nullptr, box);
-    connect(_diagnostics, &QAbstractButton::clicked, this,
-            [this] { _open(profile_stand_ins::diagnosticsScreen()); });
+    connect(_diagnostics, &QAbstractButton::clicked, this, [this] { _open(new DiagnosticsScreen(_scope)); });
     column->addWidget(_diagnostics);
     return box;
 }

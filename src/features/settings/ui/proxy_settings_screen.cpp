@@ -18,6 +18,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,7 +32,6 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 using namespace Qt::StringLiterals;
 
@@ -63,9 +63,7 @@ QColor mutedColor()
 
 QColor successColor()
 {
-    const QColor green = QColor::fromRgba(KitPalette::kGreen);
-    // The printed green is too dark to read on the dark page.
-    return AppTheme::isDark() ? green.lighter(175) : green;
+    return KitPalette::success();
 }
 
 QWidget* card(QWidget* parent)
@@ -105,67 +103,6 @@ QVBoxLayout* labelled(KitText* label, QLineEdit* field)
     field->setAccessibleName(label->text());
     return column;
 }
-
-// An on/off switch in the theme's colours; the knob slides to the end side when on.
-class ToggleSwitch : public QAbstractButton {
-public:
-    explicit ToggleSwitch(QWidget* parent) : QAbstractButton(parent), _slide(new QVariantAnimation(this))
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setFixedSize(52, 32);
-        _slide->setDuration(140);
-        connect(_slide, &QVariantAnimation::valueChanged, this, [this] { update(); });
-        connect(this, &QAbstractButton::toggled, this, [this](bool on) {
-            _slide->stop();
-            _slide->setStartValue(_position);
-            _slide->setEndValue(on ? 1.0 : 0.0);
-            if (isVisible())
-                _slide->start();
-            else
-                _position = on ? 1.0 : 0.0;
-        });
-        connect(_slide, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { _position = value.toDouble(); });
-    }
-
-    QSize sizeHint() const override { return {52, 32}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const ColorScheme& c = KitPalette::theme().scheme;
-        const bool on = isChecked();
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled())
-            p.setOpacity(0.38);
-        const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
-        p.setPen(on ? Qt::NoPen : QPen(c.outline, 2));
-        p.setBrush(on ? c.primary : c.surfaceContainerHighest);
-        p.drawRoundedRect(track.adjusted(on ? 0 : 1, on ? 0 : 1, on ? 0 : -1, on ? 0 : -1),
-                          track.height() / 2, track.height() / 2);
-        if (hasFocus()) {
-            p.setPen(QPen(KitPalette::tint(c.primary, 0.45), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
-        }
-        const double knob = on ? 24 : 16;
-        const double travel = track.width() - track.height();
-        double position = _position;
-        if (isRightToLeft())
-            position = 1 - position;
-        const QPointF centre(track.left() + track.height() / 2 + travel * position, track.center().y());
-        p.setPen(Qt::NoPen);
-        p.setBrush(on ? c.onPrimary : c.outline);
-        p.drawEllipse(centre, knob / 2, knob / 2);
-    }
-
-private:
-    QVariantAnimation* _slide;
-    double _position = 0;
-};
 
 // The card with the switch: a tap anywhere on it flips the switch.
 class SwitchCard : public QWidget {
