@@ -1,6 +1,8 @@
 // Start-up benchmark: time from launch to the first drawn frame of vesk_mobile against a bare Qt Widgets
 // window of the same size, alternating runs in one session, with the resident memory of each at that
 // moment. Usage: bench_startup [runs]   (QT_QPA_PLATFORM is passed through; offscreen when unset)
+#include "support/resident_memory.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,18 +18,6 @@ struct Sample {
     qint64 rssKb = 0;
 };
 
-qint64 residentKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
 Sample launch(const QString& program, const QProcessEnvironment& env, const QStringList& arguments = {})
 {
     QProcess process;
@@ -41,7 +31,7 @@ Sample launch(const QString& program, const QProcessEnvironment& env, const QStr
         out += process.readAllStandardOutput();
         if (out.contains("quorvel: first frame")) {
             sample.ms = double(timer.nsecsElapsed()) / 1e6;
-            sample.rssKb = residentKb(process.processId());
+            sample.rssKb = quorvel::testing::residentKb(process.processId());
             break;
         }
     }

@@ -1,5 +1,7 @@
 #include "org_server/http_exchange.h"
 
+#include <memory>
+
 namespace quorvel {
 
 namespace {
@@ -52,6 +54,42 @@ QByteArray reasonPhrase(int status)
     }
 }
 
+// Writes a streamed body as the connection takes it, keeping only a little of it queued at a time.
+struct BodyPump {
+    static constexpr qint64 kPiece = 256 * 1024;
+    static constexpr qint64 kQueued = 1024 * 1024;
+
+    QPointer<QTcpSocket> socket;
+    TestResponse response;
+    bool keepAlive = true;
+    qint64 offset = 0;
+    QMetaObject::Connection onWritten;
+
+    void run()
+    {
+        while (socket && socket->bytesToWrite() < kQueued && offset < response.streamedSize) {
+            const qint64 length = std::min(kPiece, response.streamedSize - offset);
+            const QByteArray piece = response.piece(offset, length);
+            socket->write(piece);
+            offset += piece.size();
+            if (piece.size() < length) {
+                end(false);
+                return;
+            }
+        }
+        if (offset >= response.streamedSize)
+            end(keepAlive);
+    }
+
+    void end(bool keepOpen)
+    {
+        // The slot being run goes with the connection; what it still needs is kept by the caller.
+        QObject::disconnect(onWritten);
+        if (socket && !keepOpen)
+            socket->disconnectFromHost();
+    }
+};
+
 } // namespace
 
 HttpExchange::HttpExchange(QTcpSocket* socket, bool keepAlive) : _socket(socket), _keepAlive(keepAlive)
@@ -74,10 +112,21 @@ void HttpExchange::respond(const TestResponse& response)
         head += "Content-Type: " + response.contentType + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qint64 length = response.piece ? response.streamedSize : response.body.size();
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     if (!_keepAlive)
         head += "Connection: close\r\n";
     head += "\r\n";
+    if (response.piece) {
+        _socket->write(head);
+        auto pump = std::make_shared<BodyPump>(BodyPump{_socket, response, _keepAlive, 0, {}});
+        pump->onWritten = QObject::connect(_socket, &QTcpSocket::bytesWritten, _socket, [pump] {
+            const std::shared_ptr<BodyPump> running = pump;
+            running->run();
+        });
+        pump->run();
+        return;
+    }
     // One write: head and body as two writes leave the body waiting for the head's acknowledgement
     // (Nagle's algorithm against delayed ACKs), some 40 ms per answer.
     _socket->write(head + response.body);

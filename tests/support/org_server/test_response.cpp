@@ -36,6 +36,15 @@ TestResponse TestResponse::empty(int status)
     return {status, {}, {}, {}};
 }
 
+TestResponse TestResponse::streamed(qint64 size, std::function<QByteArray(qint64, qint64)> piece,
+                                    const QByteArray& contentType)
+{
+    TestResponse response{200, contentType, {}, {}};
+    response.streamedSize = size;
+    response.piece = std::move(piece);
+    return response;
+}
+
 TestResponse& TestResponse::withHeader(const QByteArray& name, const QByteArray& value)
 {
     headers.append({name, value});

@@ -138,7 +138,7 @@ QString DiagHttpInterceptor::query(const HttpRequest& request)
 QString DiagHttpInterceptor::summary(const HttpResponse& response)
 {
     if (response.request.responseType == ResponseType::bytes)
-        return QStringLiteral("bytes=%1").arg(response.bytes.size());
+        return QStringLiteral("bytes=%1").arg(response.bodySize());
     const QJsonValue& data = response.data;
     if (data.isArray())
         return QStringLiteral("list=%1").arg(data.toArray().size());

@@ -75,6 +75,8 @@ HttpRequest HttpClient::makeRequest(QByteArray method, QString path, QueryParame
     request.receiveTimeout = options.receiveTimeout ? options.receiveTimeout : _options.receiveTimeout;
     request.validateStatus = options.validateStatus ? options.validateStatus : _options.validateStatus;
     request.cancelToken = options.cancelToken;
+    request.onProgress = options.onProgress;
+    request.saveTo = options.saveTo;
     return request;
 }
 

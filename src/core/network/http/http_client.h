@@ -104,6 +104,9 @@ public:
         }
         if (c.sendTimeout)
             request.sendTimeout = c.sendTimeout;
+        request.onProgress = c.onProgress;
+        request.cancelToken = c.cancelToken;
+        request.saveTo = c.saveTo;
         return request;
     }
 

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QSaveFile>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -99,8 +100,110 @@ QHttpMultiPart* buildMultipart(const QList<MultipartField>& fields)
     return multipart;
 }
 
-// Which wait ran out, or whether the caller cancelled; nothing while the transfer runs normally.
-enum class Stop { none, connectTimeout, sendTimeout, receiveTimeout, cancelled };
+// Which wait ran out, whether the caller cancelled, or whether the answer's file could not be written;
+// nothing while the transfer runs normally.
+enum class Stop { none, connectTimeout, sendTimeout, receiveTimeout, cancelled, saveFailed };
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// Where an answer's body goes as it arrives: memory, or, for a successful answer the request wants
+// saved, a file that takes the place of the target only once the whole body has arrived (an
+// unfinished one is removed with this object).
+class BodySink {
+public:
+    BodySink(QNetworkReply* reply, const HttpRequest& request) : _reply(reply), _request(request) {}
+
+    // Announced length known: room is made once (taking a large answer in one piece at the end would
+    // hold the interface thread up while it is copied).
+    void headersArrived()
+    {
+        if (_decided || wantsFile())
+            return;
+        const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > 0 && _memory.isEmpty())
+            _memory.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)));
+    }
+
+    // Takes what the reply holds; false when the file cannot be written.
+    bool take()
+    {
+        if (!_decided) {
+            if (_reply->bytesAvailable() <= 0)
+                return true;
+            _decide();
+        }
+        if (!_file) {
+            takeAvailable(_reply, _memory);
+            return true;
+        }
+        if (!_failure.isEmpty())
+            return false;
+        while (_reply->bytesAvailable() > 0) {
+            const qint64 read = _reply->read(_chunk.data(), _chunk.size());
+            if (read <= 0)
+                break;
+            if (_file->write(_chunk.constData(), read) != read) {
+                _failure = _file->errorString();
+                return false;
+            }
+            _written += read;
+        }
+        return true;
+    }
+
+    const QString& failure() const { return _failure; }
+
+    // Hands the body over to the answer: the file is put in place, or the bytes are moved.
+    void finish(HttpResponse& response)
+    {
+        if (!_file) {
+            response.bytes = std::move(_memory);
+            return;
+        }
+        if (!_file->commit()) {
+            _failure = _file->errorString();
+            return;
+        }
+        response.savedFile = _request.saveTo;
+        response.savedBytes = _written;
+    }
+
+private:
+    bool wantsFile() const
+    {
+        if (_request.saveTo.isEmpty() || _request.responseType != ResponseType::bytes)
+            return false;
+        return isSuccess(_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    }
+
+    // Decided at the first bytes of the body, once the final answer's status is known.
+    void _decide()
+    {
+        _decided = true;
+        if (!wantsFile())
+            return;
+        _file = std::make_unique<QSaveFile>(_request.saveTo);
+        if (!_file->open(QIODevice::WriteOnly)) {
+            _failure = _file->errorString();
+            return;
+        }
+        _chunk.resize(kFileChunkBytes);
+    }
+
+    static constexpr qsizetype kFileChunkBytes = 256 * 1024;
+
+    QNetworkReply* _reply;
+    const HttpRequest& _request;
+    bool _decided = false;
+    QByteArray _memory;
+    std::unique_ptr<QSaveFile> _file;
+    QByteArray _chunk;
+    qint64 _written = 0;
+    QString _failure;
+};
 
 HttpErrorKind kindForNetworkError(QNetworkReply::NetworkError error)
 {
@@ -214,7 +317,10 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     QObject::connect(receiveTimer, &ClockTimer::timeout, raw,
                      [&stopWith] { stopWith(Stop::receiveTimeout); });
 
+    bool receiving = false;
+    bool* const receivingFlag = &receiving;
     const auto startReceiving = [=] {
+        *receivingFlag = true;
         connectTimer->stop();
         if (sendTimer)
             sendTimer->stop();
@@ -223,29 +329,45 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     };
     if (sendTimer) {
         QObject::connect(sendTimer, &ClockTimer::timeout, raw, [&stopWith] { stopWith(Stop::sendTimeout); });
-        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [=](qint64 sent, qint64) {
-            if (sent <= 0 || !connectTimer->isActive())
+        // The send wait is a wait for silence, like the receive wait: every chunk that goes out restarts
+        // it, so a large body that keeps moving is never cut for taking long as a whole.
+        // The wait for the answer starts once the last byte of the body has gone: Qt reports the request
+        // as sent as soon as its head is out, and a receive wait started then would cut a long upload.
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [=](qint64 sent, qint64 total) {
+            if (sent <= 0 || *receivingFlag)
                 return;
+            if (sent >= total) {
+                startReceiving();
+                return;
+            }
             connectTimer->stop();
             if (timeouts.send && timeouts.send->count() > 0)
                 sendTimer->start(*timeouts.send);
         });
+    } else {
+        QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
     }
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
     // Silence is measured from the last bytes that arrived.
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, startReceiving);
-    // The body is taken as it arrives, into room made once for its announced length: taking a large
-    // answer in one piece at the end would hold the interface thread up while it is copied.
-    QByteArray received;
-    const QMetaObject::Connection onHeaders =
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, &received] {
-            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-            if (announced > 0 && received.isEmpty())
-                received.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)));
-        });
-    const QMetaObject::Connection onData = QObject::connect(
-        raw, &QNetworkReply::readyRead, raw, [raw, &received] { takeAvailable(raw, received); });
+    BodySink received(raw, request);
+    const QMetaObject::Connection onHeaders = QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
+                                                               [&received] { received.headersArrived(); });
+    const QMetaObject::Connection onData = QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
+        if (!received.take())
+            stopWith(Stop::saveFailed);
+    });
+    QMetaObject::Connection onProgress;
+    if (request.onProgress) {
+        const TransferProgress report = request.onProgress;
+        const auto forward = [report](qint64 done, qint64 total) {
+            // Qt reports 0 of 0 once a transfer has nothing (more) to move.
+            if (done > 0 || total > 0)
+                report(done, total);
+        };
+        onProgress = hasBody ? QObject::connect(raw, &QNetworkReply::uploadProgress, raw, forward)
+                             : QObject::connect(raw, &QNetworkReply::downloadProgress, raw, forward);
+    }
     if (timeouts.connect.count() > 0)
         connectTimer->start(timeouts.connect);
 
@@ -263,6 +385,7 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     QObject::disconnect(onCancel);
     QObject::disconnect(onHeaders);
     QObject::disconnect(onData);
+    QObject::disconnect(onProgress);
     for (ClockTimer* timer : timers) {
         if (timer)
             timer->stop();
@@ -287,6 +410,10 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     case Stop::cancelled:
         throw HttpClientException(HttpErrorKind::cancel, request,
                                   QStringLiteral("The request was cancelled."));
+    case Stop::saveFailed:
+        throw HttpClientException(
+            HttpErrorKind::unknown, request,
+            QStringLiteral("The answer could not be saved: %1").arg(received.failure()));
     case Stop::none:
         break;
     }
@@ -295,8 +422,13 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     const QNetworkReply::NetworkError networkError = raw->error();
     const bool proxyFailure = networkError >= QNetworkReply::ProxyConnectionRefusedError &&
                               networkError <= QNetworkReply::UnknownProxyError;
-    if (!statusAttribute.isValid() || proxyFailure) {
-        const HttpErrorKind kind = kindForNetworkError(networkError);
+    const HttpErrorKind networkKind = kindForNetworkError(networkError);
+    // A connection lost after the status line cut the body short: what arrived is not the answer.
+    const bool cutShort =
+        networkError != QNetworkReply::NoError &&
+        (networkKind == HttpErrorKind::connectionError || networkKind == HttpErrorKind::receiveTimeout);
+    if (!statusAttribute.isValid() || proxyFailure || cutShort) {
+        const HttpErrorKind kind = networkKind;
         std::exception_ptr cause;
         if (kind == HttpErrorKind::connectionError)
             cause = std::make_exception_ptr(SocketException(raw->errorString().toStdString()));
@@ -308,8 +440,12 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     HttpResponse response;
     response.status = statusAttribute.toInt();
     response.headers = raw->rawHeaderPairs();
-    takeAvailable(raw, received);
-    response.bytes = std::move(received);
+    if (received.take())
+        received.finish(response);
+    if (!received.failure().isEmpty())
+        throw HttpClientException(
+            HttpErrorKind::unknown, request,
+            QStringLiteral("The answer could not be saved: %1").arg(received.failure()));
     response.request = request;
     if (request.responseType == ResponseType::json) {
         const QByteArray contentType = raw->rawHeader("Content-Type");

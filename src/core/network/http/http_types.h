@@ -21,6 +21,9 @@ using QueryParameters = QList<QPair<QString, QString>>;
 // Whether an answer's body is decoded (JSON or text) or handed back as raw bytes.
 enum class ResponseType { json, bytes };
 
+// Reports how far a transfer has gone: bytes done, and the whole size (0 or less while unknown).
+using TransferProgress = std::function<void(qint64 done, qint64 total)>;
+
 // Ends a request early; the request then fails with the kind `cancel`.
 class CancelToken : public QObject {
     Q_OBJECT
@@ -69,6 +72,12 @@ struct HttpRequestOptions {
     std::function<bool(int status)> validateStatus;
     HttpHeaders headers;
     std::shared_ptr<CancelToken> cancelToken;
+    // Progress of the body sent when the request has one, else of the answer's body arriving.
+    TransferProgress onProgress;
+    // For answers taken as bytes: a successful (2xx) answer's body is written to this file as it arrives
+    // instead of being kept in memory. The file appears only once the whole body has arrived; an empty
+    // body, a failed, cut or cancelled transfer leave none (and leave a file already there untouched).
+    QString saveTo;
 };
 
 // A request as it travels through the client's steps.
@@ -88,6 +97,8 @@ struct HttpRequest {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     std::function<bool(int status)> validateStatus;
     std::shared_ptr<CancelToken> cancelToken;
+    TransferProgress onProgress;
+    QString saveTo;
     // Values that travel with the request and are never sent ("diagStartMs").
     QVariantMap extra;
 
@@ -108,6 +119,9 @@ struct HttpResponse {
     // The body as received: for raw-byte requests; for decoded answers only while the client's steps
     // run (they may keep the text as it came), empty once the answer is handed back.
     QByteArray bytes;
+    // Set when the body was written to the request's `saveTo` file rather than kept in `bytes`.
+    QString savedFile;
+    qint64 savedBytes = 0;
     HttpHeaders headers;
     // Values that travel with the answer ("fromCache").
     QVariantMap extra;
@@ -115,6 +129,8 @@ struct HttpResponse {
 
     QList<QByteArray> headerValues(QByteArrayView name) const { return quorvel::headerValues(headers, name); }
     bool fromCache() const { return extra.value(QStringLiteral("fromCache")).toBool(); }
+    // The size of the body, wherever it went.
+    qint64 bodySize() const { return savedFile.isEmpty() ? bytes.size() : savedBytes; }
 };
 
 } // namespace quorvel

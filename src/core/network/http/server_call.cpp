@@ -29,7 +29,7 @@ bool bodyCounts(AnswerBody rule, const HttpResponse& response)
     case AnswerBody::list:
         return response.data.isArray();
     case AnswerBody::nonEmptyBytes:
-        return !response.bytes.isEmpty();
+        return response.bodySize() > 0;
     }
     return false;
 }

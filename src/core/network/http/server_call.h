@@ -34,6 +34,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -96,6 +97,11 @@ template <class T = NoResult> struct ServerCall {
     std::optional<std::chrono::milliseconds> sendTimeout = {};
     std::optional<std::chrono::milliseconds> receiveTimeout = {};
     ResponseType answer = ResponseType::json;
+    // Transfers of large files: progress, a way to stop them, and (for answers taken as bytes) the file a
+    // successful answer's body is written to instead of memory.
+    TransferProgress onProgress = {};
+    std::shared_ptr<CancelToken> cancelToken = {};
+    QString saveTo = {};
     Success success = {};
     // The text of the ServerRefusal thrown for an answer that is not a success...
     FailureText failure = {};
