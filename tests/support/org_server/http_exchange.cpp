@@ -67,21 +67,23 @@ struct BodyPump {
 
     void run()
     {
-        while (socket && socket->bytesToWrite() < kQueued && offset < response.streamedSize) {
-            const qint64 length = std::min(kPiece, response.streamedSize - offset);
+        const qint64 end =
+            response.holdAt >= 0 ? std::min(response.holdAt, response.streamedSize) : response.streamedSize;
+        while (socket && socket->bytesToWrite() < kQueued && offset < end) {
+            const qint64 length = std::min(kPiece, end - offset);
             const QByteArray piece = response.piece(offset, length);
             socket->write(piece);
             offset += piece.size();
             if (piece.size() < length) {
-                end(false);
+                finish(false);
                 return;
             }
         }
         if (offset >= response.streamedSize)
-            end(keepAlive);
+            finish(keepAlive);
     }
 
-    void end(bool keepOpen)
+    void finish(bool keepOpen)
     {
         // The slot being run goes with the connection; what it still needs is kept by the caller.
         QObject::disconnect(onWritten);

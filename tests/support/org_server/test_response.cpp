@@ -45,6 +45,12 @@ TestResponse TestResponse::streamed(qint64 size, std::function<QByteArray(qint64
     return response;
 }
 
+TestResponse& TestResponse::heldAt(qint64 offset)
+{
+    holdAt = offset;
+    return *this;
+}
+
 TestResponse& TestResponse::withHeader(const QByteArray& name, const QByteArray& value)
 {
     headers.append({name, value});

@@ -1,6 +1,7 @@
 #include "core/network/http/http_transport.h"
 
 #include "core/network/http/http_client_exception.h"
+#include "core/platform/owner_only.h"
 #include "core/util/clock.h"
 #include "core/util/off_thread.h"
 
@@ -186,7 +187,8 @@ private:
         if (!wantsFile())
             return;
         _file = std::make_unique<QSaveFile>(_request.saveTo);
-        if (!_file->open(QIODevice::WriteOnly)) {
+        // A download is the client's own copy: only its owner reads it, like every file it keeps.
+        if (!_file->open(QIODevice::WriteOnly) || !_file->setPermissions(OwnerOnly::kFile)) {
             _failure = _file->errorString();
             return;
         }

@@ -222,6 +222,8 @@ void HttpTransferTest::downloadToFileKeepsOnlyWholeSuccesses()
         QCOMPARE(out->response->savedBytes, kLargeBytes);
         QVERIFY(out->response->bytes.isEmpty());
         QCOMPARE(fileChecksum(target), patternChecksum(kLargeBytes));
+        // Only its owner reads the copy (no group or other bits).
+        QCOMPARE(int(QFile::permissions(target) & 0x00FF), 0);
         QVERIFY(progress->risesTo(kLargeBytes));
 #if !defined(__SANITIZE_ADDRESS__)
         // The body went to the file as it arrived: memory grew by far less than the body's size.
@@ -352,6 +354,23 @@ void HttpTransferTest::sendWaitIsAWaitForSilence()
     QTRY_VERIFY(out->done);
     QVERIFY(out->failure);
     QCOMPARE(out->failure->kind(), HttpErrorKind::sendTimeout);
+
+    // Once the whole body has gone, the wait for the answer runs.
+    h.server->routeJson("POST", "/api/silent", QJsonObject{});
+    h.server->setFault("POST", "/api/silent", RouteFault::neverAnswer());
+    auto unanswered = std::make_shared<Outcome>();
+    HttpRequestOptions waiting;
+    waiting.sendTimeout = std::chrono::seconds(130);
+    waiting.receiveTimeout = std::chrono::seconds(130);
+    const QList<MultipartField> small{MultipartField::text("note", "hello")};
+    auto silent =
+        record(h.client()->postMultipart(QStringLiteral("/api/silent"), small, waiting), unanswered);
+    QVERIFY(h.server->waitForRequest("POST", "/api/silent"));
+    QTest::qWait(50);
+    clock.advance(std::chrono::seconds(131));
+    QTRY_VERIFY(unanswered->done);
+    QVERIFY(unanswered->failure);
+    QCOMPARE(unanswered->failure->kind(), HttpErrorKind::receiveTimeout);
 }
 
 QTEST_GUILESS_MAIN(HttpTransferTest)
