@@ -143,6 +143,7 @@ private Q_SLOTS:
         QTest::newRow("fraction truncated") << QJsonValue(u"0"_s) << QJsonValue(2.9) << u"0"_s << 2;
         QTest::newRow("numeric text") << QJsonValue(3) << QJsonValue(u" 4 "_s) << u"3"_s << 4;
         QTest::newRow("other text") << QJsonValue() << QJsonValue(u"x"_s) << QString() << 0;
+        QTest::newRow("out of range") << QJsonValue(u"0"_s) << QJsonValue(1e12) << u"0"_s << 0;
         QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << QJsonValue(QJsonValue::Undefined)
                                 << QString() << 0;
     }
