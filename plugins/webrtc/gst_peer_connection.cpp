@@ -224,10 +224,7 @@ void GstPeerConnection::close()
     if (_engine) {
         // webrtcbin first: its threads stop before the elements they feed go.
         gst_element_set_state(_webrtc, GST_STATE_NULL);
-        for (GstElement* element : std::as_const(_elements)) {
-            gst_element_set_state(element, GST_STATE_NULL);
-            gst_bin_remove(GST_BIN(_pipeline), element);
-        }
+        removeFromPipeline(_pipeline, _elements);
         gst_bin_remove(GST_BIN(_pipeline), _webrtc);
     }
     _elements.clear();
@@ -490,10 +487,7 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
             gst_object_unref(volume);
             if (_closed) {
                 // Closed while the track was on its way: its chain goes now.
-                for (GstElement* element : chain) {
-                    gst_element_set_state(element, GST_STATE_NULL);
-                    gst_bin_remove(GST_BIN(_pipeline), element);
-                }
+                removeFromPipeline(_pipeline, chain);
                 return;
             }
             _elements << chain;

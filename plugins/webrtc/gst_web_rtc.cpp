@@ -110,6 +110,49 @@ GstElement* makeCapsFilter(const char* text)
     return filter;
 }
 
+void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements)
+{
+    struct Held {
+        GstElement* owner;
+        GstPad* pad;
+    };
+    std::vector<Held> held;
+    for (GstElement* element : elements) {
+        GstIterator* pads = gst_element_iterate_pads(element);
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+            auto* pad = GST_PAD(g_value_get_object(&item));
+            if (GstPad* peer = gst_pad_get_peer(pad)) {
+                GstPadTemplate* padTemplate = gst_pad_get_pad_template(peer);
+                GstElement* owner = gst_pad_get_parent_element(peer);
+                const bool requested =
+                    padTemplate && GST_PAD_TEMPLATE_PRESENCE(padTemplate) == GST_PAD_REQUEST;
+                if (requested && owner && !elements.contains(owner)) {
+                    held.push_back({owner, peer});
+                } else {
+                    if (owner)
+                        gst_object_unref(owner);
+                    gst_object_unref(peer);
+                }
+                if (padTemplate)
+                    gst_object_unref(padTemplate);
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(pads);
+    }
+    for (GstElement* element : elements) {
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_bin_remove(GST_BIN(pipeline), element);
+    }
+    for (const Held& h : held) {
+        gst_element_release_request_pad(h.owner, h.pad);
+        gst_object_unref(h.pad);
+        gst_object_unref(h.owner);
+    }
+}
+
 // --- LevelBoard
 
 void LevelBoard::record(const QString& element, double linearPeak)
@@ -185,10 +228,7 @@ void GstLocalTrack::stop()
     _enabled = false;
     if (!_engine)
         return;
-    for (GstElement* element : std::as_const(_elements)) {
-        gst_element_set_state(element, GST_STATE_NULL);
-        gst_bin_remove(GST_BIN(_engine->pipeline()), element);
-    }
+    removeFromPipeline(_engine->pipeline(), _elements);
     _elements.clear();
 }
 

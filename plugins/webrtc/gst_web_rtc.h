@@ -26,6 +26,9 @@ template <class F> inline void (*glibCallback(F f))()
 
 // A new element of `factory`; throws when the plug-in that has it is not installed.
 GstElement* makeElement(const char* factory, const QString& name = {});
+// Stops and removes the elements, giving back the request pads they held on other elements (a
+// mixer's inputs, a tee's outputs): a mixer input left behind would hold the mixer up.
+void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements);
 // A capsfilter that lets only `caps` through.
 GstElement* makeCapsFilter(const char* caps);
 inline constexpr const char* kRawAudioCaps =

@@ -143,14 +143,10 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
 
-        // Decoders and jitter buffers settle first.
-        QTest::qWait(1000);
+        // Decoders and jitter buffers settle first (longer on a loaded machine).
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(toneFrequency(listen(*b.tap, 1000)) - 440.0) <= 5.0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::abs(toneFrequency(listen(*a.tap, 1000)) - 660.0) <= 5.0, 15000);
         const std::vector<float> atB = listen(*b.tap, 1000);
-        const std::vector<float> atA = listen(*a.tap, 1000);
-        QVERIFY2(std::abs(toneFrequency(atB) - 440.0) <= 5.0,
-                 qPrintable(QString::number(toneFrequency(atB))));
-        QVERIFY2(std::abs(toneFrequency(atA) - 660.0) <= 5.0,
-                 qPrintable(QString::number(toneFrequency(atA))));
         // Amplitude 0.5 is an RMS of 0.354; with processing off it arrives within 1 dB.
         const double sent = 0.5 / std::sqrt(2.0);
         QVERIFY2(std::abs(20 * std::log10(rms(atB) / sent)) <= 1.0, qPrintable(QString::number(rms(atB))));

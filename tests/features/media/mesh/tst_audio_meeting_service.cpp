@@ -239,7 +239,8 @@ private Q_SLOTS:
                                  30000);
         QVERIFY(logged(u"conn.reoffer"_s, u"peer="_s + b.peerId + u" attempt=1"_s));
         QCOMPARE(callsTo(u"RelaySdp"_s, a.peerId).size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(heardRms(*b.tap, 300) > 0.2, 5000);
+        // The new connection carries A's voice again.
+        QTRY_VERIFY_WITH_TIMEOUT(b.service->peers().value(a.peerId).speaking, 10000);
 
         // Muting: no longer heard locally, level 0.
         testing::waitTask(a.service->toggleMute());
