@@ -43,23 +43,39 @@ QByteArray pdfText(const QString& text)
     return out;
 }
 
+constexpr int kBodyTop = 650;
+constexpr int kBodyLine = 18;
+
 // Lines of body text in the page's panel, dark on its pale fill.
 QByteArray bodyText(const QStringList& lines)
 {
     QByteArray out;
-    int y = 650;
+    int y = kBodyTop;
     for (const QString& line : lines) {
         out += "0.1 0.1 0.15 rg BT /F1 12 Tf 76 " + QByteArray::number(y) + " Td (" + pdfText(line) +
                ") Tj ET\n";
-        y -= 18;
+        y -= kBodyLine;
     }
     return out;
 }
 
+QByteArray number(double value)
+{
+    return QByteArray::number(value, 'f', 1);
+}
+
 } // namespace
 
-QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bodies)
+QRectF demoBodyLineRect(int line)
 {
+    return {72, double(kBodyTop - kBodyLine * line - 4), 440, 16};
+}
+
+QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bodies,
+                   const QList<DemoPdfLink>& links)
+{
+    // Link annotations follow the pages' objects.
+    const qsizetype firstLink = 4 + 2 * pages.size();
     // Objects: 1 catalogue, 2 page tree, 3 font, then a page and its content per page.
     QList<QByteArray> objects;
     QByteArray kids;
@@ -81,12 +97,27 @@ QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bo
                                    ") Tj ET\n"
                                    "0.8 0.85 0.9 rg 60 200 475 480 re f\n" +
                                    bodyText(bodies.value(p));
+        QByteArray annots;
+        for (qsizetype l = 0; l < links.size(); ++l)
+            if (links.at(l).page == p)
+                annots += QByteArray::number(firstLink + l) + " 0 R ";
         objects.append(
             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 3 0 R >> "
             ">> /Contents " +
-            QByteArray::number(5 + 2 * p) + " 0 R >>");
+            QByteArray::number(5 + 2 * p) + " 0 R" +
+            (annots.isEmpty() ? QByteArray() : " /Annots [" + annots.trimmed() + "]") + " >>");
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
                        "endstream");
+    }
+    for (const DemoPdfLink& link : links) {
+        const QRectF& r = link.rect;
+        QByteArray annot = "<< /Type /Annot /Subtype /Link /Border [0 0 0] /Rect [" + number(r.left()) + " " +
+                           number(r.top()) + " " + number(r.right()) + " " + number(r.bottom()) + "] ";
+        if (link.target >= 1 && link.target <= pages.size())
+            annot += "/Dest [" + QByteArray::number(4 + 2 * (link.target - 1)) + " 0 R /Fit] >>";
+        else
+            annot += "/A << /S /URI /URI (" + pdfText(link.url) + ") >> >>";
+        objects.append(annot);
     }
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;

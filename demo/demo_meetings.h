@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,20 @@ struct DemoPdfPage {
     QString footer;
 };
 
+// A link annotation of a demo page: a web, mail or telephone address, or a page of the document.
+struct DemoPdfLink {
+    int page = 0;   // from 0
+    QRectF rect;    // PDF points, origin bottom-left: x, y (lower edge), width, height
+    QString url;    // or empty
+    int target = 0; // page from 1, or 0
+};
+
+// Where line `line` of a page's body text lies, as a link rectangle.
+QRectF demoBodyLineRect(int line);
+
 // `bodies`: lines of body text per page (which a PDF search finds), for as many pages as it has.
-QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bodies = {});
+QByteArray demoPdf(const QList<DemoPdfPage>& pages, const QList<QStringList>& bodies = {},
+                   const QList<DemoPdfLink>& links = {});
 
 // A small PDF of `pages` pages for a meeting's exported pack, each page naming the meeting, the
 // variant and its number.

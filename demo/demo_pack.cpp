@@ -184,7 +184,20 @@ TestResponse DemoPack::_reviewPdf(const RecordedRequest&, Pack& pack)
         pages[p].subheading = title;
         pages[p].footer = u"Agenda review pack  -  page %1 of %2"_s.arg(p + 1).arg(count);
     }
-    return TestResponse::bytes(demoPdf(pages), "application/pdf");
+    // Lines of the pack's first pages, some of them links: contents, the portal, mail and the vote.
+    QList<QStringList> bodies(count);
+    QList<DemoPdfLink> links;
+    for (const QJsonValue& line : pack.file.value(u"pageLines"_s).toArray()) {
+        const int page = line[u"page"_s].toInt() - 1;
+        if (page < 0 || page >= count)
+            continue;
+        const QString url = line[u"url"_s].toString();
+        const int target = line[u"targetPage"_s].toInt();
+        if (!url.isEmpty() || target > 0)
+            links.append({page, demoBodyLineRect(int(bodies[page].size())), url, target});
+        bodies[page].append(line[u"text"_s].toString());
+    }
+    return TestResponse::bytes(demoPdf(pages, bodies, links), "application/pdf");
 }
 
 TestResponse DemoPack::_finalPdf(const RecordedRequest&, Pack& pack)

@@ -261,8 +261,17 @@ void PackPageView::setDecorator(Decorator decorator)
 
 void PackPageView::mousePressEvent(QMouseEvent* event)
 {
-    if (!_swipeEnabled || event->button() != Qt::LeftButton || _pageCount() <= 0) {
+    if (event->button() != Qt::LeftButton || _pageCount() <= 0) {
         event->ignore();
+        return;
+    }
+    // Pages that hold still (a selection, a following reader) still take taps.
+    _tapOnly = !_swipeEnabled;
+    if (_tapOnly) {
+        _pressAt = event->position();
+        _horizontalDrag = false;
+        _verticalDrag = false;
+        event->accept();
         return;
     }
     // A touch during a turn holds the pages where they are.
@@ -285,6 +294,13 @@ void PackPageView::mouseMoveEvent(QMouseEvent* event)
         return;
     }
     const QPointF delta = event->position() - *_pressAt;
+    if (_tapOnly) {
+        // A press that wanders is no tap.
+        if (delta.manhattanLength() >= QApplication::startDragDistance())
+            _verticalDrag = true;
+        event->accept();
+        return;
+    }
     if (!_horizontalDrag && !_verticalDrag && delta.manhattanLength() >= QApplication::startDragDistance()) {
         if (std::abs(delta.x()) >= std::abs(delta.y()))
             _horizontalDrag = true;
@@ -312,6 +328,14 @@ void PackPageView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     _pressAt.reset();
+    if (std::exchange(_tapOnly, false)) {
+        const QRectF page = pageRect();
+        if (!_verticalDrag && page.contains(event->position()))
+            Q_EMIT tapped(_page, event->position() - page.topLeft(), page.size());
+        _verticalDrag = false;
+        event->accept();
+        return;
+    }
     if (_clock->elapsed() - _lastAtTime > kStillAfter)
         _velocity = {};
     double target = std::round(_position);

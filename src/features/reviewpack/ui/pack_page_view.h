@@ -105,6 +105,8 @@ private:
     double _pressPosition = 0;
     bool _horizontalDrag = false;
     bool _verticalDrag = false;
+    // The press began while swiping was off: it can only be a tap.
+    bool _tapOnly = false;
     QPointF _lastAt;
     std::chrono::milliseconds _lastAtTime{0};
     QPointF _velocity;

@@ -146,12 +146,6 @@ bool ReviewPackScreen::_showsToolbar() const
     return !_params.signOnly && !_params.preferFinal;
 }
 
-bool ReviewPackScreen::_annoMatchesFilter(const PackAnnotation&) const
-{
-    // The reader shows every annotation until an author filter is chosen.
-    return true;
-}
-
 void ReviewPackScreen::_syncAnnotating()
 {
     if (!_toolbar)
@@ -162,6 +156,7 @@ void ReviewPackScreen::_syncAnnotating()
         _toolbar->rebuild();
     const bool active = shown && (_isDrawTool() || _isTapTool()) && _pageAnnotatable(_page);
     _pageInput->place(_page, _pageView->pageRect(), active && !_pageView->isAnimating());
+    _placeEditing();
     _pageView->update();
 }
 
@@ -169,7 +164,8 @@ void ReviewPackScreen::_paintPageOverlay(QPainter& painter, int page, const QSiz
 {
     for (const PackAnnotation& a : _annotations)
         if (a.pageNo == page && _annoMatchesFilter(a))
-            annopaint::paintAnnotation(painter, a, size, _color);
+            annopaint::paintAnnotation(painter, a, size, _color,
+                                       _selectedId == a.id ? _dragBox : std::nullopt);
     if (_strokePage == page && _strokePoints.size() > 1) {
         const bool highlight = _isHighlighter();
         QColor color = _color;
@@ -525,9 +521,7 @@ QCoro::Task<std::optional<QString>> ReviewPackScreen::_promptNote(QString initia
 
 bool ReviewPackScreen::_isMyAnno(const PackAnnotation& annotation, const QString& myName)
 {
-    if (annotation.visibility == u"private"_s)
-        return true;
-    return !myName.isEmpty() && annotation.createdByName.trimmed() == myName;
+    return annoedit::isMine(annotation, myName);
 }
 
 QCoro::Task<> ReviewPackScreen::_eraseAt(int page, QPointF at, double W, double H)
@@ -715,23 +709,6 @@ QCoro::Task<> ReviewPackScreen::_placeActionItem(int page, QPointF at, double W,
     co_await _reloadAnnotations();
     if (*alive)
         _show();
-}
-
-void ReviewPackScreen::_onPageTap(int page, QPointF at, QSizeF size)
-{
-    if (_tool != u"select"_s)
-        return;
-    // The pin is a 28-pixel circle; the last one drawn lies on top.
-    for (auto it = _annotations.crbegin(); it != _annotations.crend(); ++it) {
-        const PackAnnotation& a = *it;
-        if (a.pageNo != page || a.annotationType != u"action"_s || !_annoMatchesFilter(a))
-            continue;
-        const QPointF centre(a.x.value_or(0) * size.width(), a.y.value_or(0) * size.height());
-        if (QLineF(centre, at).length() <= 14) {
-            spawn(_openActionItem(a));
-            return;
-        }
-    }
 }
 
 QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)

@@ -310,6 +310,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _toolbar = new PackAnnotationToolbar(*this, _reader);
     _toolbar->hide();
     readerColumn->addWidget(_toolbar);
+    _buildEditing();
     connect(_pageView, &PackPageView::pageChanged, this, [this](int page) { _onPageChanged(page - 1); });
     // A jump that came to rest elsewhere (interrupted, or on a shorter reloaded pack) leaves no target
     // that would swallow the next page change.
@@ -592,8 +593,11 @@ QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bu
     if (previous && previous != doc)
         QTimer::singleShot(0, [previous] { previous->dispose(); });
     _reconcileToolWithPage();
+    _links.clear();
     if (doc) {
         _afterDocLoaded();
+        if (_linkHost().any())
+            spawn(_loadLinks(doc));
         if (_params.embedded && !_params.loader)
             spawn(_ensureEmbeddedMarkers(true, std::exchange(_refreshMarkersOnApply, false)));
     }
@@ -707,6 +711,7 @@ void ReviewPackScreen::_onPageChanged(int index)
     const int page = index + 1;
     _page = page;
     _selectedId.reset();
+    _dragBox.reset();
     _reconcileToolWithPage();
     _show();
     const bool following = !_params.isController && _params.followPage;
@@ -856,6 +861,7 @@ void ReviewPackScreen::_show()
     const QString pageText = L10n::f(u"Page {0} / {1}"_s, {_page, _pageCount});
     setSubtitle(!_loading && !_error && _pageCount > 0 ? pageText : QString());
     _agendaButton->setEnabled(_bundle.has_value());
+    _notesButton->setEnabled(_bundle.has_value());
     if (_loading) {
         _stack->setCurrentWidget(_loadingView);
         return;
@@ -917,13 +923,25 @@ QMenu* ReviewPackScreen::openMenu()
     _menu->setObjectName(u"packMenuList"_s);
     // Built as it opens, so each entry's condition is read now.
     const bool versions = !_params.loader && !_params.preferFinal && !_params.signOnly;
+    const bool hasPrivate = std::any_of(_annotations.cbegin(), _annotations.cend(),
+                                        [](const PackAnnotation& a) { return a.visibility == u"private"_s; });
     const QList<std::pair<QString, QString>> entries = {
-        {u"Full screen"_s, u"fullscreen"_s}, {u"Page thumbnails"_s, u"thumbs"_s},
-        {u"Go to page…"_s, u"page"_s},       {u"Document versions"_s, u"versions"_s},
-        {u"Download pack"_s, u"download"_s}, {u"Reload"_s, u"refresh"_s},
+        {u"Full screen"_s, u"fullscreen"_s},
+        {u"Page thumbnails"_s, u"thumbs"_s},
+        {u"Annotations list"_s, u"annotations"_s},
+        {u"Delete my private annotations"_s, u"delete_private"_s},
+        {u"Go to page…"_s, u"page"_s},
+        {u"Document versions"_s, u"versions"_s},
+        {u"Mark document as read"_s, u"mark_read"_s},
+        {u"Download pack"_s, u"download"_s},
+        {u"Reload"_s, u"refresh"_s},
     };
     for (const auto& [text, command] : entries) {
-        if (command == u"versions"_s && !versions)
+        if ((command == u"versions"_s || command == u"mark_read"_s) && !versions)
+            continue;
+        if ((command == u"annotations"_s || command == u"delete_private"_s) && _params.signOnly)
+            continue;
+        if (command == u"delete_private"_s && !hasPrivate)
             continue;
         QAction* entry = _menu->addAction(L10n::t(text));
         entry->setData(command);
@@ -944,6 +962,12 @@ void ReviewPackScreen::runMenuCommand(const QString& command)
             _openFullscreen();
     } else if (command == u"thumbs"_s) {
         _openThumbnails();
+    } else if (command == u"annotations"_s) {
+        _openAnnotationsList();
+    } else if (command == u"delete_private"_s) {
+        spawn(_deleteMyPrivateAnnotations());
+    } else if (command == u"mark_read"_s) {
+        spawn(_markAsRead());
     } else if (command == u"page"_s) {
         spawn(_jumpToPage());
     } else if (command == u"versions"_s) {
@@ -1084,6 +1108,7 @@ void ReviewPackScreen::setTool(const QString& tool)
 {
     _tool = tool;
     _selectedId.reset();
+    _dragBox.reset();
     _pointerCancel();
     _show();
 }

@@ -4,7 +4,10 @@
 #include "core/guide/guide_step.h"
 #include "core/network/signalr/deferred.h"
 #include "core/pack/pack_annotation.h"
+#include "core/pdf/pdf_link.h"
 #include "core/widgets/page_scaffold.h"
+#include "features/actions/meeting_action_item.h"
+#include "features/reviewpack/annotation_editing.h"
 #include "features/reviewpack/review_pack_bundle.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/sticky_note_sheet.h"
@@ -12,6 +15,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QCoroTask>
+#include <QMap>
 #include <QPointer>
 #include <QRectF>
 
@@ -35,6 +39,8 @@ class ClockTimer;
 class IntNotifier;
 class KitText;
 class PackAnnotationToolbar;
+class PackGizmoBar;
+class PackSelectionGizmo;
 class PackFullscreenReader;
 class PackPageInput;
 class PackPageView;
@@ -85,6 +91,10 @@ struct ReviewPackParams {
     std::optional<QList<AgendaNavItem>> agenda{};
     // Paces the page report, page turns and the wheel (the system clock when null).
     Clock* clock = nullptr;
+    // Review-room links ("quorvel") inside the PDF: true when the pack should be loaded again.
+    std::function<QCoro::Task<bool>(QString url, QWidget* context)> onQuorvelLink{};
+    // Resolution-vote links inside the PDF, with the resolution id.
+    std::function<void(QString resolutionId)> onVoteLink{};
 };
 
 // The controls the reader's page guide points at; the annotation toolbar attaches them.
@@ -200,7 +210,8 @@ public:
     QCoro::Task<> _placeNote(int page, QPointF at, double W, double H);
     QCoro::Task<> _placeActionItem(int page, QPointF at, double W, double H);
     QCoro::Task<> _openActionItem(PackAnnotation marker);
-    // A tap on the page with no tool of its own: an action pin under it opens its action item.
+    // A tap on the page with the select tool: follows a link, opens a note, an action pin or a pointer's
+    // details, selects a shape, or clears the selection.
     void _onPageTap(int page, QPointF at, QSizeF size);
     // The sticky-note sheet for a new note (none) or an existing one; another user's note is read-only.
     QCoro::Task<std::optional<StickyNoteAnswer>>
@@ -261,6 +272,60 @@ public:
     // The built-in full-screen reader; the reader comes back to the page it closed on.
     void _openFullscreen(bool startSearch = false);
 
+    // --- selecting and editing annotations (review_pack_editing.cpp) ------------------------------------
+    // The tool is "select", the reader may annotate, and it neither signs nor shows the final pack.
+    bool _selectionActive() const;
+    const std::optional<QString>& selectedId() const { return _selectedId; }
+    std::optional<PackAnnotation> selectedAnnotation() const;
+    void _selectAnnotation(const PackAnnotation& annotation);
+    void _deselectAnnotation();
+    // The box of the selected annotation while it is moved or resized (page fractions).
+    const std::optional<QRectF>& dragBox() const { return _dragBox; }
+    void _beginBoxDrag(const PackAnnotation& annotation);
+    void _dragMove(QPointF delta, double W, double H);
+    void _dragResize(annoedit::Corner corner, QPointF delta, double W, double H);
+    QCoro::Task<> _endBoxDrag(PackAnnotation annotation);
+    QCoro::Task<> _deleteSelected(PackAnnotation annotation);
+    // Sends the annotation whole with these values (its own box when `box` is none), under the busy
+    // guard, then reloads the list.
+    QCoro::Task<> _updateAnnotation(PackAnnotation annotation, AnnotationData data, bool shared,
+                                    QString noteText, std::optional<QRectF> box = std::nullopt);
+    // The details sheet of an annotation, with the author's own actions.
+    void _editAnnotation(const PackAnnotation& annotation);
+    QCoro::Task<> _toggleShared(PackAnnotation annotation);
+    QCoro::Task<> _editTextAnnotation(PackAnnotation annotation);
+    QCoro::Task<> _recolorAnnotation(PackAnnotation annotation);
+    QCoro::Task<> _editNoteText(PackAnnotation annotation);
+    QCoro::Task<> _openNote(PackAnnotation annotation);
+    // "all", "mine" or an author's trimmed name.
+    const QString& annoFilter() const { return _annoFilter; }
+    void setAnnoFilter(const QString& filter);
+    QString _annoFilterLabel() const;
+    QWidget* filterChip() const { return _filterChip; }
+    QStringList _annoSharers() const;
+    void _pickAnnoFilter();
+    // The signed-in user's trimmed full name, empty when nobody is signed in.
+    QString _myName() const;
+    PackSelectionGizmo* selectionGizmo() const { return _gizmo; }
+    PackGizmoBar* gizmoBar() const { return _gizmoBar; }
+    // --- links inside the pack ----------------------------------------------------------------------------
+    const QMap<int, QList<PdfLink>>& links() const { return _links; }
+    annoedit::LinkHost _linkHost() const;
+    QCoro::Task<> _loadLinks(std::shared_ptr<PdfDocument> document);
+    // The link under `at` (page pixels of a page drawn at `size`) while links can be tapped.
+    std::optional<PdfLink> _linkAt(int page, QPointF at, QSizeF size) const;
+    void _onLinkTap(const PdfLink& link);
+    void _onInternalLinkJump(int page);
+    QCoro::Task<> _handleQuorvelLink(QString url);
+    QCoro::Task<> _launchExternal(QString url);
+    // --- lists and housekeeping (review_pack_lists.cpp) ---------------------------------------------------
+    QToolButton* notesButton() const { return _notesButton; }
+    void _openMyNotes();
+    void _openAnnotationsList();
+    QCoro::Task<> _deleteMyPrivateAnnotations();
+    QCoro::Task<> _markAsRead();
+    QCoro::Task<> _editMeetingAction(MeetingActionItem item);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -305,6 +370,10 @@ private:
                                QString noteText = {}) const;
     void _syncAnnotating();
     void _onToolPicked(const QString& tool);
+    // Builds the selection frame, its bar, the filter chip and the notes button.
+    void _buildEditing();
+    // Places the selection frame, its bar and the filter chip over the shown page.
+    void _placeEditing();
 
     bool _loading = true;
     std::optional<QString> _error;
@@ -338,6 +407,13 @@ private:
     std::optional<int> _dragPage;
     PackAnnotationToolbar* _toolbar = nullptr;
     PackPageInput* _pageInput = nullptr;
+    std::optional<QRectF> _dragBox;
+    QString _annoFilter = QStringLiteral("all");
+    QMap<int, QList<PdfLink>> _links;
+    PackSelectionGizmo* _gizmo = nullptr;
+    PackGizmoBar* _gizmoBar = nullptr;
+    QWidget* _filterChip = nullptr;
+    QToolButton* _notesButton = nullptr;
     int _reloadGeneration = 0;
     bool _markersLoading = false;
     bool _refreshMarkersOnApply = false;

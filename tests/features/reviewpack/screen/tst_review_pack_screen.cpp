@@ -797,14 +797,17 @@ void ReviewPackScreenTest::menuEntries_data()
 {
     QTest::addColumn<QString>("opener");
     QTest::addColumn<QStringList>("commands");
-    const QStringList all = {u"fullscreen"_s, u"thumbs"_s,   u"page"_s,
-                             u"versions"_s,   u"download"_s, u"refresh"_s};
+    const QStringList all = {u"fullscreen"_s, u"thumbs"_s,    u"annotations"_s, u"page"_s,
+                             u"versions"_s,   u"mark_read"_s, u"download"_s,    u"refresh"_s};
     QStringList withoutVersions = all;
     withoutVersions.removeAll(u"versions"_s);
+    withoutVersions.removeAll(u"mark_read"_s);
+    QStringList signing = withoutVersions;
+    signing.removeAll(u"annotations"_s);
     QTest::newRow("meeting pack") << u"plain"_s << all;
     QTest::newRow("document behind a loader") << u"loader"_s << withoutVersions;
     QTest::newRow("final pack of an ended meeting") << u"final"_s << withoutVersions;
-    QTest::newRow("signing mode") << u"sign"_s << withoutVersions;
+    QTest::newRow("signing mode") << u"sign"_s << signing;
 }
 
 void ReviewPackScreenTest::menuEntries()
