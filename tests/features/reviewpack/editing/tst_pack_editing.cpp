@@ -307,6 +307,7 @@ private Q_SLOTS:
     void notesPanelOffline();
     void notesPanelRefusal();
     void annotationsListTabs();
+    void actionFromTheList();
     void privatePurge();
     void markAsRead_data();
     void markAsRead();
@@ -950,6 +951,37 @@ void PackEditingTest::annotationsListTabs()
     QTest::qWait(50);
     QCOMPARE(actionCalls, 1);
     QCOMPARE(sheet->actionLoads(), 1);
+}
+
+void PackEditingTest::actionFromTheList()
+{
+    Harness h;
+    h.stored = {
+        anno(u"pin"_s, u"action"_s, {0.5, 0.7, 0.03, 0.05}, kMe, true, uR"({"actionItemId":"i-9"})"_s)};
+    h.server().route("GET", kActions, [](const RecordedRequest&) {
+        return TestResponse::json(QJsonArray{
+            QJsonObject{{u"id"_s, u"i-1"_s}, {u"text"_s, u"Send figures"_s}, {u"status"_s, u"Open"_s}},
+            QJsonObject{{u"id"_s, u"i-9"_s}, {u"text"_s, u"Pinned"_s}, {u"status"_s, u"Open"_s}}});
+    });
+    h.server().route("POST", kActions + u"/{id}"_s, [](const RecordedRequest&) {
+        return TestResponse::json(QJsonObject{{u"ok"_s, true}});
+    });
+    h.open();
+    // An item without a pin opens the dialog itself; its save updates the item and says so.
+    h.screen->_openAnnotationsList();
+    AnnotationsListSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = shown<AnnotationsListSheet>()));
+    sheet->selectTab(u"actions"_s);
+    QTRY_COMPARE(sheet->findChildren<QAbstractButton*>(u"actionRow"_s).size(), 2);
+    sheet->findChildren<QAbstractButton*>(u"actionRow"_s).first()->click();
+    QTRY_VERIFY(!shown<AnnotationsListSheet>());
+    QPushButton* save = nullptr;
+    QTRY_VERIFY((save = shown<QPushButton>(u"actionSheetSave"_s)));
+    save->click();
+    QVERIFY(h.server().waitForRequest("POST", kActions + u"/{id}"_s));
+    QCOMPARE(h.server().requests("POST", kActions + u"/{id}"_s).first().path.section(u'/', -1), u"i-1"_s);
+    QTRY_COMPARE(h.message(), u"Action updated"_s);
+    h.settle();
 }
 
 void PackEditingTest::privatePurge()

@@ -815,6 +815,8 @@ void ReviewPackScreenTest::menuEntries()
     QFETCH(QString, opener);
     QFETCH(QStringList, commands);
     Harness h;
+    // No private annotation: "Delete my private annotations" stays out of these lists.
+    h.server.route("GET", kAnnotationsRoute, [](const RecordedRequest&) { return jsonAnswer("[]"); });
     ReviewPackParams params;
     if (opener == u"loader"_s)
         params.loader = []() -> QCoro::Task<QByteArray> { co_return pack(2); };
