@@ -66,6 +66,9 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         std::make_unique<DemoActions>(*_server, [this](const QString& file) { return _fileBody(file); });
     _messaging = std::make_unique<DemoMessaging>(_users, *_server,
                                                  [this](const QString& file) { return _fileBody(file); });
+    // After the file routes: its list takes the place of the fixed unread count.
+    _notifications = std::make_unique<DemoNotifications>(
+        _users, *_server, [this](const QString& file) { return _fileBody(file); });
     // After the file routes and the desk, whose chains decide the tasks' status.
     _agendaReview = std::make_unique<DemoAgendaReview>(
         _users, *_server, [this](const QString& file) { return _fileBody(file); },

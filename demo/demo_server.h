@@ -6,6 +6,7 @@
 #include "demo_documents.h"
 #include "demo_meeting_desk.h"
 #include "demo_messaging.h"
+#include "demo_notifications.h"
 #include "demo_offline.h"
 #include "demo_pack.h"
 #include "demo_profile.h"
@@ -61,6 +62,7 @@ public:
 
     TestOrgServer& server() { return *_server; }
     const QList<DemoUser>& users() const { return _users; }
+    DemoNotifications& notifications() { return *_notifications; }
 
 private:
     void _loadUsers();
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<DemoProfile> _profile;
     std::unique_ptr<DemoActions> _actions;
     std::unique_ptr<DemoMessaging> _messaging;
+    std::unique_ptr<DemoNotifications> _notifications;
     std::unique_ptr<DemoAgendaReview> _agendaReview;
     std::unique_ptr<DemoDocuments> _documents;
     std::unique_ptr<DemoQsign> _qsign;

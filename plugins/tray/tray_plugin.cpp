@@ -30,6 +30,7 @@ QSystemTrayIcon& QtTray::_icon()
                     else if (reason == QSystemTrayIcon::Context)
                         Q_EMIT mouseDown(Qt::RightButton);
                 });
+        connect(_tray.get(), &QSystemTrayIcon::messageClicked, this, &Tray::messageClicked);
     }
     return *_tray;
 }
@@ -71,6 +72,14 @@ void QtTray::popUpContextMenu()
     // Desktops that open the menu themselves on a right click have it showing already.
     if (_menu && !_menu->isVisible())
         _menu->popup(QCursor::pos());
+}
+
+void QtTray::showMessage(const QString& title, const QString& body)
+{
+    QSystemTrayIcon& tray = _icon();
+    if (!tray.supportsMessages())
+        throw std::runtime_error("The tray cannot show messages");
+    tray.showMessage(title, body);
 }
 
 void QtTray::destroy()

@@ -24,6 +24,7 @@ public:
     void setContextMenu(const QList<TrayMenuItem>& items) override;
     void popUpContextMenu() override;
     void destroy() override;
+    void showMessage(const QString& title, const QString& body) override;
 
 private:
     QSystemTrayIcon& _icon();

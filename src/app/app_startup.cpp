@@ -1,9 +1,11 @@
 #include "app/app_startup.h"
 
 #include "app/vesk_mobile_app.h"
+#include "core/desktop/desktop_tray.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
+#include "core/notifications/desktop_notifications.h"
 #include "core/offline/local_database_factory.h"
 #include "core/platform/engine.h"
 #include "core/platform/error_hooks.h"
@@ -128,6 +130,16 @@ QCoro::Task<> runApplication(Engine& engine, StartupOptions options)
     SystemErrorReporter::instance().setPreferences(preferences);
     co_await QuorvelProxy::loadFrom(*preferences);
     QuorvelHttpOverrides::install(std::make_shared<QuorvelHttpOverrides>());
+
+    // The desktop's notification service, with the tray's messages where there is none.
+    auto notifications = std::make_shared<DesktopNotifications>(DesktopNotifications::Options{
+        .bus = QDBusConnection::sessionBus(),
+        .trayMessage = [](const QString& title,
+                          const QString& body) { return DesktopTray::instance().showMessage(title, body); },
+    });
+    QObject::connect(&DesktopTray::instance(), &DesktopTray::messageClicked, notifications.get(),
+                     &DesktopNotifications::trayMessageClicked);
+    LocalNotifications::setInstance(notifications);
 
     // 9.
     engine.setRootView(VeskMobileApp::create(preferences));

@@ -34,7 +34,7 @@
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/offline_controller_provider.h"
 #include "features/offline/ui/offline_aware_shell.h"
-#include "features/presence/presence_controller.h"
+#include "features/presence/presence_providers.h"
 #include "features/security/security_providers.h"
 #include "features/security/ui/device_integrity_gate.h"
 #include "features/settings/settings_providers.h"
@@ -222,6 +222,7 @@ void VeskMobileApp::_initialise()
 {
     ProviderScope& scope = *_scope;
     // 1. The application's lifecycle follows the window; activity anywhere re-arms the idle time-out.
+    AppLifecycle::instance().report(_lifecycle);
     _watchWindow();
     qApp->installEventFilter(this);
     // 2.
@@ -393,7 +394,7 @@ void VeskMobileApp::onNotificationTap(const QJsonObject& payload)
         return;
     }
     if (navigator)
-        navigator->push(new NotificationsScreen());
+        navigator->push(new NotificationsScreen(*_scope));
 }
 
 QCoro::Task<> VeskMobileApp::_answerCall(QString callId, QString action, QString threadId, QString caller,
@@ -422,6 +423,7 @@ void VeskMobileApp::setLifecycleState(AppLifecycleState state)
         return;
     _lifecycle = state;
     _scope->read(appLifecycleProvider.notifier).set(state);
+    AppLifecycle::instance().report(state);
     const bool resumed = state == AppLifecycleState::resumed;
     CallKeepAlive::instance().setForeground(resumed);
     if (!resumed)

@@ -59,6 +59,7 @@ QCoro::Task<> DesktopTray::init()
         // 1.
         connect(_tray.get(), &Tray::mouseDown, this, &DesktopTray::_onMouseDown);
         connect(_tray.get(), &Tray::menuItemClicked, this, &DesktopTray::_onMenuItem);
+        connect(_tray.get(), &Tray::messageClicked, this, &DesktopTray::messageClicked);
         // 2. and 3.
         const QString icon = _platform.iconPath.isEmpty() ? AppAssets::path(QString::fromLatin1(kIconAsset))
                                                           : _platform.iconPath;
@@ -86,6 +87,20 @@ QCoro::Task<> DesktopTray::init()
     if (_tray)
         disconnect(_tray.get(), nullptr, this, nullptr);
     _unblockClose();
+}
+
+bool DesktopTray::showMessage(const QString& title, const QString& body)
+{
+    // Only a tray that came up: a failed start leaves no icon to speak from.
+    if (!_tray || _menuKeys.isEmpty())
+        return false;
+    try {
+        _tray->showMessage(title, body);
+        return true;
+    } catch (...) {
+        diag(kTag, u"message.FAIL"_s, ErrorHooks::describe(std::current_exception()));
+        return false;
+    }
 }
 
 void DesktopTray::_unblockClose()

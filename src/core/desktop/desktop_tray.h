@@ -38,6 +38,12 @@ public:
     bool initialised() const { return _initialised; }
     // The keys of the menu the tray shows, in order ("" for a separator).
     QStringList menuKeys() const;
+    // A balloon message from the tray icon; false when there is no working tray to show it.
+    bool showMessage(const QString& title, const QString& body);
+
+Q_SIGNALS:
+    // The last balloon message was clicked.
+    void messageClicked();
 
 private:
     void _onMouseDown(Qt::MouseButton button);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <stdexcept>
+
 namespace quorvel {
 
 // One row of the tray icon's context menu: an item chosen by its key, or a separator.
@@ -30,11 +32,20 @@ public:
     virtual void popUpContextMenu() = 0;
     // Takes the icon out of the notification area for good.
     virtual void destroy() = 0;
+    // A short balloon message from the icon, for desktops without a notification service. Throws when
+    // the tray cannot show one.
+    virtual void showMessage(const QString& title, const QString& body)
+    {
+        Q_UNUSED(title)
+        Q_UNUSED(body)
+        throw std::runtime_error("This tray cannot show messages");
+    }
 
 Q_SIGNALS:
     // A button pressed on the icon; releases are not reported.
     void mouseDown(Qt::MouseButton button);
     void menuItemClicked(const QString& key);
+    void messageClicked();
 };
 
 } // namespace quorvel

@@ -1,11 +1,30 @@
 #include "features/notifications/notifications_providers.h"
 
+#include "core/config/shared_preferences_provider.h"
 #include "core/network/http/dio_provider.h"
+#include "features/auth/auth_providers.h"
 
 namespace quorvel {
 
-const Provider<std::shared_ptr<PushWatcher>> pushWatcherProvider([](Ref&) {
-    return std::make_shared<PushWatcher>();
+namespace {
+
+QCoro::Task<NotificationsResponse> firstPage(std::shared_ptr<NotificationsRepository> repository,
+                                             int pageSize)
+{
+    co_return co_await repository->list(pageSize);
+}
+
+} // namespace
+
+const Provider<std::shared_ptr<PushWatcher>> pushWatcherProvider([](Ref& ref) {
+    // Each pass asks the repository of the organisation in use at that moment.
+    PushWatcher::Services services{
+        .list =
+            [&ref](int pageSize) { return firstPage(ref.read(notificationsRepositoryProvider), pageSize); },
+        .preferences = [&ref] { return ref.read(sharedPreferencesProvider); },
+        .unreadChanged = [&ref] { ref.invalidate(unreadCountProvider); },
+    };
+    return std::make_shared<PushWatcher>(std::move(services), ref.read(sessionClockProvider));
 });
 
 const Provider<std::shared_ptr<NotificationsRepository>> notificationsRepositoryProvider([](Ref& ref) {
@@ -17,8 +36,11 @@ const FutureProvider<int> unreadCountProvider(autoDispose, [](Ref& ref) -> QCoro
     co_return co_await repository->unreadCount();
 });
 
-const FutureProvider<QJsonArray> notificationsProvider(autoDispose, [](Ref&) -> QCoro::Task<QJsonArray> {
-    co_return QJsonArray();
-});
+const FutureProvider<NotificationsResponse>
+    notificationsProvider(autoDispose, [](Ref& ref) -> QCoro::Task<NotificationsResponse> {
+        const std::shared_ptr<NotificationsRepository> repository =
+            ref.watch(notificationsRepositoryProvider);
+        co_return co_await repository->list();
+    });
 
 } // namespace quorvel

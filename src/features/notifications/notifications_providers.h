@@ -5,11 +5,11 @@
 #include "features/notifications/notifications_repository.h"
 #include "features/notifications/push_watcher.h"
 
-#include <QJsonArray>
 #include <memory>
 
 namespace quorvel {
 
+// One watcher per container; nothing runs until the application starts it at sign-in.
 extern const Provider<std::shared_ptr<PushWatcher>> pushWatcherProvider;
 
 extern const Provider<std::shared_ptr<NotificationsRepository>> notificationsRepositoryProvider;
@@ -17,8 +17,7 @@ extern const Provider<std::shared_ptr<NotificationsRepository>> notificationsRep
 // The number of unread notifications that the bell shows; dropped when nothing watches it.
 extern const FutureProvider<int> unreadCountProvider;
 
-// The user's notification list. Until the notification list is built it holds no notifications; the
-// bell already refreshes it after the notification page closes.
-extern const FutureProvider<QJsonArray> notificationsProvider;
+// The first page of the user's notifications; dropped when nothing watches it.
+extern const FutureProvider<NotificationsResponse> notificationsProvider;
 
 } // namespace quorvel

@@ -144,7 +144,7 @@ void NotifBell::open()
     PageNavigator* navigator = PageNavigator::of(this);
     if (!navigator)
         return;
-    auto* page = new NotificationsScreen;
+    auto* page = new NotificationsScreen(_scope);
     ProviderScope* scope = &_scope;
     // The count and the list are fetched again once the page has gone.
     connect(page, &QObject::destroyed, this, [scope] {

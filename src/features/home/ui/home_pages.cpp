@@ -83,7 +83,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"help")
         return new HelpHubScreen;
     if (key == QLatin1String(home::kNotificationsKey))
-        return new NotificationsScreen;
+        return new NotificationsScreen(scope);
     if (key == u"actions")
         return new ActionsScreen(scope);
     if (key == u"agendareview")

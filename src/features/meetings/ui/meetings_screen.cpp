@@ -443,7 +443,7 @@ void MeetingsScreen::_openActions()
 void MeetingsScreen::_openNotifications()
 {
     if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new NotificationsScreen);
+        navigator->push(new NotificationsScreen(_scope));
 }
 
 } // namespace quorvel

@@ -1,0 +1,179 @@
+#include "features/presence/ui/presence_widgets.h"
+
+#include "core/l10n/l10n.h"
+#include "core/state/provider_scope.h"
+#include "core/theme/app_theme.h"
+#include "core/util/async.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/dialog_wait.h"
+#include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/tap_card.h"
+#include "features/presence/presence_providers.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr QRgb kOnline = 0xFF3DDC84;
+constexpr QRgb kAway = 0xFFF5A623;
+constexpr QRgb kDnd = 0xFFE5484D;
+constexpr QRgb kBusy = 0xFF0A7FB0;
+constexpr QRgb kOffline = 0xFF9AA5B1;
+// The page a dot sits on: its ring in this colour cuts the dot out of the avatar under it.
+constexpr QRgb kDarkSurface = 0xFF16202C;
+constexpr QRgb kLightSurface = 0xFFFFFFFF;
+constexpr int kRing = 2;
+constexpr int kPickerDot = 16;
+
+// One row of the status picker.
+TapCard* pickerRow(const QString& objectName, const QString& dotStatus, const QString& title,
+                   const QString& subtitle, bool current, QWidget* parent)
+{
+    auto* row = new TapCard(TapCard::Look::row, parent);
+    row->setObjectName(objectName);
+    row->setText(title);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 12, 20, 12);
+    layout->setSpacing(16);
+    layout->addWidget(new PresenceDot(dotStatus, kPickerDot, QColor(Qt::transparent), row));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(new KitText(
+        title, {.pixelSize = 15}, [] { return KitPalette::current().title; }, row));
+    if (!subtitle.isEmpty())
+        texts->addWidget(new KitText(
+            subtitle, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, row));
+    layout->addLayout(texts, 1);
+    if (current) {
+        auto* check = new AppIconView(
+            AppIcon::check, 20, [] { return KitPalette::current().primary; }, row);
+        check->setObjectName(u"presenceCurrent"_s);
+        layout->addWidget(check);
+    }
+    return row;
+}
+
+QCoro::Task<> sendManual(std::shared_ptr<PresenceController> controller, QString status)
+{
+    co_await controller->setManual(status);
+}
+
+} // namespace
+
+QColor presenceColor(const QString& status)
+{
+    if (status == u"online"_s)
+        return QColor::fromRgba(kOnline);
+    if (status == u"away"_s)
+        return QColor::fromRgba(kAway);
+    if (status == u"dnd"_s)
+        return QColor::fromRgba(kDnd);
+    if (status == u"inCall"_s || status == u"inMeeting"_s)
+        return QColor::fromRgba(kBusy);
+    return QColor::fromRgba(kOffline);
+}
+
+PresenceDot::PresenceDot(const QString& status, int size, std::optional<QColor> borderColor, QWidget* parent)
+    : QWidget(parent)
+    , _status(status)
+    , _border(std::move(borderColor))
+{
+    setObjectName(u"presenceDot"_s);
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void PresenceDot::setStatus(const QString& status)
+{
+    if (status == _status)
+        return;
+    _status = status;
+    update();
+}
+
+QColor PresenceDot::ringColor() const
+{
+    if (_border)
+        return *_border;
+    return QColor::fromRgba(AppTheme::isDark() ? kDarkSurface : kLightSurface);
+}
+
+void PresenceDot::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF outer(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(ringColor());
+    p.drawEllipse(outer);
+    p.setBrush(presenceColor(_status));
+    p.drawEllipse(outer.adjusted(kRing, kRing, -kRing, -kRing));
+}
+
+UserPresenceDot::UserPresenceDot(ProviderScope& scope, const QString& userId, QWidget* parent)
+    : PresenceDot(u"offline"_s, kSize, std::nullopt, parent)
+    , _controller(scope.read(presenceControllerProvider))
+    , _userId(userId)
+{
+    setObjectName(u"userPresenceDot"_s);
+    connect(_controller.get(), &PresenceController::changed, this, &UserPresenceDot::_follow);
+    if (!_userId.isEmpty())
+        _controller->watch({_userId});
+    _follow();
+}
+
+void UserPresenceDot::_follow()
+{
+    setStatus(_controller->statusFor(_userId));
+}
+
+QCoro::Task<> showPresencePicker(QWidget* context, ProviderScope& scope)
+{
+    const std::shared_ptr<PresenceController> controller = scope.read(presenceControllerProvider);
+    const QString manual = controller->manual();
+    auto* content = new QWidget;
+    content->setObjectName(u"presencePicker"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 16, 0, 12);
+    column->setSpacing(0);
+    auto* title = new KitText(
+        L10n::t(u"Set your status"_s), {.pixelSize = 17, .weight = QFont::DemiBold},
+        [] { return KitPalette::current().title; }, content);
+    title->setContentsMargins(20, 0, 20, 8);
+    column->addWidget(title);
+    KitModalSheet* sheet = KitModalSheet::open(context, content);
+    struct Row {
+        const char* name;
+        QString dot;
+        QString title;
+        QString subtitle;
+        QString value;
+    };
+    const QList<Row> rows{
+        {"presenceAuto", u"online"_s, L10n::t(u"Available"_s),
+         L10n::t(u"Shown automatically as online / in a call / in a meeting"_s), u"auto"_s},
+        {"presenceAway", u"away"_s, L10n::t(u"Away"_s), QString(), u"away"_s},
+        {"presenceDnd", u"dnd"_s, L10n::t(u"Do Not Disturb"_s), QString(), u"dnd"_s},
+    };
+    for (const Row& r : rows) {
+        TapCard* row =
+            pickerRow(QString::fromLatin1(r.name), r.dot, r.title, r.subtitle, r.value == manual, content);
+        const QString value = r.value;
+        QObject::connect(row, &QAbstractButton::clicked, sheet, [sheet, controller, value] {
+            spawn(sendManual(controller, value));
+            sheet->dismiss();
+        });
+        column->addWidget(row);
+    }
+    co_await signalOrGone(sheet, &KitModalSheet::closed);
+}
+
+} // namespace quorvel
