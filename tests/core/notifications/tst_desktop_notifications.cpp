@@ -15,6 +15,8 @@ using namespace quorvel::testing;
 namespace {
 
 const QString kFakeConnection = u"fake-notification-service"_s;
+// The fake's bus name: the standard one may be taken by a real daemon on the same test session.
+const QString kFakeService = u"org.quorvel.test.Notifications"_s;
 
 } // namespace
 
@@ -105,13 +107,13 @@ void DesktopNotificationsTest::_register()
     QDBusConnection bus(kFakeConnection);
     QVERIFY(bus.registerObject(QString::fromLatin1(DesktopNotifications::kPath), _service.get(),
                                QDBusConnection::ExportAllSlots));
-    QVERIFY(bus.registerService(QString::fromLatin1(DesktopNotifications::kService)));
+    QVERIFY(bus.registerService(kFakeService));
 }
 
 void DesktopNotificationsTest::_unregister()
 {
     QDBusConnection bus(kFakeConnection);
-    bus.unregisterService(QString::fromLatin1(DesktopNotifications::kService));
+    bus.unregisterService(kFakeService);
     bus.unregisterObject(QString::fromLatin1(DesktopNotifications::kPath));
 }
 
@@ -124,6 +126,7 @@ void DesktopNotificationsTest::init()
     _register();
     _notifications = std::make_shared<DesktopNotifications>(DesktopNotifications::Options{
         .bus = QDBusConnection::sessionBus(),
+        .service = kFakeService,
         .trayMessage =
             [this](const QString& title, const QString& body) {
                 if (_trayWorks)

@@ -184,12 +184,12 @@ NotificationsScreen::NotificationsScreen(ProviderScope& scope, QWidget* parent)
     _actionRow = new QHBoxLayout(_actions);
     _actionRow->setContentsMargins(0, 0, 0, 0);
     _actionRow->setSpacing(4);
-    auto* page = new PageScaffold(L10n::t(u"Notifications"_s),
-                                  new ContentWidthLimiter(_frame, ContentWidthLimiter::kPageMaxWidth),
-                                  {new GuideButton(&guideSteps), _actions});
+    _page = new PageScaffold(L10n::t(u"Notifications"_s),
+                             new ContentWidthLimiter(_frame, ContentWidthLimiter::kPageMaxWidth),
+                             {new GuideButton(&guideSteps), _actions});
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(page);
+    outer->addWidget(_page);
 
     _rebuildTabs();
     _rebuildActions();
@@ -200,6 +200,11 @@ NotificationsScreen::NotificationsScreen(ProviderScope& scope, QWidget* parent)
 AsyncValueWidget* NotificationsScreen::body() const
 {
     return _frame->body();
+}
+
+QToolButton* NotificationsScreen::backButton() const
+{
+    return _page->backButton();
 }
 
 AppIcon::Glyph NotificationsScreen::severityIcon(const QString& severity)

@@ -12,6 +12,7 @@
 
 class QHBoxLayout;
 class QPushButton;
+class QToolButton;
 
 namespace quorvel {
 
@@ -19,6 +20,7 @@ class AppSearchField;
 class AppSegmentedTabs;
 class AsyncValueWidget;
 class ListScreenFrame;
+class PageScaffold;
 class ProviderScope;
 
 // The user's notifications under the tabs "All" and "Unread", with a search. A tap on an unread one
@@ -39,6 +41,7 @@ public:
     AppSegmentedTabs* tabs() const { return _tabs; }
     AppSearchField* searchField() const { return _search; }
     AsyncValueWidget* body() const;
+    QToolButton* backButton() const;
 
     void selectTab(const QString& tab);
     void setSearchText(const QString& text);
@@ -76,6 +79,7 @@ private:
     AppSegmentedTabs* _tabs = nullptr;
     AppSearchField* _search;
     ListScreenFrame* _frame;
+    PageScaffold* _page;
     QWidget* _actions;
     QHBoxLayout* _actionRow;
 };
