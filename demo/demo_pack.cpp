@@ -103,7 +103,6 @@ DemoPack::DemoPack(const QDir& data, const QList<DemoUser>& users, TestOrgServer
     _route("DELETE", live + u"/my-notes/{item}"_s, &DemoPack::_deleteNote);
     _route("GET", u"/api/meetings/{id}/pack/review-pdf"_s, &DemoPack::_reviewPdf);
     _route("GET", u"/MeetingManagement/{id}/preview-final-pack-pdf"_s, &DemoPack::_finalPdf);
-    _route("GET", u"/api/meetings/{id}/signature-placeholders"_s, &DemoPack::_placeholders);
 }
 
 void DemoPack::_route(const QByteArray& method, const QString& pattern,
@@ -207,17 +206,6 @@ TestResponse DemoPack::_finalPdf(const RecordedRequest&, Pack& pack)
     const int count = pack.file.value(u"pageCount"_s).toInt();
     return TestResponse::bytes(demoPackPdf(pack.file.value(u"title"_s).toString(), u"final"_s, count),
                                "application/pdf");
-}
-
-TestResponse DemoPack::_placeholders(const RecordedRequest& r, Pack& pack)
-{
-    const QString mediaId = r.queryValue(u"mediaId"_s);
-    QJsonArray out;
-    for (const QJsonObject& p : objectsOf(pack.file.value(u"placeholders"_s))) {
-        if (mediaId.isEmpty() || p.value(u"mediaId"_s).toString() == mediaId)
-            out.append(p);
-    }
-    return TestResponse::json(QJsonObject{{u"data"_s, out}});
 }
 
 TestResponse DemoPack::_listAnnotations(const RecordedRequest& r, Pack& pack)

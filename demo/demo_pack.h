@@ -22,7 +22,7 @@ struct TestResponse;
 // A pack file holds: "title", "documentId", "documents" (the snapshot's document list), "navigation"
 // (agenda items with their attachments and start pages), "pageCount", "annotations" (each with an
 // "annotationData" object sent as the "annotationDataJson" text), "notes" (each with the "ownerEmail"
-// of the member it belongs to) and "placeholders".
+// of the member it belongs to) and "placeholders" (served by DemoSignatures).
 class DemoPack {
 public:
     DemoPack(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server);
@@ -44,7 +44,6 @@ private:
     TestResponse _navigation(const RecordedRequest& r, Pack& pack);
     TestResponse _reviewPdf(const RecordedRequest& r, Pack& pack);
     TestResponse _finalPdf(const RecordedRequest& r, Pack& pack);
-    TestResponse _placeholders(const RecordedRequest& r, Pack& pack);
     TestResponse _listAnnotations(const RecordedRequest& r, Pack& pack);
     TestResponse _createAnnotation(const RecordedRequest& r, Pack& pack);
     TestResponse _updateAnnotation(const RecordedRequest& r, Pack& pack);

@@ -14,6 +14,7 @@
 #include "demo_resolutions.h"
 #include "demo_search.h"
 #include "demo_shared_with_me.h"
+#include "demo_signatures.h"
 #include "demo_surveys.h"
 #include "demo_user.h"
 
@@ -78,6 +79,7 @@ private:
     QList<DemoUser> _users;
     std::unique_ptr<DemoAccount> _account;
     std::unique_ptr<DemoPack> _pack;
+    std::unique_ptr<DemoSignatures> _signatures;
     std::unique_ptr<DemoMeetingDesk> _desk;
     std::unique_ptr<DemoOffline> _offline;
     std::unique_ptr<DemoResolutions> _resolutions;

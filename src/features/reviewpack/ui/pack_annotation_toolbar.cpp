@@ -170,7 +170,10 @@ PackAnnotationToolbar::PackAnnotationToolbar(ReviewPackScreen& screen, QWidget* 
 
 void PackAnnotationToolbar::setSwitch(const QString& tool, bool on)
 {
-    bool& flag = tool == u"note"_s ? _stickyNotes : _actionAnnotation;
+    bool& flag = tool == u"note"_s        ? _stickyNotes
+                 : tool == u"action"_s    ? _actionAnnotation
+                 : tool == u"signature"_s ? _esign
+                                          : _assignPlaceholder;
     if (flag == on)
         return;
     flag = on;
@@ -234,6 +237,8 @@ QWidget* PackAnnotationToolbar::_buildTools()
         {"text", "Text", AppIcon::none, Shape::title},
         {"note", "Note", AppIcon::stickyNote, Shape::icon},
         {"action", "Action", AppIcon::checkCircle, Shape::icon},
+        {"signature", "Sign", AppIcon::edit, Shape::icon},
+        {"sigplaceholder", "Assign sign", AppIcon::person, Shape::icon},
         {"eraser", "Eraser", AppIcon::none, Shape::wand},
     };
     auto* box = new QWidget(this);
@@ -253,10 +258,19 @@ QWidget* PackAnnotationToolbar::_buildTools()
             continue;
         if (id == u"action"_s && !_actionAnnotation)
             continue;
+        if (id == u"sigplaceholder"_s && !_screen._canPlacePlaceholders())
+            continue;
+        const bool locked =
+            (id == u"signature"_s && !_esign) || (id == u"sigplaceholder"_s && !_assignPlaceholder);
         auto* button = new PackToolButton(id, spec.glyph, spec.shape,
-                                          L10n::t(QString::fromLatin1(spec.label)), false, tools);
+                                          L10n::t(QString::fromLatin1(spec.label)), locked, tools);
         button->setActive(_screen.tool() == id);
-        connect(button, &QAbstractButton::clicked, this, [this, id] { _screen.setTool(id); });
+        connect(button, &QAbstractButton::clicked, this, [this, id, locked] {
+            if (locked)
+                _screen._showEsignDisabled();
+            else
+                _screen.setTool(id);
+        });
         if (id == u"highlight"_s)
             keys.highlight.attach(button);
         else if (id == u"ink"_s)
@@ -265,6 +279,8 @@ QWidget* PackAnnotationToolbar::_buildTools()
             keys.sticky.attach(button);
         else if (id == u"action"_s)
             keys.action.attach(button);
+        else if (id == u"signature"_s)
+            keys.sign.attach(button);
         toolRow->addWidget(button);
     }
     auto* scroll = new QScrollArea(box);

@@ -53,7 +53,8 @@ public:
     // Builds the bar again for the reader's current page, tool, switches and histories.
     void rebuild();
     bool isLocked() const { return _locked; }
-    // The server switches that show the Note ("note") and Action ("action") tools.
+    // The server switches that show the Note ("note") and Action ("action") tools and unlock the Sign
+    // ("signature") and Assign sign ("sigplaceholder") tools.
     void setSwitch(const QString& tool, bool on);
     PackToolButton* toolButton(const QString& id) const;
 
@@ -73,6 +74,8 @@ private:
     bool _locked = false;
     bool _stickyNotes = false;
     bool _actionAnnotation = false;
+    bool _esign = true;
+    bool _assignPlaceholder = true;
 };
 
 } // namespace quorvel

@@ -148,6 +148,7 @@ bool ReviewPackScreen::_showsToolbar() const
 
 void ReviewPackScreen::_syncAnnotating()
 {
+    _syncSignOnlyBar();
     if (!_toolbar)
         return;
     const bool shown = _showsToolbar() && _doc && _pageCount > 0;
@@ -166,6 +167,7 @@ void ReviewPackScreen::_paintPageOverlay(QPainter& painter, int page, const QSiz
         if (a.pageNo == page && _annoMatchesFilter(a))
             annopaint::paintAnnotation(painter, a, size, _color,
                                        _selectedId == a.id ? _dragBox : std::nullopt);
+    _paintPlaceholders(painter, page, size);
     if (_strokePage == page && _strokePoints.size() > 1) {
         const bool highlight = _isHighlighter();
         QColor color = _color;
@@ -367,6 +369,9 @@ void ReviewPackScreen::_pointerUp(double W, double H)
     } else if (_isRectTool()) {
         if (_dragPage)
             spawn(_commitRect(*_dragPage, W, H));
+    } else if (_tool == u"sigplaceholder"_s) {
+        if (_dragPage)
+            spawn(_commitPlaceholder(*_dragPage, W, H));
     } else {
         _pointerCancel();
     }
@@ -451,6 +456,8 @@ QCoro::Task<> ReviewPackScreen::_handleTap(int page, QPointF at, double W, doubl
         co_await _placeActionItem(page, at, W, H);
     else if (_tool == u"eraser"_s)
         co_await _eraseAt(page, at, W, H);
+    else if (_tool == u"signature"_s)
+        co_await _placeSignature(page, at, W, H);
 }
 
 QCoro::Task<> ReviewPackScreen::_placeText(int page, QPointF at, double W, double H)

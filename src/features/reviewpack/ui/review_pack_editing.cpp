@@ -221,6 +221,11 @@ void ReviewPackScreen::_onPageTap(int page, QPointF at, QSizeF size)
 {
     if (_tool != u"select"_s)
         return;
+    // Signature boxes lie over everything else on the page.
+    if (const std::optional<SignaturePlaceholder> p = _placeholderAt(page, at, size)) {
+        _onPlaceholderTap(*p);
+        return;
+    }
     if (const std::optional<PdfLink> link = _linkAt(page, at, size)) {
         _onLinkTap(*link);
         return;

@@ -311,6 +311,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _toolbar->hide();
     readerColumn->addWidget(_toolbar);
     _buildEditing();
+    _setupSigning(readerColumn);
     connect(_pageView, &PackPageView::pageChanged, this, [this](int page) { _onPageChanged(page - 1); });
     // A jump that came to rest elsewhere (interrupted, or on a shorter reloaded pack) leaves no target
     // that would swallow the next page change.
@@ -786,6 +787,7 @@ void ReviewPackScreen::_onGoToPage()
 
 void ReviewPackScreen::_afterDocLoaded()
 {
+    spawn(_loadPlaceholders());
     if (_params.isController || !_params.followPage)
         return;
     const int page = _params.followPage->value().value_or(0);

@@ -7,8 +7,10 @@
 #include "core/pdf/pdf_link.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/actions/meeting_action_item.h"
+#include "features/meetings/participant_min.h"
 #include "features/reviewpack/annotation_editing.h"
 #include "features/reviewpack/review_pack_bundle.h"
+#include "features/reviewpack/signature_placeholder.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/sticky_note_sheet.h"
 
@@ -26,6 +28,7 @@
 #include <memory>
 #include <optional>
 
+class QLayout;
 class QMenu;
 class QWheelEvent;
 class QPushButton;
@@ -47,6 +50,7 @@ class PackPageView;
 class PdfDocument;
 class ProviderScope;
 class ReviewPackRepository;
+class SignOnlyBar;
 
 // What the pack reader opens and how it may be used.
 struct ReviewPackParams {
@@ -74,6 +78,8 @@ struct ReviewPackParams {
     std::function<void()> onToggleFullscreen{};
     // Signing mode: only the user's signature placeholders matter.
     bool signOnly = false;
+    // Signing mode's first jump goes to this placeholder's page.
+    QString focusPlaceholderId{};
     // This user drives the page in a live meeting: each settled page is reported to the server.
     bool isController = false;
     // The presenter's page, which a reader that does not drive follows (host-owned; the host keeps it
@@ -234,6 +240,31 @@ public:
     std::optional<int> strokePage() const { return _strokePage; }
     std::optional<QPointF> dragStart() const { return _dragStart; }
     std::optional<QPointF> dragEnd() const { return _dragEnd; }
+
+    // --- signatures (review_pack_signing.cpp) --------------------------------------------------------
+    const QList<SignaturePlaceholder>& placeholders() const { return _placeholders; }
+    // The signing mode's bar, or null outside signing mode.
+    SignOnlyBar* signOnlyBar() const { return _signOnlyBar; }
+    // The live workspace's driver may draw placeholders; a reader with a loader never.
+    bool _canPlacePlaceholders() const;
+    bool _isMine(const SignaturePlaceholder& placeholder) const;
+    QCoro::Task<> _loadPlaceholders();
+    // The topmost placeholder box under `at` on `page` drawn at `size`.
+    std::optional<SignaturePlaceholder> _placeholderAt(int page, QPointF at, QSizeF size) const;
+    void _onPlaceholderTap(const SignaturePlaceholder& placeholder);
+    QCoro::Task<> _placeholderMenu(SignaturePlaceholder placeholder);
+    QCoro::Task<> _deletePlaceholder(SignaturePlaceholder placeholder);
+    QCoro::Task<> _declinePlaceholder(SignaturePlaceholder placeholder);
+    QCoro::Task<> _commitPlaceholder(int page, double W, double H);
+    QCoro::Task<std::optional<ParticipantMin>> _pickSigner();
+    QCoro::Task<bool> _ensureSignAuthorized();
+    QCoro::Task<> _signPlaceholder(SignaturePlaceholder placeholder);
+    QCoro::Task<> _placeSignature(int page, QPointF at, double W, double H);
+    QList<int> _signAllTargetPages() const;
+    QList<SignaturePlaceholder> _mySignTargets() const;
+    void _signOnlyNext();
+    void _signOnlyFocusOnLoad();
+    void _showEsignDisabled();
 
     // Whether a horizontal drag turns pages now.
     bool swipeAllowed() const;
@@ -444,6 +475,13 @@ private:
     QWidget* _pagesControl;
     QPointer<PackFullscreenReader> _fullscreen;
     ReviewGuideKeys _guideKeys;
+    // Signatures: the placeholders shown, signing mode's bar and its first jump.
+    void _setupSigning(QLayout* readerColumn);
+    void _paintPlaceholders(QPainter& painter, int page, const QSizeF& size) const;
+    void _syncSignOnlyBar();
+    QList<SignaturePlaceholder> _placeholders;
+    SignOnlyBar* _signOnlyBar = nullptr;
+    bool _signOnlyFocused = false;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -1,0 +1,120 @@
+#include "demo_server.h"
+
+#include "core/errors/server_failure.h"
+#include "core/network/http/access_denied_exception.h"
+#include "core/network/http/http_client.h"
+#include "core/network/http/http_client_exception.h"
+#include "core/network/http/status_interceptor.h"
+#include "features/reviewpack/signature_placeholder_repository.h"
+#include "org_server/test_org_server.h"
+#include "task_wait.h"
+
+#include <QImage>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace quorvel;
+
+namespace {
+
+const QString kMeeting = u"brd-2026-12"_s;
+const QString kPack = u"pack-brd-2026-12"_s;
+
+} // namespace
+
+class SignatureDemoDataTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0); }
+    void cleanup() { _demo.reset(); }
+
+    void everyUserHasABoxToSign()
+    {
+        const QList<SignaturePlaceholder> all = testing::waitTask(_repo(0)->list(kMeeting, kPack));
+        for (const DemoUser& user : _demo->users()) {
+            const bool pending = std::any_of(all.cbegin(), all.cend(), [&](const SignaturePlaceholder& p) {
+                return p.isPending() && p.assignedUserEmail.compare(user.email, Qt::CaseInsensitive) == 0;
+            });
+            QVERIFY2(pending, qPrintable(user.email));
+        }
+        const auto signedBox =
+            std::find_if(all.cbegin(), all.cend(), [](const auto& p) { return p.isSigned(); });
+        QVERIFY(signedBox != all.cend());
+        QImage image;
+        QVERIFY(
+            image.loadFromData(QByteArray::fromBase64(signedBox->signatureImageBase64.toLatin1()), "PNG"));
+        QCOMPARE(image.size(), QSize(640, 240));
+        QVERIFY(std::any_of(all.cbegin(), all.cend(), [](const auto& p) { return p.isDeclined(); }));
+    }
+
+    void signingIsTheAssigneesOwn()
+    {
+        const QString amiras = _pendingOf(u"amira.haddad@northwind.example"_s);
+        // Daniel may not sign Amira's box.
+        try {
+            testing::waitTask(_repo(1)->sign(kMeeting, amiras, u"iVBORw0KGgo="_s));
+            QFAIL("another user signed the box");
+        } catch (const HttpClientException& e) {
+            QVERIFY(e.causeIs<AccessDeniedException>());
+        }
+        testing::waitTask(_repo(0)->sign(kMeeting, amiras, u"iVBORw0KGgo="_s));
+        QVERIFY(_find(amiras)->isSigned());
+        QCOMPARE(_find(amiras)->signatureImageBase64, u"iVBORw0KGgo="_s);
+        // Signed once is signed: a second signature is refused, as is deleting it.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (attempt == 0)
+                    testing::waitTask(_repo(0)->sign(kMeeting, amiras, u"iVBORw0KGgo="_s));
+                else
+                    testing::waitTask(_repo(0)->remove(kMeeting, amiras));
+                QFAIL("a signed box was changed");
+            } catch (const ServerRefusal& e) {
+                QVERIFY(!e.text().isEmpty());
+            }
+        }
+    }
+
+    void placedBoxesCanBeDeclinedAndDeleted()
+    {
+        const PlaceholderBox box{100, 592, 140, 50};
+        const std::optional<SignaturePlaceholder> created = testing::waitTask(_repo(0)->create(
+            kMeeting, kPack, 4, box, u"Member"_s, u"Karim Nasser"_s, u"karim.nasser@northwind.example"_s));
+        QVERIFY(created && created->isPending());
+        QCOMPARE(created->xPt, 100.0);
+        testing::waitTask(_repo(0)->decline(kMeeting, created->id, QString()));
+        QVERIFY(_find(created->id)->isDeclined());
+        testing::waitTask(_repo(0)->remove(kMeeting, created->id));
+        QVERIFY(!_find(created->id));
+    }
+
+private:
+    std::unique_ptr<SignaturePlaceholderRepository> _repo(int user)
+    {
+        HttpClientOptions options;
+        options.baseUrl = _demo->server().baseUrl();
+        options.headers.append({"Authorization", "Bearer " + _demo->users().at(user).token.toUtf8()});
+        auto http = HttpClient::create(options);
+        http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+        return std::make_unique<SignaturePlaceholderRepository>(http);
+    }
+    std::optional<SignaturePlaceholder> _find(const QString& id)
+    {
+        for (const SignaturePlaceholder& p : testing::waitTask(_repo(0)->list(kMeeting)))
+            if (p.id == id)
+                return p;
+        return std::nullopt;
+    }
+    QString _pendingOf(const QString& email)
+    {
+        for (const SignaturePlaceholder& p : testing::waitTask(_repo(0)->list(kMeeting)))
+            if (p.isPending() && p.assignedUserEmail == email)
+                return p.id;
+        return {};
+    }
+
+    std::unique_ptr<DemoServer> _demo;
+};
+
+QTEST_GUILESS_MAIN(SignatureDemoDataTest)
+#include "tst_signature_demo_data.moc"
