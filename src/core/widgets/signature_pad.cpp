@@ -5,6 +5,7 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 
 #include <QBuffer>
@@ -20,7 +21,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QResizeEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -33,6 +34,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kContentWidth = 460;
+constexpr int kMaxFormHeight = 520;
 constexpr QRgb kHintColour = 0xFF65728A;
 constexpr QRgb kAreaBorder = 0xFFCBD5E1;
 constexpr double kAreaRadius = 8;
@@ -220,6 +222,7 @@ void SignatureCanvas::setNormalised(const StrokeList& strokes)
             scaled.append({p.x() * width(), p.y() * height()});
         _strokes.append(scaled);
     }
+    _drawnAt = size();
     update();
     emit inkChanged();
 }
@@ -261,6 +264,20 @@ void SignatureCanvas::paintEvent(QPaintEvent*)
 void SignatureCanvas::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // The drawing keeps its place in the area when the area is laid out anew.
+    const QSize before = std::exchange(_drawnAt, size());
+    if (before.width() > 0 && before.height() > 0 && before != size()) {
+        const double sx = double(width()) / before.width();
+        const double sy = double(height()) / before.height();
+        const auto scale = [sx, sy](QList<QPointF>& stroke) {
+            for (QPointF& p : stroke)
+                p = QPointF(p.x() * sx, p.y() * sy);
+        };
+        for (QList<QPointF>& stroke : _strokes)
+            scale(stroke);
+        if (_current)
+            scale(*_current);
+    }
     emit laidOut();
 }
 
@@ -314,9 +331,7 @@ SignatureDialog::SignatureDialog(const QString& signerName, int signAllCount, Sa
     heading->setHeading(true);
     outer->addWidget(heading);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = new KitScrollArea(this);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -347,7 +362,9 @@ SignatureDialog::SignatureDialog(const QString& signerName, int signAllCount, Sa
                     L10n::t(u"Apply this signature to every unsigned document"_s), content);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
+    scroll->setContent(content);
+    // The whole form shows without scrolling unless the window is too short for it.
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), kMaxFormHeight));
     outer->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;

@@ -96,6 +96,8 @@ protected:
 private:
     StrokeList _strokes;
     std::optional<QList<QPointF>> _current;
+    // The size the strokes' pixels refer to; a new size scales them.
+    QSize _drawnAt;
 };
 
 // The modal signature pad: draw, confirm the signer's name, keep the drawing for later, and — when the

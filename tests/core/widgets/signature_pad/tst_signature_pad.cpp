@@ -191,7 +191,17 @@ private Q_SLOTS:
         QCOMPARE(pad.dialog->nameField()->text(), shownName);
         QTRY_COMPARE(pad.canvas()->strokes().size(), 2);
         QVERIFY(pad.dialog->useButton()->isEnabled());
-        QCOMPARE(*pad.canvas()->normalised(), kSaved);
+        const StrokeList shown = *pad.canvas()->normalised();
+        QCOMPARE(shown.size(), kSaved.size());
+        for (qsizetype s = 0; s < shown.size(); ++s) {
+            QCOMPARE(shown[s].size(), kSaved[s].size());
+            for (qsizetype i = 0; i < shown[s].size(); ++i)
+                QVERIFY2(QLineF(shown[s][i], kSaved[s][i]).length() < 1e-9,
+                         qPrintable(u"%1,%2 vs %3,%4"_s.arg(shown[s][i].x())
+                                        .arg(shown[s][i].y())
+                                        .arg(kSaved[s][i].x())
+                                        .arg(kSaved[s][i].y())));
+        }
         // Clear does not bring the saved drawing back.
         pad.dialog->clearButton()->click();
         QTest::qWait(20);

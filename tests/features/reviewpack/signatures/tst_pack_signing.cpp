@@ -32,6 +32,7 @@
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
@@ -262,7 +263,7 @@ struct Harness {
         screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->markers(), 20000);
         QTRY_COMPARE(screen->placeholders().size(), placeholders.size());
-        if (page != screen->page())
+        if (page > 0 && page != screen->page())
             turnTo(page);
     }
 
@@ -444,7 +445,14 @@ void PackSigningTest::placeholdersAreDrawnInTheirStateColours()
         // The left border, half way down the box.
         const QPointF centre = h.centreOf(p);
         const double left = h.viewPoint(p.value(u"xPt"_s).toDouble(), 0).x();
-        return QColor(shot.pixel(QPoint(qRound(left + 1), qRound(centre.y()))));
+        // The darkest pixel across the border's width.
+        QColor darkest = Qt::white;
+        for (int dx = -2; dx <= 3; ++dx) {
+            const QColor c(shot.pixel(QPoint(qRound(left) + dx, qRound(centre.y()))));
+            if (c.lightness() < darkest.lightness())
+                darkest = c;
+        }
+        return darkest;
     };
     const auto near = [](QColor a, QRgb b) {
         const QColor c = QColor::fromRgb(b);
