@@ -64,14 +64,15 @@ QCoro::Task<QString> ProfileRepository::photoUrl()
 
 QCoro::Task<QString> ProfileRepository::uploadPhoto(QByteArray bytes, QString fileName)
 {
-    const QString path = QString::fromLatin1(kPhotoPath);
-    const QList<MultipartField> fields = photoFields(bytes, fileName);
-    const HttpRequestOptions options;
-    const HttpResponse r = co_await _http->postMultipart(path, fields, options);
-    const QJsonValue url = r.data.toObject().value("photoUrl"_L1);
-    if (r.status != 200 || !url.isString())
-        throw ServerRefusal(statusFailure(u"Photo upload failed"_s, r.status));
-    co_return url.toString();
+    const ServerCall<QString> call{
+        .method = "POST",
+        .path = QString::fromLatin1(kPhotoPath),
+        .multipart = photoFields(bytes, fileName),
+        .success = Success::exactly200(AnswerBody::object),
+        .failure = FailureText::fixed(u"Photo upload failed"_s),
+        .read = photoUrlOf,
+    };
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<> ProfileRepository::deletePhoto()

@@ -23,6 +23,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/password_eye.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/device_approval_screen.h"
 #include "features/auth/ui/guest_login_dialog.h"
@@ -189,12 +190,8 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
                                 Qt::ImhNoAutoUppercase,
                             host, AppIcon::lock, kFieldHeight);
     _password->setEchoMode(QLineEdit::Password);
-    _eye = _password->addAction(passwordEyeIcon(true), QLineEdit::TrailingPosition);
+    _eye = addPasswordEye(_password, EyeStroke::whileHidden);
     _eye->setObjectName(u"passwordToggle"_s);
-    _eye->setToolTip(L10n::t(u"Show password"_s));
-    // The eye's button is named by its action's text.
-    _eye->setText(_eye->toolTip());
-    connect(_eye, &QAction::triggered, this, &LoginScreen::_togglePasswordHidden);
     column->addWidget(_password);
     _passwordError = fieldError(u"passwordError"_s, host);
     column->addWidget(_passwordError);
@@ -407,13 +404,9 @@ bool LoginScreen::_validate()
     return !userNameMissing && !passwordMissing;
 }
 
-void LoginScreen::_togglePasswordHidden()
+bool LoginScreen::isPasswordHidden() const
 {
-    _passwordHidden = !_passwordHidden;
-    _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    _eye->setIcon(passwordEyeIcon(_passwordHidden));
-    _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
-    _eye->setText(_eye->toolTip());
+    return _password->echoMode() == QLineEdit::Password;
 }
 
 void LoginScreen::_openChooser()

@@ -51,7 +51,7 @@ public:
     GuideButton* guideButton() const { return _guideButton; }
 
     bool isBusy() const { return _busy; }
-    bool isPasswordHidden() const { return _passwordHidden; }
+    bool isPasswordHidden() const;
     // The texts of the error and blocked-device panels, empty while hidden.
     QString errorText() const;
     QString blockedText() const;
@@ -74,7 +74,6 @@ private:
     void _setError(const QString& text);
     void _setBlocked(const QString& text);
     bool _validate();
-    void _togglePasswordHidden();
     void _openChooser();
     void _addOrganization();
     void _openProxySettings();
@@ -119,7 +118,6 @@ private:
     QList<Organization> _organizations;
     QString _apiBaseUrl;
     bool _busy = false;
-    bool _passwordHidden = true;
     bool _biometricsSupported = false;
     bool _savedSignIn = false;
     QString _biometricLabel;

@@ -17,18 +17,17 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/password_eye.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/result_box.h"
+#include "core/widgets/switch_card.h"
 #include "core/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
-#include <QIconEngine>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -59,11 +58,6 @@ QColor titleColor()
 QColor mutedColor()
 {
     return KitPalette::current().muted;
-}
-
-QColor successColor()
-{
-    return KitPalette::success();
 }
 
 QWidget* card(QWidget* parent)
@@ -103,77 +97,6 @@ QVBoxLayout* labelled(KitText* label, QLineEdit* field)
     field->setAccessibleName(label->text());
     return column;
 }
-
-// The card with the switch: a tap anywhere on it flips the switch.
-class SwitchCard : public QWidget {
-public:
-    SwitchCard(QAbstractButton* toggle, QWidget* parent) : QWidget(parent), _toggle(toggle)
-    {
-        setProperty(AppThemeData::kRole, u"card"_s);
-        setAttribute(Qt::WA_StyledBackground);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && isEnabled())
-            _toggle->toggle();
-    }
-
-private:
-    QAbstractButton* _toggle;
-};
-
-// The box that shows how the last connection test ended.
-class ResultBox : public QWidget {
-public:
-    explicit ResultBox(QWidget* parent) : QWidget(parent)
-    {
-        setObjectName(u"proxyTestResult"_s);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(10);
-        _icon = new AppIconView(
-            AppIcon::checkCircle, 20, [this] { return _tone(); }, this);
-        row->addWidget(_icon, 0, Qt::AlignTop);
-        _text = new KitText(
-            {}, {.pixelSize = 14, .weight = QFont::Medium}, [this] { return _tone(); }, this);
-        _text->setObjectName(u"proxyTestResultText"_s);
-        row->addWidget(_text, 1);
-    }
-
-    KitText* label() const { return _text; }
-
-    void present(bool success, const QString& text)
-    {
-        _success = success;
-        _icon->setGlyph(success ? AppIcon::checkCircle : AppIcon::warning);
-        _text->setText(text);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = _success ? KitPalette::tint(successColor(), AppTheme::isDark() ? 0.14 : 0.09)
-                                     : KitPalette::current().dangerContainer;
-        const QColor edge =
-            _success ? KitPalette::tint(successColor(), 0.4) : KitPalette::current().dangerOutline;
-        p.setPen(QPen(edge, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-
-private:
-    QColor _tone() const { return _success ? successColor() : KitPalette::current().danger; }
-
-    AppIconView* _icon;
-    KitText* _text;
-    bool _success = true;
-};
 
 } // namespace
 
@@ -240,12 +163,8 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     fieldColumn->addLayout(labelled(fieldLabel(L10n::t(u"Username (optional)"_s), _fields), _user));
     _password = textField(u"proxyPassword"_s, {}, plain | Qt::ImhSensitiveData | Qt::ImhHiddenText, _fields);
     _password->setEchoMode(QLineEdit::Password);
-    _eye = _password->addAction(passwordEyeIcon(false), QLineEdit::TrailingPosition);
+    _eye = addPasswordEye(_password, EyeStroke::whileShown);
     _eye->setObjectName(u"proxyPasswordEye"_s);
-    _eye->setToolTip(L10n::t(u"Show password"_s));
-    // The eye's button is named by its action's text; the icon alone says nothing to assistive tools.
-    _eye->setText(_eye->toolTip());
-    connect(_eye, &QAction::triggered, this, &ProxySettingsScreen::_togglePasswordHidden);
     fieldColumn->addLayout(labelled(fieldLabel(L10n::t(u"Password (optional)"_s), _fields), _password));
     auto* fade = new QGraphicsOpacityEffect(_fields);
     fade->setOpacity(1.0);
@@ -258,6 +177,8 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     auto* slotColumn = new QVBoxLayout(_resultSlot);
     slotColumn->setContentsMargins(0, 0, 0, kSectionGap);
     auto* result = new ResultBox(_resultSlot);
+    result->setObjectName(u"proxyTestResult"_s);
+    result->label()->setObjectName(u"proxyTestResultText"_s);
     _result = result;
     _resultLabel = result->label();
     slotColumn->addWidget(result);
@@ -324,15 +245,6 @@ void ProxySettingsScreen::_switchChanged(bool enabled)
     static_cast<QGraphicsOpacityEffect*>(_fields->graphicsEffect())
         ->setOpacity(enabled ? 1.0 : kDisabledOpacity);
     _clearResult();
-}
-
-void ProxySettingsScreen::_togglePasswordHidden()
-{
-    _passwordHidden = !_passwordHidden;
-    _password->setEchoMode(_passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    _eye->setIcon(passwordEyeIcon(!_passwordHidden));
-    _eye->setToolTip(_passwordHidden ? L10n::t(u"Show password"_s) : L10n::t(u"Hide password"_s));
-    _eye->setText(_eye->toolTip());
 }
 
 void ProxySettingsScreen::_save()

@@ -49,7 +49,6 @@ private:
     ProxyConfig _current() const;
     bool _refuseInvalid(const ProxyConfig& form);
     void _switchChanged(bool enabled);
-    void _togglePasswordHidden();
     void _save();
     void _test();
     void _setTesting(bool testing);
@@ -77,7 +76,6 @@ private:
     QPushButton* _saveButton;
     BusyButtonFace* _testFace;
     BusyButtonFace* _saveFace;
-    bool _passwordHidden = true;
     bool _testing = false;
     bool _saving = false;
     bool _resultSuccess = false;
