@@ -1,7 +1,8 @@
 // Times the meeting list as the client builds it: the user's invitations and the organiser's overview
 // fetched from the test organisation server on loopback, read into records by the repository and
 // merged and ordered by mergeMeetingsFeed. The baseline is QJsonDocument::fromJson of the same two
-// bodies in the same run. Prints the medians, their ratio (goal: at most 2) and the peak memory.
+// bodies in the same run. Prints the medians, their ratio (goal: at most 2) and the memory each takes
+// over the JSON size (goal for the feed: at most 4 times).
 //
 //   bench_meetings_feed [meetings-per-list=10000] [rounds=5]
 //
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -166,6 +169,33 @@ long peakMemoryKiB()
     return usage.ru_maxrss;
 }
 
+// The process's resident memory now and its high-water mark since the last resetPeak, in bytes.
+qint64 statusBytes(const char* field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// Memory handed back to the system first, so that what a step takes shows as growth of the resident set.
+qint64 residentNow()
+{
+    malloc_trim(0);
+    return statusBytes("VmRSS:");
+}
+
+void resetPeak()
+{
+    QFile refs(u"/proc/self/clear_refs"_s);
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,6 +285,22 @@ int main(int argc, char** argv)
         DiagLog::instance().clear();
     }
 
+    // Memory, in rounds of its own (handing memory back to the system first makes the next step touch
+    // fresh pages, which would distort the times): what each step adds to the resident set at most.
+    const double jsonBytes = double(invitationsBody.size() + overviewBody.size());
+    qint64 before = residentNow();
+    resetPeak();
+    {
+        const QJsonDocument a = QJsonDocument::fromJson(invitationsBody);
+        const QJsonDocument b = QJsonDocument::fromJson(overviewBody);
+    }
+    const double parsePeak = double(statusBytes("VmHWM:") - before) / jsonBytes;
+    before = residentNow();
+    resetPeak();
+    run(buildFeed(&repository));
+    const double feedPeak = double(statusBytes("VmHWM:") - before) / jsonBytes;
+    DiagLog::instance().clear();
+
     const double bytesMb = (invitationsBody.size() + overviewBody.size()) / 1e6;
     const double parse = median(parseMs);
     const double feed = median(feedMs);
@@ -292,6 +338,10 @@ int main(int argc, char** argv)
     std::printf("  fetch + records + merge and order  %8.1f ms (median)\n", feed);
     std::printf("  ratio                              %8.2f (goal <= 2.00)\n", feed / parse);
     std::printf("  longest interface-thread block     %8.1f ms (goal <= 16)\n", longestBlockMs);
+    std::printf("  memory taken while parsing alone   %8.1f x the JSON bytes (the bodies themselves are held "
+                "before)\n",
+                parsePeak);
+    std::printf("  memory taken while building feed   %8.1f x the JSON bytes (goal <= 4)\n", feedPeak);
     QMetaObject::invokeMethod(
         &inServerThread, [&] { server.reset(); }, Qt::BlockingQueuedConnection);
     serverThread.quit();

@@ -7,6 +7,7 @@
 #include "core/network/quorvel_proxy.h"
 #include "core/notifications/desktop_notifications.h"
 #include "core/offline/local_database_factory.h"
+#include "core/platform/after_first_frame.h"
 #include "core/platform/engine.h"
 #include "core/platform/error_hooks.h"
 #include "core/platform/platform_registry.h"
@@ -141,7 +142,9 @@ QCoro::Task<> runApplication(Engine& engine, StartupOptions options)
                      &DesktopNotifications::trayMessageClicked);
     LocalNotifications::setInstance(notifications);
 
-    // 9.
+    // 9. What the first page does not need waits until its first frame is on screen.
+    afterFirstFrame::hold();
+    engine.setNextFrameCallback(&afterFirstFrame::release);
     engine.setRootView(VeskMobileApp::create(preferences));
 }
 

@@ -1,5 +1,7 @@
 #include "core/offline/connectivity_stream.h"
 
+#include "core/platform/after_first_frame.h"
+
 #include "core/platform/connectivity.h"
 #include "core/platform/platform_registry.h"
 #include "core/util/async.h"
@@ -26,7 +28,11 @@ void ConnectivityStream::start()
     if (_started)
         return;
     _started = true;
-    spawn(_firstCheck());
+    // The check loads the platform's network plug-in: not before the first frame is on screen.
+    afterFirstFrame::run([self = QPointer<ConnectivityStream>(this)] {
+        if (self)
+            spawn(self->_firstCheck());
+    });
 }
 
 QCoro::Task<> ConnectivityStream::_firstCheck()

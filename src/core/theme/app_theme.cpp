@@ -1,7 +1,12 @@
 #include "core/theme/app_theme.h"
 
+#include "core/platform/after_first_frame.h"
+
 #include <QFont>
 #include <QFontDatabase>
+#include <QResource>
+
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -249,22 +254,47 @@ QColor AppTheme::appBackground()
     return QColor(g_dark ? kDarkBackground : kLightBackground);
 }
 
+namespace {
+
+// The sign-in page and the splash draw their texts in these weights (titles bold, buttons medium).
+constexpr std::array kFirstFrameWeights{"Regular", "Medium", "Bold"};
+constexpr std::array kLaterWeights{"SemiBold"};
+
+// The font files are kept uncompressed in the resources, as FreeType reads them: registering one reads
+// its tables in place, without a copy or a decompression.
+void registerFonts(const auto& weights)
+{
+    QString family;
+    for (const char* weight : weights) {
+        const QResource file(u":/fonts/IBMPlexSansArabic-%1.ttf"_s.arg(QLatin1StringView(weight)));
+        if (!file.isValid())
+            continue;
+        QByteArray data;
+        if (file.compressionAlgorithm() == QResource::NoCompression)
+            data =
+                QByteArray::fromRawData(reinterpret_cast<const char*>(file.data()), qsizetype(file.size()));
+        else
+            data = file.uncompressedData();
+        const int id = QFontDatabase::addApplicationFontFromData(data);
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        if (family.isEmpty() && !families.isEmpty())
+            family = families.first();
+    }
+    if (!family.isEmpty())
+        QFont::insertSubstitution(QString::fromLatin1(AppTheme::kLightFontFamily), family);
+}
+
+} // namespace
+
 void AppTheme::ensureFontsLoaded()
 {
     static bool loaded = false;
     if (loaded)
         return;
     loaded = true;
-    QString family;
-    for (const char* weight : {"Regular", "Medium", "SemiBold", "Bold"}) {
-        const int id = QFontDatabase::addApplicationFont(
-            u":/fonts/IBMPlexSansArabic-%1.woff"_s.arg(QLatin1StringView(weight)));
-        const QStringList families = QFontDatabase::applicationFontFamilies(id);
-        if (family.isEmpty() && !families.isEmpty())
-            family = families.first();
-    }
-    if (!family.isEmpty())
-        QFont::insertSubstitution(QString::fromLatin1(kLightFontFamily), family);
+    registerFonts(kFirstFrameWeights);
+    // The others once the first frame is on screen (at once when nothing holds it back).
+    afterFirstFrame::run([] { registerFonts(kLaterWeights); });
 }
 
 } // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quorvel {
@@ -23,21 +24,26 @@ template <class R> QCoro::Task<R> offThread(std::function<R()> work)
         std::optional<R> value;
         std::exception_ptr failure;
     };
-    QFuture<Outcome> running = QtConcurrent::run([work = std::move(work)] {
-        Outcome outcome;
+    // The outcome is handed over by pointer and its value moved out, not copied: the future keeps its
+    // own copy of what it hands over until it goes, and a copy of a large result (records, a decoded
+    // tree) would then be freed here, on the awaiting thread, when the last other copy went elsewhere.
+    QFuture<std::shared_ptr<Outcome>> running = QtConcurrent::run([work = std::move(work)] {
+        auto outcome = std::make_shared<Outcome>();
         try {
-            outcome.value.emplace(work());
+            outcome->value.emplace(work());
         } catch (...) {
-            outcome.failure = std::current_exception();
+            outcome->failure = std::current_exception();
         }
         return outcome;
     });
-    Outcome done = co_await running;
+    const std::shared_ptr<Outcome> done = co_await running;
     // What the work wrote to the diagnostics log is in it before its result is used.
     co_await diagCaughtUp();
-    if (done.failure)
-        std::rethrow_exception(done.failure);
-    co_return std::move(*done.value);
+    if (done->failure)
+        std::rethrow_exception(done->failure);
+    R value = std::move(*done->value);
+    done->value.reset();
+    co_return value;
 }
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "features/meetings/meeting_invitation.h"
 
-#include "core/util/json_read.h"
+#include "core/util/json_shared_text.h"
 #include "features/meetings/additional_access_meeting.h"
 
 using namespace Qt::StringLiterals;
@@ -18,23 +18,24 @@ bool isOneOf(const QString& word, std::initializer_list<QLatin1StringView> words
     return false;
 }
 
-// The fields that the invitations and the overview carry under the same keys.
+// The fields that the invitations and the overview carry under the same keys. Words that recur from
+// meeting to meeting are shared while a whole list is read (json::TextSharing).
 MeetingInvitation readCommonFields(const QJsonObject& j)
 {
     MeetingInvitation m;
     m.meetingCode = json::text(j, {"meetingCode"});
-    m.meetingType = json::text(j, {"meetingType"});
-    m.committeeName = json::text(j, {"committeeName"});
-    m.organizerEmail = json::text(j, {"organizerEmail"});
-    m.workspaceNames = json::textList(j, {"workspaceNames"});
-    m.workspaceIds = json::textList(j, {"workspaceIds"});
+    m.meetingType = json::sharedText(j, {"meetingType"});
+    m.committeeName = json::sharedText(j, {"committeeName"});
+    m.organizerEmail = json::sharedText(j, {"organizerEmail"});
+    m.workspaceNames = json::sharedTextList(j, {"workspaceNames"});
+    m.workspaceIds = json::sharedTextList(j, {"workspaceIds"});
     m.isPublished = json::flag(j, {"isPublished"});
     m.isReviewed = json::flag(j, {"isReviewed"});
     m.isCancelled = json::flag(j, {"isCancelled"});
-    m.lifecycleStatus = json::text(j, {"lifecycleStatus"});
+    m.lifecycleStatus = json::sharedText(j, {"lifecycleStatus"});
     m.isLive = json::flag(j, {"isLive"});
     m.teamsJoinUrl = json::text(j, {"teamsJoinUrl"});
-    m.venueMapUrl = json::text(j, {"venueMapUrl"});
+    m.venueMapUrl = json::sharedText(j, {"venueMapUrl"});
     return m;
 }
 
@@ -45,17 +46,17 @@ MeetingInvitation MeetingInvitation::fromJson(const QJsonObject& j)
     MeetingInvitation m = readCommonFields(j);
     m.meetingId = json::text(j, {"meetingId"});
     m.meetingTitle = json::text(j, {"meetingTitle"});
-    m.organizerName = json::text(j, {"organizerName"});
-    m.participantRole = json::text(j, {"participantRole"});
+    m.organizerName = json::sharedText(j, {"organizerName"});
+    m.participantRole = json::sharedText(j, {"participantRole"});
     m.participantResponseStatus = json::integer(j, {"participantResponseStatus"});
-    m.participantResponseStatusCode = json::text(j, {"participantResponseStatusCode"});
-    m.participantResponseStatusLabel = json::text(j, {"participantResponseStatusLabel"});
-    m.delegatedToName = json::text(j, {"delegatedToName"});
-    m.delegatedToEmail = json::text(j, {"delegatedToEmail"});
+    m.participantResponseStatusCode = json::sharedText(j, {"participantResponseStatusCode"});
+    m.participantResponseStatusLabel = json::sharedText(j, {"participantResponseStatusLabel"});
+    m.delegatedToName = json::sharedText(j, {"delegatedToName"});
+    m.delegatedToEmail = json::sharedText(j, {"delegatedToEmail"});
     m.isViewerOriginalParticipant = json::flag(j, {"isViewerOriginalParticipant"});
     m.isViewerActiveDelegate = json::flag(j, {"isViewerActiveDelegate"});
     m.sessions = json::objects(j, {"sessions"}, &MeetingSession::fromJson);
-    m.venue = json::text(j, {"venue"});
+    m.venue = json::sharedText(j, {"venue"});
     return m;
 }
 
@@ -66,13 +67,13 @@ MeetingInvitation MeetingInvitation::fromOverview(const QJsonObject& j)
     m.meetingId = json::text(j, {"id"});
     m.meetingTitle = json::text(j, {"title"});
     m.participantRole = u"Organizer"_s;
-    m.venue = json::text(j, {"location"});
+    m.venue = json::sharedText(j, {"location"});
     if (const QDateTime startAt = json::localDate(j, {"startAt"}); startAt.isValid()) {
         m.sessions.append({
             .sessionTitle = {},
             .sessionStart = startAt,
             .locationOrLink = m.venue,
-            .status = json::text(j, {"status"}),
+            .status = json::sharedText(j, {"status"}),
         });
     }
     return m;

@@ -1,16 +1,16 @@
 #include "features/meetings/meeting_session.h"
 
-#include "core/util/json_read.h"
+#include "core/util/json_shared_text.h"
 
 namespace quorvel {
 
 MeetingSession MeetingSession::fromJson(const QJsonObject& j)
 {
     return {
-        .sessionTitle = json::text(j, {"sessionTitle"}),
+        .sessionTitle = json::sharedText(j, {"sessionTitle"}),
         .sessionStart = json::localDate(j, {"sessionStart"}),
-        .locationOrLink = json::text(j, {"locationOrLink"}),
-        .status = json::text(j, {"status"}),
+        .locationOrLink = json::sharedText(j, {"locationOrLink"}),
+        .status = json::sharedText(j, {"status"}),
     };
 }
 

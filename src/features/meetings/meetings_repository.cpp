@@ -4,6 +4,7 @@
 #include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
 #include "core/util/json_read.h"
+#include "core/util/json_shared_text.h"
 #include "core/util/path_seg.h"
 
 #include <QSet>
@@ -46,6 +47,7 @@ QList<MeetingInvitation> organizedFrom(const QJsonObject& body, const QString& m
     const qsizetype rawCurrent = current.isArray() ? current.toArray().size() : 0;
     const qsizetype rawPast = past.isArray() ? past.toArray().size() : 0;
 
+    const json::TextSharing sharing;
     QList<MeetingInvitation> kept;
     QSet<QString> seen;
     kept.reserve(rawCurrent + rawPast);

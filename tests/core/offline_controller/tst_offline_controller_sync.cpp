@@ -1,6 +1,7 @@
 #include "core/network/signalr/deferred.h"
 #include "core/offline/connectivity_stream.h"
 #include "core/offline/offline_controller.h"
+#include "core/platform/after_first_frame.h"
 #include "core/platform/connectivity.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
@@ -57,9 +58,11 @@ class FakeConnectivity : public Connectivity {
 public:
     QStringList now{QStringLiteral("wifi")};
     bool cannotTell = false;
+    int checks = 0;
 
     QCoro::Task<QStringList> checkConnectivity() override
     {
+        ++checks;
         if (cannotTell)
             throw std::runtime_error("No network reachability backend is available");
         co_return now;
@@ -173,6 +176,42 @@ private Q_SLOTS:
         // Changes are not followed afterwards.
         platform->change({QStringLiteral("none")});
         QCOMPARE(values, QList<bool>{true});
+    }
+
+    // The first check loads the platform's network plug-in: while start-up holds back what its first
+    // frame does not need, the stream asks nothing; once the frame is drawn, the check runs, in order
+    // with other held work, and later streams check at once.
+    void firstCheckWaitsForTheFirstFrame()
+    {
+        auto platform = std::make_shared<FakeConnectivity>();
+        ConnectivityStream stream(platform);
+        QList<bool> values;
+        connect(&stream, &ConnectivityStream::transportChanged, this,
+                [&](bool present) { values << present; });
+        QStringList order;
+        afterFirstFrame::hold();
+        afterFirstFrame::run([&] { order << QStringLiteral("before"); });
+        stream.start();
+        afterFirstFrame::run([&] { order << QStringLiteral("after"); });
+        settle();
+        QCOMPARE(platform->checks, 0);
+        QVERIFY(values.isEmpty());
+        QVERIFY(order.isEmpty());
+
+        afterFirstFrame::release();
+        settle();
+        QCOMPARE(platform->checks, 1);
+        QCOMPARE(values, QList<bool>{true});
+        QCOMPARE(order, (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+
+        afterFirstFrame::release(); // nothing is held any more: nothing runs twice
+        auto later = std::make_shared<FakeConnectivity>();
+        ConnectivityStream laterStream(later);
+        laterStream.start();
+        settle();
+        QCOMPARE(platform->checks, 1);
+        QCOMPARE(later->checks, 1);
+        QCOMPARE(order.size(), 2);
     }
 
     void hasTransportReadsTheTransportList_data()

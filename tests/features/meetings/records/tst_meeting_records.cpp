@@ -8,6 +8,7 @@
 #include "features/meetings/review_comment.h"
 #include "features/meetings/review_task.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -53,6 +54,7 @@ private slots:
     void publishedCopy();
     void firstStartIsTheFirstSessionNotTheEarliest();
     void invitationsResponse();
+    void listRecordsShareRepeatedWords();
     void participantAlternatives();
     void selfEntry_data();
     void selfEntry();
@@ -363,6 +365,32 @@ void MeetingRecordsTest::invitationsResponse()
     QVERIFY(MeetingInvitationsResponse::fromJson(obj(R"({"items":[{"meetingId":"a"}]})")).meetings.isEmpty());
     QVERIFY(
         MeetingInvitationsResponse::fromJson(obj(R"({"meetings":{"meetingId":"a"}})")).meetings.isEmpty());
+}
+
+// A long list holds each recurring word once: the records of one answer share the text of equal values
+// (and still read their own values), records read one at a time do not.
+void MeetingRecordsTest::listRecordsShareRepeatedWords()
+{
+    const QJsonObject body = obj(R"({"meetings":[
+        {"meetingId":"a","organizerName":"Amira Haddad","workspaceNames":["Board"],
+         "sessions":[{"locationOrLink":"Room 12","status":"Scheduled"}]},
+        {"meetingId":"b","organizerName":"Amira Haddad","workspaceNames":["Board"],
+         "sessions":[{"locationOrLink":"Room 12","status":"Completed"}]},
+        {"meetingId":"c","organizerName":"Karim Nasser","workspaceNames":["Audit"],"sessions":[]}]})");
+    const QList<MeetingInvitation> m = MeetingInvitationsResponse::fromJson(body).meetings;
+    QCOMPARE(m.size(), 3);
+    QCOMPARE(m[1].organizerName, u"Amira Haddad"_s);
+    QCOMPARE(m[2].organizerName, u"Karim Nasser"_s);
+    QCOMPARE(m[2].workspaceNames, QStringList{u"Audit"_s});
+    QCOMPARE(m[1].sessions[0].status, u"Completed"_s);
+    QCOMPARE(m[0].organizerName.constData(), m[1].organizerName.constData());
+    QCOMPARE(m[0].workspaceNames[0].constData(), m[1].workspaceNames[0].constData());
+    QCOMPARE(m[0].sessions[0].locationOrLink.constData(), m[1].sessions[0].locationOrLink.constData());
+
+    const QJsonArray list = body.value("meetings"_L1).toArray();
+    const MeetingInvitation alone1 = MeetingInvitation::fromJson(list[0].toObject());
+    const MeetingInvitation alone2 = MeetingInvitation::fromJson(list[1].toObject());
+    QVERIFY(alone1.organizerName.constData() != alone2.organizerName.constData());
 }
 
 void MeetingRecordsTest::participantAlternatives()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/util/json_read.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace quorvel::json {
+
+// While one is alive on a thread, sharedText and sharedTextList on that thread hand out one shared copy
+// of each text they have already met: the records of a long list then share the words that recur in
+// every record (names, places, status words) instead of holding one copy each. Without one they read
+// as text and textList.
+class TextSharing {
+public:
+    TextSharing();
+    ~TextSharing();
+    TextSharing(const TextSharing&) = delete;
+    TextSharing& operator=(const TextSharing&) = delete;
+
+    // The copy of `text` met first while this sharing is alive.
+    QString share(QString text);
+
+private:
+    QSet<QString> _texts;
+    TextSharing* _outer;
+};
+
+QString sharedText(const QJsonObject& j, Keys keys);
+QStringList sharedTextList(const QJsonObject& j, Keys keys);
+
+} // namespace quorvel::json
