@@ -193,7 +193,10 @@ private Q_SLOTS:
         QCOMPARE(held(), 2);
     }
 
-    void pictures_data() { testing::addAppearanceRows(); }
+    void pictures_data()
+    {
+        testing::addAppearanceRows();
+    }
 
     void pictures()
     {

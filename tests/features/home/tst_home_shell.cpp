@@ -329,9 +329,10 @@ private Q_SLOTS:
         QTest::qWait(30);
         // The page loads its list; the count is not asked for again while it is open.
         const QList<RecordedRequest> reads = _member->server.requests("GET", u"/api/notifications"_s);
-        QCOMPARE(std::count_if(reads.cbegin(), reads.cend(),
-                               [](const RecordedRequest& r) { return r.queryValue(u"pageSize"_s) == u"1"_s; }),
-                 1);
+        QCOMPARE(
+            std::count_if(reads.cbegin(), reads.cend(),
+                          [](const RecordedRequest& r) { return r.queryValue(u"pageSize"_s) == u"1"_s; }),
+            1);
         QTRY_VERIFY(page->backButton()->isVisible());
         QTest::mouseClick(page->backButton(), Qt::LeftButton);
         bell = _find<NotifBell>(u"notificationBell"_s);
