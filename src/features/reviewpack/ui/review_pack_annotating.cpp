@@ -407,14 +407,26 @@ QCoro::Task<> ReviewPackScreen::_commitInk(int page, double W, double H)
     co_await _createTracked(create);
 }
 
-QCoro::Task<> ReviewPackScreen::_commitLine(int page, double W, double H)
+std::optional<std::pair<QPointF, QPointF>> ReviewPackScreen::_takeDrag(double W, double H)
 {
+    // The drag ends here whatever becomes of it: its outline goes from the page.
     const std::optional<QPointF> start = std::exchange(_dragStart, std::nullopt);
     const std::optional<QPointF> end = std::exchange(_dragEnd, std::nullopt);
     _dragPage.reset();
     _pageView->update();
     if (!start || !end || W <= 0 || H <= 0)
+        return std::nullopt;
+    return std::pair(*start, *end);
+}
+
+QCoro::Task<> ReviewPackScreen::_commitLine(int page, double W, double H)
+{
+    const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H);
+    if (!drag)
         co_return;
+    const auto& [startAt, endAt] = *drag;
+    const std::optional<QPointF> start = startAt;
+    const std::optional<QPointF> end = endAt;
     if (QLineF(*start, *end).length() < kMinShape)
         co_return;
     const QList<QPointF> fractions{{start->x() / W, start->y() / H}, {end->x() / W, end->y() / H}};
@@ -429,12 +441,12 @@ QCoro::Task<> ReviewPackScreen::_commitLine(int page, double W, double H)
 
 QCoro::Task<> ReviewPackScreen::_commitRect(int page, double W, double H)
 {
-    const std::optional<QPointF> start = std::exchange(_dragStart, std::nullopt);
-    const std::optional<QPointF> end = std::exchange(_dragEnd, std::nullopt);
-    _dragPage.reset();
-    _pageView->update();
-    if (!start || !end || W <= 0 || H <= 0)
+    const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H);
+    if (!drag)
         co_return;
+    const auto& [startAt, endAt] = *drag;
+    const std::optional<QPointF> start = startAt;
+    const std::optional<QPointF> end = endAt;
     const QRectF rect = QRectF(*start, *end).normalized();
     if (rect.width() < kMinShape || rect.height() < kMinShape)
         co_return;

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QLayout;
 class QMenu;
@@ -208,6 +209,8 @@ public:
     void _pointerUp(double W, double H);
     void _pointerCancel();
     QCoro::Task<> _commitInk(int page, double W, double H);
+    // Ends the drag under way; its two corners when it has both on a page with a size.
+    std::optional<std::pair<QPointF, QPointF>> _takeDrag(double W, double H);
     QCoro::Task<> _commitLine(int page, double W, double H);
     QCoro::Task<> _commitRect(int page, double W, double H);
     // A single tap of a tap tool on `page`, in page pixels.

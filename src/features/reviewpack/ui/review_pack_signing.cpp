@@ -250,12 +250,12 @@ QCoro::Task<> ReviewPackScreen::_declinePlaceholder(SignaturePlaceholder placeho
 
 QCoro::Task<> ReviewPackScreen::_commitPlaceholder(int page, double W, double H)
 {
-    const std::optional<QPointF> start = std::exchange(_dragStart, std::nullopt);
-    const std::optional<QPointF> end = std::exchange(_dragEnd, std::nullopt);
-    _dragPage.reset();
-    _pageView->update();
-    if (!start || !end || W <= 0 || H <= 0)
+    const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H);
+    if (!drag)
         co_return;
+    const auto& [startAt, endAt] = *drag;
+    const std::optional<QPointF> start = startAt;
+    const std::optional<QPointF> end = endAt;
     const PlaceholderBox box = signlayout::placeholderBoxOfDrag(*start, *end, W, H);
     const std::shared_ptr<bool> alive = _alive;
     const std::optional<ParticipantMin> signer = co_await _pickSigner();
