@@ -86,6 +86,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _search = std::make_unique<DemoSearch>(_data, *_server);
     _sharedWithMe = std::make_unique<DemoSharedWithMe>(
         _data, _users, *_server, [this](const QString& file) { return _fileBody(file); });
+    _reviewRooms = std::make_unique<DemoReviewRooms>(_users, *_server,
+                                                     [this](const QString& file) { return _fileBody(file); });
 }
 
 DemoServer::~DemoServer() = default;

@@ -13,6 +13,7 @@
 #include "demo_qsign.h"
 #include "demo_resolutions.h"
 #include "demo_search.h"
+#include "demo_review_rooms.h"
 #include "demo_shared_with_me.h"
 #include "demo_signatures.h"
 #include "demo_surveys.h"
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<DemoQsign> _qsign;
     std::unique_ptr<DemoSearch> _search;
     std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
+    std::unique_ptr<DemoReviewRooms> _reviewRooms;
 };
 
 } // namespace quorvel

@@ -19,6 +19,7 @@
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "features/profile/ui/profile_tab.h"
 #include "features/resolutions/ui/resolutions_screen.h"
+#include "features/review_rooms/ui/review_rooms_screen.h"
 #include "features/surveys/ui/surveys_screen.h"
 
 using namespace Qt::StringLiterals;
@@ -94,8 +95,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"sharedwithme")
         return new SharedWithMeScreen(scope);
     if (key == u"reviewrooms")
-        return sideStandIn(u"reviewRoomsScreen"_s, u"Review Rooms"_s,
-                           u"The review rooms come here, with their documents, reviewers and sign-off."_s);
+        return new ReviewRoomsScreen(scope);
     if (key == u"doccenter")
         return new DocumentCenterScreen(scope);
     if (key == u"search")
