@@ -1,0 +1,11 @@
+#include "features/media/media_providers.h"
+
+#include "core/network/http/dio_provider.h"
+
+namespace quorvel {
+
+const Provider<std::shared_ptr<VideoMeetingRepository>> videoMeetingRepositoryProvider([](Ref& ref) {
+    return std::make_shared<VideoMeetingRepository>(ref.watch(dioProvider));
+});
+
+} // namespace quorvel
