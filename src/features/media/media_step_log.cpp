@@ -18,7 +18,12 @@ namespace {
 
 void appendLine(const QString& line)
 {
-    const QString path = QDir(QDir::tempPath()).filePath(QString::fromLatin1(kMediaStepLogName));
+    // A temporary folder that does not exist comes back as "": the file would land in the current
+    // folder instead.
+    const QString folder = QDir::tempPath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kMediaStepLogName));
     if (QFileInfo(path).size() >= kMediaStepLogLimit) {
         const QString older = path + u".1"_s;
         QFile::remove(older);

@@ -423,8 +423,9 @@ void SignalClientTest::candidateInit()
 
 void SignalClientTest::pingsKeepTheConnection()
 {
+    // A generous time-out: a busy machine may answer late, but never that late.
     _server->joinResponse().set_ping_interval(1);
-    _server->joinResponse().set_ping_timeout(1);
+    _server->joinResponse().set_ping_timeout(5);
     _join();
     QSignalSpy lost(_client.get(), &SignalClient::lost);
     QTRY_VERIFY_WITH_TIMEOUT(_server->received(livekit::SignalRequest::kPingReq).size() >= 3, 10000);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -141,9 +142,14 @@ void MediaStepLogTest::unwritableFolderKeepsTheOtherLines()
 {
     const QString gone = _folder->filePath(u"missing/folder"_s);
     qputenv("TMPDIR", gone.toLocal8Bit());
+    // Nothing may land in the current folder instead.
+    const QString savedCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(_folder->path()));
+    auto restore = qScopeGuard([&] { QDir::setCurrent(savedCurrent); });
     testing::StderrCapture capture;
     ssCrumb(u"share tapped"_s);
     QVERIFY(!QFile::exists(gone));
+    QCOMPARE(QDir(_folder->path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(capture.text().contains(u"[QUORVEL screenshare] share tapped"_s));
     QVERIFY(DiagLog::instance().dump().endsWith(u"[screenshare]  step  share tapped"_s));
 }
