@@ -107,6 +107,7 @@ GstDataChannel::GstDataChannel(GstWebRTCDataChannel* channel) : _channel(channel
     g_signal_connect(_channel, "on-open", G_CALLBACK(glibCallback(&GstDataChannel::_onOpen)), this);
     g_signal_connect(_channel, "on-close", G_CALLBACK(glibCallback(&GstDataChannel::_onClose)), this);
     g_signal_connect(_channel, "on-message-string", G_CALLBACK(glibCallback(&GstDataChannel::_onText)), this);
+    g_signal_connect(_channel, "on-message-data", G_CALLBACK(glibCallback(&GstDataChannel::_onData)), this);
 }
 
 GstDataChannel::~GstDataChannel()
@@ -137,6 +138,13 @@ void GstDataChannel::send(const QString& text)
     g_signal_emit_by_name(_channel, "send-string", utf8.constData());
 }
 
+void GstDataChannel::sendBinary(const QByteArray& data)
+{
+    GBytes* bytes = g_bytes_new(data.constData(), gsize(data.size()));
+    g_signal_emit_by_name(_channel, "send-data", bytes);
+    g_bytes_unref(bytes);
+}
+
 void GstDataChannel::close()
 {
     g_signal_emit_by_name(_channel, "close");
@@ -162,6 +170,16 @@ void GstDataChannel::_onText(GstWebRTCDataChannel*, char* text, void* self)
     const QString message = QString::fromUtf8(text);
     QMetaObject::invokeMethod(
         channel, [channel, message] { Q_EMIT channel->textReceived(message); }, Qt::QueuedConnection);
+}
+
+void GstDataChannel::_onData(GstWebRTCDataChannel*, GBytes* data, void* self)
+{
+    auto* channel = static_cast<GstDataChannel*>(self);
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(data ? g_bytes_get_data(data, &size) : nullptr);
+    const QByteArray message(bytes, qsizetype(size));
+    QMetaObject::invokeMethod(
+        channel, [channel, message] { Q_EMIT channel->binaryReceived(message); }, Qt::QueuedConnection);
 }
 
 // --- peer connections

@@ -10,6 +10,7 @@
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
 typedef struct _GstWebRTCDataChannel GstWebRTCDataChannel;
+typedef struct _GBytes GBytes;
 
 namespace quorvel {
 
@@ -25,12 +26,14 @@ public:
     QString label() const override;
     bool isOpen() const override;
     void send(const QString& text) override;
+    void sendBinary(const QByteArray& data) override;
     void close() override;
 
 private:
     static void _onOpen(GstWebRTCDataChannel*, void* self);
     static void _onClose(GstWebRTCDataChannel*, void* self);
     static void _onText(GstWebRTCDataChannel*, char* text, void* self);
+    static void _onData(GstWebRTCDataChannel*, GBytes* data, void* self);
 
     GstWebRTCDataChannel* _channel;
 };

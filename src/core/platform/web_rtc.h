@@ -124,11 +124,14 @@ public:
     virtual QString label() const = 0;
     virtual bool isOpen() const = 0;
     virtual void send(const QString& text) = 0;
+    // A binary message (the far end receives it as bytes, not as text).
+    virtual void sendBinary(const QByteArray& data) = 0;
     virtual void close() = 0;
 
 Q_SIGNALS:
     void opened();
     void textReceived(const QString& text);
+    void binaryReceived(const QByteArray& data);
     void closed();
 };
 

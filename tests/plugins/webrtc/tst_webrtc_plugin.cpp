@@ -53,6 +53,8 @@ private:
                         // The far end echoes every text.
                         connect(raw, &RtcDataChannel::textReceived, raw,
                                 [raw](const QString& text) { raw->send(text); });
+                        connect(raw, &RtcDataChannel::binaryReceived, raw,
+                                [raw](const QByteArray& data) { raw->sendBinary(data); });
                         self->received << channel;
                     });
         }
@@ -165,7 +167,8 @@ private Q_SLOTS:
         QVERIFY2(inbound > 0.3 && inbound <= 1.0, qPrintable(QString::number(inbound)));
         QVERIFY2(source > 0.3 && source <= 1.0, qPrintable(QString::number(source)));
 
-        // Data channels: each text comes back from the far end, on the reliable and the lossy one.
+        // Data channels: each text and each binary message (bytes that are no UTF-8 included) comes back
+        // from the far end as it was sent, on the reliable and the lossy one.
         QTRY_COMPARE_WITH_TIMEOUT(b.received.size(), 2, 10000);
         for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(channels)) {
             QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
@@ -175,6 +178,14 @@ private Q_SLOTS:
             channel->send(u"ping "_s + channel->label());
             QTRY_COMPARE_WITH_TIMEOUT(echoed, QStringList{u"ping "_s + channel->label()}, 10000);
             disconnect(channel.get(), &RtcDataChannel::textReceived, this, nullptr);
+            QList<QByteArray> bytes;
+            connect(channel.get(), &RtcDataChannel::binaryReceived, this,
+                    [&bytes](const QByteArray& d) { bytes << d; });
+            const QByteArray binary = QByteArray("\x00\xff\xfe bin ", 8) + channel->label().toUtf8();
+            channel->sendBinary(binary);
+            QTRY_COMPARE_WITH_TIMEOUT(bytes, QList<QByteArray>{binary}, 10000);
+            QCOMPARE(echoed.size(), 1);
+            disconnect(channel.get(), &RtcDataChannel::binaryReceived, this, nullptr);
         }
 
         // Mute: the far end hears (next to) nothing within a second.
