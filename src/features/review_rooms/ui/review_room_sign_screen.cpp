@@ -319,8 +319,7 @@ void ReviewRoomSignScreen::paintPageOverlays(QPainter& painter, int page, const 
                 // Points are fractions of the box, or of the page (then placed relative to the box).
                 const QPointF inBox = a.data.pointsInBox ? QPointF(p.x * box.width(), p.y * box.height())
                                                          : QPointF((p.x - x) * W, (p.y - y) * H);
-                // As fractions of the box for the painter, which fills the box.
-                points.append(QPointF(inBox.x() / box.width(), inBox.y() / box.height()));
+                points.append(inBox);
             }
             strokes->append(points);
         }
