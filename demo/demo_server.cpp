@@ -53,6 +53,7 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _offline = std::make_unique<DemoOffline>(*_server);
     _pack = std::make_unique<DemoPack>(_data, _users, *_server);
     _signatures = std::make_unique<DemoSignatures>(_data, _users, *_server);
+    _signatureTasks = std::make_unique<DemoSignatureTasks>(_data, _users, *_server, *_signatures);
     _surveys = std::make_unique<DemoSurveys>(_data, _users, *_server);
     _loadRoutes();
     // After the file routes too: its device check-in replaces the fixed one.

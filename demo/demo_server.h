@@ -15,6 +15,7 @@
 #include "demo_search.h"
 #include "demo_review_rooms.h"
 #include "demo_shared_with_me.h"
+#include "demo_signature_tasks.h"
 #include "demo_signatures.h"
 #include "demo_surveys.h"
 #include "demo_user.h"
@@ -81,6 +82,7 @@ private:
     std::unique_ptr<DemoAccount> _account;
     std::unique_ptr<DemoPack> _pack;
     std::unique_ptr<DemoSignatures> _signatures;
+    std::unique_ptr<DemoSignatureTasks> _signatureTasks;
     std::unique_ptr<DemoMeetingDesk> _desk;
     std::unique_ptr<DemoOffline> _offline;
     std::unique_ptr<DemoResolutions> _resolutions;

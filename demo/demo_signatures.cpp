@@ -53,6 +53,36 @@ void DemoSignatures::_route(const QByteArray& method, const QString& pattern, Ha
         TestOrgServer::Auth::Bearer);
 }
 
+void DemoSignatures::seed(const QString& meetingId, QList<QJsonObject> placeholders)
+{
+    _placeholders.insert(meetingId, std::move(placeholders));
+}
+
+QStringList DemoSignatures::meetingIds() const
+{
+    QStringList ids;
+    for (const QString& file :
+         QDir(_data.filePath(u"packs"_s)).entryList({u"*.json"_s}, QDir::Files, QDir::Name))
+        ids.append(file.section(u'.', 0, 0));
+    for (auto it = _placeholders.begin(); it != _placeholders.end(); ++it)
+        if (!ids.contains(it.key()))
+            ids.append(it.key());
+    return ids;
+}
+
+void DemoSignatures::addHistory(QJsonObject& placeholder, const QString& action, const QString& actor,
+                                const QString& note, const QString& image)
+{
+    QJsonArray history = placeholder.value(u"history"_s).toArray();
+    history.append(QJsonObject{{u"version"_s, placeholder.value(u"signVersion"_s).toInt()},
+                               {u"action"_s, action},
+                               {u"actorName"_s, actor},
+                               {u"note"_s, note},
+                               {u"occurredOn"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                               {u"signatureImageBase64"_s, image}});
+    placeholder.insert(u"history"_s, history);
+}
+
 QList<QJsonObject>* DemoSignatures::_meeting(const QString& meetingId)
 {
     // Ids name data files: plain names only.
@@ -127,7 +157,10 @@ TestResponse DemoSignatures::_decline(const RecordedRequest& r, QList<QJsonObjec
     if (p->value(u"status"_s).toString().toLower() != u"pending"_s)
         return refusal(409, u"This signature is no longer waiting."_s);
     p->insert(u"status"_s, u"Declined"_s);
-    p->insert(u"declineReason"_s, QJsonDocument::fromJson(r.body).object().value(u"reason"_s).toString());
+    const QString reason = QJsonDocument::fromJson(r.body).object().value(u"reason"_s).toString();
+    p->insert(u"declineReason"_s, reason);
+    const DemoUser* me = _caller(r);
+    addHistory(*p, u"Declined"_s, me ? me->fullName : QString(), reason);
     return TestResponse::empty(204);
 }
 
@@ -148,6 +181,8 @@ TestResponse DemoSignatures::_sign(const RecordedRequest& r, QList<QJsonObject>&
     p->insert(u"status"_s, u"Signed"_s);
     p->insert(u"signatureImageBase64"_s, image);
     p->insert(u"signedOn"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    p->insert(u"signVersion"_s, p->value(u"signVersion"_s).toInt() + 1);
+    addHistory(*p, u"Signed"_s, me->fullName, {}, image);
     return TestResponse::empty(204);
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quorvel {
 
@@ -20,6 +21,16 @@ struct TestResponse;
 class DemoSignatures {
 public:
     DemoSignatures(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server);
+
+    // The boxes of a meeting (loaded from its pack on first use), or null for a meeting without boxes.
+    QList<QJsonObject>* placeholders(const QString& meetingId) { return _meeting(meetingId); }
+    // Boxes of a meeting that has no pack file (its minutes, for example).
+    void seed(const QString& meetingId, QList<QJsonObject> placeholders);
+    // Every meeting that has boxes: the packs with a data file and the seeded meetings.
+    QStringList meetingIds() const;
+    // Adds a step to a box's history, which the box carries under "history".
+    static void addHistory(QJsonObject& placeholder, const QString& action, const QString& actor,
+                           const QString& note = {}, const QString& image = {});
 
 private:
     using Handler = TestResponse (DemoSignatures::*)(const RecordedRequest&, QList<QJsonObject>&);

@@ -137,6 +137,7 @@ void PdfDocumentView::_applyZoom(double zoom, QPointF anchor)
         _layout();
         _updatePage();
         _scheduleRenders();
+        _placeOverlays();
         viewport()->update();
         return;
     }
@@ -148,7 +149,44 @@ void PdfDocumentView::_applyZoom(double zoom, QPointF anchor)
     horizontalScrollBar()->setValue(int(fx * _contentWidth - anchor.x()));
     _updatePage();
     _scheduleRenders();
+    _placeOverlays();
     viewport()->update();
+}
+
+void PdfDocumentView::refreshOverlays()
+{
+    for (Overlay& overlay : _overlays)
+        overlay.shown = {};
+    _placeOverlays();
+}
+
+void PdfDocumentView::_placeOverlays()
+{
+    if (!_params.pageOverlays)
+        return;
+    for (int i = 0; i < _offsets.size(); ++i) {
+        const QRectF page = pageRect(i + 1);
+        Overlay& overlay = _overlays[i];
+        if (overlay.shown != page.size()) {
+            for (const auto& [rect, widget] : std::as_const(overlay.items))
+                delete widget.data();
+            overlay.items.clear();
+            overlay.shown = page.size();
+            for (const auto& [rect, widget] :
+                 _params.pageOverlays(i + 1, _document->pageSize(i), page.size())) {
+                widget->setParent(viewport());
+                widget->show();
+                overlay.items.append({rect, widget});
+            }
+        }
+        for (const auto& [rect, widget] : std::as_const(overlay.items)) {
+            if (!widget)
+                continue;
+            const QRectF at(page.topLeft() + rect.topLeft(), rect.size());
+            widget->setGeometry(at.toRect());
+            widget->raise();
+        }
+    }
 }
 
 void PdfDocumentView::goToPage(int page)
@@ -374,6 +412,7 @@ void PdfDocumentView::scrollContentsBy(int, int)
 {
     _updatePage();
     _scheduleRenders();
+    _placeOverlays();
     viewport()->update();
 }
 

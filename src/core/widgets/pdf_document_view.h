@@ -53,6 +53,8 @@ public:
     QImage pageImage(int page) const;
     // Pixels per PDF point at the current zoom.
     double scale() const;
+    // Builds every page's overlay widgets again (the page's boxes changed).
+    void refreshOverlays();
 
 Q_SIGNALS:
     // A page image arrived.
@@ -86,6 +88,8 @@ private:
     void _render(int index, double scale, QRect clip);
     QRect _visibleClip(int index, double scale) const;
     void _applyZoom(double zoom, QPointF anchor);
+    // Builds the overlays of pages whose size on screen changed and moves all with their pages.
+    void _placeOverlays();
 
     std::shared_ptr<PdfDocument> _document;
     QPointer<PdfViewerController> _controller;
@@ -98,6 +102,11 @@ private:
     double _contentHeight = 0;
     double _contentWidth = 0;
     QHash<int, PageImage> _images;
+    struct Overlay {
+        QSizeF shown;
+        QList<QPair<QRectF, QPointer<QWidget>>> items;
+    };
+    QHash<int, Overlay> _overlays;
     int _nextTicket = 1;
     QVariantAnimation* _zoomAnimation = nullptr;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

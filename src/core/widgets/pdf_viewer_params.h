@@ -2,13 +2,16 @@
 
 #include <QColor>
 #include <QList>
+#include <QPair>
+#include <QRectF>
+#include <QSizeF>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QPainter;
-class QRectF;
+class QWidget;
 
 namespace quorvel {
 
@@ -33,6 +36,13 @@ struct PdfViewerParams {
     // Paints over a page: its number, its rectangle in the view, and pixels per point.
     using PagePaint = std::function<void(QPainter& painter, int page, const QRectF& pageRect, double scale)>;
     QList<PagePaint> pagePaints;
+    // Widgets laid over a page, which unlike paint can take clicks. Called with the page's number, its
+    // size in points and its size on screen, it gives each widget with its rectangle relative to the
+    // page's top-left corner; later widgets lie on top. The view owns the widgets, moves them with the
+    // page and asks again when the page's size on screen changes or on refreshOverlays().
+    using PageOverlay =
+        std::function<QList<QPair<QRectF, QWidget*>>(int page, QSizeF pagePoints, QSizeF shown)>;
+    PageOverlay pageOverlays;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "features/reviewpack/signature_placeholder_repository.h"
 
 #include "core/errors/or_fallback.h"
+#include "core/errors/unreadable_answer.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/server_call.h"
 #include "core/util/json_read.h"
@@ -12,11 +13,22 @@ namespace quorvel {
 
 namespace {
 
-// Lists are read whatever the status: an error body carries no list and gives none.
-template <class T> std::function<QList<T>(const HttpResponse&)> unwrappedListOf(json::Reader<T> reader)
+// The list of a 200 answer, which must carry one: a bare list, or an object's "data" or "items" list. A
+// refusal or an answer in another shape is a failure, never an empty list the screen would take for
+// "nothing to do".
+template <class T> ServerCall<QList<T>> listCall(QString path, json::Reader<T> reader, QString failure)
 {
-    return [reader](const HttpResponse& r) {
-        return json::objects(QJsonValue(SignaturePlaceholderRepository::_unwrapList(r.data)), reader);
+    return {
+        .path = std::move(path),
+        .success = Success::exactly200(),
+        .failure = FailureText::serverMessageOr(std::move(failure)),
+        .read =
+            [reader](const HttpResponse& r) {
+                const QJsonObject o = r.data.toObject();
+                if (!r.data.isArray() && !o.value(u"data"_s).isArray() && !o.value(u"items"_s).isArray())
+                    throw UnreadableAnswer("no list in the answer");
+                return json::objects(QJsonValue(SignaturePlaceholderRepository::_unwrapList(r.data)), reader);
+            },
     };
 }
 
@@ -57,21 +69,16 @@ std::optional<QJsonObject> SignaturePlaceholderRepository::_unwrapMap(const QJso
 QCoro::Task<QList<SignaturePlaceholder>> SignaturePlaceholderRepository::list(QString meetingId,
                                                                               QString mediaId)
 {
-    co_return co_await orFallback(_fetch(meetingId, mediaId), QList<SignaturePlaceholder>());
+    co_return co_await orFallback(listOrFail(meetingId, mediaId), QList<SignaturePlaceholder>());
 }
 
-QCoro::Task<QList<SignaturePlaceholder>> SignaturePlaceholderRepository::_fetch(QString meetingId,
-                                                                                QString mediaId)
+QCoro::Task<QList<SignaturePlaceholder>> SignaturePlaceholderRepository::listOrFail(QString meetingId,
+                                                                                    QString mediaId)
 {
-    QueryParameters query;
+    ServerCall<QList<SignaturePlaceholder>> call = listCall(_base(meetingId), &SignaturePlaceholder::fromJson,
+                                                            u"Could not load the signature placeholders"_s);
     if (!mediaId.isEmpty())
-        query.append({u"mediaId"_s, mediaId});
-    const ServerCall<QList<SignaturePlaceholder>> call{
-        .path = _base(meetingId),
-        .query = query,
-        .success = Success::anyStatus(),
-        .read = unwrappedListOf(&SignaturePlaceholder::fromJson),
-    };
+        call.query.append({u"mediaId"_s, mediaId});
     co_return co_await _http->call(call);
 }
 
@@ -170,31 +177,25 @@ QCoro::Task<> SignaturePlaceholderRepository::decideReopen(QString meetingId, QS
 QCoro::Task<QList<SignHistoryEntry>> SignaturePlaceholderRepository::history(QString meetingId,
                                                                              QString placeholderId)
 {
-    const ServerCall<QList<SignHistoryEntry>> call{
-        .path = _base(meetingId) + u'/' + path::seg(placeholderId) + u"/history"_s,
-        .success = Success::anyStatus(),
-        .read = unwrappedListOf(&SignHistoryEntry::fromJson),
-    };
+    const ServerCall<QList<SignHistoryEntry>> call =
+        listCall(_base(meetingId) + u'/' + path::seg(placeholderId) + u"/history"_s,
+                 &SignHistoryEntry::fromJson, u"Could not load the signature history"_s);
     co_return co_await _http->call(call);
 }
 
 QCoro::Task<QList<MySignatureTask>> SignaturePlaceholderRepository::listMyTasks()
 {
-    const ServerCall<QList<MySignatureTask>> call{
-        .path = u"/api/meetings/my-signature-tasks"_s,
-        .success = Success::anyStatus(),
-        .read = unwrappedListOf(&MySignatureTask::fromJson),
-    };
+    const ServerCall<QList<MySignatureTask>> call =
+        listCall(u"/api/meetings/my-signature-tasks"_s, &MySignatureTask::fromJson,
+                 u"Could not load your signature tasks"_s);
     co_return co_await _http->call(call);
 }
 
 QCoro::Task<QList<SignatureReopenRequest>> SignaturePlaceholderRepository::listReopenRequests()
 {
-    const ServerCall<QList<SignatureReopenRequest>> call{
-        .path = u"/api/meetings/signature-reopen-requests"_s,
-        .success = Success::anyStatus(),
-        .read = unwrappedListOf(&SignatureReopenRequest::fromJson),
-    };
+    const ServerCall<QList<SignatureReopenRequest>> call =
+        listCall(u"/api/meetings/signature-reopen-requests"_s, &SignatureReopenRequest::fromJson,
+                 u"Could not load the re-open requests"_s);
     co_return co_await _http->call(call);
 }
 

@@ -40,6 +40,9 @@ public:
     // The meeting's placeholders, or one document's when `mediaId` is given. Never fails: a reader
     // without placeholder rights simply sees none.
     QCoro::Task<QList<SignaturePlaceholder>> list(QString meetingId, QString mediaId = {});
+    // The same listing for a screen that must tell "no boxes" from "could not ask": only a 200 answer
+    // carrying a list succeeds; anything else throws ServerRefusal.
+    QCoro::Task<QList<SignaturePlaceholder>> listOrFail(QString meetingId, QString mediaId = {});
 
     // The created placeholder, or none when the answer carries no object.
     QCoro::Task<std::optional<SignaturePlaceholder>> create(QString meetingId, QString mediaId,
@@ -51,6 +54,7 @@ public:
     QCoro::Task<> decline(QString meetingId, QString placeholderId, QString reason);
     // imageBase64: the PNG of the signature in standard base64.
     QCoro::Task<> sign(QString meetingId, QString placeholderId, QString imageBase64);
+    // The lists below succeed only on a 200 answer carrying a list; anything else throws ServerRefusal.
     QCoro::Task<QList<SignHistoryEntry>> history(QString meetingId, QString placeholderId);
     QCoro::Task<> requestReopen(QString meetingId, QString placeholderId, QString reason);
     QCoro::Task<> decideReopen(QString meetingId, QString placeholderId, bool approve, QString note);
@@ -68,7 +72,6 @@ public:
     static std::optional<QJsonObject> _unwrapMap(const QJsonValue& body);
 
 private:
-    QCoro::Task<QList<SignaturePlaceholder>> _fetch(QString meetingId, QString mediaId);
     // A POST to one placeholder's `action` with `body`; 2xx or ServerRefusal with `failure`.
     QCoro::Task<> _post(QString meetingId, QString placeholderId, QString action, QJsonObject body,
                         QString failure);

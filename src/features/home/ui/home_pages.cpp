@@ -20,6 +20,7 @@
 #include "features/profile/ui/profile_tab.h"
 #include "features/resolutions/ui/resolutions_screen.h"
 #include "features/review_rooms/ui/review_rooms_screen.h"
+#include "features/signatures/ui/signature_tasks_screen.h"
 #include "features/surveys/ui/surveys_screen.h"
 
 using namespace Qt::StringLiterals;
@@ -90,8 +91,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"agendareview")
         return new AgendaReviewScreen(scope);
     if (key == u"signtasks")
-        return sideStandIn(u"signatureTasksScreen"_s, u"Signature Tasks"_s,
-                           u"The member's signature tasks and reopen requests come here."_s);
+        return new SignatureTasksScreen(scope);
     if (key == u"sharedwithme")
         return new SharedWithMeScreen(scope);
     if (key == u"reviewrooms")

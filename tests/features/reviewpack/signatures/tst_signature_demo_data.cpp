@@ -88,6 +88,54 @@ private slots:
         QVERIFY(!_find(created->id));
     }
 
+    // Sofia signs her minutes, asks to re-open the signature, Amira (the organiser) approves, and the
+    // task is Sofia's to sign again, with the whole story in its history.
+    void minutesTaskReopenedByTheOrganiser()
+    {
+        const int amira = 0;
+        const int sofia = 2;
+        QCOMPARE(_demo->users().at(sofia).fullName, u"Sofia Lindqvist"_s);
+        const auto minutesTask = [&]() -> std::optional<MySignatureTask> {
+            for (const MySignatureTask& t : testing::waitTask(_repo(sofia)->listMyTasks()))
+                if (t.isMinutes)
+                    return t;
+            return std::nullopt;
+        };
+        std::optional<MySignatureTask> task = minutesTask();
+        QVERIFY(task && task->isPending());
+        QVERIFY(!testing::waitTask(_repo(sofia)->minutesPdf(task->meetingId)).isEmpty());
+        const QList<SignaturePlaceholder> boxes =
+            testing::waitTask(_repo(sofia)->listOrFail(task->meetingId, task->mediaId));
+        QVERIFY(std::any_of(boxes.cbegin(), boxes.cend(), [](const auto& p) { return p.isSigned(); }));
+        // The organiser already has a request waiting; Sofia has none to decide.
+        const qsizetype waiting = testing::waitTask(_repo(amira)->listReopenRequests()).size();
+        QVERIFY(waiting >= 1);
+        QVERIFY(testing::waitTask(_repo(sofia)->listReopenRequests()).isEmpty());
+
+        testing::waitTask(_repo(sofia)->sign(task->meetingId, task->id, u"iVBORw0KGgo="_s));
+        QVERIFY(minutesTask()->isSigned());
+        testing::waitTask(_repo(sofia)->requestReopen(task->meetingId, task->id, u"Wrong line"_s));
+        QVERIFY(minutesTask()->isReopenRequested());
+        QCOMPARE(testing::waitTask(_repo(amira)->listReopenRequests()).size(), waiting + 1);
+        // Only the organiser decides.
+        try {
+            testing::waitTask(_repo(sofia)->decideReopen(task->meetingId, task->id, true, QString()));
+            QFAIL("a signer decided their own request");
+        } catch (const HttpClientException& e) {
+            QVERIFY(e.causeIs<AccessDeniedException>());
+        }
+        testing::waitTask(_repo(amira)->decideReopen(task->meetingId, task->id, true, u"Go ahead"_s));
+        task = minutesTask();
+        QVERIFY(task->isPending());
+        QCOMPARE(task->signVersion, 1);
+        QCOMPARE(testing::waitTask(_repo(amira)->listReopenRequests()).size(), waiting);
+        QStringList steps;
+        for (const SignHistoryEntry& e : testing::waitTask(_repo(sofia)->history(task->meetingId, task->id)))
+            steps.append(e.action + u':' + e.note);
+        QCOMPARE(steps,
+                 (QStringList{u"Signed:"_s, u"ReopenRequested:Wrong line"_s, u"ReopenApproved:Go ahead"_s}));
+    }
+
 private:
     std::unique_ptr<SignaturePlaceholderRepository> _repo(int user)
     {

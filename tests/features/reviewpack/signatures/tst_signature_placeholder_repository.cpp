@@ -75,6 +75,9 @@ QCoro::Task<QString> perform(SignaturePlaceholderRepository* repo, QString op)
     if (op == "list"_L1)
         co_return joined(co_await repo->list(kMeetingId, u"doc-1"_s),
                          [](const SignaturePlaceholder& p) { return u"%1:%2"_s.arg(p.id, p.status); });
+    if (op == "listOrFail"_L1)
+        co_return joined(co_await repo->listOrFail(kMeetingId, u"doc-1"_s),
+                         [](const SignaturePlaceholder& p) { return u"%1:%2"_s.arg(p.id, p.status); });
     qFatal("unknown operation %s", qPrintable(op));
     co_return QString();
 }
@@ -98,6 +101,7 @@ Endpoint endpointOf(const QString& op)
         {u"listReopenRequests"_s, {"GET", u"/api/meetings/signature-reopen-requests"_s}},
         {u"minutesPdf"_s, {"GET", u"/api/meetings/{m}/minutes-signing/pdf"_s}},
         {u"list"_s, {"GET", kBase}},
+        {u"listOrFail"_s, {"GET", kBase}},
     };
     return endpoints.value(op);
 }
@@ -202,8 +206,21 @@ void SignaturePlaceholderRepositoryTest::outcomes_data()
     QTest::newRow("tasks in data") << u"listMyTasks"_s << 200 << R"({"data":)"_ba + tasks + "}" << tasksRead;
     QTest::newRow("tasks in items") << u"listMyTasks"_s << 200 << R"({"items":)"_ba + tasks + "}"
                                     << tasksRead;
-    QTest::newRow("tasks message only") << u"listMyTasks"_s << 200 << R"({"message":"none"})"_ba << u""_s;
-    QTest::newRow("tasks error body") << u"listMyTasks"_s << 400 << R"({"message":"bad"})"_ba << u""_s;
+    // A refused or shapeless answer is a failure, never "no tasks".
+    QTest::newRow("tasks message only")
+        << u"listMyTasks"_s << 200 << R"({"message":"none"})"_ba << u"error: none"_s;
+    QTest::newRow("tasks error body")
+        << u"listMyTasks"_s << 400 << R"({"message":"bad"})"_ba << u"error: bad"_s;
+    QTest::newRow("tasks 404") << u"listMyTasks"_s << 404 << "{}"_ba
+                               << u"error: Could not load your signature tasks (404)."_s;
+    QTest::newRow("tasks 204") << u"listMyTasks"_s << 204 << QByteArray()
+                               << u"error: Could not load your signature tasks (204)."_s;
+    QTest::newRow("requests 404") << u"listReopenRequests"_s << 404 << "{}"_ba
+                                  << u"error: Could not load the re-open requests (404)."_s;
+    QTest::newRow("history refused") << u"history"_s << 400 << R"({"message":"Not yours"})"_ba
+                                     << u"error: Not yours"_s;
+    QTest::newRow("history object without list") << u"history"_s << 200 << R"({"entries":[]})"_ba
+                                                 << u"error: Could not load the signature history (200)."_s;
     QTest::newRow("history versions")
         << u"history"_s << 200
         << R"({"data":[{"version":"3","action":"Signed"},{"version":2.9,"action":"ReopenRequested"},
@@ -217,6 +234,12 @@ void SignaturePlaceholderRepositoryTest::outcomes_data()
         << u"list"_s << 200 << R"({"items":[{"id":"a"},{"id":"b","status":"signed"}]})"_ba
         << u"a:Pending,b:signed"_s;
     QTest::newRow("placeholder list 500 is empty") << u"list"_s << 500 << "{}"_ba << u""_s;
+    QTest::newRow("placeholder list 400 is empty") << u"list"_s << 400 << R"({"message":"x"})"_ba << u""_s;
+    QTest::newRow("failing placeholder list 400")
+        << u"listOrFail"_s << 400 << R"({"message":"No access to the minutes"})"_ba
+        << u"error: No access to the minutes"_s;
+    QTest::newRow("failing placeholder list 200")
+        << u"listOrFail"_s << 200 << R"([{"id":"a","status":"Signed"}])"_ba << u"a:Signed"_s;
 
     // --- minutes: only a 200 with a body is a file
     QTest::newRow("minutes 200") << u"minutesPdf"_s << 200 << "bytes:%PDF-1.7"_ba << u"bytes=%PDF-1.7"_s;
