@@ -413,6 +413,8 @@ void MinutesSignScreenTest::screenshots()
                  .set(arabic ? AppLanguage::arabic : AppLanguage::english));
     h.waitReady();
     QTRY_COMPARE(h.screen->boxesOnPage(1).size(), 4);
+    // The lower part of page 1, where its boxes of every kind lie.
+    h.screen->pdfView()->viewer()->reveal(1, QRectF(100, 842 - 290, 440, 200));
     QTRY_VERIFY(!h.screen->pdfView()->viewer()->pageImage(1).isNull());
     QVERIFY(expectAccessible(&h.window));
     QVERIFY(h.window.grab().save(screenshotPath(u"minutes_sign_"_s + look)));
