@@ -58,14 +58,29 @@ QString PresenceController::activity() const
 
 QCoro::Task<> PresenceController::_beat()
 {
-    if (!_services.isActive || !_services.isActive())
+    // One heartbeat at a time: two sent together could reach the server in either order and leave it
+    // with the older activity until the next beat. Beats asked for while one is on its way go out
+    // after it, one by one, each with what is true when it leaves.
+    ++_beatsOwed;
+    if (_beating)
         co_return;
-    const std::shared_ptr<PresenceRepository> repo = _repo();
-    if (!repo)
-        co_return;
-    const QString activityNow = activity();
-    const QString manualNow = _manual;
-    co_await repo->heartbeat(activityNow, manualNow);
+    _beating = true;
+    const QPointer<PresenceController> self(this);
+    while (_beatsOwed > 0) {
+        --_beatsOwed;
+        if (!_services.isActive || !_services.isActive())
+            break;
+        const std::shared_ptr<PresenceRepository> repo = _repo();
+        if (!repo)
+            break;
+        const QString activityNow = activity();
+        const QString manualNow = _manual;
+        co_await repo->heartbeat(activityNow, manualNow);
+        if (!self)
+            co_return;
+    }
+    _beatsOwed = 0;
+    _beating = false;
 }
 
 QCoro::Task<> PresenceController::setManual(QString status)

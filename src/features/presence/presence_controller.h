@@ -82,6 +82,8 @@ private:
     QString _manual = QStringLiteral("auto");
     QHash<QString, QString> _statuses;
     QSet<QString> _pending;
+    bool _beating = false;
+    int _beatsOwed = 0;
 };
 
 } // namespace quorvel

@@ -301,7 +301,8 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     readerColumn->setContentsMargins(0, 0, 0, 0);
     _pageView = new PackPageView(_reader);
     _pageView->setClock(_clock);
-    readerColumn->addWidget(_pageView);
+    // The page takes whatever height the bars below leave.
+    readerColumn->addWidget(_pageView, 1);
     _pageView->setDecorator(
         [this](QPainter& painter, int page, const QSizeF& size) { _paintPageOverlay(painter, page, size); });
     _pageInput = new PackPageInput(*this, _pageView);

@@ -24,6 +24,8 @@ constexpr QRgb kPenBlue = 0xFF0A7FB0;
 SignOnlyBar::SignOnlyBar(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"signOnlyBar"_s);
+    // As tall as its row, however much room the reader has.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
@@ -36,7 +38,7 @@ SignOnlyBar::SignOnlyBar(QWidget* parent) : QWidget(parent)
         [] { return AppTheme::isDark() ? QColor::fromRgba(0xFFE7EDF3) : QColor::fromRgba(0xFF123F5B); },
         this);
     _text->setObjectName(u"signOnlyText"_s);
-    row->addWidget(_text, 1);
+    row->addWidget(_text, 1, Qt::AlignVCenter);
     _button = KitButton::filled(QString(), this);
     _button->setObjectName(u"signOnlyButton"_s);
     _button->setMinimumHeight(40);

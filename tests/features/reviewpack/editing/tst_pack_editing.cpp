@@ -15,6 +15,7 @@
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
+#include "features/actions/ui/action_item_sheet.h"
 #include "features/reviewpack/pack_version_store.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/annotation_colour_dialog.h"
@@ -308,6 +309,8 @@ private Q_SLOTS:
     void notesPanelRefusal();
     void annotationsListTabs();
     void actionFromTheList();
+    void actionToolCreatesTheItemAndItsPin_data();
+    void actionToolCreatesTheItemAndItsPin();
     void privatePurge();
     void markAsRead_data();
     void markAsRead();
@@ -982,6 +985,72 @@ void PackEditingTest::actionFromTheList()
     QCOMPARE(h.server().requests("POST", kActions + u"/{id}"_s).first().path.section(u'/', -1), u"i-1"_s);
     QTRY_COMPARE(h.message(), u"Action updated"_s);
     h.settle();
+}
+
+void PackEditingTest::actionToolCreatesTheItemAndItsPin_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("pinnedId");
+    const QString id = u"7d1e5c2a-0b4f-4c8e-9a63-2f1b8e4d6c90"_s;
+    QTest::newRow("created") << 201 << (R"({"id":")" + id.toLatin1() + R"("})") << u"Action created"_s << id;
+    QTest::newRow("saved without an id")
+        << 204 << QByteArray()
+        << u"Action saved, but the server returned no id — it may not appear in the list."_s << QString();
+    // A refused action still leaves its pin, without an item behind it, and says why.
+    QTest::newRow("refused") << 400 << QByteArray(R"({"message":"The assignee is not in this meeting."})")
+                             << u"Could not save the action: The assignee is not in this meeting."_s
+                             << QString();
+}
+
+void PackEditingTest::actionToolCreatesTheItemAndItsPin()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, message);
+    QFETCH(QString, pinnedId);
+    Harness h;
+    h.server().route("POST", kActions, [status, answer](const RecordedRequest&) {
+        return TestResponse::bytes(answer, "application/json", status);
+    });
+    h.server().route("POST", kAnnotations, [&h](const RecordedRequest& r) {
+        QJsonObject o = objectOf(r.body);
+        o.insert(u"annotationId"_s, u"pin-%1"_s.arg(h.nextId++));
+        o.insert(u"createdByName"_s, kMe);
+        h.stored.append(o);
+        return TestResponse::json(o);
+    });
+    h.open();
+    const int page = h.screen->page();
+    h.screen->setTool(u"action"_s);
+    // Tapped at the right edge: the pin is kept on the page.
+    h.tapPage(0.995, 0.5);
+    ActionItemSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = shown<ActionItemSheet>()));
+    sheet->findChild<QPlainTextEdit*>(u"actionDetails"_s)->setPlainText(u" Circulate the revised budget "_s);
+    sheet->findChild<QPushButton*>(u"actionSheetSave"_s)->click();
+
+    QVERIFY(h.server().waitForRequest("POST", kActions));
+    const QJsonObject action = objectOf(h.server().requests("POST", kActions).first().body);
+    QCOMPARE(action.value(u"text"_s).toString(), u"Circulate the revised budget"_s);
+    QCOMPARE(action.value(u"sourcePageNo"_s).toInt(), page);
+    QCOMPARE(action.value(u"sourceDocumentArchiveId"_s).toString(), kDocId);
+
+    QVERIFY(h.server().waitForRequest("POST", kAnnotations));
+    QCOMPARE(h.server().requests("POST", kAnnotations).size(), 1);
+    const QJsonObject pin = objectOf(h.server().requests("POST", kAnnotations).first().body);
+    QCOMPARE(pin.value(u"annotationType"_s).toString(), u"action"_s);
+    QCOMPARE(pin.value(u"pageNo"_s).toInt(), page);
+    QCOMPARE(pin.value(u"x"_s).toDouble(), 0.97);
+    QCOMPARE(pin.value(u"width"_s).toDouble(), 0.03);
+    QCOMPARE(pin.value(u"height"_s).toDouble(), 0.05);
+    QCOMPARE(AnnotationData::decode(pin.value(u"annotationDataJson"_s).toString()).actionItemId, pinnedId);
+    QTRY_COMPARE(h.message(), message);
+    h.settle();
+    // The reader reloads and shows the pin.
+    QTRY_COMPARE(h.screen->annotations().size(), 1);
+    QCOMPARE(h.screen->annotations().first().annotationType, u"action"_s);
 }
 
 void PackEditingTest::privatePurge()

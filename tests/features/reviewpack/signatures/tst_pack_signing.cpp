@@ -905,6 +905,9 @@ void PackSigningTest::screenshots()
                                           u"Amira Haddad"_s, kMe)};
         h.open(0);
         QTRY_VERIFY(h.screen->signOnlyBar()->isVisible());
+        // The reader turns to the first box of the user's: shoot the page at rest.
+        QTRY_VERIFY(!h.screen->pageView()->isAnimating());
+        QTRY_VERIFY(!h.screen->pageView()->image().isNull());
         QTest::qWait(50);
         QVERIFY(
             h.screen->grab().save(testing::screenshotPath(u"pack_signing_bar_%1_%2"_s.arg(state, variant))));
