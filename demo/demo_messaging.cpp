@@ -120,6 +120,8 @@ DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server
     server.route("GET", u"/api/messaging/Search"_s, bind(&DemoMessaging::_search), auth);
     server.route("POST", u"/api/messaging/MarkRead"_s, bind(&DemoMessaging::_markRead), auth);
     server.route("POST", u"/api/messaging/Send"_s, bind(&DemoMessaging::_send), auth);
+    server.route("POST", u"/api/messaging/Thread"_s, bind(&DemoMessaging::_create), auth);
+    server.route("POST", u"/api/messaging/Rename"_s, bind(&DemoMessaging::_rename), auth);
 
     _ambient->setSingleShot(true);
     connect(_ambient, &QTimer::timeout, this, &DemoMessaging::_unpromptedMessage);
@@ -284,6 +286,63 @@ TestResponse DemoMessaging::_send(const RecordedRequest& r)
     if (t->info.value("threadType"_L1).toString() == "Direct"_L1)
         _colleagueWrites(threadId, 1000, between(3000, 6000), true);
     return TestResponse::json(QJsonObject{{u"message"_s, message}});
+}
+
+TestResponse DemoMessaging::_create(const RecordedRequest& r)
+{
+    const QJsonObject body = r.json().toObject();
+    QStringList wanted;
+    for (const QJsonValue& v : body.value("participantUserIds"_L1).toArray())
+        wanted.append(v.toString());
+    for (const QJsonValue& v : body.value("participantEmails"_L1).toArray())
+        wanted.append(v.toString().toLower());
+    QJsonArray participants;
+    QStringList ids;
+    for (const QJsonObject& c : _colleagues) {
+        if (!wanted.contains(c.value("userId"_L1).toString()) &&
+            !wanted.contains(c.value("email"_L1).toString().toLower()))
+            continue;
+        QJsonObject p = c;
+        p.insert(u"isOnline"_s, c.value("online"_L1).toBool());
+        participants.append(p);
+        ids.append(c.value("userId"_L1).toString());
+    }
+    if (participants.isEmpty())
+        return TestResponse::json(QJsonObject{{u"message"_s, u"Choose at least one colleague."_s}}, 400);
+    // One colleague: the direct conversation with them, if there is one already.
+    if (participants.size() == 1) {
+        for (const Thread& t : std::as_const(_list)) {
+            const QJsonArray people = t.info.value("participants"_L1).toArray();
+            if (t.info.value("threadType"_L1).toString() == "Direct"_L1 && people.size() == 1 &&
+                people.first().toObject().value("userId"_L1).toString() == ids.first())
+                return TestResponse::json(QJsonObject{{u"thread"_s, _threadJson(t)}});
+        }
+    }
+    Thread thread;
+    const bool group = participants.size() > 1;
+    QStringList names;
+    for (const QJsonValue& p : std::as_const(participants))
+        names.append(p.toObject().value("name"_L1).toString().section(u' ', 0, 0));
+    const QString title = body.value("title"_L1).toString().trimmed();
+    thread.info = {{u"threadId"_s, u"dt-%1"_s.arg(_nextId++)},
+                   {u"threadType"_s, group ? u"Group"_s : u"Direct"_s},
+                   {u"title"_s, !title.isEmpty() ? title
+                                : group          ? names.join(u", "_s)
+                                        : participants.first().toObject().value("name"_L1).toString()},
+                   {u"participants"_s, participants},
+                   {u"memberCount"_s, participants.size() + 1}};
+    _list.prepend(thread);
+    return TestResponse::json(QJsonObject{{u"thread"_s, _threadJson(_list.first())}});
+}
+
+TestResponse DemoMessaging::_rename(const RecordedRequest& r)
+{
+    const QJsonObject body = r.json().toObject();
+    Thread* t = _find(body.value("threadId"_L1).toString());
+    if (!t || t->info.value("threadType"_L1).toString() != "Group"_L1)
+        return TestResponse::json(QJsonObject{{u"message"_s, u"Only a group can be renamed."_s}}, 400);
+    t->info.insert(u"title"_s, body.value("title"_L1).toString());
+    return TestResponse::empty(200);
 }
 
 void DemoMessaging::_colleagueWrites(const QString& threadId, int typingMs, int replyMs, bool readFirst)

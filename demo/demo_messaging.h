@@ -46,6 +46,8 @@ private:
     TestResponse _search(const RecordedRequest& r) const;
     TestResponse _markRead(const RecordedRequest& r);
     TestResponse _send(const RecordedRequest& r);
+    TestResponse _create(const RecordedRequest& r);
+    TestResponse _rename(const RecordedRequest& r);
 
     // The colleagues whose name or e-mail holds the lower-case query; all for an empty one.
     QJsonArray _contactList(const QString& query) const;

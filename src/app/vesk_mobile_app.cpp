@@ -390,7 +390,7 @@ void VeskMobileApp::onNotificationTap(const QJsonObject& payload)
         thread.threadId = threadId;
         thread.threadType = u"Direct"_s;
         thread.title = json::text(payload, {"title"});
-        navigator->push(new ConversationScreen(std::move(thread)));
+        navigator->push(new ConversationScreen(*_scope, std::move(thread)));
         return;
     }
     if (navigator)

@@ -15,6 +15,19 @@ void CallService::disconnect()
 {
 }
 
+bool CallService::connected() const
+{
+    return false;
+}
+
+QCoro::Task<std::optional<QJsonObject>> CallService::startCall(QString threadId, bool video)
+{
+    Q_UNUSED(threadId);
+    Q_UNUSED(video);
+    diag(QString::fromLatin1(kDiagTag), u"start.not-connected"_s, u"hub is down"_s);
+    co_return std::nullopt;
+}
+
 QCoro::Task<> CallService::accept(QString callId)
 {
     Q_UNUSED(callId);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace quorvel {
 
@@ -21,6 +23,11 @@ public:
     virtual QCoro::Task<> ensureConnected();
     // Stops and forgets the hub connection and its reconnect timer.
     virtual void disconnect();
+    // Whether the call hub is connected now.
+    virtual bool connected() const;
+    // Places a call in the thread; the hub's answer (with its "callId"), or none. Without a hub there
+    // is nothing to place it with: it logs that and gives none.
+    virtual QCoro::Task<std::optional<QJsonObject>> startCall(QString threadId, bool video);
     // Never fail.
     virtual QCoro::Task<> accept(QString callId);
     virtual QCoro::Task<> decline(QString callId);

@@ -74,10 +74,10 @@ struct ChatMessage {
     static ChatMessage fromJson(const QJsonObject& j);
 
     struct Changes {
-        std::optional<QString> text;
-        std::optional<bool> isEdited;
-        std::optional<bool> isRetracted;
-        std::optional<QString> reactionsJson;
+        std::optional<QString> text = std::nullopt;
+        std::optional<bool> isEdited = std::nullopt;
+        std::optional<bool> isRetracted = std::nullopt;
+        std::optional<QString> reactionsJson = std::nullopt;
     };
     // A retracted copy carries no attachment.
     ChatMessage copyWith(const Changes& changes) const;

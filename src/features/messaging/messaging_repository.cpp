@@ -116,15 +116,22 @@ MessagingRepository::MessagingRepository(std::shared_ptr<HttpClient> http) : _ht
 
 // --- lists ---------------------------------------------------------------------------------------------
 
-QCoro::Task<ChatSnapshot> MessagingRepository::snapshot()
+QCoro::Task<std::optional<ChatSnapshot>> MessagingRepository::snapshotOrNone()
 {
-    ServerCall<ChatSnapshot> call{
+    using Result = std::optional<ChatSnapshot>;
+    ServerCall<Result> call{
         .path = {},
         .query = {{u"contactTake"_s, u"30"_s}, {u"threadTake"_s, u"40"_s}},
-        .read = objectOf(&ChatSnapshot::fromJson),
+        .read = [](const HttpResponse& r) -> Result { return objectOf(&ChatSnapshot::fromJson)(r); },
     };
-    const ChatSnapshot fallback;
+    const Result fallback;
     co_return co_await run(_http, endpoint::snapshot, std::move(call), fallback);
+}
+
+QCoro::Task<ChatSnapshot> MessagingRepository::snapshot()
+{
+    const std::optional<ChatSnapshot> read = co_await snapshotOrNone();
+    co_return read.value_or(ChatSnapshot());
 }
 
 QCoro::Task<std::optional<QList<ChatThread>>> MessagingRepository::threadsOrNone()

@@ -40,6 +40,8 @@ public:
     // --- lists -----------------------------------------------------------------------------------------
     // The empty snapshot on failure.
     QCoro::Task<ChatSnapshot> snapshot();
+    // As `snapshot`, but none on failure, so a list on screen can stay through a failed reload.
+    QCoro::Task<std::optional<ChatSnapshot>> snapshotOrNone();
     QCoro::Task<QList<ChatThread>> threads();
     // As `threads`, but none on failure, so a caller can keep what it showed.
     QCoro::Task<std::optional<QList<ChatThread>>> threadsOrNone();

@@ -15,6 +15,7 @@
 #include "features/meetings/ui/agenda_review_screen.h"
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/meetings/ui/quick_meeting.h"
+#include "features/messaging/ui/chats_screen.h"
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "features/profile/ui/profile_tab.h"
@@ -101,9 +102,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"search")
         return new DocumentSearchScreen(scope);
     if (key == u"chats")
-        return sideStandIn(
-            u"chatsScreen"_s, u"Chats"_s,
-            u"The member's conversations come here, with attachments, voice notes and mentions."_s);
+        return new ChatsScreen(scope);
     if (key == u"calls")
         return sideStandIn(u"callsScreen"_s, u"Calls"_s, u"The call history comes here."_s);
     if (key == u"assistant")

@@ -1,20 +1,516 @@
 #include "features/messaging/ui/conversation_screen.h"
 
 #include "core/l10n/l10n.h"
-#include "core/widgets/placeholder_page.h"
+#include "core/state/provider_scope.h"
+#include "core/storage/secure_store.h"
+#include "core/storage/secure_store_provider.h"
+#include "core/util/async.h"
+#include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
+#include "core/widgets/app_icon_view.h"
+#include "core/widgets/bottom_message_host.h"
+#include "core/widgets/input_dialog.h"
+#include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
+#include "core/widgets/page_scaffold.h"
+#include "core/widgets/progress_spinner.h"
+#include "features/auth/auth_providers.h"
+#include "features/calls/calls_providers.h"
+#include "features/calls/ui/call_screen.h"
+#include "features/messaging/chat_realtime.h"
+#include "features/messaging/chat_time.h"
+#include "features/messaging/message_list_model.h"
+#include "features/messaging/messaging_providers.h"
+#include "features/messaging/ui/chat_avatar.h"
+#include "features/messaging/ui/message_view.h"
+#include "features/settings/settings_providers.h"
+
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-ConversationScreen::ConversationScreen(ChatThread thread, QWidget* parent)
-    : PageScaffold(
-          L10n::t(u"Conversation"_s),
-          placeholderNote(u"The conversation %1 opens here once messaging is built."_s.arg(thread.threadId)),
-          {}, parent)
+namespace {
+
+// Keep the repository and the watcher alive for the whole call, whatever happens to the screen.
+QCoro::Task<> markReadOf(std::shared_ptr<MessagingRepository> repository, QString threadId)
+{
+    co_await repository->markRead(threadId);
+}
+
+QCoro::Task<> tickOf(std::shared_ptr<MessagingWatcher> watcher)
+{
+    co_await watcher->tick();
+}
+
+QString textOf(const QJsonObject& payload, const char* key)
+{
+    const QJsonValue v = payload.value(QLatin1String(key));
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return QString::number(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? u"true"_s : u"false"_s;
+    return {};
+}
+
+QToolButton* barButton(const char* name, AppIcon::Glyph glyph, const QString& tip)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(AppIcon::icon(glyph, [] { return KitPalette::current().title; }));
+    b->setIconSize(QSize(22, 22));
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    b->setAccessibleName(tip);
+    return b;
+}
+
+QWidget* centredText(KitText* text)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(text);
+    column->addStretch(1);
+    return page;
+}
+
+} // namespace
+
+ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, QWidget* parent)
+    : QWidget(parent)
+    , _scope(scope)
+    , _clock(*scope.read(sessionClockProvider))
     , _thread(std::move(thread))
+    , _pollTimer(_clock.createTimer(this))
+    , _typingTimer(_clock.createTimer(this))
 {
     setObjectName(u"conversationScreen"_s);
+    _typingTimer->setSingleShot(true);
+
+    _model = new MessageListModel(this);
+    _view = new MessageView;
+    _view->setAccessibleName(L10n::t(u"Messages"_s));
+    _view->setMessages(_model);
+    _view->setItemDelegate(new MessageDelegate(
+        _view,
+        {.isMine = [this](const ChatMessage& m) { return isMine(m); },
+         .timeLabel = [this](const ChatMessage& m) { return formatChatTime(m.sentOn, _clock.now()); }}));
+
+    _spinnerPage = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(_spinnerPage);
+    spinnerLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
+    _spinnerPage->setObjectName(u"conversationLoading"_s);
+    auto* empty = new KitText(L10n::t(u"No messages yet. Say hello!"_s), {.pixelSize = 15},
+                              [] { return KitPalette::current().muted; });
+    empty->setObjectName(u"conversationEmpty"_s);
+    empty->setAlignment(Qt::AlignHCenter);
+    _emptyPage = centredText(empty);
+    _stack = new QStackedWidget;
+    _stack->addWidget(_spinnerPage);
+    _stack->addWidget(_emptyPage);
+    _stack->addWidget(_view);
+
+    _status = new KitText(QString(), {.pixelSize = 12}, [] { return KitPalette::current().muted; });
+    _status->setObjectName(u"conversationStatus"_s);
+    _status->setContentsMargins(16, 2, 16, 4);
+    _status->hide();
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_stack, 1);
+    column->addWidget(_status);
+
+    // The avatar, with the title and the member line beside it in the bar, opens the participants.
+    _header = new QToolButton;
+    _header->setObjectName(u"conversationHeader"_s);
+    _header->setAutoRaise(true);
+    _header->setFixedSize(44, 44);
+    ChatAvatarSpec avatar;
+    avatar.radius = 17;
+    avatar.isGroup = isGroup();
+    if (!avatar.isGroup) {
+        const ChatParticipant* first =
+            _thread.participants.isEmpty() ? nullptr : &_thread.participants.first();
+        avatar.initials = first && !first->initials.isEmpty() ? first->initials : u"?"_s;
+        avatar.photoUrl = first ? first->photoUrl : QString();
+        avatar.online = _thread.otherOnline();
+    }
+    auto* avatarWidget = new ChatAvatar(scope, avatar, _header);
+    avatarWidget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    avatarWidget->move(5, 5);
+    connect(_header, &QToolButton::clicked, this, &ConversationScreen::showParticipants);
+    _audio = barButton("conversationAudioCall", AppIcon::call, L10n::t(u"Audio call"_s));
+    _video = barButton("conversationVideoCall", AppIcon::videocam, L10n::t(u"Video call"_s));
+    connect(_audio, &QToolButton::clicked, this, [this] { spawn(startCall(false)); });
+    connect(_video, &QToolButton::clicked, this, [this] { spawn(startCall(true)); });
+    QList<QWidget*> actions{_audio, _video};
+    _more = nullptr;
+    if (isGroup()) {
+        _more = barButton("conversationMore", AppIcon::moreVert, L10n::t(u"More"_s));
+        _more->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(_more);
+        QAction* renameAction = menu->addAction(L10n::t(u"Rename group"_s));
+        renameAction->setData(u"rename"_s);
+        connect(renameAction, &QAction::triggered, this, [this] { spawn(rename()); });
+        _more->setMenu(menu);
+        actions.append(_more);
+    }
+    actions.append(_header);
+    _page = new PageScaffold(shownTitle(), body, actions);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_page);
+    _refreshHeader();
+    scope.watch(this, mobileFeatureProvider(u"calls"_s), [this](bool on) {
+        _audio->setVisible(on);
+        _video->setVisible(on);
+    });
+
+    // Opening, in order: the watcher learns which thread is on screen, the first read starts, the hub
+    // is listened to, and the 3-second poll begins.
+    _watcher = scope.read(messagingWatcherProvider);
+    _watcher->activeThreadId = _thread.threadId;
+    spawn(_init());
+    _realtime = scope.read(chatRealtimeProvider);
+    spawn(_realtime->ensureConnected());
+    connect(_realtime.get(), &ChatRealtime::events, this, &ConversationScreen::onRealtime);
+    connect(_typingTimer, &ClockTimer::timeout, this, [this] {
+        _typingShown = false;
+        _refreshStatus();
+    });
+    connect(_pollTimer, &ClockTimer::timeout, this, [this] { spawn(pollMessages()); });
+    _pollTimer->start(kPollInterval);
+    _refreshBody();
+}
+
+ConversationScreen::~ConversationScreen()
+{
+    _pollTimer->stop();
+    if (_realtime)
+        disconnect(_realtime.get(), nullptr, this, nullptr);
+    _typingTimer->stop();
+    if (_watcher) {
+        if (_watcher->activeThreadId == _thread.threadId)
+            _watcher->activeThreadId.reset();
+        // The badge follows at once rather than at the next pass.
+        spawn(tickOf(_watcher));
+    }
+}
+
+QString ConversationScreen::shownTitle() const
+{
+    if (_changedTitle)
+        return *_changedTitle;
+    return _thread.title.isEmpty() ? L10n::t(u"Conversation"_s) : _thread.title;
+}
+
+QString ConversationScreen::subtitle() const
+{
+    if (isGroup())
+        return L10n::f(u"{0} members"_s, {_thread.memberCountDisplay()});
+    if (_thread.participants.isEmpty())
+        return {};
+    const ChatParticipant& first = _thread.participants.first();
+    return first.isOnline ? L10n::t(u"Online"_s) : first.email;
+}
+
+void ConversationScreen::_refreshHeader()
+{
+    _page->setTitle(shownTitle());
+    _page->setSubtitle(subtitle());
+    _header->setToolTip(shownTitle());
+    _header->setAccessibleName(shownTitle());
+}
+
+bool ConversationScreen::isMine(const ChatMessage& m) const
+{
+    if (!_ownUserId.isEmpty() && m.senderUserId &&
+        m.senderUserId->compare(_ownUserId, Qt::CaseInsensitive) == 0)
+        return true;
+    if (_ownEmail.isEmpty())
+        return false;
+    return m.senderEmail.toLower() == _ownEmail;
+}
+
+QCoro::Task<> ConversationScreen::_init()
+{
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<SecureStore> store = _scope.read(secureStoreProvider);
+    const StoredUser user = co_await store->readUser();
+    if (!self)
+        co_return;
+    _ownEmail = user.email.value_or(QString()).toLower();
+    _ownUserId = user.userId.value_or(QString());
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const QString threadId = _thread.threadId;
+    const QList<ChatMessage> read = co_await repository->messages(threadId);
+    if (!self)
+        co_return;
+    _model->load(read);
+    _loading = false;
+    _refreshBody();
+    _refreshStatus();
+    _view->jumpToBottom();
+    _markRead();
+}
+
+void ConversationScreen::_markRead()
+{
+    spawn(markReadOf(_scope.read(messagingRepositoryProvider), _thread.threadId));
+}
+
+QCoro::Task<> ConversationScreen::pollMessages()
+{
+    QPointer<ConversationScreen> self(this);
+    const quint64 number = ++_pollsStarted;
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const QString threadId = _thread.threadId;
+    const QList<ChatMessage> read = co_await repository->messages(threadId);
+    // A slow older answer must not undo what a newer one already showed (an edit, a reaction).
+    if (!self || number < _pollApplied)
+        co_return;
+    _pollApplied = number;
+    _applyRead(read);
+}
+
+void ConversationScreen::_applyRead(const QList<ChatMessage>& read)
+{
+    if (_model->applyRead(read)) {
+        _refreshBody();
+        _refreshStatus();
+        _view->jumpToBottom();
+        _markRead();
+    }
+}
+
+void ConversationScreen::add(const ChatMessage& message)
+{
+    if (!_model->add(message))
+        return;
+    _refreshBody();
+    _refreshStatus();
+    _view->jumpToBottom();
+}
+
+void ConversationScreen::onRealtime(const ChatEvent& event)
+{
+    if (event.threadId() != _thread.threadId)
+        return;
+    const QJsonObject& payload = event.payload;
+    const auto fromSelf = [&] {
+        return !_ownUserId.isEmpty() && textOf(payload, "userId").toLower() == _ownUserId.toLower();
+    };
+    if (event.kind == u"message"_s) {
+        const QJsonValue message = payload.value("message"_L1);
+        if (!message.isObject())
+            return;
+        add(ChatMessage::fromJson(message.toObject()));
+        _markRead();
+    } else if (event.kind == u"typing"_s) {
+        if (fromSelf())
+            return;
+        const QJsonValue name = payload.value("name"_L1);
+        _typingName = (name.isUndefined() || name.isNull()) ? L10n::t(u"Someone"_s) : textOf(payload, "name");
+        _typingShown = true;
+        _typingTimer->start(kTypingShown);
+        _refreshStatus();
+    } else if (event.kind == u"read"_s) {
+        if (fromSelf())
+            return;
+        const QDateTime when = QDateTime::fromString(textOf(payload, "readOn"), Qt::ISODateWithMs);
+        if (!when.isValid())
+            return;
+        _readTime = when;
+        _readerName = textOf(payload, "name");
+        _refreshStatus();
+    } else if (event.kind == u"reaction"_s) {
+        const QString reactions = textOf(payload, "reactionsJson");
+        _model->updateMessage(textOf(payload, "messageId"),
+                              [&](const ChatMessage& m) { return m.copyWith({.reactionsJson = reactions}); });
+    } else if (event.kind == u"edit"_s) {
+        const QString text = textOf(payload, "text");
+        _model->updateMessage(textOf(payload, "messageId"), [&](const ChatMessage& m) {
+            return m.copyWith({.text = text, .isEdited = true});
+        });
+    } else if (event.kind == u"delete"_s) {
+        _model->updateMessage(textOf(payload, "messageId"), [](const ChatMessage& m) {
+            return m.copyWith({.text = QString(), .isRetracted = true});
+        });
+    }
+}
+
+QString ConversationScreen::statusText() const
+{
+    if (_typingShown)
+        return isGroup() ? L10n::f(u"{0} is typing…"_s, {_typingName}) : L10n::t(u"typing…"_s);
+    if (!_readTime)
+        return {};
+    const QList<ChatMessage> all = _model->messages();
+    for (auto it = all.crbegin(); it != all.crend(); ++it) {
+        if (!isMine(*it))
+            continue;
+        if (*_readTime < it->sentOn)
+            return {};
+        if (isGroup() && !_readerName.isEmpty())
+            return L10n::f(u"Seen by {0}"_s, {_readerName});
+        return L10n::t(u"Seen"_s);
+    }
+    return {};
+}
+
+void ConversationScreen::_refreshStatus()
+{
+    const QString text = statusText();
+    _status->setText(text);
+    QFont font = _status->font();
+    font.setItalic(_typingShown);
+    _status->setFont(font);
+    _status->setAlignment(_typingShown ? Qt::AlignLeading : Qt::AlignTrailing);
+    _status->setVisible(!text.isEmpty());
+}
+
+void ConversationScreen::_refreshBody()
+{
+    if (_loading && _model->rowCount() == 0)
+        _stack->setCurrentWidget(_spinnerPage);
+    else if (_model->totalCount() == 0)
+        _stack->setCurrentWidget(_emptyPage);
+    else
+        _stack->setCurrentWidget(_view);
+}
+
+QCoro::Task<> ConversationScreen::startCall(bool video)
+{
+    if (_startingCall)
+        co_return;
+    _startingCall = true;
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<CallService> calls = _scope.read(callServiceProvider);
+    if (!calls->connected()) {
+        BottomMessageStyle brief;
+        brief.showFor = kConnectingShown;
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Connecting…"_s), brief);
+    }
+    std::optional<QJsonObject> result;
+    try {
+        const QString threadId = _thread.threadId;
+        result = co_await calls->startCall(threadId, video);
+    } catch (...) {
+        result.reset();
+    }
+    if (!self)
+        co_return;
+    _startingCall = false;
+    const QString callId = result ? textOf(*result, "callId") : QString();
+    if (callId.isEmpty()) {
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Could not start the call."_s));
+        co_return;
+    }
+    if (PageNavigator* navigator = PageNavigator::of(this))
+        navigator->push(new CallScreen(callId, _thread.threadId, _thread.title, video));
+}
+
+QCoro::Task<> ConversationScreen::rename()
+{
+    QPointer<ConversationScreen> self(this);
+    PromptTextOptions options;
+    options.label = L10n::t(u"Group name"_s);
+    options.initial = _changedTitle.value_or(_thread.title);
+    options.okLabel = L10n::t(u"Save"_s);
+    const QString title = L10n::t(u"Rename group"_s);
+    const std::optional<QString> name = co_await promptText(this, title, options);
+    if (!self || !name)
+        co_return;
+    const QString trimmed = name->trimmed();
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const QString threadId = _thread.threadId;
+    const bool renamed = co_await repository->renameThread(threadId, trimmed);
+    if (!self)
+        co_return;
+    if (!renamed) {
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Couldn’t rename the group."_s));
+        co_return;
+    }
+    _changedTitle = trimmed;
+    _refreshHeader();
+}
+
+void ConversationScreen::showParticipants()
+{
+    auto* content = new QWidget;
+    content->setObjectName(u"participantsSheet"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(0);
+    auto* heading = new QHBoxLayout;
+    heading->setContentsMargins(20, 0, 20, 8);
+    heading->setSpacing(10);
+    heading->addWidget(new AppIconView(isGroup() ? AppIcon::group : AppIcon::person, 22,
+                                       [] { return KitPalette::current().title; }));
+    auto* title = new KitText(
+        isGroup() ? L10n::f(u"{0} members"_s, {_thread.memberCountDisplay()}) : L10n::t(u"Contact"_s),
+        {.pixelSize = 17, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; });
+    title->setObjectName(u"participantsTitle"_s);
+    title->setHeading(true);
+    heading->addWidget(title, 1);
+    column->addLayout(heading);
+    if (_thread.participants.isEmpty()) {
+        auto* none = new KitText(L10n::t(u"No details available."_s), {.pixelSize = 14},
+                                 [] { return KitPalette::current().muted; });
+        none->setObjectName(u"participantsNone"_s);
+        none->setContentsMargins(20, 8, 20, 8);
+        column->addWidget(none);
+    }
+    for (const ChatParticipant& person : std::as_const(_thread.participants)) {
+        auto* row = new QWidget;
+        row->setObjectName(u"participantRow"_s);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(20, 8, 20, 8);
+        layout->setSpacing(12);
+        ChatAvatarSpec spec;
+        spec.radius = 18;
+        spec.initials = person.initials;
+        if (spec.initials.isEmpty()) {
+            const QString name = person.name.trimmed();
+            spec.initials = name.isEmpty() ? u"?"_s : name.left(1).toUpper();
+        }
+        spec.photoUrl = person.photoUrl;
+        spec.online = person.isOnline;
+        layout->addWidget(new ChatAvatar(_scope, spec, row));
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        auto* name = new KitText(person.name.isEmpty() ? person.email : person.name,
+                                 {.pixelSize = 15, .weight = QFont::Medium},
+                                 [] { return KitPalette::current().title; });
+        name->setObjectName(u"participantName"_s);
+        lines->addWidget(name);
+        if (!person.email.isEmpty())
+            lines->addWidget(
+                new KitText(person.email, {.pixelSize = 13}, [] { return KitPalette::current().muted; }));
+        layout->addLayout(lines, 1);
+        if (person.isOnline) {
+            auto* online = new KitText(L10n::t(u"Online"_s), {.pixelSize = 12},
+                                       [] { return QColor::fromRgba(KitPalette::kGreen); });
+            online->setMinimumWidth(QFontMetrics(online->textFont()).horizontalAdvance(online->text()) + 4);
+            layout->addWidget(online);
+        }
+        column->addWidget(row);
+    }
+    KitModalSheet::open(this, content);
 }
 
 } // namespace quorvel
