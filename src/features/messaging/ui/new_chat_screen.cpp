@@ -10,6 +10,7 @@
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/content_width_limiter.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_line_edit.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
@@ -81,7 +82,7 @@ NewChatScreen::NewChatScreen(ProviderScope& scope, QWidget* parent)
     chipScroll->setContent(_chips);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
+    chipScroll->setFixedHeight(60);
     chipScroll->setObjectName(u"newChatChipStrip"_s);
     _groupName =
         kitLineEdit(u"newChatGroupName"_s, L10n::t(u"Group name (optional)"_s), Qt::ImhNone, nullptr);
@@ -244,13 +245,11 @@ void NewChatScreen::_rebuild()
             spinner->setObjectName(u"newChatStarting"_s);
             _actionRow->addWidget(spinner);
         } else {
-            auto* startButton = new QPushButton(L10n::t(u"Start"_s));
+            QPushButton* startButton = KitButton::text(L10n::t(u"Start"_s), nullptr);
             startButton->setObjectName(u"newChatStart"_s);
-            startButton->setFlat(true);
-            startButton->setCursor(Qt::PointingHandCursor);
-            startButton->setStyleSheet(
-                u"QPushButton { color: %1; font-weight: bold; border: none; padding: 6px 12px; }"_s.arg(
-                    QColor::fromRgba(kChatAccent).name()));
+            QFont bold = startButton->font();
+            bold.setBold(true);
+            startButton->setFont(bold);
             connect(startButton, &QPushButton::clicked, this, [this] { spawn(start()); });
             _actionRow->addWidget(startButton);
         }
@@ -260,14 +259,12 @@ void NewChatScreen::_rebuild()
         delete item;
     }
     for (const ChatContact& c : std::as_const(_selected)) {
-        auto* chip = new QPushButton(nameOf(c));
+        QPushButton* chip = KitButton::outlined(nameOf(c), nullptr);
         chip->setObjectName(u"newChatChip"_s);
         chip->setIcon(AppIcon::icon(AppIcon::close, [] { return KitPalette::current().muted; }));
+        // The remove mark after the name.
         chip->setLayoutDirection(layoutDirection() == Qt::RightToLeft ? Qt::LeftToRight : Qt::RightToLeft);
         chip->setAccessibleName(L10n::f(u"Remove {0}"_s, {nameOf(c)}));
-        chip->setStyleSheet(
-            u"QPushButton { border: 1px solid %1; border-radius: 14px; padding: 4px 10px; }"_s.arg(
-                KitPalette::current().outline.name()));
         const ChatContact contact = c;
         connect(chip, &QPushButton::clicked, this, [this, contact] { toggle(contact); });
         _chipRow->addWidget(chip);
