@@ -37,6 +37,8 @@ public:
     // What a joining client receives first; by default a room "board" with the client as "PA_self"
     // ("me"), ping every 15 s with a 20 s time-out.
     livekit::JoinResponse& joinResponse() { return _join; }
+    // The token later upgrades must present.
+    void setToken(const QString& token) { _token = token; }
     // No join answer at all: the client's join time-out decides.
     void setJoinSilent(bool silent) { _joinSilent = silent; }
     void setAnswerPings(bool answer) { _answerPings = answer; }
