@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
@@ -17,15 +18,19 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/tap_card.h"
 #include "features/auth/auth_providers.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/ui/call_screen.h"
+#include "features/messaging/chat_mentions.h"
 #include "features/messaging/chat_realtime.h"
 #include "features/messaging/chat_time.h"
 #include "features/messaging/message_list_model.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_avatar.h"
+#include "features/messaging/ui/chat_composer.h"
 #include "features/messaging/ui/message_view.h"
+#include "features/profile/ui/user_avatar.h"
 #include "features/settings/settings_providers.h"
 
 #include <QHBoxLayout>
@@ -45,6 +50,11 @@ namespace {
 QCoro::Task<> markReadOf(std::shared_ptr<MessagingRepository> repository, QString threadId)
 {
     co_await repository->markRead(threadId);
+}
+
+QCoro::Task<> typingOf(std::shared_ptr<ChatRealtime> realtime, QString threadId)
+{
+    co_await realtime->sendTyping(threadId);
 }
 
 QCoro::Task<> tickOf(std::shared_ptr<MessagingWatcher> watcher)
@@ -133,6 +143,10 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     column->setSpacing(0);
     column->addWidget(_stack, 1);
     column->addWidget(_status);
+    _composer = new ChatComposer(isGroup());
+    column->addWidget(_composer);
+    connect(_composer, &ChatComposer::sendRequested, this, [this] { spawn(send()); });
+    connect(_composer, &ChatComposer::mentionRequested, this, [this] { spawn(pickMention()); });
 
     // The avatar, with the title and the member line beside it in the bar, opens the participants.
     _header = new QToolButton;
@@ -188,6 +202,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     _realtime = scope.read(chatRealtimeProvider);
     spawn(_realtime->ensureConnected());
     connect(_realtime.get(), &ChatRealtime::events, this, &ConversationScreen::onRealtime);
+    connect(_composer, &ChatComposer::edited, this, &ConversationScreen::_onTyped);
     connect(_typingTimer, &ClockTimer::timeout, this, [this] {
         _typingShown = false;
         _refreshStatus();
@@ -511,6 +526,102 @@ void ConversationScreen::showParticipants()
         column->addWidget(row);
     }
     KitModalSheet::open(this, content);
+}
+
+void ConversationScreen::_onTyped()
+{
+    if (_composer->text().trimmed().isEmpty())
+        return;
+    const QDateTime now = _clock.now();
+    if (_lastTyping && _lastTyping->msecsTo(now) < kTypingEvery.count())
+        return;
+    _lastTyping = now;
+    spawn(typingOf(_realtime, _thread.threadId));
+}
+
+QCoro::Task<> ConversationScreen::send()
+{
+    const QString trimmed = _composer->text().trimmed();
+    if (trimmed.isEmpty() || _sending)
+        co_return;
+    _sending = true;
+    _composer->setSending(true);
+    _composer->setText(QString());
+    MessagingRepository::SendOptions options;
+    const QStringList mentioned = resolveMentionIds(trimmed, _thread.participants, isGroup());
+    if (!mentioned.isEmpty())
+        options.mentionedUserIds = mentioned;
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const QString threadId = _thread.threadId;
+    const std::optional<ChatMessage> sent = co_await repository->send(threadId, trimmed, options);
+    if (!self)
+        co_return;
+    _sending = false;
+    _composer->setSending(false);
+    if (!sent) {
+        _composer->setText(trimmed);
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Message could not be sent."_s));
+        co_return;
+    }
+    add(*sent);
+}
+
+QCoro::Task<> ConversationScreen::pickMention()
+{
+    QList<ChatParticipant> candidates;
+    for (const ChatParticipant& p : std::as_const(_thread.participants)) {
+        if (!p.name.trimmed().isEmpty())
+            candidates.append(p);
+    }
+    if (candidates.isEmpty())
+        co_return;
+    auto* content = new QWidget;
+    content->setObjectName(u"mentionSheet"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(0);
+    auto* heading = new KitText(L10n::t(u"Mention"_s), {.pixelSize = 17, .weight = QFont::DemiBold},
+                                [] { return KitPalette::current().title; });
+    heading->setHeading(true);
+    heading->setContentsMargins(20, 0, 20, 8);
+    column->addWidget(heading);
+    QPointer<KitModalSheet> sheet = KitModalSheet::open(this, content);
+    auto chosen = std::make_shared<std::optional<ChatParticipant>>();
+    for (const ChatParticipant& p : std::as_const(candidates)) {
+        auto* row = new TapCard(TapCard::Look::row);
+        row->setObjectName(u"mentionRow"_s);
+        row->setText(p.name);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(20, 8, 20, 8);
+        layout->setSpacing(12);
+        UserAvatar::Options look;
+        look.initials = p.initials;
+        layout->addWidget(new UserAvatar(_scope, p.photoUrl, p.name, 18, look, row));
+        auto* lines = new QVBoxLayout;
+        lines->setSpacing(2);
+        lines->addWidget(new KitText(
+            p.name, {.pixelSize = 15, .weight = QFont::Medium}, [] { return KitPalette::current().title; },
+            row));
+        if (!p.email.isEmpty()) {
+            auto* email = new KitText(
+                p.email, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, row);
+            email->setMaxLines(1);
+            lines->addWidget(email);
+        }
+        layout->addLayout(lines, 1);
+        const ChatParticipant person = p;
+        connect(row, &QAbstractButton::clicked, sheet, [sheet, chosen, person] {
+            *chosen = person;
+            sheet->dismiss();
+        });
+        column->addWidget(row);
+    }
+    QPointer<ConversationScreen> self(this);
+    co_await signalOrGone(sheet.data(), &KitModalSheet::closed);
+    if (!self || !*chosen)
+        co_return;
+    _composer->insertAtCaret(u"@"_s + (*chosen)->name + u" "_s);
 }
 
 } // namespace quorvel

@@ -15,6 +15,7 @@ class QToolButton;
 
 namespace quorvel {
 
+class ChatComposer;
 struct ChatEvent;
 class ChatRealtime;
 class Clock;
@@ -35,6 +36,7 @@ public:
     static constexpr std::chrono::seconds kPollInterval{3};
     static constexpr std::chrono::seconds kTypingShown{4};
     static constexpr std::chrono::seconds kConnectingShown{2};
+    static constexpr std::chrono::milliseconds kTypingEvery{2500};
 
     ConversationScreen(ProviderScope& scope, ChatThread thread, QWidget* parent = nullptr);
     ~ConversationScreen() override;
@@ -53,6 +55,8 @@ public:
     MessageView* view() const { return _view; }
     QToolButton* audioCallButton() const { return _audio; }
     QToolButton* videoCallButton() const { return _video; }
+    ChatComposer* composer() const { return _composer; }
+    bool isSending() const { return _sending; }
 
     bool isMine(const ChatMessage& message) const;
     // Adds one message unless its id is known, at its place by time, and scrolls to the end.
@@ -62,6 +66,10 @@ public:
     QCoro::Task<> startCall(bool video);
     QCoro::Task<> rename();
     void showParticipants();
+    // Sends the composer's text, trimmed, with the members it mentions.
+    QCoro::Task<> send();
+    // Lets the user pick a member and writes "@name " at the caret.
+    QCoro::Task<> pickMention();
 
 private:
     QCoro::Task<> _init();
@@ -70,6 +78,7 @@ private:
     void _refreshBody();
     void _refreshHeader();
     void _refreshStatus();
+    void _onTyped();
 
     ProviderScope& _scope;
     Clock& _clock;
@@ -80,6 +89,9 @@ private:
     QString _ownUserId;
     bool _loading = true;
     bool _startingCall = false;
+    bool _sending = false;
+    // When the composer last told the others that the user types.
+    std::optional<QDateTime> _lastTyping;
     std::optional<QString> _changedTitle;
     bool _typingShown = false;
     QString _typingName;
@@ -98,6 +110,7 @@ private:
     QWidget* _spinnerPage;
     QWidget* _emptyPage;
     KitText* _status;
+    ChatComposer* _composer;
     QToolButton* _header;
     QToolButton* _audio;
     QToolButton* _video;

@@ -1,19 +1,22 @@
 #include "chat_test_server.h"
 
 #include "core/l10n/l10n.h"
+#include "core/network/signalr/deferred.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
-#include "core/network/signalr/deferred.h"
+#include "core/widgets/tap_card.h"
 #include "features/calls/call_service.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/ui/call_screen.h"
+#include "features/messaging/chat_mentions.h"
 #include "features/messaging/message_list_model.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/messaging_watcher.h"
+#include "features/messaging/ui/chat_composer.h"
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/messaging/ui/message_view.h"
 #include "support/accessibility_check.h"
@@ -22,9 +25,11 @@
 #include "support/task_wait.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -468,6 +473,146 @@ private slots:
             if (t->objectName() == u"participantName"_s || t->objectName() == u"participantsNone"_s)
                 shown << t->text();
         QCOMPARE(shown, names);
+    }
+
+    void resolvesMentions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("group");
+        QTest::addColumn<QStringList>("ids");
+        QTest::newRow("one name, any case") << u"thanks @omar khalil!"_s << true << QStringList{u"u-2"_s};
+        QTest::newRow("in the thread's order, once")
+            << u"@Lina Saad and @Omar Khalil, @lina saad"_s << true << QStringList{u"u-2"_s, u"u-3"_s};
+        QTest::newRow("a longer written name is not the shorter one")
+            << u"@Ann please"_s << true << QStringList{u"u-5"_s};
+        QTest::newRow("Anna is not Ann") << u"@Anna please"_s << true << QStringList{u"u-6"_s};
+        QTest::newRow("Ann at the end") << u"over to @ann"_s << true << QStringList{u"u-5"_s};
+        QTest::newRow("part of a several-word name") << u"@Omar please"_s << true << QStringList();
+        QTest::newRow("no at sign") << u"Omar Khalil"_s << true << QStringList();
+        QTest::newRow("one to one has no mentions") << u"@Omar Khalil"_s << false << QStringList();
+        QTest::newRow("nobody without a user id") << u"@Nadia"_s << true << QStringList();
+    }
+    void resolvesMentions()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, group);
+        QFETCH(QStringList, ids);
+        const QJsonArray people{person(u"u-2"_s, u"Omar Khalil"_s, u"o@n.example"_s),
+                                person(u"u-3"_s, u" Lina Saad "_s, u"l@n.example"_s),
+                                person(u"u-5"_s, u"Ann"_s, u"a@n.example"_s),
+                                person(u"u-6"_s, u"Anna"_s, u"an@n.example"_s),
+                                person(QString(), u"Nadia"_s, u"n@n.example"_s),
+                                person(u"u-7"_s, u"  "_s, u"blank@n.example"_s)};
+        const ChatThread t = ChatThread::fromJson(threadJson(u"t1"_s, u"Group"_s, u"g"_s, 0, people));
+        QCOMPARE(resolveMentionIds(text, t.participants, group), ids);
+    }
+
+    void sendsText_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("composer");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("sent") << 200 << QString() << QString();
+        QTest::newRow("refused: the text comes back")
+            << 500 << u"Hi @Omar Khalil"_s << u"Message could not be sent."_s;
+    }
+    void sendsText()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, composer);
+        QFETCH(QString, message);
+        Harness h;
+        h.member->server.route("POST", u"/api/messaging/Send"_s, [status](const RecordedRequest& r) {
+            const QJsonObject body = r.json().toObject();
+            return TestResponse::json(
+                QJsonObject{
+                    {u"message"_s, messageJson(u"sent-1"_s, u"u-1"_s, body.value(u"messageText"_s).toString(),
+                                               u"2024-11-13T10:29:00Z"_s)}},
+                status);
+        });
+        h.open(groupThread());
+        h.screen->composer()->setText(u"  Hi @Omar Khalil \n"_s);
+        bool done = false;
+        auto run = [](ConversationScreen* s, bool* flag) -> QCoro::Task<> {
+            co_await s->send();
+            *flag = true;
+        };
+        spawn(run(h.screen, &done));
+        QVERIFY(h.screen->isSending());
+        QCOMPARE(h.screen->composer()->text(), QString());
+        // A second send while the first runs does nothing.
+        spawn(h.screen->send());
+        QTRY_VERIFY(done);
+        QCOMPARE(h.member->server.requests("POST", u"/api/messaging/Send"_s).size(), 1);
+        const QJsonObject body =
+            h.member->server.lastRequest("POST", u"/api/messaging/Send"_s).json().toObject();
+        QCOMPARE(body.value(u"messageText"_s).toString(), u"Hi @Omar Khalil"_s);
+        QCOMPARE(body.value(u"mentionedUserIds"_s).toArray(), QJsonArray{u"u-2"_s});
+        QCOMPARE(h.screen->composer()->text(), composer);
+        QCOMPARE(h.message(), message);
+        QCOMPARE(h.ids(), status == 200 ? QStringList{u"sent-1"_s} : QStringList());
+        QVERIFY(!h.screen->isSending());
+    }
+
+    void tellsTypingAtMostEveryTwoAndAHalfSeconds()
+    {
+        Harness h;
+        h.hub().onInvoke(u"Typing"_s, [](const QJsonArray&, const QString&) { return QJsonValue(); });
+        h.open(groupThread());
+        QTRY_COMPARE(h.hub().connectionCount(), 1);
+        const auto typed = [&](const QString& text) { h.screen->composer()->setText(text); };
+        typed(u"   "_s);
+        typed(u"H"_s);
+        QTRY_COMPARE(h.hub().invocations(u"Typing"_s).size(), 1);
+        h.clock.advance(2499ms);
+        typed(u"He"_s);
+        h.clock.advance(1ms);
+        typed(u"Hel"_s);
+        QTRY_COMPARE(h.hub().invocations(u"Typing"_s).size(), 2);
+        QTest::qWait(30);
+        QCOMPARE(h.hub().invocations(u"Typing"_s).size(), 2);
+        QCOMPARE(h.hub().invocations(u"Typing"_s).first().arguments, QJsonArray{u"t1"_s});
+    }
+
+    void insertsMentions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("selectionStart");
+        QTest::addColumn<int>("selectionEnd");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("at the caret") << u"Hi there"_s << 3 << 3 << u"Hi @Lina Saad there"_s << 14;
+        QTest::newRow("a selection is kept") << u"Hi there"_s << 3 << 8 << u"Hi @Lina Saad there"_s << 14;
+        QTest::newRow("empty composer") << QString() << 0 << 0 << u"@Lina Saad "_s << 11;
+    }
+    void insertsMentions()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, selectionStart);
+        QFETCH(int, selectionEnd);
+        QFETCH(QString, expected);
+        QFETCH(int, caret);
+        Harness h;
+        h.open(groupThread());
+        h.screen->composer()->setText(text);
+        QTextCursor cursor = h.screen->composer()->field()->textCursor();
+        cursor.setPosition(selectionStart);
+        cursor.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+        h.screen->composer()->field()->setTextCursor(cursor);
+        bool done = false;
+        auto run = [](ConversationScreen* s, bool* flag) -> QCoro::Task<> {
+            co_await s->pickMention();
+            *flag = true;
+        };
+        spawn(run(h.screen, &done));
+        KitModalSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = h.window.findChild<KitModalSheet*>()));
+        QList<TapCard*> rows = sheet->findChildren<TapCard*>(u"mentionRow"_s);
+        QCOMPARE(rows.size(), 2);
+        rows.at(1)->click();
+        QTRY_VERIFY(done);
+        QCOMPARE(h.screen->composer()->text(), expected);
+        QCOMPARE(h.screen->composer()->field()->textCursor().position(), caret);
     }
 
     void screenshots_data() { addAppearanceRows(); }
