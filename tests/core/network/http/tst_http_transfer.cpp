@@ -208,7 +208,7 @@ void HttpTransferTest::downloadToFileKeepsOnlyWholeSuccesses()
         progress->reports.append({done, total});
         *peakKb = std::max(*peakKb, residentKb());
     };
-    const qint64 startKb = residentKb();
+    [[maybe_unused]] const qint64 startKb = residentKb();
 
     auto out = std::make_shared<Outcome>();
     auto run = record(client->getBytes(QStringLiteral("/api/file"), {}, options), out);
