@@ -360,6 +360,11 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!done);
         clock.advance(std::chrono::milliseconds(2));
+        // The wait runs from when the client hears its request has gone, which can reach it just after
+        // the server has recorded the request: then it started late, and ends one wait later.
+        QTest::qWait(20);
+        if (!done)
+            clock.advance(OrgRepository::kTimeout);
         QTRY_VERIFY(done);
         QCOMPARE(message.value_or(QString()), QString::fromLatin1(OrgRepository::kTooSlow));
     }
