@@ -3,8 +3,12 @@
 #include "demo_meetings.h"
 #include "org_server/test_org_server.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -46,6 +50,60 @@ TestResponse refused(const QString& message)
 TestResponse badRequest(const QString& message)
 {
     return TestResponse::json(QJsonObject{{u"message"_s, message}}, 400);
+}
+
+// A one-page PDF of about `size` bytes, written straight to disk: the bulk is an attached file of scans
+// (an embedded file the viewer lists but does not draw), so the document opens as fast as a small one.
+bool writeLargePdf(const QString& path, qint64 size, const QByteArray& title)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QList<qint64> offsets;
+    const auto object = [&](const QByteArray& text) {
+        offsets.append(out.pos());
+        out.write(text);
+    };
+    out.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    object(
+        "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(scans.bin) 6 0 R] >> "
+        ">> >>\nendobj\n");
+    object("2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n");
+    object("3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+           "/Resources << /Font << /F1 5 0 R >> >> >>\nendobj\n");
+    const QByteArray content = "BT /F1 20 Tf 60 770 Td (" + title +
+                               ") Tj /F1 12 Tf 0 -32 Td (The scanned minutes are attached to this "
+                               "document.) Tj ET";
+    object("4 0 obj\n<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+           "\nendstream\nendobj\n");
+    object("5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n");
+    object("6 0 obj\n<< /Type /Filespec /F (scans.bin) /EF << /F 7 0 R >> >>\nendobj\n");
+    const qint64 payload = std::max<qint64>(0, size - out.pos() - 400);
+    object("7 0 obj\n<< /Type /EmbeddedFile /Length " + QByteArray::number(payload) + " >>\nstream\n");
+    // Scan-like noise: bytes that do not compress, as scanned pages do not.
+    quint32 state = 0x9E3779B9u;
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (qint64 written = 0; written < payload;) {
+        const qint64 n = std::min<qint64>(chunk.size(), payload - written);
+        for (qint64 i = 0; i < n; ++i) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            chunk[i] = char(state);
+        }
+        if (out.write(chunk.constData(), n) != n)
+            return false;
+        written += n;
+    }
+    out.write("\nendstream\nendobj\n");
+    const qint64 xref = out.pos();
+    QByteArray table = "xref\n0 " + QByteArray::number(offsets.size() + 1) + "\n0000000000 65535 f \n";
+    for (qint64 at : offsets)
+        table += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    table += "trailer\n<< /Size " + QByteArray::number(offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+             QByteArray::number(xref) + "\n%%EOF\n";
+    out.write(table);
+    return out.commit();
 }
 
 bool isShared(const QString& companyId)
@@ -125,6 +183,53 @@ DemoDocuments::DemoDocuments(TestOrgServer& server, FileReader read, FileReader 
     _route("POST", dc + u"Permissions"_s, &DemoDocuments::_grant);
     _route("POST", dc + u"Permissions/Revoke"_s, &DemoDocuments::_revoke);
     // The user directory (/api/users/active) is served with the action items.
+}
+
+void DemoDocuments::prepareLargeFiles()
+{
+    for (const QJsonObject& f : _files) {
+        if (f.value(u"kind"_s).toString() == "large"_L1)
+            _largeFile(f);
+    }
+}
+
+QString DemoDocuments::_largeFile(const QJsonObject& f)
+{
+    // Kept between runs in the server's cache folder: a stopped server leaves it for the next one
+    // rather than in a temporary folder nobody clears.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + u"/library"_s;
+    const int megabytes = f.value(u"largeMegabytes"_s).toInt(80);
+    const QString path = folder + u"/%1-%2mb.pdf"_s.arg(f.value(u"id"_s).toString()).arg(megabytes);
+    // Written whole or not at all (a file is put in place only once complete).
+    if (QFile::exists(path))
+        return path;
+    const qint64 size = qint64(megabytes) * 1024 * 1024;
+    // The page shows an ASCII title: the PDF's standard font has no dashes of other widths.
+    const QByteArray title = "Board archive - scanned minutes 2019-2025";
+    return QDir().mkpath(folder) && writeLargePdf(path, size, title) ? path : QString();
+}
+
+std::optional<TestResponse> DemoDocuments::_largeAnswer(const QJsonObject& f, int versionNumber)
+{
+    if (f.value(u"kind"_s).toString() != "large"_L1)
+        return std::nullopt;
+    for (const QJsonValue& v : f.value(u"versions"_s).toArray()) {
+        const bool asked =
+            versionNumber == 0 ? v[u"isCurrent"_s].toBool() : v[u"versionNumber"_s].toInt() == versionNumber;
+        if (asked && v.toObject().contains(u"data"_s))
+            return std::nullopt;
+    }
+    const QString path = _largeFile(f);
+    auto source = std::make_shared<QFile>(path);
+    if (path.isEmpty() || !source->open(QIODevice::ReadOnly))
+        return TestResponse::empty(500);
+    return TestResponse::streamed(
+        source->size(),
+        [source](qint64 offset, qint64 length) {
+            source->seek(offset);
+            return source->read(length);
+        },
+        "application/pdf");
 }
 
 void DemoDocuments::_route(const QByteArray& method, const QString& path, Handler handler)
@@ -322,6 +427,8 @@ TestResponse DemoDocuments::_preview(const RecordedRequest& r)
     if (kind == "zip"_L1 || kind == "other"_L1)
         return TestResponse::empty(415);
     _audit(u"File"_s, f->value(u"id"_s).toString(), u"Preview"_s);
+    if (std::optional<TestResponse> large = _largeAnswer(*f, version))
+        return *large;
     const QByteArray bytes = _bytesOf(*f, version, false);
     const QByteArray type = kind == "text"_L1    ? "text/plain; charset=utf-8"
                             : kind == "image"_L1 ? "image/png"
@@ -336,6 +443,8 @@ TestResponse DemoDocuments::_file(const RecordedRequest& r)
     if (!f)
         return notFound(u"File not found."_s);
     _audit(u"File"_s, f->value(u"id"_s).toString(), u"DownloadOriginal"_s);
+    if (std::optional<TestResponse> large = _largeAnswer(*f, version))
+        return *large;
     return TestResponse::bytes(_bytesOf(*f, version, true));
 }
 

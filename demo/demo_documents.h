@@ -7,6 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+class QTemporaryDir;
 
 namespace quorvel {
 
@@ -24,6 +28,10 @@ public:
 
     // read: a data file with its tokens filled in; readRaw: a data file's bytes as they are (pictures).
     DemoDocuments(TestOrgServer& server, FileReader read, FileReader readRaw);
+
+    // Writes the library's large files (an ≈80 MB PDF whose download shows progress) to disk now;
+    // otherwise each is written when it is first asked for. The demo program calls it at start.
+    void prepareLargeFiles();
 
     // The library as it now stands, for tests of the write flows.
     const QList<QJsonObject>& folders() const { return _folders; }
@@ -67,6 +75,10 @@ private:
     // viewOnly: the member may only view and download, whatever the file's own flags say.
     QJsonObject _listed(const QJsonObject& file, bool viewOnly = false) const;
     void _audit(const QString& kind, const QString& id, const QString& action);
+    // A large file's PDF as it is stored, written on first need: read from disk piece by piece while it
+    // is sent. None when the file is not a large one at that version (an uploaded version has its bytes).
+    std::optional<TestResponse> _largeAnswer(const QJsonObject& file, int versionNumber);
+    QString _largeFile(const QJsonObject& file);
     QString _newId(const QString& prefix);
 
     TestOrgServer& _server;

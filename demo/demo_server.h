@@ -64,6 +64,7 @@ public:
     ~DemoServer();
 
     TestOrgServer& server() { return *_server; }
+    DemoDocuments& documents() { return *_documents; }
     const QList<DemoUser>& users() const { return _users; }
     DemoNotifications& notifications() { return *_notifications; }
 

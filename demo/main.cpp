@@ -35,6 +35,8 @@ int main(int argc, char* argv[])
 
     try {
         quorvel::DemoServer demo(parser.value(dataOption), quint16(port));
+        // Before the address is announced: the large library file is there from the first request.
+        demo.documents().prepareLargeFiles();
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <array>
 
@@ -83,7 +84,7 @@ bool isLaunchableFileName(const QString& name)
     return false;
 }
 
-QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
+QString openedDocumentPath(const QString& fileName)
 {
     const QString folder = openedDocumentsFolder();
     if (!OwnerOnly::makeFolder(folder))
@@ -91,18 +92,29 @@ QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
     const QString name = cleanFileName(fileName);
     if (name.isEmpty() || name == "."_L1 || name == ".."_L1)
         throw RefusedFileOpenError(L10n::f(QString::fromLatin1(kNotAFileNameText), {name}), {});
+    return folder + u'/' + name;
+}
 
-    const QString path = folder + u'/' + name;
-    writeFile(path, bytes);
-    if (isLaunchableFileName(name)) {
+QCoro::Task<> openSavedDocument(QString path)
+{
+    const QFileInfo saved(path);
+    if (isLaunchableFileName(saved.fileName())) {
         throw RefusedFileOpenError(
-            L10n::f(QString::fromLatin1(kRunsProgramsText), {name, QDir::toNativeSeparators(folder)}), path);
+            L10n::f(QString::fromLatin1(kRunsProgramsText),
+                    {saved.fileName(), QDir::toNativeSeparators(saved.absolutePath())}),
+            path);
     }
-
     auto launcher = PlatformRegistry::instance().get<UrlLauncher>();
     if (!launcher)
         throw std::runtime_error("Opening files is not available on this system");
     co_await launcher->launchUrl(QUrl::fromLocalFile(path));
+}
+
+QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes)
+{
+    const QString path = openedDocumentPath(fileName);
+    writeFile(path, bytes);
+    co_await openSavedDocument(path);
 }
 
 QCoro::Task<> clearDownloads()

@@ -40,6 +40,12 @@ bool isLaunchableFileName(const QString& name);
 // is no file at all) but never opened. Whether the opened application succeeds is not looked at.
 QCoro::Task<> saveAndOpen(QString fileName, QByteArray bytes);
 
+// The two halves of saveAndOpen, for files written some other way (streamed as they download):
+// where `fileName` goes (the folder is made when missing; RefusedFileOpenError for a name that is no
+// file at all), and handing such a saved file to the desktop under the same refusal rule.
+QString openedDocumentPath(const QString& fileName);
+QCoro::Task<> openSavedDocument(QString path);
+
 // Deletes the opened-documents folder with everything in it. Never fails.
 QCoro::Task<> clearDownloads();
 

@@ -8,6 +8,7 @@
 #include "core/util/ordered_json.h"
 #include "core/util/path_seg.h"
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QUrl>
 
@@ -102,13 +103,13 @@ ServerCall<NoResult> jsonWrite(QString path, const JsonFields& body, const QStri
     return call;
 }
 
-MultipartField filePart(const QString& field, const QByteArray& bytes, const QString& fileName)
+MultipartField filePart(const QString& field, const QString& filePath, const QString& fileName)
 {
     static const QMimeDatabase mimes;
     const QMimeType type = mimes.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     const QByteArray contentType =
         type.isValid() && !type.isDefault() ? type.name().toUtf8() : "application/octet-stream"_ba;
-    return MultipartField::file(field, bytes, fileName, contentType);
+    return MultipartField::fileOnDisk(field, filePath, fileName, contentType);
 }
 
 QString messageOrNone(const std::optional<HttpResponse>& r)
@@ -217,7 +218,7 @@ QCoro::Task<DocContents> DocCenterRepository::contents(QString folderId)
     co_return co_await _http->call(call);
 }
 
-QCoro::Task<QByteArray> DocCenterRepository::download(QString url)
+QCoro::Task<QByteArray> DocCenterRepository::download(QString url, DocTransfer transfer)
 {
     const QString failure = u"Failed to download file"_s;
     // Only the web: a file's address from the server must not make the client read a local file or
@@ -229,6 +230,9 @@ QCoro::Task<QByteArray> DocCenterRepository::download(QString url)
         .path = url,
         .receiveTimeout = kFileTimeout,
         .answer = ResponseType::bytes,
+        .onProgress = transfer.onProgress,
+        .cancelToken = transfer.cancelToken,
+        .saveTo = transfer.saveTo,
         .success = Success::exactly200(AnswerBody::nonEmptyBytes),
         .failure = FailureText::fixed(failure),
         .read = [](const HttpResponse& r) { return r.bytes; },
@@ -236,13 +240,16 @@ QCoro::Task<QByteArray> DocCenterRepository::download(QString url)
     co_return co_await _http->call(call);
 }
 
-QCoro::Task<QByteArray> DocCenterRepository::downloadFileById(QString fileId)
+QCoro::Task<QByteArray> DocCenterRepository::downloadFileById(QString fileId, DocTransfer transfer)
 {
     const ServerCall<QByteArray> call{
         .path = centre(u"File/"_s + path::seg(fileId)),
         .query = {{u"original"_s, u"false"_s}},
         .receiveTimeout = kFileTimeout,
         .answer = ResponseType::bytes,
+        .onProgress = transfer.onProgress,
+        .cancelToken = transfer.cancelToken,
+        .saveTo = transfer.saveTo,
         .success = Success::exactly200(AnswerBody::nonEmptyBytes),
         .failure = FailureText::fixed(u"Download failed"_s),
         .read = [](const HttpResponse& r) { return r.bytes; },
@@ -411,7 +418,8 @@ QCoro::Task<QString> DocCenterRepository::createFolder(QString parentFolderId, Q
     co_return co_await _http->call(call);
 }
 
-QCoro::Task<QList<DocFile>> DocCenterRepository::upload(QString folderId, QString fileName, QByteArray bytes)
+QCoro::Task<QList<DocFile>> DocCenterRepository::upload(QString folderId, QString fileName, QString filePath,
+                                                        DocTransfer transfer)
 {
     ServerCall<QList<DocFile>> call =
         writeCall<QList<DocFile>>(centre(u"Upload"_s), u"upload the file"_s, [](const HttpResponse& r) {
@@ -420,23 +428,29 @@ QCoro::Task<QList<DocFile>> DocCenterRepository::upload(QString folderId, QStrin
             return json::objects(list, &DocFile::fromJson);
         });
     call.query = nonEmpty({{u"folderId"_s, folderId}});
-    call.multipart = QList<MultipartField>{filePart(u"files"_s, bytes, fileName)};
+    call.multipart = QList<MultipartField>{filePart(u"files"_s, filePath, fileName)};
     call.sendTimeout = kFileTimeout;
     call.receiveTimeout = kFileTimeout;
+    call.onProgress = transfer.onProgress;
+    call.cancelToken = transfer.cancelToken;
     co_return co_await _http->call(call);
 }
 
-QCoro::Task<> DocCenterRepository::replaceVersion(QString fileId, QString fileName, QByteArray bytes)
+QCoro::Task<> DocCenterRepository::replaceVersion(QString fileId, QString fileName, QString filePath,
+                                                  DocTransfer transfer)
 {
     ServerCall<NoResult> call = writeCall<NoResult>(centre(u"ReplaceVersion"_s), u"upload the new version"_s,
                                                     [](const HttpResponse&) { return NoResult{}; });
     call.query = {{u"fileId"_s, fileId}};
     call.multipart = QList<MultipartField>{MultipartField::text(u"fileId"_s, fileId),
-                                           filePart(u"file"_s, bytes, fileName)};
+                                           filePart(u"file"_s, filePath, fileName)};
     call.sendTimeout = kFileTimeout;
     call.receiveTimeout = kFileTimeout;
+    call.onProgress = transfer.onProgress;
+    call.cancelToken = transfer.cancelToken;
+    const qint64 size = QFileInfo(filePath).size();
     const Trace trace{.event = u"version.replace"_s,
-                      .detail = u"file=%1 name=%2 bytes=%3"_s.arg(fileId, fileName).arg(bytes.size()),
+                      .detail = u"file=%1 name=%2 bytes=%3"_s.arg(fileId, fileName).arg(size),
                       .fine = is200or204};
     co_await traced(_http, call, trace);
 }

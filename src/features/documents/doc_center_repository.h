@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
+#include "core/network/http/http_types.h"
 #include "features/documents/active_user.h"
 #include "features/documents/doc_acl.h"
 #include "features/documents/doc_audit.h"
@@ -28,6 +29,24 @@ public:
     using ServerRefusal::ServerRefusal;
 };
 
+// How a file transfer is followed and stopped; for a download also the file its body is written to as
+// it arrives (the bytes handed back are then empty). A class, not an aggregate: g++ 12 copies
+// aggregates wrongly in and out of coroutines.
+class DocTransfer {
+public:
+    DocTransfer() = default;
+    DocTransfer(TransferProgress onProgress, std::shared_ptr<CancelToken> cancelToken, QString saveTo = {})
+        : onProgress(std::move(onProgress))
+        , cancelToken(std::move(cancelToken))
+        , saveTo(std::move(saveTo))
+    {
+    }
+
+    TransferProgress onProgress;
+    std::shared_ptr<CancelToken> cancelToken;
+    QString saveTo;
+};
+
 // The one client of the organisation's document library. It keeps nothing between calls: each
 // operation is one ServerCall whose answer becomes records or a ServerRefusal with the text a screen
 // shows (in English, as the repository words it). Failures of the shared client itself (no connection,
@@ -44,8 +63,8 @@ public:
     // One level of the library; the root for an empty folder id.
     QCoro::Task<DocContents> contents(QString folderId = {});
     // A file's own address (`DocFile::url`); relative addresses are taken against the server's address.
-    QCoro::Task<QByteArray> download(QString url);
-    QCoro::Task<QByteArray> downloadFileById(QString fileId);
+    QCoro::Task<QByteArray> download(QString url, DocTransfer transfer = {});
+    QCoro::Task<QByteArray> downloadFileById(QString fileId, DocTransfer transfer = {});
     // A file (or a version, by its id) as the server shows it: a PDF for office types, the file
     // itself for PDF, text and images.
     QCoro::Task<QByteArray> preview(QString id);
@@ -70,9 +89,11 @@ public:
     // The new folder's id, or empty when the answer names none.
     QCoro::Task<QString> createFolder(QString parentFolderId, QString name,
                                       std::optional<QString> companyId = std::nullopt);
-    // The files the server created.
-    QCoro::Task<QList<DocFile>> upload(QString folderId, QString fileName, QByteArray bytes);
-    QCoro::Task<> replaceVersion(QString fileId, QString fileName, QByteArray bytes);
+    // The files the server created. The file at `filePath` is read while it is sent, under `fileName`.
+    QCoro::Task<QList<DocFile>> upload(QString folderId, QString fileName, QString filePath,
+                                       DocTransfer transfer = {});
+    QCoro::Task<> replaceVersion(QString fileId, QString fileName, QString filePath,
+                                 DocTransfer transfer = {});
     QCoro::Task<> restoreVersion(QString versionId);
     // Also changes the level of a user who already holds a grant on the item.
     QCoro::Task<> grantPermission(QString scopeKind, QString scopeId, QString userId, QString level);

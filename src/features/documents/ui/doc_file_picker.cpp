@@ -28,7 +28,8 @@ class FileDialogDocFilePicker : public DocFilePicker {
 public:
     QCoro::Task<std::optional<PickedFile>> pickDocument(QWidget* context, QStringList extensions) override
     {
-        co_return co_await pickOneFile(documentDialog(context, extensions));
+        // Left on disk: an upload reads the file while it sends it.
+        co_return co_await pickOneFile(documentDialog(context, extensions), false);
     }
 };
 

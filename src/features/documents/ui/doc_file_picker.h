@@ -14,8 +14,8 @@ class QWidget;
 namespace quorvel {
 
 // The platform's picker for one document, limited to the given extensions (lower case, no dots).
-// Throws when it cannot be opened; gives none when the user cancels. The picked file carries no bytes
-// when it could not be read.
+// Throws when it cannot be opened; gives none when the user cancels. The picked file is left on disk:
+// it carries its path, not its bytes.
 class DocFilePicker {
 public:
     virtual ~DocFilePicker() = default;

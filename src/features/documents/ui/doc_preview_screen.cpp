@@ -16,6 +16,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/resilient_pdf_view.h"
 #include "features/documents/documents_providers.h"
+#include "features/documents/ui/doc_download.h"
 #include "features/documents/ui/zoomable_image.h"
 
 #include <QGridLayout>
@@ -337,15 +338,19 @@ QCoro::Task<> DocPreviewScreen::_downloadOriginal()
     const QPointer<DocPreviewScreen> self(this);
     const std::shared_ptr<DocCenterRepository> repository = _repository;
     const QString id = _fileId;
+    const QString name = _name;
     const QString fileName = _saveName(_name, _ext);
+    const QString noUrl;
     _busy = true;
     _showBusy();
     std::optional<QString> failure;
     try {
-        const QByteArray bytes = co_await repository->downloadFileById(id);
-        co_await saveAndOpen(fileName, bytes);
+        co_await downloadAndOpen(repository, noUrl, id, name, fileName, this);
     } catch (...) {
-        failure = userErrorMessage(std::current_exception());
+        if (isCancelledTransfer(std::current_exception()))
+            failure = L10n::t(u"Download cancelled"_s);
+        else
+            failure = userErrorMessage(std::current_exception());
     }
     if (!self)
         co_return;

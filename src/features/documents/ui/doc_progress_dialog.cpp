@@ -1,10 +1,16 @@
 #include "features/documents/ui/doc_progress_dialog.h"
 
+#include "core/l10n/l10n.h"
+#include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -19,14 +25,28 @@ DocProgressDialog::DocProgressDialog(const QString& message, QWidget* parent)
     setStyleSheet(u"#docProgressDialog { background: %1; border-radius: 16px; }"_s.arg(
         KitPalette::theme().dialogBackground.name()));
     setFixedWidth(kWidth);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 20, 24, 20);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(8);
+    auto* row = new QHBoxLayout;
     row->setSpacing(16);
     row->addWidget(new ProgressSpinner(22, this), 0, Qt::AlignVCenter);
     _phase = new KitText(
         message, {.pixelSize = 14}, [] { return KitPalette::current().title; }, this);
     _phase->setObjectName(u"progressPhase"_s);
     row->addWidget(_phase, 1, Qt::AlignVCenter);
+    _percent = new KitText(
+        QString(), {.pixelSize = 14, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
+        this);
+    _percent->setObjectName(u"progressPercent"_s);
+    _percent->hide();
+    row->addWidget(_percent, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    _cancel = KitButton::text(L10n::t(u"Cancel"_s), this);
+    _cancel->setObjectName(u"progressCancel"_s);
+    _cancel->hide();
+    column->addWidget(_cancel, 0, Qt::AlignTrailing);
+    connect(_cancel, &QPushButton::clicked, this, &DocProgressDialog::cancelRequested);
 }
 
 void DocProgressDialog::setPhase(const QString& phase)
@@ -37,6 +57,29 @@ void DocProgressDialog::setPhase(const QString& phase)
 QString DocProgressDialog::phase() const
 {
     return _phase->text();
+}
+
+void DocProgressDialog::setProgress(qint64 done, qint64 total)
+{
+    if (total <= 0) {
+        _percent->hide();
+        return;
+    }
+    const qint64 percent = std::clamp<qint64>(done * 100 / total, 0, 100);
+    _percent->setText(L10n::f(u"{0}%"_s, {QString::number(percent)}));
+    _percent->show();
+}
+
+QString DocProgressDialog::percent() const
+{
+    return _percent->isHidden() ? QString() : _percent->text();
+}
+
+void DocProgressDialog::setCancellable(bool cancellable)
+{
+    _cancel->setVisible(cancellable);
+    if (!cancellable)
+        _percent->hide();
 }
 
 } // namespace quorvel

@@ -29,6 +29,7 @@
 #include "features/documents/documents_providers.h"
 #include "features/documents/ui/busy_layer.h"
 #include "features/documents/ui/doc_audit_screen.h"
+#include "features/documents/ui/doc_download.h"
 #include "features/documents/ui/doc_file_picker.h"
 #include "features/documents/ui/doc_folder_picker_screen.h"
 #include "features/documents/ui/doc_library_view.h"
@@ -42,6 +43,7 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/workspaces/workspaces_providers.h"
 
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -499,19 +501,20 @@ QCoro::Task<> DocumentCenterScreen::_download(DocFile file)
     showMessage(L10n::f(u"Downloading {0}..."_s, {file.name}));
     // The extension is added unless the name already ends with "." and it, as the row's title does.
     const QString saveName = fileNameWithExt(file.name, file.ext());
+    const QString url = file.url;
+    const QString id = file.id;
+    const QString name = file.name;
     std::optional<QString> failure;
     try {
-        QByteArray bytes;
-        if (!file.url.isEmpty())
-            bytes = co_await repository->download(file.url);
-        else
-            bytes = co_await repository->downloadFileById(file.id);
-        co_await saveAndOpen(saveName, bytes);
+        co_await downloadAndOpen(repository, url, id, name, saveName, this);
     } catch (const RefusedFileOpenError& refused) {
         // Saved but never run: the member reads why it did not open.
         failure = refused.message();
     } catch (...) {
-        failure = L10n::f(u"Download failed: {0}"_s, {userErrorMessage(std::current_exception())});
+        if (isCancelledTransfer(std::current_exception()))
+            failure = L10n::t(u"Download cancelled"_s);
+        else
+            failure = L10n::f(u"Download failed: {0}"_s, {userErrorMessage(std::current_exception())});
     }
     if (failure && self)
         showMessage(*failure);
@@ -849,6 +852,15 @@ QCoro::Task<> DocumentCenterScreen::_newFolderWithDestination(std::optional<QStr
     co_await _run(change, success);
 }
 
+namespace {
+// The picked file is sent from disk: it must be there, readable and not empty.
+bool isReadableFile(const PickedFile& picked)
+{
+    QFile file(picked.path);
+    return !picked.path.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() > 0;
+}
+} // namespace
+
 QCoro::Task<std::optional<PickedFile>> DocumentCenterScreen::_pickFile()
 {
     const QPointer<DocumentCenterScreen> self(this);
@@ -864,7 +876,7 @@ QCoro::Task<std::optional<PickedFile>> DocumentCenterScreen::_pickFile()
     }
     if (!picked)
         co_return std::nullopt;
-    if (!picked->bytes || picked->bytes->isEmpty()) {
+    if (!isReadableFile(*picked)) {
         if (self)
             showMessage(L10n::t(u"Could not read the file."_s));
         co_return std::nullopt;
@@ -887,16 +899,19 @@ QCoro::Task<> DocumentCenterScreen::_upload()
     const ProviderScope::Weak scope = _scope.weak();
     const QString folderId = _folderId;
     const QString name = picked->name;
-    const QByteArray bytes = *picked->bytes;
+    const QString path = picked->path;
     QPointer<DocProgressDialog> dialog = new DocProgressDialog(L10n::t(u"Uploading…"_s), this);
+    const DocTransfer transfer = transferShownIn(dialog);
     dialog->open();
     std::optional<QString> failure;
     try {
-        const QList<DocFile> files = co_await repository->upload(folderId, name, bytes);
+        const QList<DocFile> files = co_await repository->upload(folderId, name, path, transfer);
         scope.invalidate(docContentsProvider(folderId));
         if (ext != "pdf"_L1 && !files.isEmpty()) {
-            if (dialog)
+            if (dialog) {
+                dialog->setCancellable(false);
                 dialog->setPhase(L10n::t(u"Converting to PDF…"_s));
+            }
             // The server makes the PDF on the first preview; only the wait matters, not the bytes.
             try {
                 const QString firstId = files.first().id;
@@ -905,7 +920,13 @@ QCoro::Task<> DocumentCenterScreen::_upload()
             }
         }
     } catch (...) {
-        failure = userErrorMessage(std::current_exception());
+        if (isCancelledTransfer(std::current_exception())) {
+            failure = L10n::t(u"Upload cancelled"_s);
+            // The server may have kept an upload whose last bytes had already gone.
+            scope.invalidate(docContentsProvider(folderId));
+        } else {
+            failure = userErrorMessage(std::current_exception());
+        }
     }
     // Closed once, whether or not the page is still shown: the dialog would otherwise stay over the
     // window with nothing left to close it.
@@ -925,9 +946,9 @@ QCoro::Task<> DocumentCenterScreen::_newVersion(DocFile file)
     const std::shared_ptr<DocCenterRepository> repository = _repository;
     const QString id = file.id;
     const QString name = picked->name;
-    const QByteArray bytes = *picked->bytes;
-    const std::function<QCoro::Task<>()> change = [repository, id, name, bytes] {
-        return repository->replaceVersion(id, name, bytes);
+    const QString path = picked->path;
+    const std::function<QCoro::Task<>()> change = [repository, id, name, path] {
+        return repository->replaceVersion(id, name, path);
     };
     const QString success = L10n::t(u"New version uploaded"_s);
     co_await _run(change, success);

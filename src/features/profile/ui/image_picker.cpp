@@ -37,7 +37,7 @@ public:
 
 } // namespace
 
-QCoro::Task<std::optional<PickedFile>> pickOneFile(QFileDialog* opened)
+QCoro::Task<std::optional<PickedFile>> pickOneFile(QFileDialog* opened, bool readBytes)
 {
     QPointer<QFileDialog> dialog = opened;
     dialog->open();
@@ -50,6 +50,9 @@ QCoro::Task<std::optional<PickedFile>> pickOneFile(QFileDialog* opened)
         co_return std::nullopt;
     PickedFile picked;
     picked.name = QFileInfo(files.first()).fileName();
+    picked.path = files.first();
+    if (!readBytes)
+        co_return picked;
     QFile file(files.first());
     if (file.open(QIODevice::ReadOnly))
         picked.bytes = file.readAll();

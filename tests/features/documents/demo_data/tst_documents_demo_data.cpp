@@ -6,6 +6,8 @@
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -26,6 +28,16 @@ QStringList names(const DocContents& c)
     QStringList out = collect(c.folders, [](const DocFolder& f) { return u"["_s + f.name + u"]"_s; });
     out += collect(c.files, [](const DocFile& f) { return f.name; });
     return out;
+}
+
+// Uploads are sent from disk.
+QString fileToUpload(const QString& name, const QByteArray& bytes)
+{
+    static QTemporaryDir folder;
+    QFile file(folder.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(file.fileName()));
+    return file.fileName();
 }
 
 } // namespace
@@ -147,8 +159,8 @@ void DocumentsDemoDataTest::writesChangeTheTree()
     testing::waitTask(_repo->deleteFolder(made));
     QVERIFY(!names(testing::waitTask(_repo->contents())).contains(u"[Forecasts 2027]"_s));
 
-    const QList<DocFile> uploaded =
-        testing::waitTask(_repo->upload(u"fo-audit"_s, u"Findings.txt"_s, "Three findings."_ba));
+    const QList<DocFile> uploaded = testing::waitTask(_repo->upload(
+        u"fo-audit"_s, u"Findings.txt"_s, fileToUpload(u"Findings.txt"_s, "Three findings."_ba)));
     QCOMPARE(uploaded.size(), 1);
     QCOMPARE(testing::waitTask(_repo->preview(uploaded.first().id)), "Three findings."_ba);
     QVERIFY(names(testing::waitTask(_repo->contents(u"fo-audit"_s))).contains(u"Findings"_s));
@@ -157,7 +169,8 @@ void DocumentsDemoDataTest::writesChangeTheTree()
 void DocumentsDemoDataTest::versionsAndAccessChange()
 {
     const QString file = u"fi-dec-pack"_s;
-    testing::waitTask(_repo->replaceVersion(file, u"pack.pdf"_s, "%PDF-1.7 new"_ba));
+    testing::waitTask(
+        _repo->replaceVersion(file, u"pack.pdf"_s, fileToUpload(u"pack.pdf"_s, "%PDF-1.7 new"_ba)));
     QList<DocVersion> versions = testing::waitTask(_repo->versions(file));
     QCOMPARE(versions.first().versionNumber, 4);
     QVERIFY(versions.first().isCurrent);

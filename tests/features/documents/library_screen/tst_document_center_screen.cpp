@@ -37,9 +37,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -74,19 +76,28 @@ QByteArray demoFile(const QString& name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Gives the file the test lines up, or fails as the desktop's picker can.
+// Gives the file the test lines up, or fails as the desktop's picker can. Like the desktop's, it leaves
+// the file on disk: the bytes lined up are written to a file whose path it gives.
 class ScriptedPicker : public DocFilePicker {
 public:
     std::optional<PickedFile> next;
     bool fail = false;
     QStringList askedFor;
+    QTemporaryDir folder;
 
     QCoro::Task<std::optional<PickedFile>> pickDocument(QWidget*, QStringList extensions) override
     {
         askedFor = extensions;
         if (fail)
             throw std::runtime_error("no file dialog here");
-        co_return next;
+        if (!next)
+            co_return std::nullopt;
+        const QString path = folder.filePath(u"picked-"_s + next->name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(next->bytes.value_or(QByteArray()));
+        file.close();
+        co_return PickedFile(next->name, std::nullopt, path);
     }
 };
 
@@ -238,6 +249,8 @@ private Q_SLOTS:
     void uploadRefusalsAndPickerMessages_data();
     void uploadRefusalsAndPickerMessages();
     void newVersionMayChangeTheType();
+    void transfersShowPercentAndCancel_data();
+    void transfersShowPercentAndCancel();
     void screenshots_data() { addAppearanceRows(); }
     void screenshots();
 };
@@ -827,6 +840,80 @@ void DocumentCenterScreenTest::newVersionMayChangeTheType()
     QTRY_VERIFY(!page->isBusy());
 }
 
+void DocumentCenterScreenTest::transfersShowPercentAndCancel_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("download arrives whole") << u"download"_s << false;
+    QTest::newRow("download cancelled halfway") << u"download"_s << true;
+    QTest::newRow("upload cancelled") << u"upload"_s << true;
+}
+
+void DocumentCenterScreenTest::transfersShowPercentAndCancel()
+{
+    QFETCH(QString, transfer);
+    QFETCH(bool, cancel);
+    constexpr qint64 kSize = 8 * 1024 * 1024;
+    Harness h(QList<CompanyBranding>{});
+    h.server().route("GET", u"/DocumentCenter/File/{id}"_s, [cancel](const RecordedRequest&) {
+        TestResponse answer = TestResponse::streamed(
+            kSize, [](qint64, qint64 length) { return QByteArray(length, 'p'); }, "application/pdf");
+        return cancel ? answer.heldAt(kSize / 2) : answer;
+    });
+    h.picker->next = PickedFile(u"Minutes.pdf"_s, QByteArray(1024 * 1024, 'm'));
+    DocumentCenterScreen* page = h.open(u"fo-audit"_s);
+    const int before = h.listings();
+    DocFile file;
+    file.id = u"f-big"_s;
+    file.name = u"Big pack"_s;
+    file.extension = u"pdf"_s;
+    bool done = false;
+    if (transfer == "download"_L1) {
+        spawn([](DocumentCenterScreen* p, DocFile f, bool* finished) -> QCoro::Task<> {
+            co_await p->_download(f);
+            *finished = true;
+        }(page, file, &done));
+    } else {
+        spawn([](DocumentCenterScreen* p, bool* finished) -> QCoro::Task<> {
+            co_await p->_upload();
+            *finished = true;
+        }(page, &done));
+    }
+    DocProgressDialog* dialog = nullptr;
+    QTRY_VERIFY(done || (dialog = openDialog<DocProgressDialog>()));
+    if (cancel) {
+        QVERIFY(dialog);
+        auto* button = dialog->findChild<QPushButton*>(u"progressCancel"_s);
+        QVERIFY(button && button->isVisible());
+        if (transfer == "download"_L1) {
+            QCOMPARE(dialog->phase(), u"Downloading Big pack..."_s);
+            QTRY_COMPARE(dialog->percent(), u"50%"_s);
+        }
+        button->click();
+    }
+    QTRY_VERIFY(done);
+    QTRY_VERIFY(!openDialog<DocProgressDialog>());
+    const QString saved = QDir(openedDocumentsFolder()).filePath(u"Big pack.pdf"_s);
+    if (!cancel) {
+        QCOMPARE(QFileInfo(saved).size(), kSize);
+        QCOMPARE(h.launcher->opened.size(), 1);
+        QFile::remove(saved);
+        return;
+    }
+    QVERIFY(h.launcher->opened.isEmpty());
+    // Nothing is left of the cancelled transfer, not even a partial copy.
+    const QStringList left =
+        QDir(openedDocumentsFolder()).entryList({u"Big pack*"_s}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left, QStringList{});
+    if (transfer == "download"_L1) {
+        QCOMPARE(h.message(), u"Download cancelled"_s);
+    } else {
+        QCOMPARE(h.message(), u"Upload cancelled"_s);
+        // The server may have kept the file: the listing is loaded again.
+        QTRY_VERIFY(h.listings() > before);
+    }
+}
+
 void DocumentCenterScreenTest::screenshots()
 {
     QFETCH(bool, dark);
@@ -867,6 +954,10 @@ void DocumentCenterScreenTest::screenshots()
     auto* progress = new DocProgressDialog(L10n::t(u"Converting to PDF…"_s), &h.window);
     progress->open();
     shoot(u"doc_library_progress_converting"_s);
+    progress->setPhase(L10n::t(u"Uploading…"_s));
+    progress->setCancellable(true);
+    progress->setProgress(42, 100);
+    shoot(u"doc_library_progress_percent"_s);
     progress->done(0);
     delete progress;
 }

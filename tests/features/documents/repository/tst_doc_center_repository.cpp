@@ -9,7 +9,9 @@
 #include "request_recorder.h"
 #include "task_wait.h"
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,28 @@ template <class T, class F> QString joined(const QList<T>& list, F field)
     return out.join(u',');
 }
 
+// Uploads are sent from disk; downloads may be written to a file. Both live in one folder of the run.
+QString transferPath(const QString& name)
+{
+    static QTemporaryDir folder;
+    return folder.filePath(name);
+}
+
+QString fileToUpload(const QString& name, const QByteArray& bytes)
+{
+    const QString path = transferPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString savedText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : u"(no file)"_s;
+}
+
 // Calls one operation with fixed arguments and describes its result in one line.
 QCoro::Task<QString> perform(DocCenterRepository* repo, QString op, QString downloadUrl)
 {
@@ -46,6 +70,17 @@ QCoro::Task<QString> perform(DocCenterRepository* repo, QString op, QString down
         co_return u"bytes="_s + QString::fromUtf8(co_await repo->download(downloadUrl));
     if (op == "downloadFileById"_L1)
         co_return u"bytes="_s + QString::fromUtf8(co_await repo->downloadFileById(kFileId));
+    if (op == "downloadToFile"_L1 || op == "fileByIdToFile"_L1) {
+        const QString path = transferPath(u"saved.pdf"_s);
+        QFile::remove(path);
+        const DocTransfer transfer({}, {}, path);
+        QByteArray kept;
+        if (op == "downloadToFile"_L1)
+            kept = co_await repo->download(downloadUrl, transfer);
+        else
+            kept = co_await repo->downloadFileById(kFileId, transfer);
+        co_return u"file=%1 kept=%2"_s.arg(savedText(path)).arg(kept.size());
+    }
     if (op == "preview"_L1)
         co_return u"bytes="_s + QString::fromUtf8(co_await repo->preview(kFileId));
     if (op == "versions"_L1)
@@ -83,13 +118,16 @@ QCoro::Task<QString> perform(DocCenterRepository* repo, QString op, QString down
     else if (op == "createFolderAtRoot"_L1)
         co_return u"id="_s +
             co_await repo->createFolder(QString(), u"Q3"_s, u"00000000-0000-0000-0000-000000000000"_s);
-    else if (op == "upload"_L1)
-        co_return ids(co_await repo->upload(u"fo 1"_s, u"Board pack.PDF"_s, "%PDF-1.7"_ba));
-    else if (op == "uploadToRoot"_L1)
-        co_return ids(co_await repo->upload(QString(), u"notes"_s, "plain"_ba));
-    else if (op == "replaceVersion"_L1)
-        co_await repo->replaceVersion(kFileId, u"budget.xlsx"_s, "PK.."_ba);
-    else if (op == "restoreVersion"_L1)
+    else if (op == "upload"_L1) {
+        const QString path = fileToUpload(u"pack.pdf"_s, "%PDF-1.7"_ba);
+        co_return ids(co_await repo->upload(u"fo 1"_s, u"Board pack.PDF"_s, path));
+    } else if (op == "uploadToRoot"_L1) {
+        const QString path = fileToUpload(u"notes"_s, "plain"_ba);
+        co_return ids(co_await repo->upload(QString(), u"notes"_s, path));
+    } else if (op == "replaceVersion"_L1) {
+        const QString path = fileToUpload(u"budget.xlsx"_s, "PK.."_ba);
+        co_await repo->replaceVersion(kFileId, u"budget.xlsx"_s, path);
+    } else if (op == "restoreVersion"_L1)
         co_await repo->restoreVersion(u"v 3"_s);
     else if (op == "grantPermission"_L1)
         co_await repo->grantPermission(u"Folder"_s, u"fo 1"_s, u"u-7"_s, u"Edit"_s);
@@ -112,6 +150,8 @@ Endpoint endpointOf(const QString& op)
         {u"contentsRoot"_s, {"GET", u"/DocumentCenter/Contents"_s}},
         {u"download"_s, {"GET", u"/files/{name}"_s}},
         {u"downloadFileById"_s, {"GET", u"/DocumentCenter/File/{id}"_s}},
+        {u"downloadToFile"_s, {"GET", u"/files/{name}"_s}},
+        {u"fileByIdToFile"_s, {"GET", u"/DocumentCenter/File/{id}"_s}},
         {u"preview"_s, {"GET", u"/DocumentCenter/Preview/{id}"_s}},
         {u"versions"_s, {"GET", u"/DocumentCenter/Versions/{id}"_s}},
         {u"permissions"_s, {"GET", u"/DocumentCenter/Permissions/{kind}/{id}"_s}},
@@ -254,6 +294,16 @@ void DocCenterRepositoryTest::outcomes_data()
     QTest::newRow("download 404") << u"download"_s << 404 << "text:gone"_ba
                                   << u"error: Failed to download file (404)."_s;
     QTest::newRow("file by id") << u"downloadFileById"_s << 200 << "bytes:PK"_ba << u"bytes=PK"_s;
+    QTest::newRow("download to a file")
+        << u"downloadToFile"_s << 200 << "bytes:%PDF-1.7"_ba << u"file=%PDF-1.7 kept=0"_s;
+    QTest::newRow("download to a file 404")
+        << u"downloadToFile"_s << 404 << "text:gone"_ba << u"error: Failed to download file (404)."_s;
+    QTest::newRow("download to a file empty")
+        << u"downloadToFile"_s << 200 << QByteArray() << u"error: Failed to download file (200)."_s;
+    QTest::newRow("file by id to a file")
+        << u"fileByIdToFile"_s << 200 << "bytes:PK"_ba << u"file=PK kept=0"_s;
+    QTest::newRow("file by id to a file 403")
+        << u"fileByIdToFile"_s << 403 << QByteArray() << u"error: Download failed (403)."_s;
     QTest::newRow("file by id 403") << u"downloadFileById"_s << 403 << R"({"message":"x"})"_ba
                                     << u"error: Download failed (403)."_s;
     QTest::newRow("preview") << u"preview"_s << 200 << "bytes:%PDF-1.4"_ba << u"bytes=%PDF-1.4"_s;
@@ -350,6 +400,9 @@ void DocCenterRepositoryTest::outcomes()
     _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return answer(status, body); });
     QCOMPARE(_outcome(op), expected);
     QCOMPARE(_server->requests(e.method, e.pattern).size(), 1); // no operation retries
+    // A download to a file that fails leaves no file behind.
+    if (op.endsWith("ToFile"_L1) && expected.startsWith("error"_L1))
+        QVERIFY(!QFile::exists(transferPath(u"saved.pdf"_s)));
 }
 
 void DocCenterRepositoryTest::requests_data()
