@@ -156,6 +156,8 @@ public:
     }
 
     const QString& failure() const { return _failure; }
+    // Bytes of the body taken so far, wherever they went.
+    qint64 taken() const { return _file ? _written : _memory.size(); }
 
     // Hands the body over to the answer: the file is put in place, or the bytes are moved.
     void finish(HttpResponse& response)
@@ -355,20 +357,28 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     BodySink received(raw, request);
     const QMetaObject::Connection onHeaders = QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
                                                                [&received] { received.headersArrived(); });
+    // An answer's progress is counted here, as its bytes are taken: Qt reports download progress at
+    // most every so often, so a transfer that stalls would keep showing a figure from before.
+    const TransferProgress answerProgress = hasBody ? TransferProgress() : request.onProgress;
     const QMetaObject::Connection onData = QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
-        if (!received.take())
+        if (!received.take()) {
             stopWith(Stop::saveFailed);
+            return;
+        }
+        if (answerProgress) {
+            const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            answerProgress(received.taken(), announced > 0 ? announced : -1);
+        }
     });
     QMetaObject::Connection onProgress;
-    if (request.onProgress) {
+    if (request.onProgress && hasBody) {
         const TransferProgress report = request.onProgress;
-        const auto forward = [report](qint64 done, qint64 total) {
-            // Qt reports 0 of 0 once a transfer has nothing (more) to move.
-            if (done > 0 || total > 0)
-                report(done, total);
-        };
-        onProgress = hasBody ? QObject::connect(raw, &QNetworkReply::uploadProgress, raw, forward)
-                             : QObject::connect(raw, &QNetworkReply::downloadProgress, raw, forward);
+        // Qt reports 0 of 0 once a transfer has nothing (more) to move.
+        onProgress =
+            QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [report](qint64 done, qint64 total) {
+                if (done > 0 || total > 0)
+                    report(done, total);
+            });
     }
     if (timeouts.connect.count() > 0)
         connectTimer->start(timeouts.connect);
@@ -442,8 +452,12 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     HttpResponse response;
     response.status = statusAttribute.toInt();
     response.headers = raw->rawHeaderPairs();
-    if (received.take())
+    if (received.take()) {
+        // The last bytes may come with the end of the transfer rather than before it.
+        if (answerProgress && received.taken() > 0)
+            answerProgress(received.taken(), received.taken());
         received.finish(response);
+    }
     if (!received.failure().isEmpty())
         throw HttpClientException(
             HttpErrorKind::unknown, request,

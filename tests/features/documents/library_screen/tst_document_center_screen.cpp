@@ -953,11 +953,16 @@ void DocumentCenterScreenTest::screenshots()
     shoot(u"doc_library_empty_or_single"_s);
     auto* progress = new DocProgressDialog(L10n::t(u"Converting to PDF…"_s), &h.window);
     progress->open();
-    shoot(u"doc_library_progress_converting"_s);
+    // The dialog is a window of its own: it is shot by itself.
+    const auto shootDialog = [&](const QString& name) {
+        QTest::qWait(120);
+        QVERIFY(progress->grab().save(screenshotPath(name + u"_"_s + appearanceName(dark, arabic))));
+    };
+    shootDialog(u"doc_library_progress_converting"_s);
     progress->setPhase(L10n::t(u"Uploading…"_s));
     progress->setCancellable(true);
     progress->setProgress(42, 100);
-    shoot(u"doc_library_progress_percent"_s);
+    shootDialog(u"doc_library_progress_percent"_s);
     progress->done(0);
     delete progress;
 }
