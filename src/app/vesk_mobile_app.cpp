@@ -276,6 +276,8 @@ void VeskMobileApp::_bindErrorReporter()
 void VeskMobileApp::_onSession(const AsyncValue<AuthState>& session)
 {
     // Never inside the notification that brought the change; each change gets its own step, in order.
+    // A step waiting for its turn counts as under way already.
+    ++_stepsRunning;
     QTimer::singleShot(0, this, [this, session] { spawn(_sessionStep(session)); });
 }
 
@@ -283,7 +285,6 @@ QCoro::Task<> VeskMobileApp::_sessionStep(AsyncValue<AuthState> session)
 {
     const quint64 generation = ++_sessionGeneration;
     const std::weak_ptr<bool> mounted = _mounted;
-    ++_stepsRunning;
     struct Done {
         VeskMobileApp* app;
         std::weak_ptr<bool> mounted;
