@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -146,10 +147,13 @@ void NotifBell::open()
         return;
     auto* page = new NotificationsScreen(_scope);
     ProviderScope* scope = &_scope;
-    // The count and the list are fetched again once the page has gone.
-    connect(page, &QObject::destroyed, this, [scope] {
-        scope->invalidate(unreadCountProvider);
-        scope->invalidate(notificationsProvider);
+    // The count and the list are fetched again once the page has gone: on the next turn, because the
+    // page watches both and must not hear of the change while it is being destroyed.
+    connect(page, &QObject::destroyed, this, [this, scope] {
+        QTimer::singleShot(0, this, [scope] {
+            scope->invalidate(unreadCountProvider);
+            scope->invalidate(notificationsProvider);
+        });
     });
     navigator->push(page);
 }

@@ -235,8 +235,12 @@ QCoro::Task<> NewChatScreen::start()
 void NewChatScreen::_rebuild()
 {
     _page->setTitle(title());
+    // The start button is rebuilt from its own click: it goes once its signal has returned.
     while (QLayoutItem* item = _actionRow->takeAt(0)) {
-        delete item->widget();
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
         delete item;
     }
     if (!_selected.isEmpty()) {

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(h.message(), u"Could not start the conversation."_s);
         QCOMPARE(h.screen->selected().size(), 1);
         QVERIFY(!h.screen->isStarting());
-        QVERIFY(h.shown(u"newChatStart"_s));
+        QTRY_VERIFY(h.shown(u"newChatStart"_s));
     }
 
     void searchesAsTyped()
