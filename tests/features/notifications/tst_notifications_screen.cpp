@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(h.shownIds(), QStringList());
         if (refuse.isEmpty()) {
             QTRY_VERIFY(!h.button(u"markAllReadButton"_s));
-            QCOMPARE(h.screen->tabs()->segment(u"unread"_s)->text(), u"Unread"_s);
+            QTRY_COMPARE(h.screen->tabs()->segment(u"unread"_s)->text(), u"Unread"_s);
         }
     }
 

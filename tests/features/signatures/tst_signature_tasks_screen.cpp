@@ -629,7 +629,10 @@ void SignatureTasksScreenTest::inboxCards()
         dialogTexts.append(text->text());
     QVERIFY(dialogTexts.contains(
         u"Keep the signer’s signature on “Resolution r2.pdf” as it is and dismiss the re-open request."_s));
+    const QPointer<FieldsDialog> cancelled(dialog);
     dialog->cancelButton()->click();
+    // The screen has heard the answer once it has let the dialog go.
+    QTRY_VERIFY(!cancelled);
     QTRY_VERIFY(!h.inbox->isBusy());
     QVERIFY(h.desk.decideBodies.isEmpty());
     // Opening the pack: the whole pack, not sign-only; coming back reloads.
@@ -697,8 +700,9 @@ void SignatureTasksScreenTest::screenshots()
         QTRY_VERIFY((dialog = shown<FieldsDialog>(u"decideReopenDialog"_s)) != nullptr);
         QTest::qWait(30);
         QVERIFY(dialog->grab().save(screenshotPath(u"signature_reopen_decide_"_s + look)));
+        const QPointer<FieldsDialog> cancelled(dialog);
         dialog->cancelButton()->click();
-        QTRY_VERIFY(!shown<FieldsDialog>());
+        QTRY_VERIFY(!cancelled);
     }
 }
 

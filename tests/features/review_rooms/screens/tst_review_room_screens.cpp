@@ -428,6 +428,7 @@ void ReviewRoomScreensTest::signOffRoom()
     // Never asks about leaving.
     page->toggleDoc(documentOf(page, 0));
     QVERIFY(!page->isDirty());
+    QTRY_VERIFY(h.button(u"decision_Rejected"_s));
     h.click(u"decision_Rejected"_s);
     QTRY_VERIFY(Harness::dialog<ChoiceDialog>(u"submitDecisionDialog"_s));
     Harness::answer(u"submitDecisionDialog"_s, u"submit"_s);
