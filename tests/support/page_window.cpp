@@ -81,10 +81,9 @@ QStringList PageWindow::texts(const QString& name) const
 
 void PageWindow::click(const QString& name) const
 {
-    QPushButton* b = button(name);
-    QVERIFY2(b, qPrintable(name));
-    QVERIFY2(b->isEnabled(), qPrintable(name));
-    b->click();
+    // A button added to a shown page is shown on the next turn of the event loop.
+    QTRY_VERIFY2(button(name) && button(name)->isEnabled(), qPrintable(name));
+    button(name)->click();
 }
 
 void PageWindow::settle()

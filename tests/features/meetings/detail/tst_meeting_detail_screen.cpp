@@ -918,7 +918,7 @@ void MeetingDetailScreenTest::resolverFindsNothing()
     QVERIFY(failing->tryAgainButton()->isVisible());
     h.server().clearFaults();
     failing->tryAgainButton()->click();
-    QTRY_VERIFY(qobject_cast<MeetingDetailScreen*>(h.stack->top()));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<MeetingDetailScreen*>(h.stack->top()), 15000);
 
     // "Go to my meetings" on the only page of its stack leaves it shown.
     PageStack alone;

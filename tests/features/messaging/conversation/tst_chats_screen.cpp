@@ -132,6 +132,12 @@ private slots:
         AppTheme::apply(AppTheme::light());
     }
 
+    void cleanupTestCase()
+    {
+        // The chat hub's connection attempts of the last screens end once their closed sockets are heard.
+        QTest::qWait(300);
+    }
+
     void filters_data()
     {
         QTest::addColumn<QString>("query");
