@@ -498,21 +498,7 @@ QCoro::Task<> ReviewRoomDetailScreen::_submit(QString status, QString label, boo
     if (!yes || !self)
         co_return;
     const StatusMap statuses = _statusesToSend(markAllComplete);
-    const bool markReviewed = _markReviewed(statuses);
-    const QString note = buildDecisionNote(nowForNote(), statuses, status);
-    const ProviderScope::Weak scope = _scope.weak();
-    const std::shared_ptr<ReviewRoomsRepository> repository = _scope.read(reviewRoomsRepositoryProvider);
-    const QString roomId = _task.roomId;
-    const QString reviewerId = _task.reviewerId;
-    _setBusy(true);
-    QString failure;
-    try {
-        co_await repository->submit(roomId, reviewerId, status, note, markReviewed);
-    } catch (...) {
-        failure = userErrorMessage(std::current_exception());
-    }
-    if (failure.isEmpty())
-        scope.invalidate(reviewRoomsProvider);
+    const QString failure = co_await _send(status, statuses);
     if (!self)
         co_return;
     _setBusy(false);
@@ -524,12 +510,9 @@ QCoro::Task<> ReviewRoomDetailScreen::_submit(QString status, QString label, boo
     PageNavigator::maybePop(this);
 }
 
-QCoro::Task<> ReviewRoomDetailScreen::_saveStatus()
+QCoro::Task<QString> ReviewRoomDetailScreen::_send(QString overall, StatusMap statuses)
 {
-    const QPointer<ReviewRoomDetailScreen> self(this);
-    const StatusMap statuses = _statusesToSend();
     const bool markReviewed = _markReviewed(statuses);
-    const QString overall = deriveOverallStatus(_task.purpose, _task.documents, statuses);
     const QString note = buildDecisionNote(nowForNote(), statuses, overall);
     const ProviderScope::Weak scope = _scope.weak();
     const std::shared_ptr<ReviewRoomsRepository> repository = _scope.read(reviewRoomsRepositoryProvider);
@@ -542,8 +525,18 @@ QCoro::Task<> ReviewRoomDetailScreen::_saveStatus()
     } catch (...) {
         failure = userErrorMessage(std::current_exception());
     }
+    // The list is read again after a success even when the page has gone meanwhile.
     if (failure.isEmpty())
         scope.invalidate(reviewRoomsProvider);
+    co_return failure;
+}
+
+QCoro::Task<> ReviewRoomDetailScreen::_saveStatus()
+{
+    const QPointer<ReviewRoomDetailScreen> self(this);
+    const StatusMap statuses = _statusesToSend();
+    const QString overall = deriveOverallStatus(_task.purpose, _task.documents, statuses);
+    const QString failure = co_await _send(overall, statuses);
     if (!self)
         co_return;
     if (failure.isEmpty())

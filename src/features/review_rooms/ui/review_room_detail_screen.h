@@ -86,6 +86,9 @@ private:
     QCoro::Task<> _loadSignatures();
     QCoro::Task<> _submit(QString status, QString label, bool markAllComplete);
     QCoro::Task<> _saveStatus();
+    // Sends the statuses with `overall` and the note made of them; after a success the room list is read
+    // again. Touches nothing of the page once the answer is in. The failure's text, or empty.
+    QCoro::Task<QString> _send(QString overall, review_room::StatusMap statuses);
     QCoro::Task<> _confirmDiscard();
     QCoro::Task<std::optional<QString>> _pickCoverStatus(QWidget* context, QString title,
                                                          QList<review_room::StatusOption> options,
