@@ -360,6 +360,9 @@ private Q_SLOTS:
         TestOrgServer other;
         waitTask(
             a.scope().read(apiBaseUrlProvider.notifier).setBaseUrl(other.baseUrl().toString() + u"//"_s));
+        // The signed-out step clears the company: let the steps that the start and the new address
+        // queued run before choosing one.
+        QTRY_VERIFY(a.settled());
         const std::shared_ptr<HttpClient> second = a.scope().read(dioProvider);
         QVERIFY(second != first);
         QCOMPARE(second->baseUrl(), other.baseUrl());
