@@ -7,7 +7,10 @@
 #include "features/messaging/ui/chat_avatar.h"
 
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextBlock>
@@ -19,18 +22,78 @@ namespace quorvel {
 
 namespace {
 
-QToolButton* composerButton(const char* name, AppIcon::Glyph glyph, const QString& tip,
-                            std::function<QColor()> color)
+// A paper clip, drawn in the colour of the moment like the kit's glyphs.
+class PaperclipEngine : public QIconEngine {
+public:
+    explicit PaperclipEngine(std::function<QColor()> color) : _color(std::move(color)) {}
+    QIconEngine* clone() const override { return new PaperclipEngine(_color); }
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QColor c = _color();
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(0.4);
+        const double u = rect.width() / 24.0;
+        QPen pen(c, 1.8 * u);
+        pen.setCapStyle(Qt::RoundCap);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->translate(rect.center());
+        p->rotate(45);
+        // Two nested loops open at the bottom, as a clip is bent.
+        QPainterPath clip;
+        clip.moveTo(2.5 * u, 6 * u);
+        clip.lineTo(2.5 * u, -6 * u);
+        clip.arcTo(QRectF(-2.5 * u, -11 * u, 5 * u, 5 * u), 0, 180);
+        clip.lineTo(-2.5 * u, 8 * u);
+        clip.arcTo(QRectF(-2.5 * u, 5.5 * u, 5 * u, 5 * u), 180, 180);
+        clip.moveTo(0, 5 * u);
+        clip.lineTo(0, -4 * u);
+        p->drawPath(clip);
+        p->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap out(size);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return out;
+    }
+
+private:
+    std::function<QColor()> _color;
+};
+
+QToolButton* composerButton(const char* name, const QIcon& icon, const QString& tip)
 {
     auto* b = new QToolButton;
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(AppIcon::icon(glyph, std::move(color)));
+    b->setIcon(icon);
     b->setIconSize(QSize(22, 22));
     b->setAutoRaise(true);
     b->setFixedSize(40, 40);
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     return b;
+}
+
+// The button in a stack with a small spinner in its place for while its work runs.
+QStackedWidget* withSpinner(QToolButton* button, const char* spinnerName)
+{
+    auto* spinnerHost = new QWidget;
+    spinnerHost->setFixedSize(40, 40);
+    auto* spinnerLayout = new QHBoxLayout(spinnerHost);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new ProgressSpinner(18);
+    spinner->setObjectName(QString::fromLatin1(spinnerName));
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    auto* stack = new QStackedWidget;
+    stack->setFixedSize(40, 40);
+    stack->addWidget(button);
+    stack->addWidget(spinnerHost);
+    return stack;
 }
 
 } // namespace
@@ -41,9 +104,16 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 8, 8);
     row->setSpacing(4);
+    _attach = composerButton("composerAttach",
+                             QIcon(new PaperclipEngine([] { return KitPalette::current().muted; })),
+                             L10n::t(u"Attach"_s));
+    connect(_attach, &QToolButton::clicked, this, &ChatComposer::attachRequested);
+    _attachStack = withSpinner(_attach, "composerUploading");
+    row->addWidget(_attachStack, 0, Qt::AlignBottom);
     if (group) {
-        _mention = composerButton("composerMention", AppIcon::person, L10n::t(u"Mention"_s),
-                                  [] { return KitPalette::current().muted; });
+        _mention = composerButton("composerMention",
+                                  AppIcon::icon(AppIcon::person, [] { return KitPalette::current().muted; }),
+                                  L10n::t(u"Mention"_s));
         connect(_mention, &QToolButton::clicked, this, &ChatComposer::mentionRequested);
         row->addWidget(_mention, 0, Qt::AlignBottom);
     }
@@ -60,20 +130,11 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
         Q_EMIT edited();
     });
     row->addWidget(_field, 1);
-    _send = composerButton("composerSend", AppIcon::send, L10n::t(u"Send"_s),
-                           [] { return QColor::fromRgba(kChatAccent); });
+    _send = composerButton("composerSend",
+                           AppIcon::icon(AppIcon::send, [] { return QColor::fromRgba(kChatAccent); }),
+                           L10n::t(u"Send"_s));
     connect(_send, &QToolButton::clicked, this, &ChatComposer::sendRequested);
-    auto* spinnerHost = new QWidget;
-    spinnerHost->setFixedSize(40, 40);
-    auto* spinnerLayout = new QHBoxLayout(spinnerHost);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new ProgressSpinner(18);
-    spinner->setObjectName(u"composerSending"_s);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _sendStack = new QStackedWidget;
-    _sendStack->setFixedSize(40, 40);
-    _sendStack->addWidget(_send);
-    _sendStack->addWidget(spinnerHost);
+    _sendStack = withSpinner(_send, "composerSending");
     row->addWidget(_sendStack, 0, Qt::AlignBottom);
     _fitLines();
 }
@@ -95,6 +156,12 @@ void ChatComposer::setSending(bool sending)
 {
     _sendStack->setCurrentIndex(sending ? 1 : 0);
     _send->setEnabled(!sending);
+}
+
+void ChatComposer::setUploading(bool uploading)
+{
+    _attachStack->setCurrentIndex(uploading ? 1 : 0);
+    _attach->setEnabled(!uploading);
 }
 
 void ChatComposer::insertAtCaret(const QString& text)

@@ -8,8 +8,9 @@ class QToolButton;
 
 namespace quorvel {
 
-// The conversation's writing row: "Mention" in groups, a field of one to five lines (Enter starts a
-// new line, Ctrl+Enter sends) and the send button, which shows a spinner while a message goes out.
+// The conversation's writing row: "Attach" (a spinner while a file goes up), "Mention" in groups, a
+// field of one to five lines (Enter starts a new line, Ctrl+Enter sends) and the send button, which
+// shows a spinner while a message goes out.
 class ChatComposer : public QWidget {
     Q_OBJECT
 public:
@@ -22,7 +23,9 @@ public:
     QPlainTextEdit* field() const { return _field; }
     QToolButton* sendButton() const { return _send; }
     QToolButton* mentionButton() const { return _mention; }
+    QToolButton* attachButton() const { return _attach; }
     void setSending(bool sending);
+    void setUploading(bool uploading);
     // Inserts `text` at the start of the selection (a selected range stays), or at the end when there
     // is none, and puts the caret after it.
     void insertAtCaret(const QString& text);
@@ -30,6 +33,7 @@ public:
 Q_SIGNALS:
     void sendRequested();
     void mentionRequested();
+    void attachRequested();
     void edited();
 
 protected:
@@ -40,6 +44,8 @@ private:
 
     QPlainTextEdit* _field;
     QToolButton* _mention = nullptr;
+    QToolButton* _attach;
+    QStackedWidget* _attachStack;
     QToolButton* _send;
     QStackedWidget* _sendStack;
 };

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -16,6 +17,7 @@ class QToolButton;
 namespace quorvel {
 
 class ChatComposer;
+class ChatPhotoCache;
 struct ChatEvent;
 class ChatRealtime;
 class Clock;
@@ -37,6 +39,9 @@ public:
     static constexpr std::chrono::seconds kTypingShown{4};
     static constexpr std::chrono::seconds kConnectingShown{2};
     static constexpr std::chrono::milliseconds kTypingEvery{2500};
+    static constexpr std::chrono::milliseconds kOpeningShown{900};
+    // The reactions offered on a message, in this order.
+    static const QStringList kReactions;
 
     ConversationScreen(ProviderScope& scope, ChatThread thread, QWidget* parent = nullptr);
     ~ConversationScreen() override;
@@ -57,6 +62,7 @@ public:
     QToolButton* videoCallButton() const { return _video; }
     ChatComposer* composer() const { return _composer; }
     bool isSending() const { return _sending; }
+    bool isUploading() const { return _uploading; }
 
     bool isMine(const ChatMessage& message) const;
     // Adds one message unless its id is known, at its place by time, and scrolls to the end.
@@ -71,6 +77,22 @@ public:
     // Lets the user pick a member and writes "@name " at the caret.
     QCoro::Task<> pickMention();
 
+    // The actions offered on a message under the reactions: "Copy" for a text, "Edit" for an own text
+    // without attachment, "Delete" for an own message; none for a deleted one.
+    static QStringList messageActions(const ChatMessage& message, bool own);
+    // The sheet of reactions and actions for a message (nothing for a deleted one).
+    void showMessageActions(const ChatMessage& message, bool own);
+    // Reacts on the server; the chips change when the server tells the new reactions.
+    QCoro::Task<> react(QString messageId, QString emoji);
+    // Asks for the new text and saves it; the message shows it, edited, once the server agreed.
+    QCoro::Task<> editMessage(QString messageId, QString text);
+    // Asks first; the message shows as deleted once the server agreed.
+    QCoro::Task<> deleteMessage(QString messageId);
+    // Picks a file and sends it with the composer's text as its caption.
+    QCoro::Task<> attach();
+    // Downloads a file or picture and opens it on the desktop (never a program or launcher).
+    QCoro::Task<> openAttachment(QString url, QString name);
+
 private:
     QCoro::Task<> _init();
     void _applyRead(const QList<ChatMessage>& read);
@@ -79,6 +101,8 @@ private:
     void _refreshHeader();
     void _refreshStatus();
     void _onTyped();
+    void _setUploading(bool uploading);
+    void _activateAttachment(int row);
 
     ProviderScope& _scope;
     Clock& _clock;
@@ -90,6 +114,7 @@ private:
     bool _loading = true;
     bool _startingCall = false;
     bool _sending = false;
+    bool _uploading = false;
     // When the composer last told the others that the user types.
     std::optional<QDateTime> _lastTyping;
     std::optional<QString> _changedTitle;
@@ -104,6 +129,7 @@ private:
     ClockTimer* _pollTimer;
     ClockTimer* _typingTimer;
     MessageListModel* _model;
+    ChatPhotoCache* _photos;
     MessageView* _view;
     PageScaffold* _page;
     QStackedWidget* _stack;
