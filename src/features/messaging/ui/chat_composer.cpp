@@ -9,12 +9,14 @@
 #include <QHBoxLayout>
 #include <QIconEngine>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -101,7 +103,13 @@ QStackedWidget* withSpinner(QToolButton* button, const char* spinnerName)
 ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"chatComposer"_s);
-    auto* row = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _pages = new QStackedWidget;
+    outer->addWidget(_pages);
+    auto* rowPage = new QWidget;
+    _pages->addWidget(rowPage);
+    auto* row = new QHBoxLayout(rowPage);
     row->setContentsMargins(8, 6, 8, 8);
     row->setSpacing(4);
     _attach = composerButton("composerAttach",
@@ -130,13 +138,68 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
         Q_EMIT edited();
     });
     row->addWidget(_field, 1);
+    _voice = composerButton("composerVoice",
+                            AppIcon::icon(AppIcon::record, [] { return KitPalette::current().muted; }),
+                            L10n::t(u"Record voice message"_s));
+    connect(_voice, &QToolButton::clicked, this, &ChatComposer::voiceRequested);
+    row->addWidget(_voice, 0, Qt::AlignBottom);
     _send = composerButton("composerSend",
                            AppIcon::icon(AppIcon::send, [] { return QColor::fromRgba(kChatAccent); }),
                            L10n::t(u"Send"_s));
     connect(_send, &QToolButton::clicked, this, &ChatComposer::sendRequested);
     _sendStack = withSpinner(_send, "composerSending");
     row->addWidget(_sendStack, 0, Qt::AlignBottom);
+
+    auto* barPage = new QWidget;
+    barPage->setObjectName(u"recordingBar"_s);
+    _pages->addWidget(barPage);
+    auto* bar = new QHBoxLayout(barPage);
+    bar->setContentsMargins(8, 6, 8, 8);
+    bar->setSpacing(8);
+    _voiceCancel = composerButton(
+        "recordingCancel", AppIcon::icon(AppIcon::deleteOutline, [] { return KitPalette::current().muted; }),
+        L10n::t(u"Cancel"_s));
+    connect(_voiceCancel, &QToolButton::clicked, this, &ChatComposer::voiceCancelRequested);
+    bar->addWidget(_voiceCancel);
+    auto* dot = new QLabel;
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(
+        u"background: %1; border-radius: 5px;"_s.arg(QColor::fromRgba(KitPalette::kRed).name()));
+    bar->addWidget(dot);
+    _recordingText = new QLabel;
+    _recordingText->setObjectName(u"recordingText"_s);
+    bar->addWidget(_recordingText, 1);
+    _voiceSend = composerButton("recordingSend",
+                                AppIcon::icon(AppIcon::send, [] { return QColor::fromRgba(kChatAccent); }),
+                                L10n::t(u"Send"_s));
+    connect(_voiceSend, &QToolButton::clicked, this, &ChatComposer::voiceSendRequested);
+    _voiceSendStack = withSpinner(_voiceSend, "recordingSending");
+    bar->addWidget(_voiceSendStack);
+    setRecording(false);
     _fitLines();
+}
+
+void ChatComposer::setRecording(bool recording, int seconds)
+{
+    const auto twoDigits = [](int n) { return u"%1"_s.arg(n, 2, 10, QLatin1Char('0')); };
+    _recordingText->setText(
+        L10n::f(u"Recording…  {0}"_s, {twoDigits(seconds / 60) + u':' + twoDigits(seconds % 60)}));
+    _pages->setCurrentIndex(recording ? 1 : 0);
+}
+
+bool ChatComposer::isRecording() const
+{
+    return _pages->currentIndex() == 1;
+}
+
+QString ChatComposer::recordingText() const
+{
+    return _recordingText->text();
+}
+
+void ChatComposer::_enableVoice()
+{
+    _voice->setEnabled(!_sending && !_uploading);
 }
 
 QString ChatComposer::text() const
@@ -154,14 +217,20 @@ void ChatComposer::setText(const QString& text)
 
 void ChatComposer::setSending(bool sending)
 {
+    _sending = sending;
     _sendStack->setCurrentIndex(sending ? 1 : 0);
     _send->setEnabled(!sending);
+    _voiceSendStack->setCurrentIndex(sending ? 1 : 0);
+    _voiceSend->setEnabled(!sending);
+    _enableVoice();
 }
 
 void ChatComposer::setUploading(bool uploading)
 {
+    _uploading = uploading;
     _attachStack->setCurrentIndex(uploading ? 1 : 0);
     _attach->setEnabled(!uploading);
+    _enableVoice();
 }
 
 void ChatComposer::insertAtCaret(const QString& text)

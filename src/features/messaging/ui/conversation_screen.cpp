@@ -2,6 +2,9 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
+#include "core/platform/audio_player.h"
+#include "core/platform/audio_recorder.h"
+#include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_provider.h"
@@ -39,6 +42,8 @@
 #include "features/settings/settings_providers.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -63,6 +68,20 @@ QCoro::Task<> markReadOf(std::shared_ptr<MessagingRepository> repository, QStrin
 QCoro::Task<> typingOf(std::shared_ptr<ChatRealtime> realtime, QString threadId)
 {
     co_await realtime->sendTyping(threadId);
+}
+
+// Stops the recorder and deletes what it wrote; every failure is ignored.
+QCoro::Task<> discardRecording()
+{
+    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
+    if (!recorder)
+        co_return;
+    try {
+        const std::optional<QString> path = co_await recorder->stop();
+        if (path)
+            QFile::remove(*path);
+    } catch (...) {
+    }
 }
 
 QCoro::Task<> tickOf(std::shared_ptr<MessagingWatcher> watcher)
@@ -122,6 +141,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     , _thread(std::move(thread))
     , _pollTimer(_clock.createTimer(this))
     , _typingTimer(_clock.createTimer(this))
+    , _voiceTicker(_clock.createTimer(this))
 {
     setObjectName(u"conversationScreen"_s);
     _typingTimer->setSingleShot(true);
@@ -137,7 +157,9 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
                 .group = isGroup(),
                 .mentionNames = mentionNames(_thread.participants, isGroup()),
                 .photo = [this](const QString& url) { return _photos->photo(url); },
-                .picture = [this](const QString& url) { return _photos->picture(url); }}));
+                .picture = [this](const QString& url) { return _photos->picture(url); },
+                .playing = [this](const QString& id) { return !_playingId.isEmpty() && _playingId == id; },
+                .fetching = [this](const QString& id) { return _fetching.contains(id); }}));
     connect(_photos, &ChatPhotoCache::changed, _view, &MessageView::relayout);
     connect(_view, &MessageView::actionsRequested, this,
             [this](int row) { showMessageActions(_model->at(row), isMine(_model->at(row))); });
@@ -173,6 +195,16 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     connect(_composer, &ChatComposer::sendRequested, this, [this] { spawn(send()); });
     connect(_composer, &ChatComposer::mentionRequested, this, [this] { spawn(pickMention()); });
     connect(_composer, &ChatComposer::attachRequested, this, [this] { spawn(attach()); });
+    connect(_composer, &ChatComposer::voiceRequested, this, [this] { spawn(startVoice()); });
+    connect(_composer, &ChatComposer::voiceSendRequested, this, [this] { spawn(sendVoice()); });
+    connect(_composer, &ChatComposer::voiceCancelRequested, this, [this] { spawn(cancelVoice()); });
+    connect(_voiceTicker, &ClockTimer::timeout, this, &ConversationScreen::_onVoiceTick);
+    if (auto player = PlatformRegistry::instance().get<AudioPlayer>()) {
+        connect(player.get(), &AudioPlayer::finished, this, [this] {
+            _playingId.clear();
+            _view->viewport()->update();
+        });
+    }
 
     // The avatar, with the title and the member line beside it in the bar, opens the participants.
     _header = new QToolButton;
@@ -241,6 +273,16 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
 ConversationScreen::~ConversationScreen()
 {
     _pollTimer->stop();
+    _voiceTicker->stop();
+    // A recording left running is discarded with its file; what played here goes too.
+    if (_recording)
+        spawn(discardRecording());
+    if (!_playingId.isEmpty()) {
+        if (auto player = PlatformRegistry::instance().get<AudioPlayer>())
+            player->stop();
+    }
+    for (const QString& copy : std::as_const(_playbackFiles))
+        QFile::remove(copy);
     if (_realtime)
         disconnect(_realtime.get(), nullptr, this, nullptr);
     _typingTimer->stop();
@@ -568,8 +610,7 @@ QCoro::Task<> ConversationScreen::send()
     const QString trimmed = _composer->text().trimmed();
     if (trimmed.isEmpty() || _sending)
         co_return;
-    _sending = true;
-    _composer->setSending(true);
+    _setSending(true);
     _composer->setText(QString());
     MessagingRepository::SendOptions options;
     const QStringList mentioned = resolveMentionIds(trimmed, _thread.participants, isGroup());
@@ -581,8 +622,7 @@ QCoro::Task<> ConversationScreen::send()
     const std::optional<ChatMessage> sent = co_await repository->send(threadId, trimmed, options);
     if (!self)
         co_return;
-    _sending = false;
-    _composer->setSending(false);
+    _setSending(false);
     if (!sent) {
         _composer->setText(trimmed);
         rootScaffoldMessengerKey.showMessage(L10n::t(u"Message could not be sent."_s));
@@ -855,9 +895,12 @@ QCoro::Task<> ConversationScreen::attach()
 void ConversationScreen::_activateAttachment(int row)
 {
     const ChatMessage& m = _model->at(row);
-    if (!m.hasAttachment() || m.isRetracted || m.isVoiceAttachment())
+    if (!m.hasAttachment() || m.isRetracted)
         return;
-    spawn(openAttachment(m.attachmentUrl, m.attachmentName));
+    if (m.isVoiceAttachment())
+        spawn(toggleVoicePlay(m.messageId, m.attachmentUrl));
+    else
+        spawn(openAttachment(m.attachmentUrl, m.attachmentName));
 }
 
 QCoro::Task<> ConversationScreen::openAttachment(QString url, QString name)
@@ -888,6 +931,167 @@ QCoro::Task<> ConversationScreen::openAttachment(QString url, QString name)
     }
     if (self && !failure.isEmpty())
         rootScaffoldMessengerKey.showMessage(failure);
+}
+
+void ConversationScreen::_setSending(bool sending)
+{
+    _sending = sending;
+    _composer->setSending(sending);
+}
+
+QCoro::Task<> ConversationScreen::startVoice()
+{
+    if (_recording || _sending || _uploading)
+        co_return;
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
+    try {
+        bool allowed = false;
+        if (recorder)
+            allowed = co_await recorder->hasPermission();
+        if (!self)
+            co_return;
+        if (!allowed) {
+            rootScaffoldMessengerKey.showMessage(
+                L10n::t(u"Microphone permission is needed to record a voice message."_s));
+            co_return;
+        }
+        const QString path = QDir::tempPath() + u"/dm_voice_"_s +
+                             QString::number(_clock.now().toMSecsSinceEpoch()) + u".m4a"_s;
+        co_await recorder->start(path, kVoiceBitRate, kVoiceSampleRate, kVoiceChannels);
+        if (!self) {
+            spawn(discardRecording());
+            co_return;
+        }
+        _recordingSeconds = 0;
+        _voiceTicker->stop();
+        _voiceTicker->start(kVoiceTick);
+        _recording = true;
+        _composer->setRecording(true, 0);
+    } catch (...) {
+        if (self)
+            rootScaffoldMessengerKey.showMessage(L10n::t(u"Could not start recording."_s));
+    }
+}
+
+void ConversationScreen::_onVoiceTick()
+{
+    if (!_recording)
+        return;
+    ++_recordingSeconds;
+    _composer->setRecording(true, _recordingSeconds);
+    if (_recordingSeconds >= kVoiceLimitSeconds)
+        spawn(sendVoice());
+}
+
+QCoro::Task<> ConversationScreen::sendVoice()
+{
+    // Cleared before the first wait: the tap and the 5:00 send can not both send.
+    if (!_recording)
+        co_return;
+    _voiceTicker->stop();
+    const int seconds = _recordingSeconds;
+    _recording = false;
+    _composer->setRecording(false, seconds);
+    _setSending(true);
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const QString threadId = _thread.threadId;
+    std::optional<ChatMessage> sent;
+    QString path;
+    try {
+        std::optional<QString> written;
+        if (recorder)
+            written = co_await recorder->stop();
+        if (!written)
+            throw std::runtime_error("no recording");
+        path = *written;
+        const QString uploadName = u"voice_message.m4a"_s;
+        const std::optional<QJsonObject> answer = co_await repository->uploadAttachment(path, uploadName);
+        if (!answer || textOf(*answer, "url").isEmpty())
+            throw std::runtime_error("not uploaded");
+        MessagingRepository::SendOptions options;
+        options.attachmentKind = u"voice"_s;
+        options.attachmentUrl = textOf(*answer, "url");
+        options.attachmentName = u"Voice message"_s;
+        const QJsonValue size = answer->value("size"_L1);
+        if (size.isDouble())
+            options.attachmentSize = qint64(size.toDouble());
+        options.attachmentDurationMs = qint64(seconds) * 1000;
+        sent = co_await repository->send(threadId, QString(), options);
+    } catch (...) {
+        sent.reset();
+    }
+    // Recorded speech does not stay behind once it is sent; a note that failed keeps its file.
+    if (sent && !path.isEmpty())
+        QFile::remove(path);
+    if (!self)
+        co_return;
+    if (sent)
+        add(*sent);
+    else
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Voice message could not be sent."_s));
+    _setSending(false);
+}
+
+QCoro::Task<> ConversationScreen::cancelVoice()
+{
+    _voiceTicker->stop();
+    QPointer<ConversationScreen> self(this);
+    co_await discardRecording();
+    if (!self)
+        co_return;
+    _recording = false;
+    _composer->setRecording(false, _recordingSeconds);
+}
+
+QCoro::Task<> ConversationScreen::toggleVoicePlay(QString messageId, QString url)
+{
+    if (url.isEmpty())
+        co_return;
+    const std::shared_ptr<AudioPlayer> player = PlatformRegistry::instance().get<AudioPlayer>();
+    if (!_playingId.isEmpty() && _playingId == messageId) {
+        if (player)
+            player->stop();
+        _playingId.clear();
+        _view->viewport()->update();
+        co_return;
+    }
+    if (_fetching.contains(messageId))
+        co_return;
+    _fetching.insert(messageId);
+    if (player)
+        player->stop();
+    _playingId.clear();
+    _view->viewport()->update();
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    bool played = false;
+    try {
+        const std::optional<QByteArray> bytes = co_await repository->downloadFile(url);
+        if (!bytes || bytes->isEmpty() || !player || !self)
+            throw std::runtime_error("no voice note");
+        const QString path = QDir::tempPath() + u"/dm_play_"_s + cleanFileName(messageId) + u".m4a"_s;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
+            !file.flush())
+            throw std::runtime_error("not written");
+        file.close();
+        _playbackFiles.insert(path);
+        co_await player->play(path);
+        played = true;
+    } catch (...) {
+        played = false;
+    }
+    if (!self)
+        co_return;
+    if (played)
+        _playingId = messageId;
+    else
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Couldn’t play the voice message."_s));
+    _fetching.remove(messageId);
+    _view->viewport()->update();
 }
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,6 +41,12 @@ public:
     static constexpr std::chrono::seconds kConnectingShown{2};
     static constexpr std::chrono::milliseconds kTypingEvery{2500};
     static constexpr std::chrono::milliseconds kOpeningShown{900};
+    // Voice notes: AAC-LC at 128 kbit/s, 16 kHz, one channel; counted every second, sent at 5:00.
+    static constexpr int kVoiceBitRate = 128000;
+    static constexpr int kVoiceSampleRate = 16000;
+    static constexpr int kVoiceChannels = 1;
+    static constexpr std::chrono::seconds kVoiceTick{1};
+    static constexpr int kVoiceLimitSeconds = 5 * 60;
     // The reactions offered on a message, in this order.
     static const QStringList kReactions;
 
@@ -63,6 +70,10 @@ public:
     ChatComposer* composer() const { return _composer; }
     bool isSending() const { return _sending; }
     bool isUploading() const { return _uploading; }
+    bool isRecording() const { return _recording; }
+    int recordingSeconds() const { return _recordingSeconds; }
+    QString playingId() const { return _playingId; }
+    bool isFetching(const QString& messageId) const { return _fetching.contains(messageId); }
 
     bool isMine(const ChatMessage& message) const;
     // Adds one message unless its id is known, at its place by time, and scrolls to the end.
@@ -93,6 +104,15 @@ public:
     // Downloads a file or picture and opens it on the desktop (never a program or launcher).
     QCoro::Task<> openAttachment(QString url, QString name);
 
+    // Records a voice note into the temporary folder, counting its seconds.
+    QCoro::Task<> startVoice();
+    // Stops the recording and sends it (once, whether tapped or at 5:00); its file goes once sent.
+    QCoro::Task<> sendVoice();
+    // Stops the recording and deletes it.
+    QCoro::Task<> cancelVoice();
+    // Plays a voice note, or stops it when it plays; one note plays at a time, each fetched once per tap.
+    QCoro::Task<> toggleVoicePlay(QString messageId, QString url);
+
 private:
     QCoro::Task<> _init();
     void _applyRead(const QList<ChatMessage>& read);
@@ -102,6 +122,8 @@ private:
     void _refreshStatus();
     void _onTyped();
     void _setUploading(bool uploading);
+    void _setSending(bool sending);
+    void _onVoiceTick();
     void _activateAttachment(int row);
 
     ProviderScope& _scope;
@@ -115,6 +137,12 @@ private:
     bool _startingCall = false;
     bool _sending = false;
     bool _uploading = false;
+    bool _recording = false;
+    int _recordingSeconds = 0;
+    QString _playingId;
+    QSet<QString> _fetching;
+    // The playback copies written for this conversation, deleted when it closes.
+    QSet<QString> _playbackFiles;
     // When the composer last told the others that the user types.
     std::optional<QDateTime> _lastTyping;
     std::optional<QString> _changedTitle;
@@ -128,6 +156,7 @@ private:
 
     ClockTimer* _pollTimer;
     ClockTimer* _typingTimer;
+    ClockTimer* _voiceTicker;
     MessageListModel* _model;
     ChatPhotoCache* _photos;
     MessageView* _view;

@@ -2,6 +2,8 @@
 
 #include "core/l10n/l10n.h"
 #include "core/network/signalr/deferred.h"
+#include "core/platform/audio_player.h"
+#include "core/platform/audio_recorder.h"
 #include "core/platform/platform_registry.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
@@ -31,6 +33,8 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -97,6 +101,57 @@ public:
             throw std::runtime_error("no file dialog here");
         co_return next;
     }
+};
+
+// The microphone in a test: "records" by writing a small file where it is told to.
+class FakeRecorder : public AudioRecorder {
+public:
+    bool permission = true;
+    bool failStart = false;
+    bool failStop = false;
+    bool writes = true;
+    QString path;
+    QList<int> settings;
+    int stops = 0;
+    QCoro::Task<bool> hasPermission() override { co_return permission; }
+    QCoro::Task<> start(QString to, int bitRate, int sampleRate, int channels) override
+    {
+        if (failStart)
+            throw std::runtime_error("no microphone");
+        path = to;
+        settings = {bitRate, sampleRate, channels};
+        if (writes) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("m4a voice");
+        }
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> stop() override
+    {
+        ++stops;
+        if (failStop)
+            throw std::runtime_error("stuck");
+        co_return writes ? std::optional<QString>(path) : std::nullopt;
+    }
+};
+
+// The speaker in a test: remembers what it was asked to play.
+class FakePlayer : public AudioPlayer {
+public:
+    QStringList played;
+    QList<QByteArray> contents;
+    int stops = 0;
+    QCoro::Task<> play(QString path) override
+    {
+        played << path;
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        contents << file.readAll();
+        co_return;
+    }
+    void stop() override { ++stops; }
+    void end() { Q_EMIT finished(); }
 };
 
 // Takes the desktop's place for links: records every address handed to it.
@@ -168,6 +223,8 @@ struct Harness : PageWindow {
     std::shared_ptr<CallService> calls;
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
     std::unique_ptr<MemberScope> member;
     QJsonArray server;
     ConversationScreen* screen = nullptr;
@@ -183,6 +240,8 @@ struct Harness : PageWindow {
                 callServiceProvider.overrideWithValue(calls),
                 chatFilePickerProvider.overrideWithValue(std::shared_ptr<ChatFilePicker>(picker))});
         PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName), launcher);
+        PlatformRegistry::instance().add(QString::fromLatin1(AudioRecorder::kPluginName), recorder);
+        PlatformRegistry::instance().add(QString::fromLatin1(AudioPlayer::kPluginName), player);
         // The hub is there before anything connects to it.
         hub();
         waitTask(
@@ -230,6 +289,13 @@ struct Harness : PageWindow {
     QJsonObject lastBody(const QString& path) const
     {
         return member->server.lastRequest("POST", path).json().toObject();
+    }
+    // Whether the last upload sent one file part of that name and contents.
+    bool uploaded(const QString& name, const QByteArray& body) const
+    {
+        const std::optional<MultipartPart> part =
+            member->server.lastRequest("POST", u"/api/messaging/Upload"_s).part(u"file"_s);
+        return part && part->fileName == name && part->body == body;
     }
     KitModalSheet* sheet() const { return window.findChild<KitModalSheet*>(); }
     // The action rows of the open actions sheet, by their texts.
@@ -976,13 +1042,8 @@ private slots:
         QVERIFY(!h.screen->isUploading());
         QVERIFY(h.screen->composer()->attachButton()->isEnabled());
         QCOMPARE(h.requests("POST", kUpload), uploadStatus ? 1 : 0);
-        if (uploadStatus) {
-            const std::optional<MultipartPart> part =
-                h.member->server.lastRequest("POST", kUpload).part(u"file"_s);
-            QVERIFY(part);
-            QCOMPARE(part->fileName, u"Q3 minutes.pdf"_s);
-            QCOMPARE(part->body, QByteArray("%PDF-1.4 minutes"));
-        }
+        if (uploadStatus)
+            QVERIFY(h.uploaded(u"Q3 minutes.pdf"_s, "%PDF-1.4 minutes"));
         QCOMPARE(h.requests("POST", kSend), sent.isEmpty() ? 0 : 1);
         if (!sent.isEmpty())
             QCOMPARE(h.lastBody(kSend), sent);
@@ -1129,6 +1190,203 @@ private slots:
         QCOMPARE(centre(1) > middle, arabic);
     }
 
+    void sendsVoiceNotes_data()
+    {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<int>("uploadStatus");
+        QTest::addColumn<QJsonValue>("size");
+        QTest::addColumn<int>("sendStatus");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("sent, size a number") << u"file"_s << 200 << QJsonValue(2048) << 200 << true;
+        QTest::newRow("size as text is left out") << u"file"_s << 200 << QJsonValue(u"2048"_s) << 200 << true;
+        QTest::newRow("no file from the recorder") << u"none"_s << 200 << QJsonValue(1) << 200 << false;
+        QTest::newRow("the recorder fails") << u"fails"_s << 200 << QJsonValue(1) << 200 << false;
+        QTest::newRow("upload refused") << u"file"_s << 500 << QJsonValue(1) << 200 << false;
+        QTest::newRow("send refused") << u"file"_s << 200 << QJsonValue(1) << 500 << false;
+    }
+    void sendsVoiceNotes()
+    {
+        QFETCH(QString, recording);
+        QFETCH(int, uploadStatus);
+        QFETCH(QJsonValue, size);
+        QFETCH(int, sendStatus);
+        QFETCH(bool, sent);
+        Harness h;
+        const QString kUpload = u"/api/messaging/Upload"_s;
+        const QString kSend = u"/api/messaging/Send"_s;
+        h.member->server.route("POST", kUpload, [uploadStatus, size](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"url"_s, u"/api/files/v9.m4a"_s}, {u"size"_s, size}},
+                                      uploadStatus);
+        });
+        h.member->server.route("POST", kSend, [sendStatus](const RecordedRequest&) {
+            return TestResponse::json(
+                QJsonObject{
+                    {u"message"_s, with(messageJson(u"v9"_s, u"u-1"_s, QString(), u"2024-11-13T10:29:00Z"_s),
+                                        attachment(u"voice"_s, u"/api/files/v9.m4a"_s, u"Voice message"_s))}},
+                sendStatus);
+        });
+        h.recorder->writes = recording != u"none"_s;
+        h.recorder->failStop = recording == u"fails"_s;
+        h.open(groupThread());
+        waitTask(h.screen->startVoice());
+        QVERIFY(h.screen->isRecording());
+        QVERIFY(h.screen->composer()->isRecording());
+        QCOMPARE(QFileInfo(h.recorder->path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QCOMPARE(QFileInfo(h.recorder->path).fileName(),
+                 u"dm_voice_%1.m4a"_s.arg(h.clock.now().toMSecsSinceEpoch()));
+        QCOMPARE(h.recorder->settings, (QList<int>{128000, 16000, 1}));
+        for (int tick = 0; tick < 12; ++tick)
+            h.clock.advance(1s);
+        QCOMPARE(h.screen->recordingSeconds(), 12);
+        QCOMPARE(h.screen->composer()->recordingText(), u"Recording…  00:12"_s);
+        h.screen->composer()->voiceSendButton()->click();
+        QTRY_VERIFY(!h.screen->isSending());
+        QVERIFY(!h.screen->isRecording());
+        QVERIFY(!h.screen->composer()->isRecording());
+        const bool recorded = recording == u"file"_s;
+        QCOMPARE(h.requests("POST", kUpload), recorded ? 1 : 0);
+        if (recorded)
+            QVERIFY(h.uploaded(u"voice_message.m4a"_s, "m4a voice"));
+        QCOMPARE(h.requests("POST", kSend), recorded && uploadStatus == 200 ? 1 : 0);
+        if (h.requests("POST", kSend)) {
+            QJsonObject expected{{u"threadId"_s, u"t1"_s},
+                                 {u"messageText"_s, QString()},
+                                 {u"attachmentKind"_s, u"voice"_s},
+                                 {u"attachmentUrl"_s, u"/api/files/v9.m4a"_s},
+                                 {u"attachmentName"_s, u"Voice message"_s},
+                                 {u"attachmentDurationMs"_s, 12000}};
+            if (size.isDouble())
+                expected.insert(u"attachmentSize"_s, size);
+            QCOMPARE(h.lastBody(kSend), expected);
+        }
+        QCOMPARE(h.message(), sent ? QString() : u"Voice message could not be sent."_s);
+        QCOMPARE(h.ids(), sent ? QStringList{u"v9"_s} : QStringList());
+        // A sent note's recording is deleted; one that was not sent stays to be found again.
+        if (recording != u"none"_s)
+            QCOMPARE(QFile::exists(h.recorder->path), !sent);
+    }
+
+    void fiveMinutesSendOneNote()
+    {
+        Harness h;
+        h.member->server.route("POST", u"/api/messaging/Upload"_s, [](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"url"_s, u"/api/files/v1.m4a"_s}});
+        });
+        h.member->server.setFault("POST", u"/api/messaging/Upload"_s, RouteFault::delayed(100ms).times(1));
+        h.open(groupThread());
+        waitTask(h.screen->startVoice());
+        h.clock.advance(299s);
+        QVERIFY(h.screen->isRecording());
+        h.clock.advance(1s);
+        // The 5:00 send is under way; a tap now sends nothing more.
+        QVERIFY(!h.screen->isRecording());
+        QVERIFY(h.screen->isSending());
+        waitTask(h.screen->sendVoice());
+        QTRY_VERIFY(!h.screen->isSending());
+        QCOMPARE(h.requests("POST", u"/api/messaging/Upload"_s), 1);
+        QCOMPARE(h.requests("POST", u"/api/messaging/Send"_s), 1);
+        QCOMPARE(h.lastBody(u"/api/messaging/Send"_s).value(u"attachmentDurationMs"_s).toInt(), 300000);
+        QCOMPARE(h.recorder->stops, 1);
+    }
+
+    void voiceRecordingRefusalsAndCancel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no microphone")
+            << u"no permission"_s << u"Microphone permission is needed to record a voice message."_s;
+        QTest::newRow("the recorder does not start") << u"fails"_s << u"Could not start recording."_s;
+        QTest::newRow("a text on its way") << u"sending"_s << QString();
+        QTest::newRow("cancelled: deleted, nothing sent") << u"cancel"_s << QString();
+        QTest::newRow("cancelled while the recorder fails") << u"cancel, stuck"_s << QString();
+    }
+    void voiceRecordingRefusalsAndCancel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        Harness h;
+        h.recorder->permission = kind != u"no permission"_s;
+        h.recorder->failStart = kind == u"fails"_s;
+        h.recorder->failStop = kind == u"cancel, stuck"_s;
+        h.member->server.setFault("POST", u"/api/messaging/Send"_s, RouteFault::delayed(200ms).times(1));
+        h.open(groupThread());
+        if (kind == u"sending"_s) {
+            h.screen->composer()->setText(u"Hello"_s);
+            spawn(h.screen->send());
+            QVERIFY(!h.screen->composer()->voiceButton()->isEnabled());
+        }
+        waitTask(h.screen->startVoice());
+        QCOMPARE(h.message(), message);
+        if (!kind.startsWith(u"cancel"_s)) {
+            QVERIFY(!h.screen->isRecording());
+            QCOMPARE(h.recorder->path, QString());
+            return;
+        }
+        QVERIFY(h.screen->isRecording());
+        h.clock.advance(3s);
+        h.screen->composer()->voiceCancelButton()->click();
+        QTRY_VERIFY(!h.screen->isRecording());
+        QVERIFY(!h.screen->composer()->isRecording());
+        QCOMPARE(QFile::exists(h.recorder->path), kind == u"cancel, stuck"_s);
+        QFile::remove(h.recorder->path);
+        h.clock.advance(5s);
+        QCOMPARE(h.screen->recordingSeconds(), 3);
+        QCOMPARE(h.requests("POST", u"/api/messaging/Upload"_s), 0);
+    }
+
+    void playsVoiceNotesOneAtATime()
+    {
+        Harness h;
+        for (const QString& name : {u"a"_s, u"b"_s, u"gone"_s}) {
+            h.member->server.route("GET", u"/api/files/"_s + name, [name](const RecordedRequest&) {
+                return name == u"gone"_s ? TestResponse::empty(404)
+                                         : TestResponse::bytes(("voice " + name).toUtf8(), "audio/mp4");
+            });
+        }
+        h.member->server.setFault("GET", u"/api/files/a"_s, RouteFault::delayed(150ms).times(1));
+        const auto voice = [](const QString& id, const QString& file, int minute) {
+            return with(messageJson(id, u"u-2"_s, QString(), u"2024-11-13T09:0%1:00Z"_s.arg(minute)),
+                        attachment(u"voice"_s, u"/api/files/"_s + file, u"Voice message"_s));
+        };
+        h.server = {voice(u"note:1/a"_s, u"a"_s, 1), voice(u"n2"_s, u"b"_s, 2), voice(u"n3"_s, u"gone"_s, 3)};
+        h.open(groupThread());
+        // Two quick taps fetch once; the note plays from its own copy in the temporary folder.
+        spawn(h.screen->toggleVoicePlay(u"note:1/a"_s, u"/api/files/a"_s));
+        QVERIFY(h.screen->isFetching(u"note:1/a"_s));
+        spawn(h.screen->toggleVoicePlay(u"note:1/a"_s, u"/api/files/a"_s));
+        QTRY_COMPARE(h.screen->playingId(), u"note:1/a"_s);
+        QCOMPARE(h.requests("GET", u"/api/files/a"_s), 1);
+        QVERIFY(!h.screen->isFetching(u"note:1/a"_s));
+        const QString copy = QDir::tempPath() + u"/dm_play_note_1_a.m4a"_s;
+        QCOMPARE(h.player->played, QStringList{copy});
+        QCOMPARE(h.player->contents, QList<QByteArray>{"voice a"});
+        // Another note stops the first, then plays.
+        const int stops = h.player->stops;
+        waitTask(h.screen->toggleVoicePlay(u"n2"_s, u"/api/files/b"_s));
+        QCOMPARE(h.player->stops, stops + 1);
+        QCOMPARE(h.screen->playingId(), u"n2"_s);
+        // A tap on the playing note stops it.
+        waitTask(h.screen->toggleVoicePlay(u"n2"_s, u"/api/files/b"_s));
+        QCOMPARE(h.screen->playingId(), QString());
+        QCOMPARE(h.player->stops, stops + 2);
+        QCOMPARE(h.player->played.size(), 2);
+        // Played to its end: nothing shows as playing.
+        waitTask(h.screen->toggleVoicePlay(u"n2"_s, u"/api/files/b"_s));
+        QCOMPARE(h.screen->playingId(), u"n2"_s);
+        h.player->end();
+        QCOMPARE(h.screen->playingId(), QString());
+        // A note that can not be fetched.
+        waitTask(h.screen->toggleVoicePlay(u"n3"_s, u"/api/files/gone"_s));
+        QCOMPARE(h.message(), u"Couldn’t play the voice message."_s);
+        QCOMPARE(h.screen->playingId(), QString());
+        QVERIFY(!h.screen->isFetching(u"n3"_s));
+        // The copies go when the conversation closes.
+        QVERIFY(QFile::exists(copy));
+        delete h.screen;
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFile::exists(QDir::tempPath() + u"/dm_play_n2.m4a"_s));
+    }
+
     void screenshots_data() { addAppearanceRows(); }
     void screenshots()
     {
@@ -1204,6 +1462,17 @@ private slots:
         h.window.grab().save(screenshotPath(u"conversation_mention_"_s + look));
         h.sheet()->dismiss();
         QTRY_VERIFY(!h.sheet());
+        h.member->server.route("GET", u"/api/files/v1.m4a"_s, [](const RecordedRequest&) {
+            return TestResponse::bytes("m4a", "audio/mp4");
+        });
+        waitTask(h.screen->toggleVoicePlay(u"m8"_s, u"/api/files/v1.m4a"_s));
+        QCOMPARE(h.screen->playingId(), u"m8"_s);
+        waitTask(h.screen->startVoice());
+        for (int tick = 0; tick < 7; ++tick)
+            h.clock.advance(1s);
+        QTest::qWait(300);
+        h.window.grab().save(screenshotPath(u"conversation_recording_"_s + look));
+        waitTask(h.screen->cancelVoice());
         h.screen->showParticipants();
         QTest::qWait(50);
         h.window.grab().save(screenshotPath(u"conversation_participants_"_s + look));

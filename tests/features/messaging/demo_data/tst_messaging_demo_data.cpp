@@ -26,7 +26,7 @@ private slots:
     void conversationsOfEveryKindWithUnreadMessages();
     void messagesCarryAttachmentsReactionsAndRetractions();
     void readingAndWritingChangeTheNextRead();
-    void filesAndPicturesDownload();
+    void attachmentsDownload();
     void ownMessagesAreReactedToEditedAndDeleted();
 
 private:
@@ -120,12 +120,12 @@ void MessagingDemoDataTest::readingAndWritingChangeTheNextRead()
     QCOMPARE(waitTask(_repo->messages(id)).last().messageId, sent->messageId);
 }
 
-void MessagingDemoDataTest::filesAndPicturesDownload()
+void MessagingDemoDataTest::attachmentsDownload()
 {
     int files = 0;
     for (const ChatThread& t : waitTask(_repo->threads())) {
         for (const ChatMessage& m : waitTask(_repo->messages(t.threadId))) {
-            if (!m.hasAttachment() || m.isVoiceAttachment())
+            if (!m.hasAttachment())
                 continue;
             const std::optional<QByteArray> bytes = waitTask(_repo->downloadFile(m.attachmentUrl));
             QVERIFY2(bytes && !bytes->isEmpty(), qPrintable(m.attachmentUrl));
@@ -134,7 +134,7 @@ void MessagingDemoDataTest::filesAndPicturesDownload()
             ++files;
         }
     }
-    QVERIFY(files >= 3);
+    QVERIFY(files >= 5);
     // An upload is kept for the run and served at the address it was given.
     QTemporaryDir folder;
     QFile file(folder.filePath(u"agenda.pdf"_s));
