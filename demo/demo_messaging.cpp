@@ -24,11 +24,38 @@ QString iso(const QDateTime& t)
     return t.toUTC().toString(Qt::ISODateWithMs);
 }
 
+TestResponse refused(const QString& message, int status)
+{
+    return TestResponse::json(QJsonObject{{u"message"_s, message}}, status);
+}
+
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+QByteArray contentTypeOf(const QString& name)
+{
+    const QString ext = extensionOf(name);
+    if (ext == "pdf"_L1)
+        return "application/pdf";
+    if (ext == "png"_L1)
+        return "image/png";
+    if (ext == "jpg"_L1 || ext == "jpeg"_L1)
+        return "image/jpeg";
+    if (ext == "m4a"_L1)
+        return "audio/mp4";
+    return "application/octet-stream";
+}
+
 } // namespace
 
-DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server, FileReader read)
+DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server, FileReader read,
+                             FileReader readRaw)
     : _users(users)
     , _server(server)
+    , _readRaw(std::move(readRaw))
     , _ambient(new QTimer(this))
 {
     const QJsonObject data = QJsonDocument::fromJson(read(u"messaging/threads.json"_s)).object();
@@ -122,6 +149,11 @@ DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server
     server.route("POST", u"/api/messaging/Send"_s, bind(&DemoMessaging::_send), auth);
     server.route("POST", u"/api/messaging/Thread"_s, bind(&DemoMessaging::_create), auth);
     server.route("POST", u"/api/messaging/Rename"_s, bind(&DemoMessaging::_rename), auth);
+    server.route("POST", u"/api/messaging/React"_s, bind(&DemoMessaging::_react), auth);
+    server.route("POST", u"/api/messaging/Edit"_s, bind(&DemoMessaging::_edit), auth);
+    server.route("POST", u"/api/messaging/Delete"_s, bind(&DemoMessaging::_delete), auth);
+    server.route("POST", u"/api/messaging/Upload"_s, bind(&DemoMessaging::_upload), auth);
+    server.route("GET", u"/api/messaging/files/{name}"_s, bind(&DemoMessaging::_file), auth);
 
     _ambient->setSingleShot(true);
     connect(_ambient, &QTimer::timeout, this, &DemoMessaging::_unpromptedMessage);
@@ -343,6 +375,130 @@ TestResponse DemoMessaging::_rename(const RecordedRequest& r)
         return TestResponse::json(QJsonObject{{u"message"_s, u"Only a group can be renamed."_s}}, 400);
     t->info.insert(u"title"_s, body.value("title"_L1).toString());
     return TestResponse::empty(200);
+}
+
+QJsonObject* DemoMessaging::_message(const QString& messageId, QString* threadId)
+{
+    for (Thread& t : _list) {
+        for (QJsonObject& m : t.messages) {
+            if (m.value("messageId"_L1).toString() == messageId) {
+                if (threadId)
+                    *threadId = t.info.value("threadId"_L1).toString();
+                return &m;
+            }
+        }
+    }
+    return nullptr;
+}
+
+DemoMessaging::Target DemoMessaging::_target(const RecordedRequest& r)
+{
+    Target t;
+    t.body = r.json().toObject();
+    t.user = demoUserWithToken(_users, r.bearerToken());
+    t.message = _message(t.body.value("messageId"_L1).toString(), &t.threadId);
+    return t;
+}
+
+void DemoMessaging::_tell(const QString& notice, const Target& t, QJsonObject payload)
+{
+    payload.insert(u"threadId"_s, t.threadId);
+    payload.insert(u"messageId"_s, t.message->value("messageId"_L1));
+    _server.hub(kHub).sendToAll(notice, {payload});
+}
+
+TestResponse DemoMessaging::_react(const RecordedRequest& r)
+{
+    const Target t = _target(r);
+    const QString emoji = t.body.value("emoji"_L1).toString();
+    if (!t.message || !t.user || emoji.isEmpty())
+        return refused(u"No such message."_s, 404);
+    // The same reaction again takes it back.
+    QJsonObject reactions =
+        QJsonDocument::fromJson(t.message->value("reactionsJson"_L1).toString().toUtf8()).object();
+    QJsonArray givers = reactions.value(emoji).toArray();
+    bool had = false;
+    for (qsizetype i = givers.size() - 1; i >= 0; --i) {
+        if (givers.at(i).toString() == t.user->id) {
+            givers.removeAt(i);
+            had = true;
+        }
+    }
+    if (!had)
+        givers.append(t.user->id);
+    if (givers.isEmpty())
+        reactions.remove(emoji);
+    else
+        reactions.insert(emoji, givers);
+    const QString text = QString::fromUtf8(QJsonDocument(reactions).toJson(QJsonDocument::Compact));
+    t.message->insert(u"reactionsJson"_s, text);
+    _tell(u"direct.reaction"_s, t, {{u"reactionsJson"_s, text}});
+    return TestResponse::empty(200);
+}
+
+TestResponse DemoMessaging::_edit(const RecordedRequest& r)
+{
+    const Target t = _target(r);
+    const QString text = t.body.value("text"_L1).toString().trimmed();
+    if (!t.message || !t.user)
+        return refused(u"No such message."_s, 404);
+    if (t.message->value("senderUserId"_L1).toString() != t.user->id ||
+        t.message->value("isRetracted"_L1).toBool())
+        return refused(u"Only your own messages can be edited."_s, 403);
+    if (text.isEmpty())
+        return refused(u"A message cannot be empty."_s, 400);
+    t.message->insert(u"messageText"_s, text);
+    t.message->insert(u"isEdited"_s, true);
+    _tell(u"direct.edit"_s, t, {{u"text"_s, text}});
+    return TestResponse::empty(200);
+}
+
+TestResponse DemoMessaging::_delete(const RecordedRequest& r)
+{
+    const Target t = _target(r);
+    if (!t.message || !t.user)
+        return refused(u"No such message."_s, 404);
+    if (t.message->value("senderUserId"_L1).toString() != t.user->id)
+        return refused(u"Only your own messages can be deleted."_s, 403);
+    t.message->insert(u"messageText"_s, QString());
+    t.message->insert(u"isRetracted"_s, true);
+    for (const char* key :
+         {"attachmentKind", "attachmentUrl", "attachmentName", "attachmentSize", "attachmentDurationMs"})
+        t.message->remove(QLatin1StringView(key));
+    _tell(u"direct.delete"_s, t, {});
+    return TestResponse::empty(200);
+}
+
+TestResponse DemoMessaging::_upload(const RecordedRequest& r)
+{
+    const std::optional<MultipartPart> part = r.part(u"file"_s);
+    if (!part || part->body.isEmpty())
+        return refused(u"No file was sent."_s, 400);
+    QString name = part->fileName.isEmpty() ? u"file"_s : part->fileName;
+    QString stored = name;
+    for (const QChar c : u"\\/:*?\"<>|% "_s)
+        stored.replace(c, u'_');
+    stored = u"up-%1-%2"_s.arg(_nextId++).arg(stored);
+    _uploads.insert(stored, part->body);
+    const QString ext = extensionOf(name);
+    const QString kind =
+        QStringList{u"png"_s, u"jpg"_s, u"jpeg"_s, u"gif"_s, u"webp"_s, u"bmp"_s}.contains(ext) ? u"image"_s
+                                                                                                : u"file"_s;
+    return TestResponse::json(QJsonObject{{u"url"_s, u"/api/messaging/files/"_s + stored},
+                                          {u"kind"_s, kind},
+                                          {u"name"_s, name},
+                                          {u"size"_s, double(part->body.size())}});
+}
+
+TestResponse DemoMessaging::_file(const RecordedRequest& r) const
+{
+    const QString name = r.params.value(u"name"_s);
+    QByteArray bytes = _uploads.value(name);
+    if (bytes.isEmpty() && !name.contains(u'/') && !name.startsWith(u'.'))
+        bytes = _readRaw(u"messaging/files/"_s + name);
+    if (bytes.isEmpty())
+        return refused(u"No such file."_s, 404);
+    return TestResponse::bytes(bytes, contentTypeOf(name));
 }
 
 void DemoMessaging::_colleagueWrites(const QString& threadId, int typingMs, int replyMs, bool readFirst)

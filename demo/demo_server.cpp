@@ -66,8 +66,9 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         std::make_unique<DemoResolutions>(*_server, [this](const QString& file) { return _fileBody(file); });
     _actions =
         std::make_unique<DemoActions>(*_server, [this](const QString& file) { return _fileBody(file); });
-    _messaging = std::make_unique<DemoMessaging>(_users, *_server,
-                                                 [this](const QString& file) { return _fileBody(file); });
+    _messaging = std::make_unique<DemoMessaging>(
+        _users, *_server, [this](const QString& file) { return _fileBody(file); },
+        [this](const QString& file) { return _rawFile(file); });
     // After the file routes: its list takes the place of the fixed unread count.
     _notifications = std::make_unique<DemoNotifications>(
         _users, *_server, [this](const QString& file) { return _fileBody(file); });
@@ -79,10 +80,7 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
                                          [this](const QString& file) { return _fileBody(file); });
     _documents = std::make_unique<DemoDocuments>(
         *_server, [this](const QString& file) { return _fileBody(file); },
-        [this](const QString& file) {
-            QFile data(_data.filePath(file));
-            return data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
-        });
+        [this](const QString& file) { return _rawFile(file); });
     // After the pack reader: its packs are exact paths, which win over the reader's pattern.
     _search = std::make_unique<DemoSearch>(_data, *_server);
     _sharedWithMe = std::make_unique<DemoSharedWithMe>(
@@ -170,6 +168,12 @@ TestResponse DemoServer::_serveFile(const QString& file, int status, const Recor
         type != kBinaryTypes.cend())
         return TestResponse::bytes(data.readAll(), *type, status);
     return TestResponse::bytes(_fileBody(name), "application/json; charset=utf-8", status);
+}
+
+QByteArray DemoServer::_rawFile(const QString& name) const
+{
+    QFile data(_data.filePath(name));
+    return data.open(QIODevice::ReadOnly) ? data.readAll() : QByteArray();
 }
 
 QByteArray DemoServer::_fileBody(const QString& name) const

@@ -72,6 +72,8 @@ private:
     void _loadUsers();
     void _loadRoutes();
     // A data file's body as served: the server's address and the days filled in.
+    // A data file as it is on disk (pictures and documents, which the text tokens must not touch).
+    QByteArray _rawFile(const QString& name) const;
     QByteArray _fileBody(const QString& name) const;
     TestResponse _serveFile(const QString& file, int status, const RecordedRequest& request) const;
     TestResponse _packExport(const RecordedRequest& request) const;

@@ -1,6 +1,7 @@
 #include "plugin_registrant.h"
 
 #include "app_links_plugin.h"
+#include "audio_plugin.h"
 #include "connectivity_plugin.h"
 #include "core/platform/engine.h"
 #include "core/platform/plugin_registrar.h"
@@ -28,7 +29,7 @@ struct PluginRow {
 // The host's plug-in table. A row whose feature is not built yet registers as unavailable.
 constexpr std::array<PluginRow, 17> kPlugins{{
     {"app_links", &RegisterAppLinksPlugin},
-    {"audio_player", &RegisterUnavailablePlugin},
+    {"audio_player", &RegisterAudioPlayerPlugin},
     {"connectivity", &RegisterConnectivityPlugin},
     {"secure_storage", &RegisterSecureStoragePlugin},
     {"time_zone", &RegisterUnavailablePlugin},
@@ -41,7 +42,7 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"media_rooms", &RegisterUnavailablePlugin},
     {"local_auth", &RegisterUnavailablePlugin},
     {"permissions", &RegisterPermissionsPlugin},
-    {"audio_recorder", &RegisterUnavailablePlugin},
+    {"audio_recorder", &RegisterAudioRecorderPlugin},
     {"screen_info", &RegisterUnavailablePlugin},
     {"share", &RegisterUnavailablePlugin},
     {"sqlite_libraries", &RegisterSqliteLibrariesPlugin},

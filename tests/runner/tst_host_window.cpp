@@ -1,4 +1,6 @@
 #include "core/platform/app_links.h"
+#include "core/platform/audio_player.h"
+#include "core/platform/audio_recorder.h"
 #include "core/platform/engine.h"
 #include "core/platform/engine_view.h"
 #include "core/platform/error_hooks.h"
@@ -108,7 +110,9 @@ private Q_SLOTS:
         QVERIFY(PlatformRegistry::instance().get<WindowManager>());
         QVERIFY(PlatformRegistry::instance().get<AppLinks>());
         QVERIFY(PlatformRegistry::instance().get<Tray>());
-        QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("audio_player")));
+        QVERIFY(PlatformRegistry::instance().get<AudioPlayer>());
+        QVERIFY(PlatformRegistry::instance().get<AudioRecorder>());
+        QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("time_zone")));
     }
 
     void missingLibraryFailsToCreateTheView()

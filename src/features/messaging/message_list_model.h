@@ -30,6 +30,11 @@ public:
     // The message of a shown row.
     const ChatMessage& at(int row) const { return _all.at(_first + row).message; }
     quint64 revision(int row) const { return _all.at(_first + row).revision; }
+    // The message just before a shown row, shown or not; none for the oldest.
+    const ChatMessage* before(int row) const
+    {
+        return _first + row > 0 ? &_all.at(_first + row - 1).message : nullptr;
+    }
     // Every message, shown or not yet, oldest first.
     QList<ChatMessage> messages() const;
     int totalCount() const { return int(_all.size()); }

@@ -7,11 +7,16 @@
 #include "features/messaging/ui/chat_avatar.h"
 
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTextBlock>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -19,12 +24,55 @@ namespace quorvel {
 
 namespace {
 
-QToolButton* composerButton(const char* name, AppIcon::Glyph glyph, const QString& tip,
-                            std::function<QColor()> color)
+// A paper clip, drawn in the colour of the moment like the kit's glyphs.
+class PaperclipEngine : public QIconEngine {
+public:
+    explicit PaperclipEngine(std::function<QColor()> color) : _color(std::move(color)) {}
+    QIconEngine* clone() const override { return new PaperclipEngine(_color); }
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QColor c = _color();
+        if (mode == QIcon::Disabled)
+            c.setAlphaF(0.4);
+        const double u = rect.width() / 24.0;
+        QPen pen(c, 1.8 * u);
+        pen.setCapStyle(Qt::RoundCap);
+        p->setPen(pen);
+        p->setBrush(Qt::NoBrush);
+        p->translate(rect.center());
+        p->rotate(45);
+        // Two nested loops open at the bottom, as a clip is bent.
+        QPainterPath clip;
+        clip.moveTo(2.5 * u, 6 * u);
+        clip.lineTo(2.5 * u, -6 * u);
+        clip.arcTo(QRectF(-2.5 * u, -11 * u, 5 * u, 5 * u), 0, 180);
+        clip.lineTo(-2.5 * u, 8 * u);
+        clip.arcTo(QRectF(-2.5 * u, 5.5 * u, 5 * u, 5 * u), 180, 180);
+        clip.moveTo(0, 5 * u);
+        clip.lineTo(0, -4 * u);
+        p->drawPath(clip);
+        p->restore();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap out(size);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return out;
+    }
+
+private:
+    std::function<QColor()> _color;
+};
+
+QToolButton* composerButton(const char* name, const QIcon& icon, const QString& tip)
 {
     auto* b = new QToolButton;
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(AppIcon::icon(glyph, std::move(color)));
+    b->setIcon(icon);
     b->setIconSize(QSize(22, 22));
     b->setAutoRaise(true);
     b->setFixedSize(40, 40);
@@ -33,17 +81,47 @@ QToolButton* composerButton(const char* name, AppIcon::Glyph glyph, const QStrin
     return b;
 }
 
+// The button in a stack with a small spinner in its place for while its work runs.
+QStackedWidget* withSpinner(QToolButton* button, const char* spinnerName)
+{
+    auto* spinnerHost = new QWidget;
+    spinnerHost->setFixedSize(40, 40);
+    auto* spinnerLayout = new QHBoxLayout(spinnerHost);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new ProgressSpinner(18);
+    spinner->setObjectName(QString::fromLatin1(spinnerName));
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    auto* stack = new QStackedWidget;
+    stack->setFixedSize(40, 40);
+    stack->addWidget(button);
+    stack->addWidget(spinnerHost);
+    return stack;
+}
+
 } // namespace
 
 ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"chatComposer"_s);
-    auto* row = new QHBoxLayout(this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _pages = new QStackedWidget;
+    outer->addWidget(_pages);
+    auto* rowPage = new QWidget;
+    _pages->addWidget(rowPage);
+    auto* row = new QHBoxLayout(rowPage);
     row->setContentsMargins(8, 6, 8, 8);
     row->setSpacing(4);
+    _attach = composerButton("composerAttach",
+                             QIcon(new PaperclipEngine([] { return KitPalette::current().muted; })),
+                             L10n::t(u"Attach"_s));
+    connect(_attach, &QToolButton::clicked, this, &ChatComposer::attachRequested);
+    _attachStack = withSpinner(_attach, "composerUploading");
+    row->addWidget(_attachStack, 0, Qt::AlignBottom);
     if (group) {
-        _mention = composerButton("composerMention", AppIcon::person, L10n::t(u"Mention"_s),
-                                  [] { return KitPalette::current().muted; });
+        _mention = composerButton("composerMention",
+                                  AppIcon::icon(AppIcon::person, [] { return KitPalette::current().muted; }),
+                                  L10n::t(u"Mention"_s));
         connect(_mention, &QToolButton::clicked, this, &ChatComposer::mentionRequested);
         row->addWidget(_mention, 0, Qt::AlignBottom);
     }
@@ -60,22 +138,68 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
         Q_EMIT edited();
     });
     row->addWidget(_field, 1);
-    _send = composerButton("composerSend", AppIcon::send, L10n::t(u"Send"_s),
-                           [] { return QColor::fromRgba(kChatAccent); });
+    _voice = composerButton("composerVoice",
+                            AppIcon::icon(AppIcon::record, [] { return KitPalette::current().muted; }),
+                            L10n::t(u"Record voice message"_s));
+    connect(_voice, &QToolButton::clicked, this, &ChatComposer::voiceRequested);
+    row->addWidget(_voice, 0, Qt::AlignBottom);
+    _send = composerButton("composerSend",
+                           AppIcon::icon(AppIcon::send, [] { return QColor::fromRgba(kChatAccent); }),
+                           L10n::t(u"Send"_s));
     connect(_send, &QToolButton::clicked, this, &ChatComposer::sendRequested);
-    auto* spinnerHost = new QWidget;
-    spinnerHost->setFixedSize(40, 40);
-    auto* spinnerLayout = new QHBoxLayout(spinnerHost);
-    spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    auto* spinner = new ProgressSpinner(18);
-    spinner->setObjectName(u"composerSending"_s);
-    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    _sendStack = new QStackedWidget;
-    _sendStack->setFixedSize(40, 40);
-    _sendStack->addWidget(_send);
-    _sendStack->addWidget(spinnerHost);
+    _sendStack = withSpinner(_send, "composerSending");
     row->addWidget(_sendStack, 0, Qt::AlignBottom);
+
+    auto* barPage = new QWidget;
+    barPage->setObjectName(u"recordingBar"_s);
+    _pages->addWidget(barPage);
+    auto* bar = new QHBoxLayout(barPage);
+    bar->setContentsMargins(8, 6, 8, 8);
+    bar->setSpacing(8);
+    _voiceCancel = composerButton(
+        "recordingCancel", AppIcon::icon(AppIcon::deleteOutline, [] { return KitPalette::current().muted; }),
+        L10n::t(u"Cancel"_s));
+    connect(_voiceCancel, &QToolButton::clicked, this, &ChatComposer::voiceCancelRequested);
+    bar->addWidget(_voiceCancel);
+    auto* dot = new QLabel;
+    dot->setFixedSize(10, 10);
+    dot->setStyleSheet(
+        u"background: %1; border-radius: 5px;"_s.arg(QColor::fromRgba(KitPalette::kRed).name()));
+    bar->addWidget(dot);
+    _recordingText = new QLabel;
+    _recordingText->setObjectName(u"recordingText"_s);
+    bar->addWidget(_recordingText, 1);
+    _voiceSend = composerButton("recordingSend",
+                                AppIcon::icon(AppIcon::send, [] { return QColor::fromRgba(kChatAccent); }),
+                                L10n::t(u"Send"_s));
+    connect(_voiceSend, &QToolButton::clicked, this, &ChatComposer::voiceSendRequested);
+    _voiceSendStack = withSpinner(_voiceSend, "recordingSending");
+    bar->addWidget(_voiceSendStack);
+    setRecording(false);
     _fitLines();
+}
+
+void ChatComposer::setRecording(bool recording, int seconds)
+{
+    const auto twoDigits = [](int n) { return u"%1"_s.arg(n, 2, 10, QLatin1Char('0')); };
+    _recordingText->setText(
+        L10n::f(u"Recording…  {0}"_s, {twoDigits(seconds / 60) + u':' + twoDigits(seconds % 60)}));
+    _pages->setCurrentIndex(recording ? 1 : 0);
+}
+
+bool ChatComposer::isRecording() const
+{
+    return _pages->currentIndex() == 1;
+}
+
+QString ChatComposer::recordingText() const
+{
+    return _recordingText->text();
+}
+
+void ChatComposer::_enableVoice()
+{
+    _voice->setEnabled(!_sending && !_uploading);
 }
 
 QString ChatComposer::text() const
@@ -93,8 +217,20 @@ void ChatComposer::setText(const QString& text)
 
 void ChatComposer::setSending(bool sending)
 {
+    _sending = sending;
     _sendStack->setCurrentIndex(sending ? 1 : 0);
     _send->setEnabled(!sending);
+    _voiceSendStack->setCurrentIndex(sending ? 1 : 0);
+    _voiceSend->setEnabled(!sending);
+    _enableVoice();
+}
+
+void ChatComposer::setUploading(bool uploading)
+{
+    _uploading = uploading;
+    _attachStack->setCurrentIndex(uploading ? 1 : 0);
+    _attach->setEnabled(!uploading);
+    _enableVoice();
 }
 
 void ChatComposer::insertAtCaret(const QString& text)

@@ -6,6 +6,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextOption>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +90,21 @@ ChatAvatarSpec threadAvatar(const ChatThread& t, double radius)
 QString unreadBadgeText(int count)
 {
     return count > 99 ? u"99+"_s : QString::number(count);
+}
+
+void paintUnreadPill(QPainter& p, const QRect& pill, const QString& count, const QFont& font)
+{
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(kChatAccent));
+    p.drawRoundedRect(pill, 10, 10);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    // "99+" is a number with a sign, not a sentence: in a right-to-left row it would read "+99".
+    QTextOption centred(Qt::AlignCenter);
+    centred.setTextDirection(Qt::LeftToRight);
+    p.drawText(QRectF(pill), count, centred);
+    p.restore();
 }
 
 // --- model ---------------------------------------------------------------------------------------------
@@ -247,13 +263,7 @@ void ChatListDelegate::_paintThread(QPainter& p, const QStyleOptionViewItem& opt
     const QString count = unreadBadgeText(t.unreadCount);
     const QFont pillFont = fontOf(option.font, 11, QFont::Bold);
     const int pillWidth = std::max(20, QFontMetrics(pillFont).horizontalAdvance(count) + 12);
-    const QRect pill = visual(option, width - kSide - pillWidth, 36, pillWidth, 20);
-    p.setPen(Qt::NoPen);
-    p.setBrush(accent);
-    p.drawRoundedRect(pill, 10, 10);
-    p.setFont(pillFont);
-    p.setPen(Qt::white);
-    p.drawText(pill, Qt::AlignCenter, count);
+    paintUnreadPill(p, visual(option, width - kSide - pillWidth, 36, pillWidth, 20), count, pillFont);
 }
 
 void ChatListDelegate::_paintHit(QPainter& p, const QStyleOptionViewItem& option,

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+class QPainter;
+
 namespace quorvel {
 
 // One row of the chat list: a thread, a section header, a message hit, or the "no hits" line.
@@ -28,6 +30,8 @@ struct ChatListRow {
 ChatAvatarSpec threadAvatar(const ChatThread& thread, double radius);
 // The unread pill's text: the count up to 99, then "99+".
 QString unreadBadgeText(int count);
+// Paints the unread pill with its count read left to right in either layout direction.
+void paintUnreadPill(QPainter& painter, const QRect& pill, const QString& count, const QFont& font);
 
 class ChatListModel : public QAbstractListModel {
     Q_OBJECT

@@ -24,12 +24,12 @@
 #include "features/messaging/chat_time.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_list_view.h"
+#include "features/messaging/ui/chat_photo_cache.h"
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/messaging/ui/new_chat_screen.h"
 #include "features/presence/presence_controller.h"
 #include "features/presence/presence_providers.h"
 #include "features/presence/ui/presence_widgets.h"
-#include "features/profile/profile_providers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -120,6 +120,7 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
     connect(f5, &QShortcut::activated, this, [this] { spawn(load()); });
 
     _model = new ChatListModel(this);
+    _photos = new ChatPhotoCache(scope, this);
     _list = new ChatListView;
     _list->setObjectName(u"chatsList"_s);
     _list->setAccessibleName(L10n::t(u"Chats"_s));
@@ -130,8 +131,9 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
          .presence = [presence](const QString& userId) -> std::optional<QColor> {
              return presenceColor(presence->statusFor(userId));
          },
-         .photo = [this](const QString& url) { return _photo(url); }},
+         .photo = [this](const QString& url) { return _photos->photo(url); }},
         _list));
+    connect(_photos, &ChatPhotoCache::changed, _list->viewport(), [this] { _list->viewport()->update(); });
     connect(_list, &ChatListView::rowActivated, this, &ChatsScreen::_activate);
     connect(presence.get(), &PresenceController::changed, _list->viewport(),
             [this] { _list->viewport()->update(); });
@@ -448,32 +450,6 @@ void ChatsScreen::_placeNewButton()
         _bodyHost->layoutDirection() == Qt::RightToLeft ? margin : _bodyHost->width() - kNewButton - margin;
     _new->move(x, _bodyHost->height() - kNewButton - margin);
     _new->raise();
-}
-
-QPixmap ChatsScreen::_photo(const QString& url)
-{
-    const QString key = url.trimmed();
-    if (key.isEmpty())
-        return {};
-    if (!_photos.contains(key)) {
-        _photos.insert(key, QPixmap());
-        // Subscribed from the event loop: painting must not build a provider.
-        QMetaObject::invokeMethod(
-            this,
-            [this, key] {
-                _scope.watch(this, userPhotoBytesProvider(key),
-                             [this, key](const AsyncValue<std::optional<QByteArray>>& bytes) {
-                                 QPixmap photo;
-                                 const std::optional<QByteArray>* read = bytes.valueOrNull();
-                                 if (read && *read && !(*read)->isEmpty())
-                                     photo.loadFromData(**read);
-                                 _photos.insert(key, photo);
-                                 _list->viewport()->update();
-                             });
-            },
-            Qt::QueuedConnection);
-    }
-    return _photos.value(key);
 }
 
 } // namespace quorvel

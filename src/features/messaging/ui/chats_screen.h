@@ -3,8 +3,6 @@
 #include "features/messaging/chat_records.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,6 +17,7 @@ namespace quorvel {
 class AppSearchField;
 class ChatListModel;
 class ChatListView;
+class ChatPhotoCache;
 class ChatRealtime;
 class Clock;
 class ClockTimer;
@@ -77,7 +76,6 @@ private:
     void _activate(int row);
     void _followStatus();
     void _placeNewButton();
-    QPixmap _photo(const QString& url);
 
     ProviderScope& _scope;
     Clock& _clock;
@@ -93,7 +91,7 @@ private:
     ClockTimer* _reloadTimer;
     ClockTimer* _searchTimer;
     QString _pendingSearch;
-    QHash<QString, QPixmap> _photos;
+    ChatPhotoCache* _photos;
 
     AppSearchField* _search;
     QStackedWidget* _stack;

@@ -1,14 +1,20 @@
 #include "features/messaging/ui/conversation_screen.h"
 
+#include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
+#include "core/platform/audio_player.h"
+#include "core/platform/audio_recorder.h"
+#include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/util/open_file.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
@@ -29,10 +35,17 @@
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_avatar.h"
 #include "features/messaging/ui/chat_composer.h"
+#include "features/messaging/ui/chat_file_picker.h"
+#include "features/messaging/ui/chat_photo_cache.h"
 #include "features/messaging/ui/message_view.h"
 #include "features/profile/ui/user_avatar.h"
 #include "features/settings/settings_providers.h"
 
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
@@ -55,6 +68,20 @@ QCoro::Task<> markReadOf(std::shared_ptr<MessagingRepository> repository, QStrin
 QCoro::Task<> typingOf(std::shared_ptr<ChatRealtime> realtime, QString threadId)
 {
     co_await realtime->sendTyping(threadId);
+}
+
+// Stops the recorder and deletes what it wrote; every failure is ignored.
+QCoro::Task<> discardRecording()
+{
+    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
+    if (!recorder)
+        co_return;
+    try {
+        const std::optional<QString> path = co_await recorder->stop();
+        if (path)
+            QFile::remove(*path);
+    } catch (...) {
+    }
 }
 
 QCoro::Task<> tickOf(std::shared_ptr<MessagingWatcher> watcher)
@@ -86,6 +113,15 @@ QToolButton* barButton(const char* name, AppIcon::Glyph glyph, const QString& ti
     return b;
 }
 
+// The rows of a bottom sheet's content, edge to edge, below and above a little air.
+QVBoxLayout* sheetColumn(QWidget* content)
+{
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(0);
+    return column;
+}
+
 QWidget* centredText(KitText* text)
 {
     auto* page = new QWidget;
@@ -105,6 +141,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     , _thread(std::move(thread))
     , _pollTimer(_clock.createTimer(this))
     , _typingTimer(_clock.createTimer(this))
+    , _voiceTicker(_clock.createTimer(this))
 {
     setObjectName(u"conversationScreen"_s);
     _typingTimer->setSingleShot(true);
@@ -113,10 +150,20 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     _view = new MessageView;
     _view->setAccessibleName(L10n::t(u"Messages"_s));
     _view->setMessages(_model);
+    _photos = new ChatPhotoCache(scope, this);
     _view->setItemDelegate(new MessageDelegate(
-        _view,
-        {.isMine = [this](const ChatMessage& m) { return isMine(m); },
-         .timeLabel = [this](const ChatMessage& m) { return formatChatTime(m.sentOn, _clock.now()); }}));
+        _view, {.isMine = [this](const ChatMessage& m) { return isMine(m); },
+                .timeLabel = [this](const ChatMessage& m) { return formatChatTime(m.sentOn, _clock.now()); },
+                .group = isGroup(),
+                .mentionNames = mentionNames(_thread.participants, isGroup()),
+                .photo = [this](const QString& url) { return _photos->photo(url); },
+                .picture = [this](const QString& url) { return _photos->picture(url); },
+                .playing = [this](const QString& id) { return !_playingId.isEmpty() && _playingId == id; },
+                .fetching = [this](const QString& id) { return _fetching.contains(id); }}));
+    connect(_photos, &ChatPhotoCache::changed, _view, &MessageView::relayout);
+    connect(_view, &MessageView::actionsRequested, this,
+            [this](int row) { showMessageActions(_model->at(row), isMine(_model->at(row))); });
+    connect(_view, &MessageView::attachmentActivated, this, &ConversationScreen::_activateAttachment);
 
     _spinnerPage = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(_spinnerPage);
@@ -147,6 +194,17 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     column->addWidget(_composer);
     connect(_composer, &ChatComposer::sendRequested, this, [this] { spawn(send()); });
     connect(_composer, &ChatComposer::mentionRequested, this, [this] { spawn(pickMention()); });
+    connect(_composer, &ChatComposer::attachRequested, this, [this] { spawn(attach()); });
+    connect(_composer, &ChatComposer::voiceRequested, this, [this] { spawn(startVoice()); });
+    connect(_composer, &ChatComposer::voiceSendRequested, this, [this] { spawn(sendVoice()); });
+    connect(_composer, &ChatComposer::voiceCancelRequested, this, [this] { spawn(cancelVoice()); });
+    connect(_voiceTicker, &ClockTimer::timeout, this, &ConversationScreen::_onVoiceTick);
+    if (auto player = PlatformRegistry::instance().get<AudioPlayer>()) {
+        connect(player.get(), &AudioPlayer::finished, this, [this] {
+            _playingId.clear();
+            _view->viewport()->update();
+        });
+    }
 
     // The avatar, with the title and the member line beside it in the bar, opens the participants.
     _header = new QToolButton;
@@ -215,6 +273,16 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
 ConversationScreen::~ConversationScreen()
 {
     _pollTimer->stop();
+    _voiceTicker->stop();
+    // A recording left running is discarded with its file; what played here goes too.
+    if (_recording)
+        spawn(discardRecording());
+    if (!_playingId.isEmpty()) {
+        if (auto player = PlatformRegistry::instance().get<AudioPlayer>())
+            player->stop();
+    }
+    for (const QString& copy : std::as_const(_playbackFiles))
+        QFile::remove(copy);
     if (_realtime)
         disconnect(_realtime.get(), nullptr, this, nullptr);
     _typingTimer->stop();
@@ -468,9 +536,7 @@ void ConversationScreen::showParticipants()
 {
     auto* content = new QWidget;
     content->setObjectName(u"participantsSheet"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(0);
+    QVBoxLayout* column = sheetColumn(content);
     auto* heading = new QHBoxLayout;
     heading->setContentsMargins(20, 0, 20, 8);
     heading->setSpacing(10);
@@ -544,8 +610,7 @@ QCoro::Task<> ConversationScreen::send()
     const QString trimmed = _composer->text().trimmed();
     if (trimmed.isEmpty() || _sending)
         co_return;
-    _sending = true;
-    _composer->setSending(true);
+    _setSending(true);
     _composer->setText(QString());
     MessagingRepository::SendOptions options;
     const QStringList mentioned = resolveMentionIds(trimmed, _thread.participants, isGroup());
@@ -557,8 +622,7 @@ QCoro::Task<> ConversationScreen::send()
     const std::optional<ChatMessage> sent = co_await repository->send(threadId, trimmed, options);
     if (!self)
         co_return;
-    _sending = false;
-    _composer->setSending(false);
+    _setSending(false);
     if (!sent) {
         _composer->setText(trimmed);
         rootScaffoldMessengerKey.showMessage(L10n::t(u"Message could not be sent."_s));
@@ -578,9 +642,7 @@ QCoro::Task<> ConversationScreen::pickMention()
         co_return;
     auto* content = new QWidget;
     content->setObjectName(u"mentionSheet"_s);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
-    column->setSpacing(0);
+    QVBoxLayout* column = sheetColumn(content);
     auto* heading = new KitText(L10n::t(u"Mention"_s), {.pixelSize = 17, .weight = QFont::DemiBold},
                                 [] { return KitPalette::current().title; });
     heading->setHeading(true);
@@ -622,6 +684,414 @@ QCoro::Task<> ConversationScreen::pickMention()
     if (!self || !*chosen)
         co_return;
     _composer->insertAtCaret(u"@"_s + (*chosen)->name + u" "_s);
+}
+
+const QStringList ConversationScreen::kReactions{u"👍"_s, u"\u2764\uFE0F"_s, u"😂"_s, u"😮"_s, u"😢"_s, u"👏"_s};
+
+QStringList ConversationScreen::messageActions(const ChatMessage& m, bool own)
+{
+    QStringList actions;
+    if (m.isRetracted)
+        return actions;
+    if (!m.text.isEmpty())
+        actions << u"Copy"_s;
+    if (own && !m.hasAttachment() && !m.text.isEmpty())
+        actions << u"Edit"_s;
+    if (own)
+        actions << u"Delete"_s;
+    return actions;
+}
+
+namespace {
+
+TapCard* actionRow(AppIcon::Glyph glyph, const QString& label, bool danger)
+{
+    auto* row = new TapCard(TapCard::Look::row);
+    row->setObjectName(u"messageAction"_s);
+    row->setText(label);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(20, 12, 20, 12);
+    layout->setSpacing(16);
+    const auto colour = [danger] {
+        return danger ? KitPalette::current().danger : KitPalette::current().title;
+    };
+    layout->addWidget(new AppIconView(glyph, 22, colour, row));
+    layout->addWidget(new KitText(label, {.pixelSize = 15}, colour, row), 1);
+    return row;
+}
+
+} // namespace
+
+void ConversationScreen::showMessageActions(const ChatMessage& message, bool own)
+{
+    if (message.isRetracted)
+        return;
+    auto* content = new QWidget;
+    content->setObjectName(u"messageActionsSheet"_s);
+    QVBoxLayout* column = sheetColumn(content);
+    auto* reactions = new QHBoxLayout;
+    reactions->setContentsMargins(16, 4, 16, 8);
+    QPointer<KitModalSheet> sheet = KitModalSheet::open(this, content);
+    QPointer<ConversationScreen> self(this);
+    const QString id = message.messageId;
+    for (const QString& emoji : kReactions) {
+        auto* b = new QToolButton;
+        b->setObjectName(u"reaction"_s);
+        b->setText(emoji);
+        b->setAccessibleName(emoji);
+        b->setAutoRaise(true);
+        b->setFixedSize(48, 48);
+        b->setFont(MessageDelegate::emojiFont(b->font(), 24));
+        connect(b, &QToolButton::clicked, sheet, [sheet, self, id, emoji] {
+            sheet->dismiss();
+            if (self)
+                spawn(self->react(id, emoji));
+        });
+        reactions->addWidget(b);
+    }
+    column->addLayout(reactions);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setStyleSheet(u"color: palette(mid);"_s);
+    divider->setObjectName(u"messageActionsDivider"_s);
+    column->addWidget(divider);
+    const QString text = message.text;
+    for (const QString& action : messageActions(message, own)) {
+        TapCard* row = nullptr;
+        std::function<void()> run;
+        if (action == u"Copy"_s) {
+            row = actionRow(AppIcon::copy, L10n::t(action), false);
+            run = [text] { QGuiApplication::clipboard()->setText(text); };
+        } else if (action == u"Edit"_s) {
+            row = actionRow(AppIcon::edit, L10n::t(action), false);
+            run = [self, id, text] {
+                if (self)
+                    spawn(self->editMessage(id, text));
+            };
+        } else {
+            row = actionRow(AppIcon::deleteOutline, L10n::t(action), true);
+            run = [self, id] {
+                if (self)
+                    spawn(self->deleteMessage(id));
+            };
+        }
+        connect(row, &QAbstractButton::clicked, sheet, [sheet, run] {
+            sheet->dismiss();
+            run();
+        });
+        column->addWidget(row);
+    }
+}
+
+QCoro::Task<> ConversationScreen::react(QString messageId, QString emoji)
+{
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    // The answer is not looked at: the chips follow the server's own notice or the next poll.
+    co_await repository->react(messageId, emoji);
+}
+
+QCoro::Task<> ConversationScreen::editMessage(QString messageId, QString text)
+{
+    QPointer<ConversationScreen> self(this);
+    PromptTextOptions options;
+    options.initial = text;
+    options.okLabel = L10n::t(u"Save"_s);
+    options.maxLines = 5;
+    const QString title = L10n::t(u"Edit message"_s);
+    const std::optional<QString> answer = co_await promptText(this, title, options);
+    if (!self || !answer || answer->trimmed().isEmpty())
+        co_return;
+    const QString trimmed = answer->trimmed();
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const bool saved = co_await repository->editMessage(messageId, trimmed);
+    if (!self || !saved)
+        co_return;
+    _model->updateMessage(
+        messageId, [&](const ChatMessage& m) { return m.copyWith({.text = trimmed, .isEdited = true}); });
+}
+
+QCoro::Task<> ConversationScreen::deleteMessage(QString messageId)
+{
+    QPointer<ConversationScreen> self(this);
+    QPointer<ConfirmDialog> dialog = new ConfirmDialog(
+        L10n::t(u"Delete message?"_s), L10n::t(u"This message will be removed for everyone."_s),
+        L10n::t(u"Delete"_s), window());
+    dialog->setObjectName(u"deleteMessageDialog"_s);
+    dialog->open();
+    const int answer = co_await dialogAnswer(dialog.data());
+    if (dialog)
+        dialog->deleteLater();
+    if (!self || answer != QDialog::Accepted)
+        co_return;
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const bool deleted = co_await repository->deleteMessage(messageId);
+    if (!self || !deleted)
+        co_return;
+    _model->updateMessage(
+        messageId, [](const ChatMessage& m) { return m.copyWith({.text = QString(), .isRetracted = true}); });
+}
+
+void ConversationScreen::_setUploading(bool uploading)
+{
+    _uploading = uploading;
+    _composer->setUploading(uploading);
+}
+
+QCoro::Task<> ConversationScreen::attach()
+{
+    if (_uploading)
+        co_return;
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<ChatFilePicker> picker = _scope.read(chatFilePickerProvider);
+    std::optional<PickedFile> picked;
+    try {
+        picked = co_await picker->pickFile(this);
+    } catch (...) {
+        reportSilently(std::current_exception());
+        picked.reset();
+    }
+    if (!self || !picked || picked->path.isEmpty() || _uploading)
+        co_return;
+    const QString path = picked->path;
+    const QString pickedName = picked->name;
+    _setUploading(true);
+    try {
+        const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+        const std::optional<QJsonObject> answer = co_await repository->uploadAttachment(path, pickedName);
+        if (!self)
+            co_return;
+        if (!answer) {
+            rootScaffoldMessengerKey.showMessage(L10n::t(u"Couldn’t upload the file. Please try again."_s));
+            _setUploading(false);
+            co_return;
+        }
+        MessagingRepository::SendOptions options;
+        options.attachmentKind = textOf(*answer, "kind");
+        options.attachmentUrl = textOf(*answer, "url");
+        const QJsonValue name = answer->value("name"_L1);
+        options.attachmentName = (name.isUndefined() || name.isNull()) ? pickedName : textOf(*answer, "name");
+        options.attachmentSize = chat_json::optionalInteger(answer->value("size"_L1));
+        const QString caption = _composer->text().trimmed();
+        const QString threadId = _thread.threadId;
+        const std::optional<ChatMessage> sent = co_await repository->send(threadId, caption, options);
+        if (!self)
+            co_return;
+        if (sent) {
+            _composer->setText(QString());
+            add(*sent);
+        } else {
+            // The file is on the server but in no message: say so rather than seem to lose it.
+            rootScaffoldMessengerKey.showMessage(L10n::t(u"Message could not be sent."_s));
+        }
+        _setUploading(false);
+    } catch (...) {
+        if (self)
+            _setUploading(false);
+        throw;
+    }
+}
+
+void ConversationScreen::_activateAttachment(int row)
+{
+    const ChatMessage& m = _model->at(row);
+    if (!m.hasAttachment() || m.isRetracted)
+        return;
+    if (m.isVoiceAttachment())
+        spawn(toggleVoicePlay(m.messageId, m.attachmentUrl));
+    else
+        spawn(openAttachment(m.attachmentUrl, m.attachmentName));
+}
+
+QCoro::Task<> ConversationScreen::openAttachment(QString url, QString name)
+{
+    if (url.isEmpty())
+        co_return;
+    BottomMessageStyle brief;
+    brief.showFor = kOpeningShown;
+    rootScaffoldMessengerKey.showMessage(L10n::t(u"Opening…"_s), brief);
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const std::optional<QByteArray> bytes = co_await repository->downloadFile(url);
+    if (!self)
+        co_return;
+    if (!bytes || bytes->isEmpty()) {
+        rootScaffoldMessengerKey.showMessage(
+            L10n::t(u"Couldn’t download the file. Check your connection and try again."_s));
+        co_return;
+    }
+    const QString fileName = name.trimmed().isEmpty() ? u"file"_s : name.trimmed();
+    QString failure;
+    try {
+        co_await saveAndOpen(fileName, *bytes);
+    } catch (const RefusedFileOpenError& refused) {
+        failure = refused.message();
+    } catch (...) {
+        failure = L10n::t(u"Couldn’t open the file."_s);
+    }
+    if (self && !failure.isEmpty())
+        rootScaffoldMessengerKey.showMessage(failure);
+}
+
+void ConversationScreen::_setSending(bool sending)
+{
+    _sending = sending;
+    _composer->setSending(sending);
+}
+
+QCoro::Task<> ConversationScreen::startVoice()
+{
+    if (_recording || _sending || _uploading)
+        co_return;
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
+    try {
+        bool allowed = false;
+        if (recorder)
+            allowed = co_await recorder->hasPermission();
+        if (!self)
+            co_return;
+        if (!allowed) {
+            rootScaffoldMessengerKey.showMessage(
+                L10n::t(u"Microphone permission is needed to record a voice message."_s));
+            co_return;
+        }
+        const QString path = QDir::tempPath() + u"/dm_voice_"_s +
+                             QString::number(_clock.now().toMSecsSinceEpoch()) + u".m4a"_s;
+        co_await recorder->start(path, kVoiceBitRate, kVoiceSampleRate, kVoiceChannels);
+        if (!self) {
+            spawn(discardRecording());
+            co_return;
+        }
+        _recordingSeconds = 0;
+        _voiceTicker->stop();
+        _voiceTicker->start(kVoiceTick);
+        _recording = true;
+        _composer->setRecording(true, 0);
+    } catch (...) {
+        if (self)
+            rootScaffoldMessengerKey.showMessage(L10n::t(u"Could not start recording."_s));
+    }
+}
+
+void ConversationScreen::_onVoiceTick()
+{
+    if (!_recording)
+        return;
+    ++_recordingSeconds;
+    _composer->setRecording(true, _recordingSeconds);
+    if (_recordingSeconds >= kVoiceLimitSeconds)
+        spawn(sendVoice());
+}
+
+QCoro::Task<> ConversationScreen::sendVoice()
+{
+    // Cleared before the first wait: the tap and the 5:00 send can not both send.
+    if (!_recording)
+        co_return;
+    _voiceTicker->stop();
+    const int seconds = _recordingSeconds;
+    _recording = false;
+    _composer->setRecording(false, seconds);
+    _setSending(true);
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    const QString threadId = _thread.threadId;
+    std::optional<ChatMessage> sent;
+    QString path;
+    try {
+        std::optional<QString> written;
+        if (recorder)
+            written = co_await recorder->stop();
+        if (!written)
+            throw std::runtime_error("no recording");
+        path = *written;
+        const QString uploadName = u"voice_message.m4a"_s;
+        const std::optional<QJsonObject> answer = co_await repository->uploadAttachment(path, uploadName);
+        if (!answer || textOf(*answer, "url").isEmpty())
+            throw std::runtime_error("not uploaded");
+        MessagingRepository::SendOptions options;
+        options.attachmentKind = u"voice"_s;
+        options.attachmentUrl = textOf(*answer, "url");
+        options.attachmentName = u"Voice message"_s;
+        const QJsonValue size = answer->value("size"_L1);
+        if (size.isDouble())
+            options.attachmentSize = qint64(size.toDouble());
+        options.attachmentDurationMs = qint64(seconds) * 1000;
+        sent = co_await repository->send(threadId, QString(), options);
+    } catch (...) {
+        sent.reset();
+    }
+    // Recorded speech does not stay behind once it is sent; a note that failed keeps its file.
+    if (sent && !path.isEmpty())
+        QFile::remove(path);
+    if (!self)
+        co_return;
+    if (sent)
+        add(*sent);
+    else
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Voice message could not be sent."_s));
+    _setSending(false);
+}
+
+QCoro::Task<> ConversationScreen::cancelVoice()
+{
+    _voiceTicker->stop();
+    QPointer<ConversationScreen> self(this);
+    co_await discardRecording();
+    if (!self)
+        co_return;
+    _recording = false;
+    _composer->setRecording(false, _recordingSeconds);
+}
+
+QCoro::Task<> ConversationScreen::toggleVoicePlay(QString messageId, QString url)
+{
+    if (url.isEmpty())
+        co_return;
+    const std::shared_ptr<AudioPlayer> player = PlatformRegistry::instance().get<AudioPlayer>();
+    if (!_playingId.isEmpty() && _playingId == messageId) {
+        if (player)
+            player->stop();
+        _playingId.clear();
+        _view->viewport()->update();
+        co_return;
+    }
+    if (_fetching.contains(messageId))
+        co_return;
+    _fetching.insert(messageId);
+    if (player)
+        player->stop();
+    _playingId.clear();
+    _view->viewport()->update();
+    QPointer<ConversationScreen> self(this);
+    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
+    bool played = false;
+    try {
+        const std::optional<QByteArray> bytes = co_await repository->downloadFile(url);
+        if (!bytes || bytes->isEmpty() || !player || !self)
+            throw std::runtime_error("no voice note");
+        const QString path = QDir::tempPath() + u"/dm_play_"_s + cleanFileName(messageId) + u".m4a"_s;
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
+            !file.flush())
+            throw std::runtime_error("not written");
+        file.close();
+        _playbackFiles.insert(path);
+        co_await player->play(path);
+        played = true;
+    } catch (...) {
+        played = false;
+    }
+    if (!self)
+        co_return;
+    if (played)
+        _playingId = messageId;
+    else
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Couldn’t play the voice message."_s));
+    _fetching.remove(messageId);
+    _view->viewport()->update();
 }
 
 } // namespace quorvel

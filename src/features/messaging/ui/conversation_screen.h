@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -16,6 +18,7 @@ class QToolButton;
 namespace quorvel {
 
 class ChatComposer;
+class ChatPhotoCache;
 struct ChatEvent;
 class ChatRealtime;
 class Clock;
@@ -37,6 +40,15 @@ public:
     static constexpr std::chrono::seconds kTypingShown{4};
     static constexpr std::chrono::seconds kConnectingShown{2};
     static constexpr std::chrono::milliseconds kTypingEvery{2500};
+    static constexpr std::chrono::milliseconds kOpeningShown{900};
+    // Voice notes: AAC-LC at 128 kbit/s, 16 kHz, one channel; counted every second, sent at 5:00.
+    static constexpr int kVoiceBitRate = 128000;
+    static constexpr int kVoiceSampleRate = 16000;
+    static constexpr int kVoiceChannels = 1;
+    static constexpr std::chrono::seconds kVoiceTick{1};
+    static constexpr int kVoiceLimitSeconds = 5 * 60;
+    // The reactions offered on a message, in this order.
+    static const QStringList kReactions;
 
     ConversationScreen(ProviderScope& scope, ChatThread thread, QWidget* parent = nullptr);
     ~ConversationScreen() override;
@@ -57,6 +69,11 @@ public:
     QToolButton* videoCallButton() const { return _video; }
     ChatComposer* composer() const { return _composer; }
     bool isSending() const { return _sending; }
+    bool isUploading() const { return _uploading; }
+    bool isRecording() const { return _recording; }
+    int recordingSeconds() const { return _recordingSeconds; }
+    QString playingId() const { return _playingId; }
+    bool isFetching(const QString& messageId) const { return _fetching.contains(messageId); }
 
     bool isMine(const ChatMessage& message) const;
     // Adds one message unless its id is known, at its place by time, and scrolls to the end.
@@ -71,6 +88,31 @@ public:
     // Lets the user pick a member and writes "@name " at the caret.
     QCoro::Task<> pickMention();
 
+    // The actions offered on a message under the reactions: "Copy" for a text, "Edit" for an own text
+    // without attachment, "Delete" for an own message; none for a deleted one.
+    static QStringList messageActions(const ChatMessage& message, bool own);
+    // The sheet of reactions and actions for a message (nothing for a deleted one).
+    void showMessageActions(const ChatMessage& message, bool own);
+    // Reacts on the server; the chips change when the server tells the new reactions.
+    QCoro::Task<> react(QString messageId, QString emoji);
+    // Asks for the new text and saves it; the message shows it, edited, once the server agreed.
+    QCoro::Task<> editMessage(QString messageId, QString text);
+    // Asks first; the message shows as deleted once the server agreed.
+    QCoro::Task<> deleteMessage(QString messageId);
+    // Picks a file and sends it with the composer's text as its caption.
+    QCoro::Task<> attach();
+    // Downloads a file or picture and opens it on the desktop (never a program or launcher).
+    QCoro::Task<> openAttachment(QString url, QString name);
+
+    // Records a voice note into the temporary folder, counting its seconds.
+    QCoro::Task<> startVoice();
+    // Stops the recording and sends it (once, whether tapped or at 5:00); its file goes once sent.
+    QCoro::Task<> sendVoice();
+    // Stops the recording and deletes it.
+    QCoro::Task<> cancelVoice();
+    // Plays a voice note, or stops it when it plays; one note plays at a time, each fetched once per tap.
+    QCoro::Task<> toggleVoicePlay(QString messageId, QString url);
+
 private:
     QCoro::Task<> _init();
     void _applyRead(const QList<ChatMessage>& read);
@@ -79,6 +121,10 @@ private:
     void _refreshHeader();
     void _refreshStatus();
     void _onTyped();
+    void _setUploading(bool uploading);
+    void _setSending(bool sending);
+    void _onVoiceTick();
+    void _activateAttachment(int row);
 
     ProviderScope& _scope;
     Clock& _clock;
@@ -90,6 +136,13 @@ private:
     bool _loading = true;
     bool _startingCall = false;
     bool _sending = false;
+    bool _uploading = false;
+    bool _recording = false;
+    int _recordingSeconds = 0;
+    QString _playingId;
+    QSet<QString> _fetching;
+    // The playback copies written for this conversation, deleted when it closes.
+    QSet<QString> _playbackFiles;
     // When the composer last told the others that the user types.
     std::optional<QDateTime> _lastTyping;
     std::optional<QString> _changedTitle;
@@ -103,7 +156,9 @@ private:
 
     ClockTimer* _pollTimer;
     ClockTimer* _typingTimer;
+    ClockTimer* _voiceTicker;
     MessageListModel* _model;
+    ChatPhotoCache* _photos;
     MessageView* _view;
     PageScaffold* _page;
     QStackedWidget* _stack;

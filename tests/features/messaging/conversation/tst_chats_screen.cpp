@@ -21,6 +21,7 @@
 #include "support/screenshots.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -188,6 +189,27 @@ private slots:
         auto* avatar = new ChatAvatar(*h.member.scope, spec, &h.window);
         QCOMPARE(avatar->dotKind(), dot);
         QCOMPARE(avatar->size(), QSize(44, 44));
+    }
+
+    void unreadPillReadsLeftToRightInEitherDirection()
+    {
+        // The same pill painted by a left-to-right and by a right-to-left painter must look the same:
+        // in Arabic "99+" used to come out as "+99".
+        QFont font;
+        font.setPixelSize(11);
+        font.setBold(true);
+        const auto pill = [&](Qt::LayoutDirection direction) {
+            QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            p.setLayoutDirection(direction);
+            paintUnreadPill(p, QRect(0, 0, 40, 20), u"99+"_s, font);
+            p.end();
+            return image;
+        };
+        const QImage ltr = pill(Qt::LeftToRight);
+        QVERIFY(ltr != QImage(40, 20, QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(pill(Qt::RightToLeft), ltr);
     }
 
     void loadsPollsAndFollowsTheHub()

@@ -2,9 +2,13 @@
 
 #include "core/l10n/l10n.h"
 #include "core/network/signalr/deferred.h"
+#include "core/platform/audio_player.h"
+#include "core/platform/audio_recorder.h"
+#include "core/platform/platform_registry.h"
 #include "core/storage/secure_store.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
+#include "core/widgets/confirm_dialog.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
@@ -17,17 +21,27 @@
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/messaging_watcher.h"
 #include "features/messaging/ui/chat_composer.h"
+#include "features/messaging/ui/chat_file_picker.h"
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/messaging/ui/message_view.h"
 #include "support/accessibility_check.h"
 #include "support/page_window.h"
+#include "support/recording_launcher.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
@@ -46,13 +60,139 @@ const QString kRename = u"/api/messaging/Rename"_s;
 QJsonObject messageJson(const QString& id, const QString& sender, const QString& text, const QString& sentOn,
                         const QString& reactions = {})
 {
+    const QString name = sender == u"u-1"_s   ? u"Amira Haddad"_s
+                         : sender == u"u-3"_s ? u"Lina Saad"_s
+                                              : u"Omar Khalil"_s;
     return {{u"messageId"_s, id},
             {u"threadId"_s, u"t1"_s},
             {u"senderUserId"_s, sender},
-            {u"senderName"_s, sender == u"u-1"_s ? u"Amira Haddad"_s : u"Omar Khalil"_s},
+            {u"senderName"_s, name},
+            {u"senderEmail"_s, name.section(u' ', 0, 0).toLower() + u"@northwind.example"_s},
             {u"messageText"_s, text},
             {u"sentOn"_s, sentOn},
             {u"reactionsJson"_s, reactions}};
+}
+
+QJsonObject with(QJsonObject message, const QJsonObject& more)
+{
+    for (auto it = more.begin(); it != more.end(); ++it)
+        message.insert(it.key(), it.value());
+    return message;
+}
+
+QJsonObject attachment(const QString& kind, const QString& url, const QString& name, qint64 size = -1)
+{
+    QJsonObject a{{u"attachmentKind"_s, kind}, {u"attachmentUrl"_s, url}, {u"attachmentName"_s, name}};
+    if (size >= 0)
+        a.insert(u"attachmentSize"_s, double(size));
+    return a;
+}
+
+// The desktop's file dialog in a test: gives what the test put in `next`, or fails when told to.
+class ScriptedFilePicker : public ChatFilePicker {
+public:
+    std::optional<PickedFile> next;
+    bool fails = false;
+    int asked = 0;
+    QCoro::Task<std::optional<PickedFile>> pickFile(QWidget*) override
+    {
+        ++asked;
+        if (fails)
+            throw std::runtime_error("no file dialog here");
+        co_return next;
+    }
+};
+
+// The microphone in a test: "records" by writing a small file where it is told to.
+class FakeRecorder : public AudioRecorder {
+public:
+    bool permission = true;
+    bool failStart = false;
+    bool failStop = false;
+    bool writes = true;
+    QString path;
+    QList<int> settings;
+    int stops = 0;
+    QCoro::Task<bool> hasPermission() override { co_return permission; }
+    QCoro::Task<> start(QString to, int bitRate, int sampleRate, int channels) override
+    {
+        if (failStart)
+            throw std::runtime_error("no microphone");
+        path = to;
+        settings = {bitRate, sampleRate, channels};
+        if (writes) {
+            QFile file(path);
+            file.open(QIODevice::WriteOnly);
+            file.write("m4a voice");
+        }
+        co_return;
+    }
+    QCoro::Task<std::optional<QString>> stop() override
+    {
+        ++stops;
+        if (failStop)
+            throw std::runtime_error("stuck");
+        co_return writes ? std::optional<QString>(path) : std::nullopt;
+    }
+};
+
+// The speaker in a test: remembers what it was asked to play.
+class FakePlayer : public AudioPlayer {
+public:
+    QStringList played;
+    QList<QByteArray> contents;
+    int stops = 0;
+    QCoro::Task<> play(QString path) override
+    {
+        played << path;
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        contents << file.readAll();
+        co_return;
+    }
+    void stop() override { ++stops; }
+    void end() { Q_EMIT finished(); }
+};
+
+// Takes the desktop's place for links: records every address handed to it.
+class LinkRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+// Points of a row where the view finds `part`, scanned every three pixels.
+QList<QPoint> pointsOf(MessageView* view, int row, MessageDelegate::Hit::Part part)
+{
+    QList<QPoint> points;
+    const QRect r = view->visualRect(view->model()->index(row, 0));
+    for (int y = r.top(); y <= r.bottom(); y += 3) {
+        for (int x = r.left(); x <= r.right(); x += 3) {
+            if (view->hitAt(QPoint(x, y)).part == part)
+                points.append(QPoint(x, y));
+        }
+    }
+    return points;
+}
+
+void rightClick(MessageView* view, QPoint at)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(view->viewport(), &event);
+}
+
+// A picture file of the given size.
+QByteArray pngOf(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // A call service whose hub answers with a call id after `answer` is resolved by the test.
@@ -81,6 +221,10 @@ QJsonObject groupThread(int memberCount = 0)
 struct Harness : PageWindow {
     ManualClock clock{QDateTime(QDate(2024, 11, 13), QTime(10, 30), Qt::UTC)};
     std::shared_ptr<CallService> calls;
+    std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+    std::shared_ptr<FakeRecorder> recorder = std::make_shared<FakeRecorder>();
+    std::shared_ptr<FakePlayer> player = std::make_shared<FakePlayer>();
     std::unique_ptr<MemberScope> member;
     QJsonArray server;
     ConversationScreen* screen = nullptr;
@@ -91,8 +235,13 @@ struct Harness : PageWindow {
     {
         member = std::make_unique<MemberScope>(
             memberSession(u"Amira Haddad"_s),
-            std::vector<ProviderOverride>{sessionClockProvider.overrideWithValue(static_cast<Clock*>(&clock)),
-                                          callServiceProvider.overrideWithValue(calls)});
+            std::vector<ProviderOverride>{
+                sessionClockProvider.overrideWithValue(static_cast<Clock*>(&clock)),
+                callServiceProvider.overrideWithValue(calls),
+                chatFilePickerProvider.overrideWithValue(std::shared_ptr<ChatFilePicker>(picker))});
+        PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName), launcher);
+        PlatformRegistry::instance().add(QString::fromLatin1(AudioRecorder::kPluginName), recorder);
+        PlatformRegistry::instance().add(QString::fromLatin1(AudioPlayer::kPluginName), player);
         // The hub is there before anything connects to it.
         hub();
         waitTask(
@@ -112,6 +261,7 @@ struct Harness : PageWindow {
     {
         closePages();
         member.reset();
+        PlatformRegistry::instance().clear();
     }
 
     void open(const QJsonObject& thread)
@@ -136,6 +286,37 @@ struct Harness : PageWindow {
     {
         return int(member->server.requests(method, path).size());
     }
+    QJsonObject lastBody(const QString& path) const
+    {
+        return member->server.lastRequest("POST", path).json().toObject();
+    }
+    // Whether the last upload sent one file part of that name and contents.
+    bool uploaded(const QString& name, const QByteArray& body) const
+    {
+        const std::optional<MultipartPart> part =
+            member->server.lastRequest("POST", u"/api/messaging/Upload"_s).part(u"file"_s);
+        return part && part->fileName == name && part->body == body;
+    }
+    KitModalSheet* sheet() const { return window.findChild<KitModalSheet*>(); }
+    // The action rows of the open actions sheet, by their texts.
+    QStringList actionTexts() const
+    {
+        QStringList out;
+        for (TapCard* row : sheet()->findChildren<TapCard*>(u"messageAction"_s))
+            out << row->text();
+        return out;
+    }
+    void chooseAction(const QString& text)
+    {
+        for (TapCard* row : sheet()->findChildren<TapCard*>(u"messageAction"_s)) {
+            if (row->text() == text) {
+                row->click();
+                return;
+            }
+        }
+        QFAIL(qPrintable(u"no action "_s + text));
+    }
+    int rowOf(const QString& id) const { return int(ids().indexOf(id)) - screen->messages()->hiddenCount(); }
 };
 
 } // namespace
@@ -615,6 +796,597 @@ private slots:
         QCOMPARE(h.screen->composer()->field()->textCursor().position(), caret);
     }
 
+    void actionsPerMessageKind_data()
+    {
+        QTest::addColumn<QJsonObject>("message");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QStringList>("actions");
+        const QString at = u"2024-11-13T09:00:00Z"_s;
+        QTest::newRow("another member's text: reactions and Copy")
+            << messageJson(u"m1"_s, u"u-2"_s, u"Hello"_s, at) << true << QStringList{u"Copy"_s};
+        QTest::newRow("own text: Copy, Edit, Delete") << messageJson(u"m1"_s, u"u-1"_s, u"Hi"_s, at) << true
+                                                      << QStringList{u"Copy"_s, u"Edit"_s, u"Delete"_s};
+        QTest::newRow("own voice note: Delete only")
+            << with(messageJson(u"m1"_s, u"u-1"_s, QString(), at),
+                    attachment(u"voice"_s, u"/api/files/v.m4a"_s, u"Voice message"_s))
+            << true << QStringList{u"Delete"_s};
+        QTest::newRow("own file with a caption: no Edit")
+            << with(messageJson(u"m1"_s, u"u-1"_s, u"The minutes"_s, at),
+                    attachment(u"file"_s, u"/api/files/m.pdf"_s, u"m.pdf"_s, 2048))
+            << true << QStringList{u"Copy"_s, u"Delete"_s};
+        QTest::newRow("another member's picture: reactions only")
+            << with(messageJson(u"m1"_s, u"u-2"_s, QString(), at),
+                    attachment(u"image"_s, u"/api/files/none.png"_s, u"p.png"_s))
+            << true << QStringList();
+        QTest::newRow("deleted: nothing opens")
+            << with(messageJson(u"m1"_s, u"u-1"_s, QString(), at), {{u"isRetracted"_s, true}}) << false
+            << QStringList();
+    }
+    void actionsPerMessageKind()
+    {
+        QFETCH(QJsonObject, message);
+        QFETCH(bool, opens);
+        QFETCH(QStringList, actions);
+        Harness h;
+        h.server = {message};
+        h.open(groupThread());
+        QCOMPARE(ConversationScreen::messageActions(h.screen->messages()->at(0),
+                                                    h.screen->isMine(h.screen->messages()->at(0))),
+                 actions);
+        // A right click on the bubble asks for the sheet.
+        QList<QPoint> bubble;
+        QTRY_VERIFY(!(bubble = pointsOf(h.screen->view(), 0, MessageDelegate::Hit::Part::bubble)).isEmpty());
+        rightClick(h.screen->view(), bubble.first());
+        if (!opens) {
+            QTest::qWait(50);
+            QVERIFY(!h.sheet());
+            return;
+        }
+        QTRY_VERIFY(h.sheet());
+        QStringList emoji;
+        for (QToolButton* b : h.sheet()->findChildren<QToolButton*>(u"reaction"_s))
+            emoji << b->text();
+        QCOMPARE(emoji,
+                 (QStringList{u"👍"_s, QString::fromUtf16(u"\u2764\uFE0F"), u"😂"_s, u"😮"_s, u"😢"_s, u"👏"_s}));
+        QCOMPARE(h.actionTexts(), actions);
+        h.sheet()->dismiss();
+        QTRY_VERIFY(!h.sheet());
+    }
+
+    void longPressOpensTheActionsAndAClickDoesNot()
+    {
+        Harness h;
+        h.server = {messageJson(u"m1"_s, u"u-2"_s, u"Hello"_s, u"2024-11-13T09:00:00Z"_s)};
+        h.open(groupThread());
+        QList<QPoint> bubble;
+        QTRY_VERIFY(!(bubble = pointsOf(h.screen->view(), 0, MessageDelegate::Hit::Part::bubble)).isEmpty());
+        QWidget* viewport = h.screen->view()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, bubble.first());
+        QTest::qWait(MessageView::kLongPressMs + 100);
+        QVERIFY(!h.sheet());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, bubble.first());
+        QTRY_VERIFY(h.sheet());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, bubble.first());
+        h.sheet()->dismiss();
+        QTRY_VERIFY(!h.sheet());
+    }
+
+    void reactsEditsAndDeletes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("the server agrees") << 200;
+        QTest::newRow("the server refuses") << 400;
+    }
+    void reactsEditsAndDeletes()
+    {
+        QFETCH(int, status);
+        const bool agreed = status == 200;
+        Harness h;
+        for (const QString& path :
+             {u"/api/messaging/React"_s, u"/api/messaging/Edit"_s, u"/api/messaging/Delete"_s})
+            h.member->server.route("POST", path,
+                                   [status](const RecordedRequest&) { return TestResponse::empty(status); });
+        h.server = {messageJson(u"m1"_s, u"u-2"_s, u"Hello"_s, u"2024-11-13T09:00:00Z"_s),
+                    messageJson(u"m2"_s, u"u-1"_s, u"Draft is in the pack"_s, u"2024-11-13T09:01:00Z"_s)};
+        h.open(groupThread());
+        const auto own = [&] { return h.screen->messages()->at(h.rowOf(u"m2"_s)); };
+
+        // A reaction goes to the server; the chips wait for the server's own word.
+        h.screen->showMessageActions(own(), true);
+        QTRY_VERIFY(h.sheet());
+        h.sheet()->findChildren<QToolButton*>(u"reaction"_s).at(1)->click();
+        QTRY_COMPARE(h.requests("POST", u"/api/messaging/React"_s), 1);
+        QCOMPARE(h.lastBody(u"/api/messaging/React"_s),
+                 (QJsonObject{{u"messageId"_s, u"m2"_s}, {u"emoji"_s, QString::fromUtf16(u"\u2764\uFE0F")}}));
+        QTRY_VERIFY(!h.sheet());
+        QCOMPARE(own().reactionsJson, QString());
+
+        // Edit: the text as written, trimmed; shown edited only once saved.
+        h.screen->showMessageActions(own(), true);
+        QTRY_VERIFY(h.sheet());
+        h.chooseAction(u"Edit"_s);
+        FieldsDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = PageWindow::dialog<FieldsDialog>()));
+        QCOMPARE(dialog->windowTitle(), u"Edit message"_s);
+        auto* field = dialog->findChild<QPlainTextEdit*>();
+        QVERIFY(field);
+        QCOMPARE(field->toPlainText(), u"Draft is in the pack"_s);
+        field->setPlainText(u"  Final draft is in the pack \n"_s);
+        dialog->okButton()->click();
+        QTRY_COMPARE(h.requests("POST", u"/api/messaging/Edit"_s), 1);
+        QCOMPARE(h.lastBody(u"/api/messaging/Edit"_s),
+                 (QJsonObject{{u"messageId"_s, u"m2"_s}, {u"text"_s, u"Final draft is in the pack"_s}}));
+        QTRY_COMPARE(own().text, agreed ? u"Final draft is in the pack"_s : u"Draft is in the pack"_s);
+        QCOMPARE(own().isEdited, agreed);
+
+        // Delete asks first; "Cancel" sends nothing.
+        for (const bool confirm : {false, true}) {
+            h.screen->showMessageActions(own(), true);
+            QTRY_VERIFY(h.sheet());
+            h.chooseAction(u"Delete"_s);
+            ConfirmDialog* ask = nullptr;
+            QTRY_VERIFY((ask = PageWindow::dialog<ConfirmDialog>(u"deleteMessageDialog"_s)));
+            QCOMPARE(ask->windowTitle(), u"Delete message?"_s);
+            QCOMPARE(ask->findChild<KitText*>(u"confirmDialogText"_s)->text(),
+                     u"This message will be removed for everyone."_s);
+            QCOMPARE(ask->cancelButton()->text(), u"Cancel"_s);
+            QCOMPARE(ask->confirmButton()->text(), u"Delete"_s);
+            (confirm ? ask->confirmButton() : ask->cancelButton())->click();
+            QTRY_VERIFY(!PageWindow::dialog<ConfirmDialog>(u"deleteMessageDialog"_s));
+            QTest::qWait(30);
+            QCOMPARE(h.requests("POST", u"/api/messaging/Delete"_s), confirm ? 1 : 0);
+        }
+        QCOMPARE(h.lastBody(u"/api/messaging/Delete"_s), (QJsonObject{{u"messageId"_s, u"m2"_s}}));
+        QTRY_COMPARE(own().isRetracted, agreed);
+        QCOMPARE(own().text.isEmpty(), agreed);
+        QCOMPARE(h.message(), QString());
+    }
+
+    void attaches_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<int>("uploadStatus");
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<int>("sendStatus");
+        QTest::addColumn<QJsonObject>("sent");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("cleared");
+        const QJsonObject plain{{u"threadId"_s, u"t1"_s}, {u"messageText"_s, u"Minutes attached"_s}};
+        const auto sent = [&](const QJsonObject& more) { return with(plain, more); };
+        QTest::newRow("cancelled") << u"cancel"_s << 0 << QJsonObject() << 0 << QJsonObject() << QString()
+                                   << false;
+        QTest::newRow("picker fails: silent")
+            << u"fails"_s << 0 << QJsonObject() << 0 << QJsonObject() << QString() << false;
+        QTest::newRow("no local path")
+            << u"no path"_s << 0 << QJsonObject() << 0 << QJsonObject() << QString() << false;
+        QTest::newRow("upload refused") << u"file"_s << 500 << QJsonObject() << 0 << QJsonObject()
+                                        << u"Couldn’t upload the file. Please try again."_s << false;
+        QTest::newRow("sent with the caption") << u"file"_s << 200
+                                               << QJsonObject{{u"kind"_s, u"file"_s},
+                                                              {u"url"_s, u"/api/files/1"_s},
+                                                              {u"name"_s, u"minutes.pdf"_s},
+                                                              {u"size"_s, 2048}}
+                                               << 200
+                                               << sent({{u"attachmentKind"_s, u"file"_s},
+                                                        {u"attachmentUrl"_s, u"/api/files/1"_s},
+                                                        {u"attachmentName"_s, u"minutes.pdf"_s},
+                                                        {u"attachmentSize"_s, 2048}})
+                                               << QString() << true;
+        QTest::newRow("no name, fractional size: the picked name, no size")
+            << u"file"_s << 200
+            << QJsonObject{{u"kind"_s, u"image"_s}, {u"url"_s, u"/api/files/2"_s}, {u"size"_s, 10.5}} << 200
+            << sent({{u"attachmentKind"_s, u"image"_s},
+                     {u"attachmentUrl"_s, u"/api/files/2"_s},
+                     {u"attachmentName"_s, u"Q3 minutes.pdf"_s}})
+            << QString() << true;
+        QTest::newRow("no url: the text alone")
+            << u"file"_s << 200 << QJsonObject{{u"kind"_s, u"file"_s}, {u"name"_s, u"x.pdf"_s}} << 200
+            << plain << QString() << true;
+        QTest::newRow("uploaded but not sent: said so")
+            << u"file"_s << 200 << QJsonObject{{u"kind"_s, u"file"_s}, {u"url"_s, u"/api/files/3"_s}} << 500
+            << sent({{u"attachmentKind"_s, u"file"_s},
+                     {u"attachmentUrl"_s, u"/api/files/3"_s},
+                     {u"attachmentName"_s, u"Q3 minutes.pdf"_s}})
+            << u"Message could not be sent."_s << false;
+    }
+    void attaches()
+    {
+        QFETCH(QString, picked);
+        QFETCH(int, uploadStatus);
+        QFETCH(QJsonObject, answer);
+        QFETCH(int, sendStatus);
+        QFETCH(QJsonObject, sent);
+        QFETCH(QString, message);
+        QFETCH(bool, cleared);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"Q3 minutes.pdf"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 minutes");
+        file.close();
+        Harness h;
+        const QString kUpload = u"/api/messaging/Upload"_s;
+        const QString kSend = u"/api/messaging/Send"_s;
+        h.member->server.route("POST", kUpload, [uploadStatus, answer](const RecordedRequest&) {
+            return TestResponse::json(answer, uploadStatus);
+        });
+        h.member->server.setFault("POST", kUpload, RouteFault::delayed(150ms).times(1));
+        h.member->server.route("POST", kSend, [sendStatus](const RecordedRequest& r) {
+            return TestResponse::json(
+                QJsonObject{{u"message"_s, messageJson(u"sent-1"_s, u"u-1"_s,
+                                                       r.json().toObject().value(u"messageText"_s).toString(),
+                                                       u"2024-11-13T10:29:00Z"_s)}},
+                sendStatus);
+        });
+        h.picker->fails = picked == u"fails"_s;
+        if (picked == u"file"_s)
+            h.picker->next = PickedFile(u"Q3 minutes.pdf"_s, std::nullopt, path);
+        else if (picked == u"no path"_s)
+            h.picker->next = PickedFile(u"Q3 minutes.pdf"_s, std::nullopt, QString());
+        h.open(groupThread());
+        h.screen->composer()->setText(u"  Minutes attached  "_s);
+        bool done = false;
+        auto run = [](ConversationScreen* s, bool* flag) -> QCoro::Task<> {
+            co_await s->attach();
+            *flag = true;
+        };
+        spawn(run(h.screen, &done));
+        if (uploadStatus) {
+            // One at a time: the button waits and a second attach opens no picker.
+            QTRY_VERIFY(h.screen->isUploading());
+            QVERIFY(!h.screen->composer()->attachButton()->isEnabled());
+            spawn(h.screen->attach());
+            QCOMPARE(h.picker->asked, 1);
+        }
+        QTRY_VERIFY(done);
+        QVERIFY(!h.screen->isUploading());
+        QVERIFY(h.screen->composer()->attachButton()->isEnabled());
+        QCOMPARE(h.requests("POST", kUpload), uploadStatus ? 1 : 0);
+        if (uploadStatus)
+            QVERIFY(h.uploaded(u"Q3 minutes.pdf"_s, "%PDF-1.4 minutes"));
+        QCOMPARE(h.requests("POST", kSend), sent.isEmpty() ? 0 : 1);
+        if (!sent.isEmpty())
+            QCOMPARE(h.lastBody(kSend), sent);
+        QCOMPARE(h.message(), message);
+        QCOMPARE(h.screen->composer()->text(), cleared ? QString() : u"  Minutes attached  "_s);
+        QCOMPARE(h.ids(), cleared ? QStringList{u"sent-1"_s} : QStringList());
+    }
+
+    void opensAttachments_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a document opens")
+            << u"report.pdf"_s << 200 << "%PDF-1.4"_ba << u"report.pdf"_s << QString();
+        QTest::newRow("name trimmed")
+            << u"  minutes.docx "_s << 200 << "PK"_ba << u"minutes.docx"_s << QString();
+        QTest::newRow("no name: file") << QString() << 200 << "data"_ba << u"file"_s << QString();
+        QTest::newRow("a script is refused")
+            << u"install.sh"_s << 200 << "#!/bin/sh"_ba << QString() << u"refused"_s;
+        QTest::newRow("a launcher is refused")
+            << u"x.desktop"_s << 200 << "[Desktop Entry]"_ba << QString() << u"refused"_s;
+        QTest::newRow("not found") << u"report.pdf"_s << 404 << "{}"_ba << QString()
+                                   << u"Couldn’t download the file. Check your connection and try again."_s;
+        QTest::newRow("empty") << u"report.pdf"_s << 200 << QByteArray() << QString()
+                               << u"Couldn’t download the file. Check your connection and try again."_s;
+    }
+    void opensAttachments()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, opened);
+        QFETCH(QString, message);
+        Harness h;
+        h.member->server.route("GET", u"/api/files/doc"_s, [status, body](const RecordedRequest&) {
+            return TestResponse::bytes(body, "application/octet-stream", status);
+        });
+        h.server = {with(messageJson(u"m1"_s, u"u-2"_s, QString(), u"2024-11-13T09:00:00Z"_s),
+                         attachment(u"file"_s, u"/api/files/doc"_s, name, body.size()))};
+        h.open(groupThread());
+        // A click on the file chip opens it.
+        QList<QPoint> chip;
+        QTRY_VERIFY(
+            !(chip = pointsOf(h.screen->view(), 0, MessageDelegate::Hit::Part::attachment)).isEmpty());
+        QTest::mouseClick(h.screen->view()->viewport(), Qt::LeftButton, {}, chip.at(chip.size() / 2));
+        QTRY_COMPARE(h.message(), u"Opening…"_s);
+        QTRY_COMPARE(h.requests("GET", u"/api/files/doc"_s), 1);
+        if (!opened.isEmpty()) {
+            QTRY_COMPARE(h.launcher->opened.size(), 1);
+            QCOMPARE(QFileInfo(h.launcher->opened.first().toLocalFile()).fileName(), opened);
+            QFile saved(h.launcher->opened.first().toLocalFile());
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QCOMPARE(saved.readAll(), body);
+            return;
+        }
+        if (message == u"refused"_s)
+            QTRY_VERIFY(h.message().contains(u"can run programs"_s));
+        else
+            QTRY_COMPARE(h.message(), message);
+        QCOMPARE(h.launcher->opened.size(), 0);
+    }
+
+    void linksOpenOnlyWebAndMailAddresses()
+    {
+        LinkRecorder recorder;
+        const QStringList schemes{u"http"_s, u"https"_s, u"mailto"_s, u"ftp"_s, u"file"_s, u"javascript"_s};
+        for (const QString& scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &recorder, "open");
+        Harness h;
+        h.server = {messageJson(u"m1"_s, u"u-2"_s,
+                                u"Pack https://board.example/pack and mailto:sec@northwind.example — not "
+                                "ftp://files.example/a nor javascript:alert(1) nor file:///etc/passwd"_s,
+                                u"2024-11-13T09:00:00Z"_s)};
+        h.open(groupThread());
+        QList<QPoint> links;
+        QTRY_VERIFY(!(links = pointsOf(h.screen->view(), 0, MessageDelegate::Hit::Part::link)).isEmpty());
+        QMap<QString, QPoint> byUrl;
+        for (const QPoint& at : links)
+            byUrl.insert(h.screen->view()->hitAt(at).url.toString(), at);
+        QCOMPARE(byUrl.keys(),
+                 (QStringList{u"https://board.example/pack"_s, u"mailto:sec@northwind.example"_s}));
+        for (const QPoint& at : byUrl)
+            QTest::mouseClick(h.screen->view()->viewport(), Qt::LeftButton, {}, at);
+        // Elsewhere on the bubble nothing opens.
+        const QList<QPoint> plain = pointsOf(h.screen->view(), 0, MessageDelegate::Hit::Part::bubble);
+        QVERIFY(!plain.isEmpty());
+        QTest::mouseClick(h.screen->view()->viewport(), Qt::LeftButton, {}, plain.last());
+        QCOMPARE(recorder.opened, (QList<QUrl>{QUrl(u"https://board.example/pack"_s),
+                                               QUrl(u"mailto:sec@northwind.example"_s)}));
+        for (const QString& scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+
+    void bubbles_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void bubbles()
+    {
+        QFETCH(bool, arabic);
+        L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        Harness h;
+        const auto at = [](int minute) {
+            return u"2024-11-13T09:%1:00Z"_s.arg(minute, 2, 10, QLatin1Char('0'));
+        };
+        const auto omar = [&](const QString& id, int minute, const QString& reactions = {}) {
+            return messageJson(id, u"u-2"_s, u"Line "_s + id, at(minute), reactions);
+        };
+        h.server = {omar(u"m1"_s, 1),
+                    omar(u"m2"_s, 2, uR"({"😮":[]})"_s),
+                    omar(u"m3"_s, 3, uR"({"👍":["u-1","u-3"]})"_s),
+                    messageJson(u"m4"_s, u"u-1"_s, u"Mine"_s, at(4)),
+                    omar(u"m5"_s, 5),
+                    messageJson(u"m6"_s, u"u-3"_s, u"Me too"_s, at(6))};
+        h.open(groupThread());
+        MessageView* view = h.screen->view();
+        auto* delegate = qobject_cast<MessageDelegate*>(view->itemDelegate());
+        QVERIFY(delegate);
+        // A run of one sender shows his avatar and name once; own and other senders start new runs.
+        QList<bool> heads;
+        for (int row = 0; row < 6; ++row)
+            heads << delegate->showsSender(*h.screen->messages(), row);
+        QCOMPARE(heads, (QList<bool>{true, false, false, false, true, true}));
+        // Chips only for reactions that someone gave: an empty list adds nothing under the bubble.
+        const auto height = [&](int row) {
+            return view->visualRect(h.screen->messages()->index(row)).height();
+        };
+        QTRY_VERIFY(height(0) > 0);
+        QVERIFY(height(1) < height(0)); // the first of a run carries the name line
+        QCOMPARE(height(2), height(1) + 24 + 4);
+        // Own messages at the end side, others' at the start side.
+        const auto centre = [&](int row) {
+            const QList<QPoint> points = pointsOf(view, row, MessageDelegate::Hit::Part::bubble);
+            return points.isEmpty() ? -1 : (points.first().x() + points.last().x()) / 2;
+        };
+        const int middle = view->viewport()->width() / 2;
+        QVERIFY(centre(3) >= 0 && centre(1) >= 0);
+        QCOMPARE(centre(3) > middle, !arabic);
+        QCOMPARE(centre(1) > middle, arabic);
+    }
+
+    void sendsVoiceNotes_data()
+    {
+        QTest::addColumn<QString>("recording");
+        QTest::addColumn<int>("uploadStatus");
+        QTest::addColumn<QJsonValue>("size");
+        QTest::addColumn<int>("sendStatus");
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("sent, size a number") << u"file"_s << 200 << QJsonValue(2048) << 200 << true;
+        QTest::newRow("size as text is left out") << u"file"_s << 200 << QJsonValue(u"2048"_s) << 200 << true;
+        QTest::newRow("no file from the recorder") << u"none"_s << 200 << QJsonValue(1) << 200 << false;
+        QTest::newRow("the recorder fails") << u"fails"_s << 200 << QJsonValue(1) << 200 << false;
+        QTest::newRow("upload refused") << u"file"_s << 500 << QJsonValue(1) << 200 << false;
+        QTest::newRow("send refused") << u"file"_s << 200 << QJsonValue(1) << 500 << false;
+    }
+    void sendsVoiceNotes()
+    {
+        QFETCH(QString, recording);
+        QFETCH(int, uploadStatus);
+        QFETCH(QJsonValue, size);
+        QFETCH(int, sendStatus);
+        QFETCH(bool, sent);
+        Harness h;
+        const QString kUpload = u"/api/messaging/Upload"_s;
+        const QString kSend = u"/api/messaging/Send"_s;
+        h.member->server.route("POST", kUpload, [uploadStatus, size](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"url"_s, u"/api/files/v9.m4a"_s}, {u"size"_s, size}},
+                                      uploadStatus);
+        });
+        h.member->server.route("POST", kSend, [sendStatus](const RecordedRequest&) {
+            return TestResponse::json(
+                QJsonObject{
+                    {u"message"_s, with(messageJson(u"v9"_s, u"u-1"_s, QString(), u"2024-11-13T10:29:00Z"_s),
+                                        attachment(u"voice"_s, u"/api/files/v9.m4a"_s, u"Voice message"_s))}},
+                sendStatus);
+        });
+        h.recorder->writes = recording != u"none"_s;
+        h.recorder->failStop = recording == u"fails"_s;
+        h.open(groupThread());
+        waitTask(h.screen->startVoice());
+        QVERIFY(h.screen->isRecording());
+        QVERIFY(h.screen->composer()->isRecording());
+        QCOMPARE(QFileInfo(h.recorder->path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QCOMPARE(QFileInfo(h.recorder->path).fileName(),
+                 u"dm_voice_%1.m4a"_s.arg(h.clock.now().toMSecsSinceEpoch()));
+        QCOMPARE(h.recorder->settings, (QList<int>{128000, 16000, 1}));
+        for (int tick = 0; tick < 12; ++tick)
+            h.clock.advance(1s);
+        QCOMPARE(h.screen->recordingSeconds(), 12);
+        QCOMPARE(h.screen->composer()->recordingText(), u"Recording…  00:12"_s);
+        h.screen->composer()->voiceSendButton()->click();
+        QTRY_VERIFY(!h.screen->isSending());
+        QVERIFY(!h.screen->isRecording());
+        QVERIFY(!h.screen->composer()->isRecording());
+        const bool recorded = recording == u"file"_s;
+        QCOMPARE(h.requests("POST", kUpload), recorded ? 1 : 0);
+        if (recorded)
+            QVERIFY(h.uploaded(u"voice_message.m4a"_s, "m4a voice"));
+        QCOMPARE(h.requests("POST", kSend), recorded && uploadStatus == 200 ? 1 : 0);
+        if (h.requests("POST", kSend)) {
+            QJsonObject expected{{u"threadId"_s, u"t1"_s},
+                                 {u"messageText"_s, QString()},
+                                 {u"attachmentKind"_s, u"voice"_s},
+                                 {u"attachmentUrl"_s, u"/api/files/v9.m4a"_s},
+                                 {u"attachmentName"_s, u"Voice message"_s},
+                                 {u"attachmentDurationMs"_s, 12000}};
+            if (size.isDouble())
+                expected.insert(u"attachmentSize"_s, size);
+            QCOMPARE(h.lastBody(kSend), expected);
+        }
+        QCOMPARE(h.message(), sent ? QString() : u"Voice message could not be sent."_s);
+        QCOMPARE(h.ids(), sent ? QStringList{u"v9"_s} : QStringList());
+        // A sent note's recording is deleted; one that was not sent stays to be found again.
+        if (recording != u"none"_s)
+            QCOMPARE(QFile::exists(h.recorder->path), !sent);
+    }
+
+    void fiveMinutesSendOneNote()
+    {
+        Harness h;
+        h.member->server.route("POST", u"/api/messaging/Upload"_s, [](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"url"_s, u"/api/files/v1.m4a"_s}});
+        });
+        h.member->server.setFault("POST", u"/api/messaging/Upload"_s, RouteFault::delayed(100ms).times(1));
+        h.open(groupThread());
+        waitTask(h.screen->startVoice());
+        h.clock.advance(299s);
+        QVERIFY(h.screen->isRecording());
+        h.clock.advance(1s);
+        // The 5:00 send is under way; a tap now sends nothing more.
+        QVERIFY(!h.screen->isRecording());
+        QVERIFY(h.screen->isSending());
+        waitTask(h.screen->sendVoice());
+        QTRY_VERIFY(!h.screen->isSending());
+        QCOMPARE(h.requests("POST", u"/api/messaging/Upload"_s), 1);
+        QCOMPARE(h.requests("POST", u"/api/messaging/Send"_s), 1);
+        QCOMPARE(h.lastBody(u"/api/messaging/Send"_s).value(u"attachmentDurationMs"_s).toInt(), 300000);
+        QCOMPARE(h.recorder->stops, 1);
+    }
+
+    void voiceRecordingRefusalsAndCancel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no microphone")
+            << u"no permission"_s << u"Microphone permission is needed to record a voice message."_s;
+        QTest::newRow("the recorder does not start") << u"fails"_s << u"Could not start recording."_s;
+        QTest::newRow("a text on its way") << u"sending"_s << QString();
+        QTest::newRow("cancelled: deleted, nothing sent") << u"cancel"_s << QString();
+        QTest::newRow("cancelled while the recorder fails") << u"cancel, stuck"_s << QString();
+    }
+    void voiceRecordingRefusalsAndCancel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        Harness h;
+        h.recorder->permission = kind != u"no permission"_s;
+        h.recorder->failStart = kind == u"fails"_s;
+        h.recorder->failStop = kind == u"cancel, stuck"_s;
+        h.member->server.setFault("POST", u"/api/messaging/Send"_s, RouteFault::delayed(200ms).times(1));
+        h.open(groupThread());
+        if (kind == u"sending"_s) {
+            h.screen->composer()->setText(u"Hello"_s);
+            spawn(h.screen->send());
+            QVERIFY(!h.screen->composer()->voiceButton()->isEnabled());
+        }
+        waitTask(h.screen->startVoice());
+        QCOMPARE(h.message(), message);
+        if (!kind.startsWith(u"cancel"_s)) {
+            QVERIFY(!h.screen->isRecording());
+            QCOMPARE(h.recorder->path, QString());
+            return;
+        }
+        QVERIFY(h.screen->isRecording());
+        h.clock.advance(3s);
+        h.screen->composer()->voiceCancelButton()->click();
+        QTRY_VERIFY(!h.screen->isRecording());
+        QVERIFY(!h.screen->composer()->isRecording());
+        QCOMPARE(QFile::exists(h.recorder->path), kind == u"cancel, stuck"_s);
+        QFile::remove(h.recorder->path);
+        h.clock.advance(5s);
+        QCOMPARE(h.screen->recordingSeconds(), 3);
+        QCOMPARE(h.requests("POST", u"/api/messaging/Upload"_s), 0);
+    }
+
+    void playsVoiceNotesOneAtATime()
+    {
+        Harness h;
+        for (const QString& name : {u"a"_s, u"b"_s, u"gone"_s}) {
+            h.member->server.route("GET", u"/api/files/"_s + name, [name](const RecordedRequest&) {
+                return name == u"gone"_s ? TestResponse::empty(404)
+                                         : TestResponse::bytes(("voice " + name).toUtf8(), "audio/mp4");
+            });
+        }
+        h.member->server.setFault("GET", u"/api/files/a"_s, RouteFault::delayed(150ms).times(1));
+        const auto voice = [](const QString& id, const QString& file, int minute) {
+            return with(messageJson(id, u"u-2"_s, QString(), u"2024-11-13T09:0%1:00Z"_s.arg(minute)),
+                        attachment(u"voice"_s, u"/api/files/"_s + file, u"Voice message"_s));
+        };
+        h.server = {voice(u"note:1/a"_s, u"a"_s, 1), voice(u"n2"_s, u"b"_s, 2), voice(u"n3"_s, u"gone"_s, 3)};
+        h.open(groupThread());
+        // Two quick taps fetch once; the note plays from its own copy in the temporary folder.
+        spawn(h.screen->toggleVoicePlay(u"note:1/a"_s, u"/api/files/a"_s));
+        QVERIFY(h.screen->isFetching(u"note:1/a"_s));
+        spawn(h.screen->toggleVoicePlay(u"note:1/a"_s, u"/api/files/a"_s));
+        QTRY_COMPARE(h.screen->playingId(), u"note:1/a"_s);
+        QCOMPARE(h.requests("GET", u"/api/files/a"_s), 1);
+        QVERIFY(!h.screen->isFetching(u"note:1/a"_s));
+        const QString copy = QDir::tempPath() + u"/dm_play_note_1_a.m4a"_s;
+        QCOMPARE(h.player->played, QStringList{copy});
+        QCOMPARE(h.player->contents, QList<QByteArray>{"voice a"});
+        // Another note stops the first, then plays.
+        const int stops = h.player->stops;
+        waitTask(h.screen->toggleVoicePlay(u"n2"_s, u"/api/files/b"_s));
+        QCOMPARE(h.player->stops, stops + 1);
+        QCOMPARE(h.screen->playingId(), u"n2"_s);
+        // A tap on the playing note stops it.
+        waitTask(h.screen->toggleVoicePlay(u"n2"_s, u"/api/files/b"_s));
+        QCOMPARE(h.screen->playingId(), QString());
+        QCOMPARE(h.player->stops, stops + 2);
+        QCOMPARE(h.player->played.size(), 2);
+        // Played to its end: nothing shows as playing.
+        waitTask(h.screen->toggleVoicePlay(u"n2"_s, u"/api/files/b"_s));
+        QCOMPARE(h.screen->playingId(), u"n2"_s);
+        h.player->end();
+        QCOMPARE(h.screen->playingId(), QString());
+        // A note that can not be fetched.
+        waitTask(h.screen->toggleVoicePlay(u"n3"_s, u"/api/files/gone"_s));
+        QCOMPARE(h.message(), u"Couldn’t play the voice message."_s);
+        QCOMPARE(h.screen->playingId(), QString());
+        QVERIFY(!h.screen->isFetching(u"n3"_s));
+        // The copies go when the conversation closes.
+        QVERIFY(QFile::exists(copy));
+        delete h.screen;
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFile::exists(QDir::tempPath() + u"/dm_play_n2.m4a"_s));
+    }
+
     void screenshots_data() { addAppearanceRows(); }
     void screenshots()
     {
@@ -624,31 +1396,83 @@ private slots:
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
         const QString look = appearanceName(dark, arabic);
         Harness h;
-        h.server = {messageJson(u"m1"_s, u"u-2"_s, u"Good morning. The budget draft is in the pack."_s,
-                                u"2024-11-13T09:00:00Z"_s),
-                    messageJson(u"m2"_s, u"u-1"_s, u"Thanks Omar, I will read it before ten."_s,
-                                u"2024-11-13T09:01:00Z"_s),
-                    messageJson(u"m3"_s, u"u-3"_s, u"سأرسل ملاحظاتي على البند الثالث بعد الاجتماع."_s,
-                                u"2024-11-13T09:02:00Z"_s),
-                    messageJson(u"m4"_s, u"u-1"_s, u"Agreed."_s, u"2024-11-13T09:03:00Z"_s)};
-        QJsonObject edited = messageJson(u"m5"_s, u"u-2"_s, u"Slides updated"_s, u"2024-11-13T09:04:00Z"_s);
+        h.member->server.route("GET", u"/api/files/boardroom.png"_s, [](const RecordedRequest&) {
+            return TestResponse::bytes(pngOf(QSize(480, 320), QColor(0x5B, 0x8D, 0xB8)), "image/png");
+        });
+        const QString picture = h.member->server.url(u"/api/files/boardroom.png"_s).toString();
+        const auto at = [](int minute) {
+            return u"2024-11-13T09:%1:00Z"_s.arg(minute, 2, 10, QLatin1Char('0'));
+        };
+        QJsonObject edited = messageJson(u"m7"_s, u"u-2"_s, u"Slides updated"_s, at(7));
         edited.insert(u"isEdited"_s, true);
-        QJsonObject deleted = messageJson(u"m6"_s, u"u-3"_s, QString(), u"2024-11-13T09:05:00Z"_s);
-        deleted.insert(u"isRetracted"_s, true);
-        h.server.append(edited);
-        h.server.append(deleted);
+        h.server = {
+            messageJson(
+                u"m1"_s, u"u-2"_s,
+                u"Good morning @lina saad. The budget draft is in the pack: https://board.example/pack"_s,
+                at(0)),
+            messageJson(u"m2"_s, u"u-1"_s, u"Thanks @Omar Khalil, I will read it before ten."_s, at(1),
+                        uR"({"👍":["u-2","u-3"],"❤️":["u-2"]})"_s),
+            messageJson(u"m3"_s, u"u-3"_s, u"سأرسل ملاحظاتي على البند الثالث بعد الاجتماع."_s, at(2)),
+            with(messageJson(u"m4"_s, u"u-3"_s, QString(), at(3)),
+                 attachment(u"image"_s, picture, u"Boardroom.png"_s, 48213)),
+            with(messageJson(u"m5"_s, u"u-2"_s, QString(), at(4)),
+                 attachment(u"file"_s, u"/api/files/budget.pdf"_s, u"Budget 2025 draft.pdf"_s, 482113)),
+            with(messageJson(u"m6"_s, u"u-1"_s, u"The minutes, for Thursday"_s, at(5)),
+                 attachment(u"file"_s, u"/api/files/minutes.docx"_s, u"Q3 minutes.docx"_s, 1572864)),
+            with(messageJson(u"m8"_s, u"u-2"_s, QString(), at(6)),
+                 with(attachment(u"voice"_s, u"/api/files/v1.m4a"_s, u"Voice message"_s, 20480),
+                      {{u"attachmentDurationMs"_s, 65000}})),
+            edited,
+            with(messageJson(u"m9"_s, u"u-1"_s, QString(), at(8)),
+                 with(attachment(u"voice"_s, u"/api/files/v2.m4a"_s, u"Voice message"_s, 4096),
+                      {{u"attachmentDurationMs"_s, 400}})),
+            with(messageJson(u"m10"_s, u"u-3"_s, QString(), at(9), uR"({"👏":["u-1"]})"_s),
+                 {{u"isRetracted"_s, true}}),
+        };
         h.open(groupThread());
         QTRY_COMPARE(h.hub().connectionCount(), 1);
         QVERIFY(expectAccessible(h.screen));
+        // The picture has come in and its bubble has grown to it.
+        QTRY_VERIFY(h.screen->view()->visualRect(h.screen->messages()->index(3)).height() > 150);
+        QTest::qWait(300);
+        h.screen->view()->verticalScrollBar()->setValue(0);
+        QTest::qWait(50);
+        h.window.grab().save(screenshotPath(u"conversation_bubbles_top_"_s + look));
+        h.screen->view()->jumpToBottom();
+        QTest::qWait(400);
+        h.window.grab().save(screenshotPath(u"conversation_bubbles_"_s + look));
         h.notice(u"typing"_s, {{u"userId"_s, u"u-2"_s}, {u"name"_s, u"Omar"_s}});
         QTRY_VERIFY(!h.screen->statusText().isEmpty());
         QTest::qWait(300);
         h.window.grab().save(screenshotPath(u"conversation_typing_"_s + look));
         h.clock.advance(4s);
         h.notice(u"read"_s,
-                 {{u"userId"_s, u"u-2"_s}, {u"name"_s, u"Omar"_s}, {u"readOn"_s, u"2024-11-13T09:06:00Z"_s}});
+                 {{u"userId"_s, u"u-2"_s}, {u"name"_s, u"Omar"_s}, {u"readOn"_s, u"2024-11-13T09:16:00Z"_s}});
         QTRY_VERIFY(!h.screen->statusText().isEmpty());
         h.window.grab().save(screenshotPath(u"conversation_seen_"_s + look));
+        h.screen->showMessageActions(h.screen->messages()->at(1), true);
+        QTRY_VERIFY(h.sheet());
+        QTest::qWait(300);
+        h.window.grab().save(screenshotPath(u"conversation_actions_"_s + look));
+        h.sheet()->dismiss();
+        QTRY_VERIFY(!h.sheet());
+        spawn(h.screen->pickMention());
+        QTRY_VERIFY(h.sheet());
+        QTest::qWait(300);
+        h.window.grab().save(screenshotPath(u"conversation_mention_"_s + look));
+        h.sheet()->dismiss();
+        QTRY_VERIFY(!h.sheet());
+        h.member->server.route("GET", u"/api/files/v1.m4a"_s, [](const RecordedRequest&) {
+            return TestResponse::bytes("m4a", "audio/mp4");
+        });
+        waitTask(h.screen->toggleVoicePlay(u"m8"_s, u"/api/files/v1.m4a"_s));
+        QCOMPARE(h.screen->playingId(), u"m8"_s);
+        waitTask(h.screen->startVoice());
+        for (int tick = 0; tick < 7; ++tick)
+            h.clock.advance(1s);
+        QTest::qWait(300);
+        h.window.grab().save(screenshotPath(u"conversation_recording_"_s + look));
+        waitTask(h.screen->cancelVoice());
         h.screen->showParticipants();
         QTest::qWait(50);
         h.window.grab().save(screenshotPath(u"conversation_participants_"_s + look));

@@ -1,4 +1,6 @@
 #include "core/l10n/l10n.h"
+#include "features/messaging/chat_mentions.h"
+#include "features/messaging/chat_text.h"
 #include "features/messaging/chat_time.h"
 #include "features/messaging/message_list_model.h"
 
@@ -230,6 +232,133 @@ private slots:
         const QDateTime now(QDate(2024, 11, 13), QTime(10, 30));
         const std::optional<QDateTime> given = time.isValid() ? std::optional<QDateTime>(time) : std::nullopt;
         QCOMPARE(formatChatTime(given, now), expected);
+    }
+
+    void mentionText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("shown");
+        // Each mention as the text it shows, in order.
+        QTest::addColumn<QStringList>("mentions");
+        const QStringList group{u"Omar"_s, u"Omar Khalil"_s, u" Lina Saad "_s, u"Ann"_s, u"Anna"_s, u"  "_s};
+        QTest::newRow("the longer of two names that begin alike")
+            << u"@Omar Khalil, see this"_s << group << u"@Omar Khalil, see this"_s
+            << QStringList{u"@Omar Khalil"_s};
+        QTest::newRow("the shorter one alone")
+            << u"ask @omar."_s << group << u"ask @Omar."_s << QStringList{u"@Omar"_s};
+        QTest::newRow("any case, shown as listed")
+            << u"hi @LINA SAAD and @omar khalil"_s << group << u"hi @Lina Saad and @Omar Khalil"_s
+            << QStringList{u"@Lina Saad"_s, u"@Omar Khalil"_s};
+        QTest::newRow("Anna is not Ann") << u"@Anna"_s << group << u"@Anna"_s << QStringList{u"@Anna"_s};
+        QTest::newRow("Ann at the end") << u"to @ann"_s << group << u"to @Ann"_s << QStringList{u"@Ann"_s};
+        QTest::newRow("a longer word is no mention")
+            << u"@Annabel and @Omari"_s << group << u"@Annabel and @Omari"_s << QStringList();
+        QTest::newRow("one to one: no names, plain")
+            << u"@Omar Khalil"_s << QStringList() << u"@Omar Khalil"_s << QStringList();
+        QTest::newRow("no at sign") << u"Omar Khalil"_s << group << u"Omar Khalil"_s << QStringList();
+        QTest::newRow("a lone at sign and an e-mail")
+            << u"@ mail omar@x.example @"_s << group << u"@ mail omar@x.example @"_s << QStringList();
+        QTest::newRow("Arabic name") << u"شكراً @ليلى الحسيني"_s << QStringList{u"ليلى الحسيني"_s}
+                                     << u"شكراً @ليلى الحسيني"_s << QStringList{u"@ليلى الحسيني"_s};
+    }
+    void mentionText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, names);
+        QFETCH(QString, shown);
+        QFETCH(QStringList, mentions);
+        const MentionText out = quorvel::mentionText(text, names);
+        QCOMPARE(out.shown, shown);
+        QStringList runs;
+        for (const MentionText::Run& r : out.mentions)
+            runs << out.shown.mid(r.start, r.length);
+        QCOMPARE(runs, mentions);
+    }
+
+    void textDirOf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::newRow("digits and punctuation, then Arabic") << u"12:30 — مرحبا"_s << true;
+        QTest::newRow("Latin first, Arabic after") << u"OK مرحبا"_s << false;
+        QTest::newRow("emoji and digits only") << u"👍 123 !"_s << false;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("Hebrew") << u"(שלום)"_s << true;
+        QTest::newRow("Arabic presentation form") << u"\uFEFB"_s << true;
+        QTest::newRow("Latin with accent") << u"1. Élan"_s << false;
+        QTest::newRow("Greek is passed over") << u"αβγ مرحبا"_s << true;
+        QTest::newRow("emoji pair before Arabic") << u"😀😀 سلام"_s << true;
+        QTest::newRow("a high surrogate alone at the end") << QString(QChar(0xD83D)) << false;
+    }
+    void textDirOf()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, rightToLeft);
+        QCOMPARE(quorvel::textDirOf(text), rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    }
+
+    void fmtSize_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << u"0 B"_s;
+        QTest::newRow("1023") << qint64(1023) << u"1023 B"_s;
+        QTest::newRow("1024") << qint64(1024) << u"1 KB"_s;
+        QTest::newRow("1535 rounds down") << qint64(1535) << u"1 KB"_s;
+        QTest::newRow("1536 rounds up") << qint64(1536) << u"2 KB"_s;
+        QTest::newRow("1048575") << qint64(1048575) << u"1024 KB"_s;
+        QTest::newRow("1048576") << qint64(1048576) << u"1.0 MB"_s;
+        QTest::newRow("one and a half MB") << qint64(1572864) << u"1.5 MB"_s;
+    }
+    void fmtSize()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(quorvel::fmtSize(bytes), text);
+    }
+
+    void voiceLabel_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("65000") << qint64(65000) << u"01:05"_s;
+        QTest::newRow("400") << qint64(400) << u"Voice"_s;
+        QTest::newRow("500 rounds away from zero") << qint64(500) << u"00:01"_s;
+        QTest::newRow("none") << qint64(-1) << u"Voice"_s;
+        QTest::newRow("12000") << qint64(12000) << u"00:12"_s;
+        QTest::newRow("five minutes") << qint64(300000) << u"05:00"_s;
+    }
+    void voiceLabel()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(QString, label);
+        QCOMPARE(quorvel::voiceLabel(ms < 0 ? std::nullopt : std::optional<qint64>(ms)), label);
+    }
+
+    void findsOnlyWebAndMailLinks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("links");
+        QTest::newRow("web and mail") << u"See https://a.example/x?y=1, or mailto:c@d.example."_s
+                                      << QStringList{u"https://a.example/x?y=1"_s, u"mailto:c@d.example"_s};
+        QTest::newRow("http in brackets") << u"(http://b.example/)"_s << QStringList{u"http://b.example/"_s};
+        QTest::newRow("other schemes stay text")
+            << u"ftp://f.example file:///etc/passwd javascript:alert(1) quorvel://x"_s << QStringList();
+        QTest::newRow("a scheme inside a word is no link") << u"xhttp://a.example"_s << QStringList();
+        QTest::newRow("no host") << u"https:// and mailto:"_s << QStringList();
+        QTest::newRow("any case") << u"HTTPS://A.example"_s << QStringList{u"HTTPS://A.example"_s};
+    }
+    void findsOnlyWebAndMailLinks()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, links);
+        QStringList found;
+        for (const TextLink& link : findLinks(text)) {
+            found << text.mid(link.start, link.length);
+            QVERIFY(QStringList({u"http"_s, u"https"_s, u"mailto"_s}).contains(link.url.scheme().toLower()));
+        }
+        QCOMPARE(found, links);
     }
 };
 

@@ -5,8 +5,10 @@
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,8 @@ private slots:
     void conversationsOfEveryKindWithUnreadMessages();
     void messagesCarryAttachmentsReactionsAndRetractions();
     void readingAndWritingChangeTheNextRead();
+    void attachmentsDownload();
+    void ownMessagesAreReactedToEditedAndDeleted();
 
 private:
     std::unique_ptr<DemoServer> _demo;
@@ -114,6 +118,71 @@ void MessagingDemoDataTest::readingAndWritingChangeTheNextRead()
     QCOMPARE(after.first().unreadCount, 0);
     QCOMPARE(after.first().lastMessagePreview, u"See you there."_s);
     QCOMPARE(waitTask(_repo->messages(id)).last().messageId, sent->messageId);
+}
+
+void MessagingDemoDataTest::attachmentsDownload()
+{
+    int files = 0;
+    for (const ChatThread& t : waitTask(_repo->threads())) {
+        for (const ChatMessage& m : waitTask(_repo->messages(t.threadId))) {
+            if (!m.hasAttachment())
+                continue;
+            const std::optional<QByteArray> bytes = waitTask(_repo->downloadFile(m.attachmentUrl));
+            QVERIFY2(bytes && !bytes->isEmpty(), qPrintable(m.attachmentUrl));
+            if (m.attachmentSize)
+                QCOMPARE(qint64(bytes->size()), *m.attachmentSize);
+            ++files;
+        }
+    }
+    QVERIFY(files >= 5);
+    // An upload is kept for the run and served at the address it was given.
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"agenda.pdf"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 agenda");
+    file.close();
+    const std::optional<QJsonObject> answer =
+        waitTask(_repo->uploadAttachment(file.fileName(), u"Agenda v2.pdf"_s));
+    QVERIFY(answer);
+    QCOMPARE(answer->value(u"kind"_s).toString(), u"file"_s);
+    QCOMPARE(answer->value(u"name"_s).toString(), u"Agenda v2.pdf"_s);
+    QCOMPARE(answer->value(u"size"_s).toInt(), 15);
+    QCOMPARE(waitTask(_repo->downloadFile(answer->value(u"url"_s).toString())),
+             std::optional<QByteArray>("%PDF-1.4 agenda"));
+    QCOMPARE(waitTask(_repo->downloadFile(u"/api/messaging/files/none.pdf"_s)), std::nullopt);
+}
+
+void MessagingDemoDataTest::ownMessagesAreReactedToEditedAndDeleted()
+{
+    const QList<ChatThread> threads = waitTask(_repo->threads());
+    const QString id = threads.first().threadId;
+    const std::optional<ChatMessage> sent = waitTask(_repo->send(id, u"Draft"_s));
+    QVERIFY(sent);
+    const auto current = [&] {
+        const QList<ChatMessage> read = waitTask(_repo->messages(id));
+        return *std::find_if(read.begin(), read.end(),
+                             [&](const ChatMessage& m) { return m.messageId == sent->messageId; });
+    };
+    // A reaction is given, and taken back by giving it again.
+    QVERIFY(waitTask(_repo->react(sent->messageId, u"👍"_s)));
+    QCOMPARE(current().reactions().size(), 1);
+    QCOMPARE(current().reactions().first().second, QStringList{_demo->users().first().id});
+    QVERIFY(waitTask(_repo->react(sent->messageId, u"👍"_s)));
+    QVERIFY(current().reactions().isEmpty());
+    QVERIFY(waitTask(_repo->editMessage(sent->messageId, u"Final"_s)));
+    QCOMPARE(current().text, u"Final"_s);
+    QVERIFY(current().isEdited);
+    QVERIFY(waitTask(_repo->deleteMessage(sent->messageId)));
+    QVERIFY(current().isRetracted);
+    QCOMPARE(current().text, QString());
+    // Another member's message is not the member's to change.
+    const QList<ChatMessage> read = waitTask(_repo->messages(id));
+    const auto theirs = std::find_if(read.begin(), read.end(), [&](const ChatMessage& m) {
+        return m.senderEmail != _demo->users().first().email && !m.isRetracted;
+    });
+    QVERIFY(theirs != read.end());
+    QVERIFY(!waitTask(_repo->editMessage(theirs->messageId, u"x"_s)));
+    QVERIFY(!waitTask(_repo->deleteMessage(theirs->messageId)));
 }
 
 QTEST_GUILESS_MAIN(MessagingDemoDataTest)

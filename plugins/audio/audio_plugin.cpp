@@ -1,0 +1,208 @@
+#include "audio_plugin.h"
+
+#include "core/platform/plugin_registrar.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaDevices>
+#include <QMediaPlayer>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoroSignal>
+
+#include <gst/gst.h>
+
+#include <functional>
+#include <stdexcept>
+
+namespace quorvel {
+
+namespace {
+
+// Waits until `done` holds, looked at every 50 ms, for at most `ms`; whether it came to hold.
+QCoro::Task<bool> settle(std::function<bool()> done, int ms)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            co_return false;
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(50);
+        co_await qCoro(&tick, &QTimer::timeout);
+    }
+    co_return true;
+}
+
+} // namespace
+
+GstAudioRecorder::GstAudioRecorder(QObject* parent) : AudioRecorder(parent)
+{
+}
+
+GstAudioRecorder::~GstAudioRecorder()
+{
+    _drop();
+}
+
+void GstAudioRecorder::_drop()
+{
+    if (!_pipeline)
+        return;
+    gst_element_set_state(_pipeline, GST_STATE_NULL);
+    gst_object_unref(_pipeline);
+    _pipeline = nullptr;
+}
+
+QCoro::Task<bool> GstAudioRecorder::hasPermission()
+{
+    // Linux asks no permission: a microphone that is there may be used.
+    co_return !QMediaDevices::audioInputs().isEmpty();
+}
+
+QCoro::Task<> GstAudioRecorder::start(QString path, int bitRate, int sampleRate, int channels)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    _drop();
+    GError* error = nullptr;
+    // No gain control, echo cancellation or noise suppression: the microphone as it is.
+    GstElement* pipeline =
+        gst_parse_launch("autoaudiosrc ! audioconvert ! audioresample ! capsfilter name=caps ! "
+                         "avenc_aac name=encoder ! mp4mux ! filesink name=file",
+                         &error);
+    if (!pipeline) {
+        const std::string why = error ? error->message : "no pipeline";
+        g_clear_error(&error);
+        throw std::runtime_error("recorder: " + why);
+    }
+    g_clear_error(&error);
+    _pipeline = pipeline;
+    GstElement* caps = gst_bin_get_by_name(GST_BIN(pipeline), "caps");
+    GstElement* encoder = gst_bin_get_by_name(GST_BIN(pipeline), "encoder");
+    GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
+    GstCaps* format = gst_caps_new_simple("audio/x-raw", "rate", G_TYPE_INT, sampleRate, "channels",
+                                          G_TYPE_INT, channels, nullptr);
+    g_object_set(caps, "caps", format, nullptr);
+    gst_caps_unref(format);
+    // Set from text: the encoder's property is a 32- or 64-bit number depending on its version.
+    gst_util_set_object_arg(G_OBJECT(encoder), "bitrate", QByteArray::number(bitRate).constData());
+    g_object_set(file, "location", QFile::encodeName(path).constData(), nullptr);
+    gst_object_unref(caps);
+    gst_object_unref(encoder);
+    gst_object_unref(file);
+    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        _drop();
+        throw std::runtime_error("recorder: the microphone did not start");
+    }
+    // A live source starts at once or soon reports why not.
+    QTimer soon;
+    soon.setSingleShot(true);
+    soon.start(200);
+    co_await qCoro(&soon, &QTimer::timeout);
+    if (_pipeline != pipeline)
+        throw std::runtime_error("recorder: replaced while starting");
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* failure = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+    gst_object_unref(bus);
+    if (failure) {
+        gst_message_unref(failure);
+        _drop();
+        throw std::runtime_error("recorder: the microphone failed");
+    }
+    _path = path;
+}
+
+QCoro::Task<std::optional<QString>> GstAudioRecorder::stop()
+{
+    if (!_pipeline)
+        co_return std::nullopt;
+    GstElement* pipeline = _pipeline;
+    gst_object_ref(pipeline);
+    // The end of the stream lets the muxer write the file's index before the pipeline goes.
+    gst_element_send_event(pipeline, gst_event_new_eos());
+    GstBus* bus = gst_element_get_bus(pipeline);
+    bool finished = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!finished && waited.elapsed() < kSettleMs) {
+        GstMessage* m = gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        if (m) {
+            finished = true;
+            gst_message_unref(m);
+            break;
+        }
+        QTimer tick;
+        tick.setSingleShot(true);
+        tick.start(20);
+        co_await qCoro(&tick, &QTimer::timeout);
+    }
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    if (_pipeline == pipeline)
+        _drop();
+    const QString path = _path;
+    if (path.isEmpty() || QFileInfo(path).size() == 0)
+        co_return std::nullopt;
+    co_return path;
+}
+
+QtAudioPlayer::QtAudioPlayer(QObject* parent)
+    : AudioPlayer(parent)
+    , _player(new QMediaPlayer(this))
+    , _output(new QAudioOutput(this))
+{
+    _player->setAudioOutput(_output);
+    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (status == QMediaPlayer::EndOfMedia)
+            Q_EMIT finished();
+    });
+}
+
+QCoro::Task<> QtAudioPlayer::play(QString path)
+{
+    _player->stop();
+    _player->setSource(QUrl::fromLocalFile(path));
+    _player->play();
+    QMediaPlayer* player = _player;
+    co_await settle(
+        [player] {
+            return player->error() != QMediaPlayer::NoError ||
+                   player->mediaStatus() == QMediaPlayer::InvalidMedia ||
+                   player->mediaStatus() == QMediaPlayer::EndOfMedia ||
+                   (player->playbackState() == QMediaPlayer::PlayingState &&
+                    player->mediaStatus() >= QMediaPlayer::LoadedMedia);
+        },
+        GstAudioRecorder::kSettleMs);
+    if (player->error() != QMediaPlayer::NoError || player->mediaStatus() == QMediaPlayer::InvalidMedia ||
+        player->mediaStatus() == QMediaPlayer::NoMedia ||
+        player->mediaStatus() == QMediaPlayer::LoadingMedia) {
+        player->stop();
+        throw std::runtime_error("playback failed: " + player->errorString().toStdString());
+    }
+}
+
+void QtAudioPlayer::stop()
+{
+    _player->stop();
+}
+
+void RegisterAudioRecorderPlugin(PluginRegistrar* registrar)
+{
+    if (registrar)
+        registrar->publish(std::make_shared<GstAudioRecorder>());
+}
+
+void RegisterAudioPlayerPlugin(PluginRegistrar* registrar)
+{
+    if (registrar)
+        registrar->publish(std::make_shared<QtAudioPlayer>());
+}
+
+} // namespace quorvel

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/platform/audio_player.h"
+#include "core/platform/audio_recorder.h"
+
+class QAudioOutput;
+class QMediaPlayer;
+typedef struct _GstElement GstElement;
+
+namespace quorvel {
+
+class PluginRegistrar;
+
+// Records from the desktop's default microphone through a GStreamer pipeline: the input converted
+// and resampled to the rate and channels asked for, AAC-LC (FFmpeg's encoder) in an MPEG-4 file.
+class GstAudioRecorder : public AudioRecorder {
+    Q_OBJECT
+public:
+    // How long starting or finishing the file may take before it counts as failed.
+    static constexpr int kSettleMs = 5000;
+
+    explicit GstAudioRecorder(QObject* parent = nullptr);
+    ~GstAudioRecorder() override;
+
+    QCoro::Task<bool> hasPermission() override;
+    QCoro::Task<> start(QString path, int bitRate, int sampleRate, int channels) override;
+    QCoro::Task<std::optional<QString>> stop() override;
+
+private:
+    void _drop();
+
+    GstElement* _pipeline = nullptr;
+    QString _path;
+};
+
+// Plays files through Qt Multimedia on the default output.
+class QtAudioPlayer : public AudioPlayer {
+    Q_OBJECT
+public:
+    explicit QtAudioPlayer(QObject* parent = nullptr);
+
+    QCoro::Task<> play(QString path) override;
+    void stop() override;
+
+private:
+    QMediaPlayer* _player;
+    QAudioOutput* _output;
+};
+
+void RegisterAudioRecorderPlugin(PluginRegistrar* registrar);
+void RegisterAudioPlayerPlugin(PluginRegistrar* registrar);
+
+} // namespace quorvel
