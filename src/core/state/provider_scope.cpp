@@ -20,4 +20,12 @@ ProviderScope::ProviderScope(ProviderScope& parent, std::vector<ProviderOverride
 
 ProviderScope::~ProviderScope() = default;
 
+ProviderSubscription* ProviderScope::tieTo(QObject* owner, std::unique_ptr<ProviderSubscription> subscription)
+{
+    ProviderSubscription* tied = subscription.release();
+    tied->setParent(owner);
+    QObject::connect(owner, &QObject::destroyed, tied, &ProviderSubscription::end);
+    return tied;
+}
+
 } // namespace quorvel

@@ -54,9 +54,10 @@ public:
         return weak;
     }
 
-    // Calls `onValue` with the current value of `target` now and with every new value until `owner`
-    // is destroyed. `onValue` is a member function of the owner (`&MeetingsScreen::_showFeed`) or any
-    // callable taking the value. The subscription is a child of `owner`; delete it to stop earlier.
+    // Calls `onValue` with the current value of `target` now and with every new value until the
+    // destruction of `owner` begins. `onValue` is a member function of the owner
+    // (`&MeetingsScreen::_showFeed`) or any callable taking the value. The subscription is a child of
+    // `owner`; delete it to stop earlier.
     template <class W, class L, class F>
     ProviderSubscription* watch(W* owner, const L& target, F onValue) const
     {
@@ -70,11 +71,15 @@ public:
                     onValue(value);
             },
             true);
-        subscription->setParent(owner);
-        return subscription.release();
+        return tieTo(owner, std::move(subscription));
     }
 
 private:
+    // Makes `subscription` a child of `owner` that stops listening as soon as `owner` is being
+    // destroyed: a widget's destroyed signal comes after its own destructor has run, and a change made
+    // then (by a destroyed handler, or by a child going with it) must not reach its member functions.
+    static ProviderSubscription* tieTo(QObject* owner, std::unique_ptr<ProviderSubscription> subscription);
+
     std::unique_ptr<ProviderContainer> _owned;
     ProviderContainer* _container;
     std::shared_ptr<const int> _alive = std::make_shared<const int>(0);

@@ -13,6 +13,13 @@ ProviderSubscription::ProviderSubscription(std::weak_ptr<detail::ElementBase> el
 
 ProviderSubscription::~ProviderSubscription()
 {
+    end();
+}
+
+void ProviderSubscription::end()
+{
+    if (_listener->removed)
+        return;
     const auto element = _element.lock();
     if (element && !element->isDisposed())
         element->removeListener(_listener);

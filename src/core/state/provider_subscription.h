@@ -19,6 +19,9 @@ public:
                          std::shared_ptr<detail::Listener> listener);
     ~ProviderSubscription() override;
 
+    // Stops listening now; the object itself may live on (as a child of a widget being destroyed).
+    void end();
+
 private:
     std::weak_ptr<detail::ElementBase> _element;
     std::shared_ptr<detail::Listener> _listener;

@@ -50,14 +50,13 @@ void AsyncValueWidget::markRefresh()
     _refreshPending = true;
 }
 
-AsyncValueWidget::View AsyncValueWidget::chooseView(bool loading, bool refresh, bool reload, bool hasError,
-                                                    bool hasData, bool keepDataOnReload)
+AsyncValueWidget::View AsyncValueWidget::chooseView(const Shown& shown, bool keepDataOnReload)
 {
-    if (loading && !refresh && (!reload || !keepDataOnReload))
+    if (shown.loading && !shown.refresh && (!shown.reload || !keepDataOnReload))
         return View::loading;
-    if (hasError)
+    if (shown.error)
         return View::error;
-    if (hasData)
+    if (shown.hasData)
         return View::data;
     // A refresh with nothing shown before it.
     return View::loading;

@@ -46,21 +46,24 @@ public:
     // Retry of the error view, or null.
     QAbstractButton* retryButton() const { return _retry; }
 
+    // What a value looks like to the frame: its own state, and what the frame knows of the fetch.
+    struct Shown {
+        bool loading = false;
+        // A fetch that the screen asked for (Retry, pull to refresh).
+        bool refresh = false;
+        // A fetch caused by a changed dependency while data was shown.
+        bool reload = false;
+        std::exception_ptr error = nullptr;
+        bool hasData = false;
+    };
+
     // The view for a value in this state, in the order the frame decides.
-    static View chooseView(bool loading, bool refresh, bool reload, bool hasError, bool hasData,
-                           bool keepDataOnReload);
+    static View chooseView(const Shown& shown, bool keepDataOnReload);
     // Whether `error` is a refusal of access, directly or as the cause of a client failure; `message`
     // receives the server's message for it.
     static bool isAccessDenied(std::exception_ptr error, std::optional<QString>* message = nullptr);
 
 private:
-    struct Shown {
-        bool loading;
-        bool refresh;
-        bool reload;
-        std::exception_ptr error;
-        bool hasData;
-    };
     // Updates the refresh bookkeeping for a new value and says what it looks like.
     Shown _observe(bool loading, std::exception_ptr error, bool hasData);
     void _showLoading();
@@ -82,9 +85,7 @@ private:
 template <class T, class Builder> void AsyncValueWidget::setValue(const AsyncValue<T>& value, Builder&& data)
 {
     const Shown shown = _observe(value.isLoading(), value.error(), value.hasValue());
-    const View next = chooseView(shown.loading, shown.refresh, shown.reload, shown.error != nullptr,
-                                 shown.hasData, _keepDataOnReload);
-    switch (next) {
+    switch (chooseView(shown, _keepDataOnReload)) {
     case View::loading:
         _showLoading();
         break;

@@ -214,6 +214,16 @@ private:
     QList<int>& _shown;
 };
 
+// A child whose own teardown changes the counter, as a page's parts may on their way out.
+class ChangesCounterOnTeardown : public QObject {
+public:
+    ChangesCounterOnTeardown(ProviderScope& scope, QObject* parent) : QObject(parent), _scope(scope) {}
+    ~ChangesCounterOnTeardown() override { _scope.read(counterProvider.notifier).set(99); }
+
+private:
+    ProviderScope& _scope;
+};
+
 // The awaited work either delivers `value` or fails with access denied.
 void addOutcomeRows()
 {
@@ -705,6 +715,35 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!scope.container().exists(autoCounterProvider));
         QCOMPARE(probe.builds[u"autoCounter"_s], 2);
+    }
+
+    void ownerBeingDestroyedHearsNoMoreChanges_data()
+    {
+        QTest::addColumn<bool>("fromChild");
+        QTest::newRow("a destroyed handler of the owner") << false;
+        QTest::newRow("a child going with the owner") << true;
+    }
+
+    // The owner's own destructor has already run when its destroyed signal comes and its children go.
+    void ownerBeingDestroyedHearsNoMoreChanges()
+    {
+        QFETCH(bool, fromChild);
+        ProviderScope scope;
+        QList<int> heard;
+        auto* owner = new QWidget;
+        if (fromChild)
+            new ChangesCounterOnTeardown(scope, owner);
+        scope.watch(owner, autoCounterProvider, [&heard](int value) { heard.append(value); });
+        if (!fromChild)
+            QObject::connect(owner, &QObject::destroyed,
+                             [&scope] { scope.read(counterProvider.notifier).set(99); });
+        QCOMPARE(heard, QList<int>{1});
+
+        delete owner;
+        QCOMPARE(scope.read(counterProvider), 99);
+        QCOMPARE(heard, QList<int>{1});
+        QCoreApplication::processEvents();
+        QVERIFY(!scope.container().exists(autoCounterProvider));
     }
 
     void screenRebuiltInSameTurnKeepsState()

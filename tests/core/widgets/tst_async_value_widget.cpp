@@ -12,6 +12,7 @@
 
 Q_DECLARE_METATYPE(std::exception_ptr)
 Q_DECLARE_METATYPE(quorvel::AsyncValueWidget::View)
+Q_DECLARE_METATYPE(quorvel::AsyncValueWidget::Shown)
 
 using namespace Qt::StringLiterals;
 
@@ -107,39 +108,35 @@ private Q_SLOTS:
 
     void viewOrder_data()
     {
-        QTest::addColumn<bool>("loading");
-        QTest::addColumn<bool>("refresh");
-        QTest::addColumn<bool>("reload");
-        QTest::addColumn<bool>("hasError");
-        QTest::addColumn<bool>("hasData");
+        QTest::addColumn<AsyncValueWidget::Shown>("shown");
         QTest::addColumn<bool>("keep");
         QTest::addColumn<AsyncValueWidget::View>("view");
         using V = AsyncValueWidget::View;
-        QTest::newRow("first load") << true << false << false << false << false << false << V::loading;
-        QTest::newRow("data") << false << false << false << false << true << false << V::data;
-        QTest::newRow("error") << false << false << false << true << false << false << V::error;
+        using S = AsyncValueWidget::Shown;
+        const std::exception_ptr failed = std::make_exception_ptr(AppException(u"Failed"_s));
+        QTest::newRow("first load") << S{.loading = true} << false << V::loading;
+        QTest::newRow("data") << S{.hasData = true} << false << V::data;
+        QTest::newRow("error") << S{.error = failed} << false << V::error;
         QTest::newRow("error wins over previous data")
-            << false << false << false << true << true << false << V::error;
-        QTest::newRow("refresh keeps data") << true << true << false << false << true << false << V::data;
-        QTest::newRow("refresh keeps error") << true << true << false << true << false << false << V::error;
+            << S{.error = failed, .hasData = true} << false << V::error;
+        QTest::newRow("refresh keeps data")
+            << S{.loading = true, .refresh = true, .hasData = true} << false << V::data;
+        QTest::newRow("refresh keeps error")
+            << S{.loading = true, .refresh = true, .error = failed} << false << V::error;
         QTest::newRow("reload shows spinner")
-            << true << false << true << false << true << false << V::loading;
+            << S{.loading = true, .reload = true, .hasData = true} << false << V::loading;
         QTest::newRow("reload keeps data when asked")
-            << true << false << true << false << true << true << V::data;
+            << S{.loading = true, .reload = true, .hasData = true} << true << V::data;
         QTest::newRow("refresh with nothing before")
-            << true << true << false << false << false << false << V::loading;
+            << S{.loading = true, .refresh = true} << false << V::loading;
     }
 
     void viewOrder()
     {
-        QFETCH(bool, loading);
-        QFETCH(bool, refresh);
-        QFETCH(bool, reload);
-        QFETCH(bool, hasError);
-        QFETCH(bool, hasData);
+        QFETCH(AsyncValueWidget::Shown, shown);
         QFETCH(bool, keep);
         QFETCH(AsyncValueWidget::View, view);
-        QCOMPARE(AsyncValueWidget::chooseView(loading, refresh, reload, hasError, hasData, keep), view);
+        QCOMPARE(AsyncValueWidget::chooseView(shown, keep), view);
     }
 
     void refusalShowsTheDeniedViewWithoutRetry_data()
