@@ -1,6 +1,6 @@
 #include "audio_measure.h"
 #include "livekit_room.h"
-#include "scripted_media.h"
+#include "media_room_server/scripted_media.h"
 #include "task_wait.h"
 
 #include <QSignalSpy>
