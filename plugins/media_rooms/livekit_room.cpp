@@ -65,7 +65,7 @@ LiveKitRoom::LiveKitRoom(std::shared_ptr<WebRtc> engine, MediaRoomOptions option
     QObject::connect(_session, &RoomSession::reconnectAttempt, this, &MediaRoom::reconnectAttempt);
     QObject::connect(_session, &RoomSession::reconnected, this, [this] {
         Q_EMIT reconnected();
-        _republish();
+        _republishAfterRejoin();
     });
     QObject::connect(_session, &RoomSession::disconnected, this, &LiveKitRoom::_onDisconnected);
     QObject::connect(_session, &RoomSession::dataReceived, this,
@@ -235,6 +235,17 @@ QCoro::Task<> LiveKitRoom::_republish()
     _microphone = publication;
     _local->publications.append(publication);
     Q_EMIT changed();
+}
+
+// Nobody awaits the publication after a rejoin: a failure leaves the microphone unpublished until the
+// owner switches it again, and is not an error of the rejoin.
+QCoro::Task<> LiveKitRoom::_republishAfterRejoin()
+{
+    try {
+        co_await _republish();
+    } catch (const std::exception& e) {
+        qWarning("media room: the microphone was not published again: %s", e.what());
+    }
 }
 
 void LiveKitRoom::_wire(RoomTransport* transport)

@@ -52,6 +52,7 @@ private:
     void _onDisconnected(livekit::DisconnectReason reason);
     QCoro::Task<> _publishMicrophone();
     QCoro::Task<> _republish();
+    QCoro::Task<> _republishAfterRejoin();
     std::shared_ptr<RoomParticipant> _remoteBySid(const QString& sid) const;
     std::shared_ptr<RoomParticipant> _byIdentity(const QString& identity) const;
     void _clearRoster();

@@ -309,6 +309,12 @@ QCoro::Task<> LiveMediaController::connect()
             throw MediaRoomError(MediaRoomError::Kind::Unreachable, u"Could not reach the media server."_s);
         MediaRoomOptions options = roomOptions(_resolvedInputId);
         options.syntheticMicrophone = _platform.syntheticMicrophone;
+        if (options.syntheticMicrophone) {
+            // A generated sound is measured as it was made: noise suppression would take a steady tone
+            // for noise.
+            options.microphone =
+                AudioCaptureConstraints{false, false, false, false, options.microphone.deviceId};
+        }
         options.localAddresses = _platform.localAddresses;
         room = _platform.rooms->createRoom(options);
         forwarding =

@@ -53,7 +53,8 @@ public:
         std::shared_ptr<PreferenceStore> preferences;
         // Waits run on it; the system clock when null. Must outlive the controller.
         Clock* clock = nullptr;
-        // For tests and benchmarks: generated sound in place of the microphone, extra local addresses.
+        // For tests and benchmarks: generated sound in place of the microphone (sent without processing),
+        // extra local addresses.
         std::optional<SyntheticAudio> syntheticMicrophone;
         QStringList localAddresses;
     };

@@ -1,9 +1,12 @@
 #include "audio_measure.h"
 #include "core/diag/diag_log.h"
+#include "core/network/http/http_client.h"
 #include "core/platform/preference_store.h"
 #include "features/media/live_media_controller.h"
+#include "features/media/video_meeting_repository.h"
 #include "livekit_room.h"
 #include "media_room_server/scripted_media.h"
+#include "org_server/test_org_server.h"
 #include "task_wait.h"
 
 #include <QTemporaryDir>
@@ -56,9 +59,11 @@ private slots:
     void cleanup();
     void talksAndExchangesDataMessages();
     void givingUpOnTheRoomFailsTheController();
+    void joinsWithTheMeetingTokenOfTheOrganisation();
 
 private:
-    std::unique_ptr<LiveMediaController> _make(ReconnectPolicy policy = {});
+    std::unique_ptr<LiveMediaController> _make(ReconnectPolicy policy = {},
+                                               std::shared_ptr<VideoMeetingRepository> repository = nullptr);
 
     QTemporaryDir _dir;
     std::unique_ptr<testing::MediaRoomServer> _server;
@@ -82,22 +87,25 @@ void LiveMediaRoomTest::cleanup()
     _engine.reset();
 }
 
-std::unique_ptr<LiveMediaController> LiveMediaRoomTest::_make(ReconnectPolicy policy)
+std::unique_ptr<LiveMediaController>
+LiveMediaRoomTest::_make(ReconnectPolicy policy, std::shared_ptr<VideoMeetingRepository> repository)
 {
     LiveMediaController::Options options;
     options.chatEnabled = true;
     const VideoTokenInfo token{_server->url(), kToken, u"board"_s, false};
-    options.tokenFetcher = [token]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
-        const std::optional<VideoTokenInfo> answer = token;
-        co_return answer;
-    };
+    if (!repository) {
+        options.tokenFetcher = [token]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
+            const std::optional<VideoTokenInfo> answer = token;
+            co_return answer;
+        };
+    }
     LiveMediaController::Platform platform;
     platform.rooms = std::make_shared<LiveKitRooms>(_engine, policy);
     platform.engine = _engine;
     platform.preferences = std::make_shared<PreferenceStore>(_dir.filePath(u"prefs.ini"_s));
     platform.syntheticMicrophone = SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5};
     platform.localAddresses = {u"127.0.0.1"_s};
-    return std::make_unique<LiveMediaController>(u"call-1"_s, nullptr, std::move(options), platform);
+    return std::make_unique<LiveMediaController>(u"m-9"_s, repository, std::move(options), platform);
 }
 
 void LiveMediaRoomTest::talksAndExchangesDataMessages()
@@ -156,6 +164,40 @@ void LiveMediaRoomTest::givingUpOnTheRoomFailsTheController()
     QVERIFY(logged(u"reconnecting"_s, u"full rejoin"_s));
     QVERIFY(logged(u"reconnect-attempt"_s, u"1/2"_s));
     QVERIFY(logged(u"disconnected"_s, u"JOIN_FAILURE"_s));
+    QVERIFY(!DiagLog::instance().lines().join(u'\n').contains(kToken));
+    controller->dispose();
+}
+
+void LiveMediaRoomTest::joinsWithTheMeetingTokenOfTheOrganisation()
+{
+    TestOrgServer organisation;
+    organisation.routeJson("GET", u"/api/meetings/m-9/video/token"_s,
+                           QJsonObject{{u"videoEnabled"_s, true},
+                                       {u"url"_s, _server->url()},
+                                       {u"token"_s, kToken},
+                                       {u"roomName"_s, u"board-m-9"_s},
+                                       {u"transcriptEnabled"_s, true}});
+    HttpClientOptions http;
+    http.baseUrl = organisation.baseUrl();
+    const auto controller = _make({}, std::make_shared<VideoMeetingRepository>(HttpClient::create(http)));
+    controller->setSessionDayId(u"day-3"_s);
+    testing::waitTask(controller->probe());
+    QCOMPARE(controller->state(), LiveMediaState::idle);
+    QVERIFY(controller->videoAvailable());
+    testing::waitTask(controller->connect(), 60s);
+    QCOMPARE(controller->state(), LiveMediaState::connected);
+
+    // One token request (the probe's), for the session day; the token reached the media server only in
+    // its header, never in an address or a log line.
+    const QList<RecordedRequest> asked = organisation.requests("GET", u"/api/meetings/m-9/video/token"_s);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().queryValue(u"sessionDayId"_s), u"day-3"_s);
+    const RecordedRequest upgrade = _server->upgrades().first();
+    QCOMPARE(upgrade.bearerToken(), kToken);
+    QVERIFY(!QString::fromUtf8(upgrade.rawPath).contains(kToken));
+    QVERIFY(!upgrade.query.toString().contains(kToken));
+    QVERIFY(logged(u"connected"_s, u"room=board-m-9"_s));
+    QVERIFY(logged(u"transcript"_s, u"server-side ON"_s));
     QVERIFY(!DiagLog::instance().lines().join(u'\n').contains(kToken));
     controller->dispose();
 }
