@@ -270,8 +270,19 @@ void LiveKitRoom::_takeJoin(const livekit::JoinResponse& join)
     _microphone.reset();
 
     // A rejoin keeps the participants that are still there (the same objects) and lets go of the rest.
+    // Their tracks came over the connection that is gone: the new one sends them again.
     const QList<std::shared_ptr<RoomParticipant>> before = std::exchange(_remotes, {});
     const bool rejoin = !before.isEmpty();
+    _pendingTracks.clear();
+    for (const std::shared_ptr<RoomParticipant>& participant : before) {
+        for (const std::shared_ptr<TrackPublication>& publication :
+             std::as_const(participant->publications)) {
+            if (publication->track) {
+                publication->track.reset();
+                Q_EMIT trackUnsubscribed(participant, publication);
+            }
+        }
+    }
     for (const livekit::ParticipantInfo& info : join.other_participants()) {
         std::shared_ptr<RoomParticipant> participant;
         for (const std::shared_ptr<RoomParticipant>& p : before)

@@ -67,6 +67,7 @@ private slots:
     void cleanup();
     void publishesTheMicrophoneAndMutesIt();
     void receivesTheOtherParticipantsTone();
+    void aRejoinReceivesTheTracksAgain();
     void followsTheRosterAndItsSpeakers();
     void leavingIsClientInitiated();
 
@@ -187,6 +188,35 @@ void LiveKitRoomTest::receivesTheOtherParticipantsTone()
     QCOMPARE(remote->name, u"Other Person"_s);
     QVERIFY(remote->publications.first()->track);
     QVERIFY(hears(*ears, 660.0, 20));
+}
+
+void LiveKitRoomTest::aRejoinReceivesTheTracksAgain()
+{
+    livekit::ParticipantInfo other = participantInfo("PA_other", "other", "Other Person");
+    addMicrophone(other, "TR_other");
+    *_server->joinResponse().add_other_participants() = other;
+    _connect();
+    testing::waitTask(_media->offerSubscriber(u"PA_other|TR_other"_s, 660.0));
+    QTRY_COMPARE_WITH_TIMEOUT(_events.size(), 1, 20000);
+    const std::shared_ptr<RoomParticipant> remote = _room->remoteParticipants().value(0);
+    QVERIFY(remote);
+
+    // The connection drops; the room joins again and the server sends the same track anew.
+    QSignalSpy reconnected(_room.get(), &MediaRoom::reconnected);
+    connect(_room.get(), &MediaRoom::trackUnsubscribed, this,
+            [this](std::shared_ptr<RoomParticipant> p, std::shared_ptr<TrackPublication> t) {
+                _events << u"unsubscribed %1 %2"_s.arg(p->identity, t->sid);
+            });
+    _server->dropConnections();
+    QTRY_COMPARE_WITH_TIMEOUT(reconnected.size(), 1, 30000);
+    QVERIFY(!remote->publications.first()->track);
+    testing::waitTask(_media->offerSubscriber(u"PA_other|TR_other"_s, 660.0));
+    QVERIFY(QTest::qWaitFor([this] { return _events.size() >= 3; }, 20000));
+    QCOMPARE(_events, (QStringList{u"subscribed other TR_other audio"_s, u"unsubscribed other TR_other"_s,
+                                   u"subscribed other TR_other audio"_s}));
+    // The same participant object is kept across the rejoin.
+    QCOMPARE(_room->remoteParticipants().value(0), remote);
+    QVERIFY(remote->publications.first()->track);
 }
 
 void LiveKitRoomTest::followsTheRosterAndItsSpeakers()
