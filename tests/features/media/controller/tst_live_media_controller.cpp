@@ -67,6 +67,7 @@ private slots:
     void disposeDuringTheJoinLeavesQuietly();
     void toggleMicJoinsFirstAndIgnoresASecondPress();
     void switchFailuresAreLoggedAndKeepTheFlag();
+    void republishReassertsALiveMicrophone();
     void leaveWaitsForAHangingCameraAtMostThreeSeconds();
     void roomEvents();
     void participantsAndTracks();
@@ -378,6 +379,24 @@ void LiveMediaControllerTest::switchFailuresAreLoggedAndKeepTheFlag()
     QVERIFY(steps.contains(u"cam.setEnabled BEGIN next=true"_s));
     QVERIFY(steps.contains(u"cam.setEnabled CAUGHT camera refused"_s));
     QVERIFY(!steps.contains(u"cam.setEnabled OK"_s));
+}
+
+void LiveMediaControllerTest::republishReassertsALiveMicrophone()
+{
+    const auto controller = _make();
+    _join(*controller);
+    // A microphone that is off is left alone.
+    testing::waitTask(controller->republishMic());
+    QVERIFY(_room().microphoneCalls.isEmpty());
+    testing::waitTask(controller->toggleMic());
+    testing::waitTask(controller->republishMic());
+    QCOMPARE(_room().microphoneCalls, (QList<bool>{true, false, true}));
+    QVERIFY(logged(u"mic-reasserted"_s, u"call join"_s));
+    QVERIFY(controller->micOn());
+    _room().failMicrophone = true;
+    testing::waitTask(controller->republishMic());
+    QVERIFY(logged(u"mic-reassert-error"_s, u"microphone refused"_s));
+    QVERIFY(!controller->busy());
 }
 
 void LiveMediaControllerTest::leaveWaitsForAHangingCameraAtMostThreeSeconds()
