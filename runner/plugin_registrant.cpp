@@ -14,6 +14,9 @@
 #ifdef QUORVEL_HAS_WEBRTC_PLUGIN
 #include "gst_web_rtc.h"
 #endif
+#ifdef QUORVEL_HAS_MEDIA_ROOMS_PLUGIN
+#include "livekit_room.h"
+#endif
 
 #include <QString>
 #include <array>
@@ -39,7 +42,11 @@ constexpr std::array<PluginRow, 17> kPlugins{{
 #else
     {"webrtc", &RegisterUnavailablePlugin},
 #endif
+#if defined(QUORVEL_HAS_MEDIA_ROOMS_PLUGIN) && defined(QUORVEL_HAS_WEBRTC_PLUGIN)
+    {"media_rooms", &RegisterMediaRoomsPlugin},
+#else
     {"media_rooms", &RegisterUnavailablePlugin},
+#endif
     {"local_auth", &RegisterUnavailablePlugin},
     {"permissions", &RegisterPermissionsPlugin},
     {"audio_recorder", &RegisterAudioRecorderPlugin},

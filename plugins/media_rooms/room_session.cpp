@@ -89,6 +89,7 @@ QCoro::Task<> RoomSession::_rejoin()
         _transport->deleteLater();
         _transport = new RoomTransport(_engine, this);
         _wire();
+        Q_EMIT transportReplaced(_transport);
         try {
             RoomConnectOptions options = _options;
             options.signal.joinTimeout = _policy.attemptTimeout;

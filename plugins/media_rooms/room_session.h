@@ -47,6 +47,8 @@ public:
 Q_SIGNALS:
     void reconnecting();
     void reconnectAttempt(int attempt, int maximum);
+    // A fresh transport replaced the lost one; its join follows. Handlers of its signals go on it now.
+    void transportReplaced(quorvel::RoomTransport* transport);
     void reconnected(const livekit::JoinResponse& join);
     void disconnected(livekit::DisconnectReason reason);
     void dataReceived(const QByteArray& payload, const QString& topic, const QString& senderIdentity,

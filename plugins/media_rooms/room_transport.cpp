@@ -54,6 +54,9 @@ QCoro::Task<livekit::JoinResponse> RoomTransport::connect(QString url, QString t
     if (!self)
         throw MediaRoomError(MediaRoomError::Kind::Lost, QStringLiteral("Could not reach the media server."));
     _identity = text(join.participant().identity());
+    Q_EMIT joinAnswered(join);
+    if (!self)
+        throw MediaRoomError(MediaRoomError::Kind::Lost, QStringLiteral("Could not reach the media server."));
 
     try {
         const RtcConfiguration configuration = configurationOf(join, options.localAddresses);
@@ -68,6 +71,8 @@ QCoro::Task<livekit::JoinResponse> RoomTransport::connect(QString url, QString t
         _watchConnection(_subscriber, livekit::SUBSCRIBER);
         QObject::connect(_subscriber.get(), &RtcPeerConnection::dataChannelAdded, this,
                          [this](std::shared_ptr<RtcDataChannel> channel) { _watchChannel(channel); });
+        QObject::connect(_subscriber.get(), &RtcPeerConnection::trackAdded, this,
+                         &RoomTransport::remoteTrackAdded);
 
         RtcDataChannelInit lossy;
         lossy.ordered = false;

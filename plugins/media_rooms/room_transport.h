@@ -63,6 +63,12 @@ public:
 Q_SIGNALS:
     void dataReceived(const QByteArray& payload, const QString& topic, const QString& senderIdentity,
                       bool reliable);
+    // The server's join answer, as soon as it is there (the connections are built after it).
+    void joinAnswered(const livekit::JoinResponse& join);
+    // A track the server sends on the subscriber connection; its stream's id names the participant
+    // and the track ("<participant sid>|<track sid>").
+    void remoteTrackAdded(std::shared_ptr<quorvel::MediaStreamTrack> track,
+                          QList<std::shared_ptr<quorvel::MediaStream>> streams);
     // The session is gone: the signalling connection was lost or a connection failed.
     void failed(const QString& reason);
 

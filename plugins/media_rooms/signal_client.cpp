@@ -119,12 +119,6 @@ RtcSessionDescription description(const livekit::SessionDescription& d)
 
 } // namespace
 
-MediaRoomError::MediaRoomError(Kind kind, const QString& text)
-    : std::runtime_error(text.toStdString())
-    , _kind(kind)
-{
-}
-
 SignalClient::SignalClient(QObject* parent)
     : QObject(parent)
     , _pingTimer(new QTimer(this))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/media_rooms.h"
 #include "core/platform/web_rtc.h"
 
 #include <livekit.pb.h>
@@ -20,24 +21,6 @@ class QWebSocket;
 namespace quorvel {
 
 struct JoinWait;
-
-// Why joining or staying in a media room failed. Its text is what a person reads.
-class MediaRoomError : public std::runtime_error {
-public:
-    enum class Kind {
-        Unreachable,  // no media server answered at the address
-        TokenRefused, // the server answered 401 or 403 to the access token
-        TimedOut,     // the join did not finish in time
-        Lost,         // the signalling connection closed or stopped answering pings
-    };
-
-    MediaRoomError(Kind kind, const QString& text);
-    Kind kind() const { return _kind; }
-    QString text() const { return QString::fromUtf8(what()); }
-
-private:
-    Kind _kind;
-};
 
 struct SignalJoinOptions {
     bool autoSubscribe = true;

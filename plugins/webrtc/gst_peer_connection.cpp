@@ -4,6 +4,7 @@
 #include "ice_servers.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #define GST_USE_UNSTABLE_API
@@ -95,6 +96,30 @@ QStringList midsOf(const QString& sdp)
             mids.last() = line.mid(6);
     }
     return mids;
+}
+
+// The "msid" of the remote media line that `pad` receives ("<stream id> <track id>"), from the
+// remote description; "" when the line has none. Runs on webrtcbin's streaming thread.
+QString remoteMsid(GstElement* webrtc, GstPad* pad)
+{
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver)
+        return {};
+    guint mline = G_MAXUINT;
+    g_object_get(transceiver, "mlineindex", &mline, nullptr);
+    gst_object_unref(transceiver);
+    GstWebRTCSessionDescription* remote = nullptr;
+    g_object_get(webrtc, "remote-description", &remote, nullptr);
+    if (!remote)
+        return {};
+    QString msid;
+    if (mline < gst_sdp_message_medias_len(remote->sdp)) {
+        const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, mline);
+        msid = QString::fromUtf8(gst_sdp_media_get_attribute_val(media, "msid")).trimmed();
+    }
+    gst_webrtc_session_description_free(remote);
+    return msid;
 }
 
 } // namespace
@@ -255,14 +280,32 @@ void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::s
     auto* local = dynamic_cast<GstLocalTrack*>(track.get());
     if (_closed || !local || local->stopped() || !_engine)
         throw std::runtime_error("the track cannot be sent");
+    // The stream's SSRC is fixed here and announced in the description ("a=ssrc"): a receiver that
+    // bundles several lines on one transport tells their packets apart by it.
+    const guint ssrc = QRandomGenerator::global()->bounded(1u, 0xFFFFFFF0u);
+    const QByteArray caps = QByteArray(kOpusRtpCaps) + ",ssrc=(uint)" + QByteArray::number(ssrc);
     GstElement* queue = makeElement("queue");
     GstElement* payloader = makeElement("rtpopuspay");
-    GstElement* filter = makeCapsFilter(kOpusRtpCaps);
+    g_object_set(payloader, "ssrc", ssrc, nullptr);
+    GstElement* filter = makeCapsFilter(caps.constData());
     for (GstElement* element : {queue, payloader, filter})
         gst_bin_add(GST_BIN(_pipeline), element);
     if (!gst_element_link_many(local->tee(), queue, payloader, filter, nullptr) ||
         !gst_element_link_pads(filter, "src", _webrtc, "sink_%u"))
         throw std::runtime_error("the track cannot be linked to the connection");
+    GstPad* filterSrc = gst_element_get_static_pad(filter, "src");
+    if (GstPad* sink = gst_pad_get_peer(filterSrc)) {
+        GstWebRTCRTPTransceiver* transceiver = nullptr;
+        g_object_get(sink, "transceiver", &transceiver, nullptr);
+        if (transceiver) {
+            GstCaps* preferences = gst_caps_from_string(caps.constData());
+            g_object_set(transceiver, "codec-preferences", preferences, nullptr);
+            gst_caps_unref(preferences);
+            gst_object_unref(transceiver);
+        }
+        gst_object_unref(sink);
+    }
+    gst_object_unref(filterSrc);
     for (GstElement* element : {queue, payloader, filter})
         gst_element_sync_state_with_parent(element);
     _elements << queue << payloader << filter;
@@ -496,12 +539,16 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
     gst_pad_link(pad, sink);
     gst_object_unref(sink);
 
+    // A media server names the stream and track of each line it sends ("a=msid:<stream> <track>");
+    // without that, every received track belongs to the connection's one stream.
+    const QStringList msid = remoteMsid(_webrtc, pad).split(u' ', Qt::SkipEmptyParts);
     gst_object_ref(volume);
     QMetaObject::invokeMethod(
         this,
-        [this, chain, levelName, volume] {
-            auto track =
-                std::make_shared<GstRemoteTrack>(QUuid::createUuid().toString(QUuid::WithoutBraces), volume);
+        [this, chain, levelName, volume, msid] {
+            const QString trackId =
+                msid.size() > 1 ? msid.at(1) : QUuid::createUuid().toString(QUuid::WithoutBraces);
+            auto track = std::make_shared<GstRemoteTrack>(trackId, volume);
             gst_object_unref(volume);
             if (_closed) {
                 // Closed while the track was on its way: its chain goes now.
@@ -510,11 +557,18 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
             }
             _elements << chain;
             _remoteLevels << levelName;
-            if (!_remoteStream)
-                _remoteStream =
-                    std::make_shared<GstMediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                                     QList<std::shared_ptr<MediaStreamTrack>>{track});
-            const QList<std::shared_ptr<MediaStream>> streams{_remoteStream};
+            std::shared_ptr<MediaStream> stream;
+            if (!msid.isEmpty()) {
+                stream = std::make_shared<GstMediaStream>(msid.first(),
+                                                          QList<std::shared_ptr<MediaStreamTrack>>{track});
+            } else {
+                if (!_remoteStream)
+                    _remoteStream =
+                        std::make_shared<GstMediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                                         QList<std::shared_ptr<MediaStreamTrack>>{track});
+                stream = _remoteStream;
+            }
+            const QList<std::shared_ptr<MediaStream>> streams{stream};
             Q_EMIT trackAdded(track, streams);
         },
         Qt::QueuedConnection);

@@ -143,6 +143,9 @@ void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements
         gst_iterator_free(pads);
     }
     for (GstElement* element : elements) {
+        // Locked first: a state change of the pipeline running meanwhile (a capture stopped right after
+        // it started) would otherwise take the element back to PLAYING as it goes.
+        gst_element_set_locked_state(element, TRUE);
         gst_element_set_state(element, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(pipeline), element);
     }

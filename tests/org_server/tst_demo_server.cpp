@@ -67,6 +67,7 @@ private slots:
     void signIn_data();
     void signIn();
     void hubsNeedASignedInUser();
+    void mediaRoomsAreOffUntilCallScreensCome();
     void goesDownAndComesBack();
     void dataFolderRoutes_data();
     void dataFolderRoutes();
@@ -159,6 +160,21 @@ void DemoServerTest::hubsNeedASignedInUser()
         socket.open(upgrade);
         QVERIFY2(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000), qPrintable(hub));
         QCOMPARE(received, "{}\x1e"_ba);
+    }
+}
+
+void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
+{
+    DemoProcess demo(kDemoData);
+    for (const QString& path :
+         {u"/api/meetings/m-1/video/token?sessionDayId=d-1"_s, u"/api/call/token?callId=c-1&threadId=t-1"_s,
+          u"/api/call/screen-token?callId=c-1&threadId=t-1"_s}) {
+        QCOMPARE(HttpProbe::send("GET", demo.url(path)).status, 401);
+        const HttpProbe probe =
+            HttpProbe::send("GET", demo.url(path), {}, {{"Authorization", "Bearer " + kAmiraToken}});
+        QCOMPARE(probe.status, 200);
+        const QJsonObject answer = QJsonDocument::fromJson(probe.body).object();
+        QCOMPARE(answer.value(u"videoEnabled"_s), QJsonValue(false));
     }
 }
 

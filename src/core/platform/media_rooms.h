@@ -1,16 +1,167 @@
 #pragma once
 
 #include "core/platform/platform_plugin.h"
+#include "core/platform/web_rtc.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
 
 namespace quorvel {
 
-// The native side of the media-room client.
-// Registered as unavailable until its feature is built.
+// Why joining or staying in a media room failed. Its text is what a person reads (in English; the
+// caller translates it).
+class MediaRoomError : public std::runtime_error {
+public:
+    enum class Kind {
+        Unreachable,  // no media server answered at the address
+        TokenRefused, // the server answered 401 or 403 to the access token
+        TimedOut,     // the join did not finish in time
+        Lost,         // the signalling connection closed or stopped answering pings
+    };
+
+    MediaRoomError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), _kind(kind) {}
+    Kind kind() const { return _kind; }
+    QString text() const { return QString::fromUtf8(what()); }
+
+private:
+    Kind _kind;
+};
+
+enum class TrackSource { Unknown, Camera, Microphone, ScreenShare, ScreenShareAudio };
+
+// One track a participant publishes, as the room knows it. The room updates it in place; `track` is
+// set once the media is there (published by this client, or received from the far end).
+struct TrackPublication {
+    QString sid;
+    // "audio" or "video".
+    QString kind;
+    TrackSource source = TrackSource::Unknown;
+    bool muted = false;
+    std::shared_ptr<MediaStreamTrack> track;
+};
+
+// One participant of a room, kept up to date by the room.
+struct RoomParticipant {
+    QString sid;
+    QString identity;
+    QString name;
+    bool isLocal = false;
+    bool isSpeaking = false;
+    // Linear, 0 to 1, as the media server last reported it.
+    double audioLevel = 0.0;
+    QList<std::shared_ptr<TrackPublication>> publications;
+};
+
+// What a room captures and publishes with. Settings the client cannot honour on this engine are kept
+// as given and ignored.
+struct MediaRoomOptions {
+    struct VideoCapture {
+        int width = 0;
+        int height = 0;
+        int frameRate = 0;
+        int maxBitrate = 0;
+    };
+    // The microphone's device ("" follows the system) and its processing.
+    AudioCaptureConstraints microphone;
+    bool typingNoiseDetection = true;
+    VideoCapture camera{1280, 720, 30, 1'700'000};
+    bool userFacingCamera = true;
+    VideoCapture screenShare{1920, 1080, 15, 2'500'000};
+    QString videoCodec = QStringLiteral("vp8");
+    bool simulcast = true;
+    QString backupCodec = QStringLiteral("vp8");
+    bool backupCodecSimulcast = true;
+    int audioMaxBitrate = 48'000;
+    bool dtx = true;
+    bool red = true;
+    bool preConnectBuffer = false;
+    bool adaptiveStream = true;
+    bool dynacast = true;
+    bool stopLocalTrackOnUnpublish = true;
+    bool endToEndEncryption = false;
+    // Generated sound in place of the microphone, for tests and benchmarks.
+    std::optional<SyntheticAudio> syntheticMicrophone;
+    // Extra host addresses of the room's connections (loopback, for tests on one machine).
+    QStringList localAddresses;
+};
+
+struct MediaRoomConnectOptions {
+    // Every remote track is received without asking for it.
+    bool autoSubscribe = true;
+};
+
+// One media room: the local participant, the remote ones, their tracks and the room's data messages.
+// Everything runs on the interface thread; `changed` follows every change of what the room holds.
+class MediaRoom : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual QString name() const = 0;
+    // Null before the join and after leaving.
+    virtual std::shared_ptr<RoomParticipant> localParticipant() const = 0;
+    // In the order they joined.
+    virtual QList<std::shared_ptr<RoomParticipant>> remoteParticipants() const = 0;
+    // How many times the room tries to join again after losing its connection.
+    virtual int maxReconnectAttempts() const = 0;
+
+    // Throws MediaRoomError.
+    virtual QCoro::Task<> connect(QString url, QString token, MediaRoomConnectOptions options) = 0;
+    // Leaves the room; `disconnected` reports "CLIENT_INITIATED".
+    virtual QCoro::Task<> disconnect() = 0;
+    // Releases the captures; the room is of no further use.
+    virtual QCoro::Task<> dispose() = 0;
+
+    // Publishes the microphone the first time, then mutes and unmutes it. Throws std::runtime_error.
+    virtual QCoro::Task<> setMicrophoneEnabled(bool enabled) = 0;
+    // Publishes the camera, or stops and unpublishes it. Throws std::runtime_error.
+    virtual QCoro::Task<> setCameraEnabled(bool enabled) = 0;
+    // Sends to every participant of the room. Throws std::runtime_error.
+    virtual QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) = 0;
+
+Q_SIGNALS:
+    void changed();
+    // The connection is being resumed in place (ICE restart).
+    void resuming();
+    // The connection is gone and the room is being joined again.
+    void reconnecting();
+    void reconnectAttempt(int attempt, int maximum);
+    void reconnected();
+    // The room is left for good: by this client, by the server, or after the last attempt to rejoin.
+    // The reason's name ("CLIENT_INITIATED", "JOIN_FAILURE", ...).
+    void disconnected(const QString& reason);
+    void participantConnected(std::shared_ptr<quorvel::RoomParticipant> participant);
+    void participantDisconnected(std::shared_ptr<quorvel::RoomParticipant> participant);
+    void trackSubscribed(std::shared_ptr<quorvel::RoomParticipant> participant,
+                         std::shared_ptr<quorvel::TrackPublication> publication);
+    void trackUnsubscribed(std::shared_ptr<quorvel::RoomParticipant> participant,
+                           std::shared_ptr<quorvel::TrackPublication> publication);
+    void trackMuted(std::shared_ptr<quorvel::RoomParticipant> participant,
+                    std::shared_ptr<quorvel::TrackPublication> publication);
+    void trackUnmuted(std::shared_ptr<quorvel::RoomParticipant> participant,
+                      std::shared_ptr<quorvel::TrackPublication> publication);
+    void activeSpeakersChanged();
+    // `sender` is null when the sender is not a participant the room knows.
+    void dataReceived(const QByteArray& payload, const QString& topic,
+                      std::shared_ptr<quorvel::RoomParticipant> sender);
+};
+
+// The media-room client.
 class MediaRooms : public PlatformPlugin {
     Q_OBJECT
 public:
     static constexpr const char* kPluginName = "media_rooms";
     using PlatformPlugin::PlatformPlugin;
+
+    virtual std::shared_ptr<MediaRoom> createRoom(MediaRoomOptions options) = 0;
 };
 
 } // namespace quorvel

@@ -1,5 +1,5 @@
 #include "room_session.h"
-#include "scripted_media.h"
+#include "media_room_server/scripted_media.h"
 #include "task_wait.h"
 
 #include <QSignalSpy>

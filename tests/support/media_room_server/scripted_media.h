@@ -42,6 +42,8 @@ public:
     }
     ~ScriptedMedia() override
     {
+        if (toneStream)
+            toneStream->dispose();
         for (const std::shared_ptr<RtcPeerConnection>& c : {publisher, subscriber})
             if (c)
                 c->close();
@@ -53,14 +55,26 @@ public:
     std::shared_ptr<RtcPeerConnection> subscriber;   // faces the client's subscriber
     QList<std::shared_ptr<RtcDataChannel>> channels; // the client's, then the server's own
     QList<Packet> packets;
+    std::shared_ptr<MediaStream> toneStream;
+    // Tracks the client asked to publish, answered with the sid "TR_<n>".
+    QList<livekit::AddTrackRequest> addedTracks;
     int running = 0;
 
-    // Offers the subscriber connection with "_reliable" and "_lossy" channels of the server's own.
-    QCoro::Task<> offerSubscriber()
+    // Offers the subscriber connection with "_reliable" and "_lossy" channels of the server's own and,
+    // when `toneMsid` is given, a generated tone of `toneHz` that the offer names with that msid
+    // ("<participant sid>|<track sid>"), as a media server names what it forwards.
+    QCoro::Task<> offerSubscriber(QString toneMsid = {}, double toneHz = 660.0)
     {
         ++running;
         subscriber = co_await engine->createPeerConnection(_configuration);
         _trickleOut(subscriber, livekit::SUBSCRIBER);
+        if (!toneMsid.isEmpty()) {
+            SyntheticAudio tone;
+            tone.frequency = toneHz;
+            const AudioCaptureConstraints plain{false, false, false, false, {}};
+            toneStream = co_await engine->createSyntheticStream(tone, plain);
+            subscriber->addTrack(toneStream->tracks().first(), toneStream);
+        }
         RtcDataChannelInit lossy;
         lossy.ordered = false;
         lossy.maxRetransmits = 0;
@@ -71,9 +85,28 @@ public:
         co_await subscriber->setLocalDescription(offer);
         livekit::SignalResponse r;
         r.mutable_offer()->set_type(offer.type.toStdString());
-        r.mutable_offer()->set_sdp(offer.sdp.toStdString());
+        r.mutable_offer()->set_sdp(withMsid(offer.sdp, toneMsid).toStdString());
         _server.send(r);
         --running;
+    }
+
+    // The description with its audio line's msid replaced by "<msid> <track sid>".
+    static QString withMsid(const QString& sdp, const QString& msid)
+    {
+        if (msid.isEmpty())
+            return sdp;
+        QStringList out;
+        bool inAudio = false;
+        for (const QString& line : sdp.split(u"\r\n"_s)) {
+            if (line.startsWith(u"a=msid:"_s))
+                continue;
+            out << line;
+            if (line.startsWith(u"m="_s))
+                inAudio = line.startsWith(u"m=audio"_s);
+            if (inAudio && line.startsWith(u"a=mid:"_s))
+                out << u"a=msid:%1 %2"_s.arg(msid, msid.section(u'|', 1));
+        }
+        return out.join(u"\r\n"_s);
     }
 
     std::shared_ptr<RtcDataChannel> channel(const QString& label, RtcPeerConnection* on) const
@@ -118,6 +151,17 @@ private:
             _takeAnswer({str(r.answer().type()), str(r.answer().sdp())});
         if (r.has_trickle())
             _candidate(r.trickle());
+        if (r.has_add_track()) {
+            addedTracks << r.add_track();
+            livekit::SignalResponse published;
+            published.mutable_track_published()->set_cid(r.add_track().cid());
+            livekit::TrackInfo* track = published.mutable_track_published()->mutable_track();
+            track->set_sid("TR_" + std::to_string(addedTracks.size()));
+            track->set_type(r.add_track().type());
+            track->set_source(r.add_track().source());
+            track->set_muted(r.add_track().muted());
+            _server.send(published);
+        }
     }
 
     QCoro::Task<> _answer(RtcSessionDescription offer)
