@@ -46,6 +46,20 @@ std::optional<QString> objectMessage(const QJsonObject& body, const MessageRule&
     return std::nullopt;
 }
 
+// "<action> (<status>)." (or the other wordings): the fixed sentence for an answer that is not a success.
+QString statusFailure(const QString& action, int status, StatusWording wording)
+{
+    switch (wording) {
+    case StatusWording::plain:
+        return u"%1 (%2)."_s.arg(action).arg(status);
+    case StatusWording::http:
+        return u"%1 (HTTP %2)."_s.arg(action).arg(status);
+    case StatusWording::none:
+        break;
+    }
+    return action;
+}
+
 } // namespace
 
 std::optional<QString> serverMessage(const QJsonValue& body, const MessageRule& rule)
@@ -58,19 +72,6 @@ std::optional<QString> serverMessage(const QJsonValue& body, const MessageRule& 
             return text;
     }
     return std::nullopt;
-}
-
-QString statusFailure(const QString& action, int status, StatusWording wording)
-{
-    switch (wording) {
-    case StatusWording::plain:
-        return u"%1 (%2)."_s.arg(action).arg(status);
-    case StatusWording::http:
-        return u"%1 (HTTP %2)."_s.arg(action).arg(status);
-    case StatusWording::none:
-        break;
-    }
-    return action;
 }
 
 QString FailureText::text(const QJsonValue& body, int status) const

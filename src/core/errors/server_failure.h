@@ -79,9 +79,6 @@ enum class StatusWording {
     none,  // the action as it is, a whole sentence
 };
 
-// "<action> (<status>)." (or the other wordings) — the fixed sentence for an answer that is not a success.
-QString statusFailure(const QString& action, int status, StatusWording wording = StatusWording::plain);
-
 // The one classification of a refused answer: the text a screen shows for it. The server's message
 // when the rule finds one, else the fixed sentence with the status.
 struct FailureText {

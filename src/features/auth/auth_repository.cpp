@@ -19,6 +19,11 @@ constexpr int kMaxPlainMessage = 399;
 
 const QString kGuestRetry = u"We couldn't complete guest sign-in. Please try again."_s;
 
+// A refused sign-in: the server's message (a present but blank "message" is not passed over for
+// "error"), else "Login failed (<status>).".
+const FailureText kLoginRefused = FailureText::serverMessageOr(
+    u"Login failed"_s, {.keys = {MessageKey::message, MessageKey::error, MessageKey::title}});
+
 // Every request of this repository posts its fields as JSON in the order servers read them.
 template <class T> ServerCall<T> postCall(QString path, const JsonFields& fields)
 {
@@ -122,17 +127,13 @@ QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString passwor
 
 QString AuthRepository::_extractError(const HttpResponse& response)
 {
-    if (response.data.isObject()) {
-        // A present but blank "message" is not passed over for "error".
-        const MessageRule rule{.keys = {MessageKey::message, MessageKey::error, MessageKey::title}};
-        if (const std::optional<QString> message = serverMessage(response.data, rule))
-            return *message;
-    } else if (response.data.isString()) {
+    // A plain-text answer is the message as it comes, when it is short enough to be one.
+    if (response.data.isString()) {
         const QString body = response.data.toString();
         if (!body.isEmpty() && body.size() <= kMaxPlainMessage)
             return body;
     }
-    return statusFailure(u"Login failed"_s, response.status);
+    return kLoginRefused.text(response);
 }
 
 QString AuthRepository::_describeDioError(const HttpClientException& error)

@@ -5,8 +5,6 @@
 #include "core/network/http/server_call.h"
 #include "core/util/ordered_json.h"
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -38,21 +36,16 @@ ServerCall<QByteArray> documentFile(QString path, const QString& roomId, const Q
     };
 }
 
-// One address of the pack: its bytes, or none when the server does not know the address (404).
-ServerCall<std::optional<QByteArray>> packAt(QString path, const QString& roomId)
+// One address of the pack: its bytes, else "Review pack is not available (<status>).".
+ServerCall<QByteArray> packAt(QString path, const QString& roomId)
 {
     return {
         .path = std::move(path),
         .query = {{u"reviewRoomId"_s, roomId}},
         .answer = ResponseType::bytes,
-        .success = Success::anyStatus(),
-        .read = [](const HttpResponse& r) -> std::optional<QByteArray> {
-            if (r.status == 404)
-                return std::nullopt;
-            if (r.status == 200 && r.bodySize() > 0)
-                return r.bytes;
-            throw ServerRefusal(statusFailure(u"Review pack is not available"_s, r.status));
-        },
+        .success = Success::exactly200(AnswerBody::nonEmptyBytes),
+        .failure = FailureText::fixed(u"Review pack is not available"_s),
+        .read = [](const HttpResponse& r) { return r.bytes; },
     };
 }
 
@@ -112,15 +105,13 @@ QCoro::Task<QByteArray> ReviewRoomsRepository::downloadOriginal(QString roomId, 
 
 QCoro::Task<QByteArray> ReviewRoomsRepository::pack(QString roomId)
 {
-    const ServerCall<std::optional<QByteArray>> current = packAt(u"/ReviewRooms/Pack"_s, roomId);
-    const std::optional<QByteArray> bytes = co_await _http->call(current);
-    if (bytes)
-        co_return *bytes;
-    const ServerCall<std::optional<QByteArray>> older = packAt(u"/ReviewRooms/ReviewPackPdf"_s, roomId);
-    const std::optional<QByteArray> olderBytes = co_await _http->call(older);
-    if (olderBytes)
-        co_return *olderBytes;
-    throw ServerRefusal(statusFailure(u"Review pack is not available"_s, 404));
+    // Servers that do not know the current address (404) serve the pack at the older one.
+    const ServerCall<QByteArray> current = packAt(u"/ReviewRooms/Pack"_s, roomId);
+    const HttpResponse answer = co_await _http->send(_http->requestOf(current));
+    if (answer.status != 404)
+        co_return current.outcome(answer);
+    const ServerCall<QByteArray> older = packAt(u"/ReviewRooms/ReviewPackPdf"_s, roomId);
+    co_return co_await _http->call(older);
 }
 
 } // namespace quorvel

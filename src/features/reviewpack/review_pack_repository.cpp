@@ -149,12 +149,18 @@ int countShared(const QList<PackAnnotation>& list)
 }
 
 // Reads use only a 200 answer: an access denial is one, any other status is an error with its status.
-void checkReadStatus(const HttpResponse& r, const QString& action)
+ServerCall<> readRule(QString action)
 {
-    if (r.status == 403)
-        throw AccessDeniedException(serverMessage(r.data, kAccessDeniedMessage));
-    if (r.status != 200)
-        throw ServerRefusal(statusFailure(action, r.status));
+    return {
+        .path = {},
+        .success = Success::exactly200(),
+        .failure = FailureText::fixed(std::move(action)),
+        .refuse =
+            [](const HttpResponse& r) {
+                if (r.status == 403)
+                    throw AccessDeniedException(serverMessage(r.data, kAccessDeniedMessage));
+            },
+    };
 }
 
 FailureText writeFailure(const QString& action)
@@ -461,7 +467,8 @@ QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_dcAnnotations(QString 
              u"file=%1 type=%2 status=%3"_s.arg(fileId, httpErrorKindName(e.kind()), status));
         throw;
     }
-    checkReadStatus(r, u"Failed to load annotations"_s);
+    const ServerCall<> rule = readRule(u"Failed to load annotations"_s);
+    rule.outcome(r);
     const QList<PackAnnotation> list = _parseDcList(r.data);
     diag(u"doc"_s, u"anno.get"_s, u"file=%1 status=%2 count=%3"_s.arg(fileId).arg(r.status).arg(list.size()));
     co_return list;
@@ -490,7 +497,8 @@ QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_liveRead(QString meeti
         const std::optional<QJsonValue> stored = answerFor(kept, documentArchiveId);
         co_return stored ? parse(*stored) : QList<PackAnnotation>();
     }
-    checkReadStatus(r, notes ? u"Failed to load notes"_s : u"Failed to load annotations"_s);
+    const ServerCall<> rule = readRule(notes ? u"Failed to load notes"_s : u"Failed to load annotations"_s);
+    rule.outcome(r);
     const bool expectedShape = r.data.isArray() || (notes && r.data.toObject().value("items"_L1).isArray());
     if (keepBaseline && expectedShape)
         spawn(cacheBaseline(_store(), meetingId, kind, documentBaseline(documentArchiveId, r.data)));

@@ -1,9 +1,8 @@
-#include "core/errors/server_failure.h"
-#include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
 #include "features/qsign/qsign_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -11,6 +10,8 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
 
 namespace {
 
@@ -63,12 +64,6 @@ QCoro::Task<QString> perform(QsignRepository* repo, QString op)
     co_return QString();
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString pattern;
-    QByteArray rawPath;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -78,7 +73,7 @@ Endpoint endpointOf(const QString& op)
         {u"status"_s, {"GET", u"/api/qsign/status/{id}"_s, "/api/qsign/status/env%2F7%3Fx"}},
         {u"start"_s, {"POST", u"/api/qsign/meeting/{id}/start"_s, "/api/qsign/meeting/m%201%2Fx/start"}},
     };
-    return endpoints.value(op);
+    return endpointIn(endpoints, op);
 }
 
 TestResponse answer(int status, const QByteArray& body)
@@ -150,15 +145,9 @@ QString QsignRepositoryTest::_outcome(const QString& op)
 {
     QsignRepository repo(_http, [this](std::exception_ptr e) { _reported.append(e); });
     try {
-        return testing::waitTask(perform(&repo, op));
-    } catch (const ServerRefusal& e) {
-        return u"error: "_s + e.text();
+        return testing::outcomeOf(perform(&repo, op));
     } catch (const QsignReadError&) {
         return u"read error"_s;
-    } catch (const HttpClientException& e) {
-        if (e.causeIs<AccessDeniedException>())
-            return u"access denied"_s;
-        return u"client error: "_s + httpErrorKindName(e.kind());
     }
 }
 

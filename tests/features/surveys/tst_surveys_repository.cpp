@@ -1,8 +1,8 @@
-#include "core/errors/server_failure.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
 #include "features/surveys/surveys_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "request_recorder.h"
 #include "task_wait.h"
 
@@ -11,6 +11,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
+using testing::tableAnswer;
 
 namespace {
 
@@ -69,12 +72,6 @@ QCoro::Task<QString> perform(SurveysRepository* repo, QString op)
     co_return QString();
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString pattern;
-    QByteArray rawPath;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -85,16 +82,7 @@ Endpoint endpointOf(const QString& op)
         {u"exportCsv"_s,
          {"GET", u"/api/desktop/surveys/{id}/results/export/{format}"_s, kSurveySeg + "/results/export/csv"}},
     };
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("bytes:"))
-        return TestResponse::bytes(body.mid(6), "text/csv", status);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return endpointIn(endpoints, op);
 }
 
 } // namespace
@@ -129,13 +117,7 @@ private:
     QString _outcome(const QString& op)
     {
         SurveysRepository repo(_http);
-        try {
-            return testing::waitTask(perform(&repo, op));
-        } catch (const ServerRefusal& e) {
-            return u"error: "_s + e.text();
-        } catch (const HttpClientException& e) {
-            return u"client error: "_s + httpErrorKindName(e.kind());
-        }
+        return testing::outcomeOf(perform(&repo, op));
     }
 
     std::unique_ptr<TestOrgServer> _server;
@@ -214,7 +196,8 @@ void SurveysRepositoryTest::outcomes()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const Endpoint e = endpointOf(op);
-    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return answer(status, body); });
+    _server->route(e.method, e.pattern,
+                   [&](const RecordedRequest&) { return tableAnswer(status, body, "text/csv"); });
     QCOMPARE(_outcome(op), expected);
     QCOMPARE(_server->requests(e.method, e.pattern).size(), 1);
 }

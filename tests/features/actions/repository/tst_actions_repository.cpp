@@ -1,9 +1,8 @@
-#include "core/errors/server_failure.h"
 #include "core/network/http/http_client.h"
-#include "core/network/http/http_client_exception.h"
 #include "core/network/http/status_interceptor.h"
 #include "features/actions/actions_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -11,6 +10,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
+using testing::tableAnswer;
 
 namespace {
 
@@ -87,11 +89,6 @@ QCoro::Task<QString> perform(ActionsRepository* repo, QString op)
     co_return QString();
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString pattern;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QString items = u"/MeetingManagement/api/meetings/{id}/action-items"_s;
@@ -106,20 +103,7 @@ Endpoint endpointOf(const QString& op)
         {u"createMinimal"_s, {"POST", items}},
         {u"updateMeetingAction"_s, {"POST", items + u"/{item}"_s}},
     };
-    if (!endpoints.contains(op))
-        qFatal("no endpoint for %s", qPrintable(op));
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("text:"))
-        return TestResponse::text(body.mid(5), status);
-    if (body.startsWith("html:"))
-        return TestResponse::bytes(body.mid(5), "text/html", status);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return endpointIn(endpoints, op);
 }
 
 } // namespace
@@ -165,13 +149,7 @@ void ActionsRepositoryTest::cleanup()
 QString ActionsRepositoryTest::_outcome(const QString& op)
 {
     ActionsRepository repo(_http);
-    try {
-        return testing::waitTask(perform(&repo, op));
-    } catch (const ServerRefusal& e) {
-        return u"error: "_s + e.text();
-    } catch (const HttpClientException& e) {
-        return u"client error: "_s + httpErrorKindName(e.kind());
-    }
+    return testing::outcomeOf(perform(&repo, op));
 }
 
 void ActionsRepositoryTest::outcomes_data()
@@ -270,7 +248,7 @@ void ActionsRepositoryTest::outcomes()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const Endpoint e = endpointOf(op);
-    _server->route(e.method, e.pattern, [=](const RecordedRequest&) { return answer(status, body); });
+    _server->route(e.method, e.pattern, [=](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(op), expected);
 }
 

@@ -1,11 +1,10 @@
 #include "core/diag/diag_log.h"
-#include "core/errors/server_failure.h"
-#include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
 #include "core/util/clock.h"
 #include "features/documents/doc_center_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "request_recorder.h"
 #include "task_wait.h"
 
@@ -16,6 +15,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
+using testing::tableAnswer;
 using namespace std::chrono_literals;
 
 namespace {
@@ -81,8 +83,15 @@ QCoro::Task<QString> perform(DocCenterRepository* repo, QString op, QString down
             kept = co_await repo->downloadFileById(kFileId, transfer);
         co_return u"file=%1 kept=%2"_s.arg(savedText(path)).arg(kept.size());
     }
-    if (op == "preview"_L1)
-        co_return u"bytes="_s + QString::fromUtf8(co_await repo->preview(kFileId));
+    if (op == "preview"_L1) {
+        QByteArray preview;
+        try {
+            preview = co_await repo->preview(kFileId);
+        } catch (const PreviewNotSupported& e) {
+            co_return u"not previewable: "_s + e.text();
+        }
+        co_return u"bytes="_s + QString::fromUtf8(preview);
+    }
     if (op == "versions"_L1)
         co_return ids(co_await repo->versions(kFileId));
     if (op == "permissions"_L1)
@@ -138,11 +147,6 @@ QCoro::Task<QString> perform(DocCenterRepository* repo, QString op, QString down
     co_return u"ok"_s;
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString pattern;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -176,20 +180,7 @@ Endpoint endpointOf(const QString& op)
         {u"grantPermission"_s, {"POST", u"/DocumentCenter/Permissions"_s}},
         {u"revokePermission"_s, {"POST", u"/DocumentCenter/Permissions/Revoke"_s}},
     };
-    if (!endpoints.contains(op))
-        qFatal("no endpoint for %s", qPrintable(op));
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("text:"))
-        return TestResponse::text(body.mid(5), status);
-    if (body.startsWith("bytes:"))
-        return TestResponse::bytes(body.mid(6), "application/pdf", status);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return endpointIn(endpoints, op);
 }
 
 } // namespace
@@ -252,17 +243,7 @@ void DocCenterRepositoryTest::cleanup()
 QString DocCenterRepositoryTest::_outcome(const QString& op)
 {
     DocCenterRepository repo(_http);
-    try {
-        return testing::waitTask(perform(&repo, op, _downloadUrl));
-    } catch (const PreviewNotSupported& e) {
-        return u"not previewable: "_s + e.text();
-    } catch (const ServerRefusal& e) {
-        return u"error: "_s + e.text();
-    } catch (const HttpClientException& e) {
-        if (e.causeIs<AccessDeniedException>())
-            return u"access denied"_s;
-        return u"client error: "_s + httpErrorKindName(e.kind());
-    }
+    return testing::outcomeOf(perform(&repo, op, _downloadUrl));
 }
 
 void DocCenterRepositoryTest::outcomes_data()
@@ -397,7 +378,7 @@ void DocCenterRepositoryTest::outcomes()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const Endpoint e = endpointOf(op);
-    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return answer(status, body); });
+    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(op), expected);
     QCOMPARE(_server->requests(e.method, e.pattern).size(), 1); // no operation retries
     // A download to a file that fails leaves no file behind.
@@ -643,7 +624,8 @@ void DocCenterRepositoryTest::diagnostics()
     if (status == 0)
         _server->setFault(e.method, e.pattern, RouteFault::dropConnection());
     else
-        _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return answer(status, body); });
+        _server->route(e.method, e.pattern,
+                       [&](const RecordedRequest&) { return tableAnswer(status, body); });
     DocCenterRepository repo(_http);
     QString clientMessage;
     try {
@@ -678,7 +660,7 @@ void DocCenterRepositoryTest::downloadOnlyFromTheWeb()
     QFETCH(QString, url);
     QFETCH(QString, expected);
     _server->route("GET", u"/files/{name}"_s,
-                   [](const RecordedRequest&) { return answer(200, "bytes:%PDF"); });
+                   [](const RecordedRequest&) { return tableAnswer(200, "bytes:%PDF"); });
     _downloadUrl = url.replace(u"<base>"_s, _server->baseUrl().toString());
     QCOMPARE(_outcome(u"download"_s), expected);
     QCOMPARE(_recorder->seen.size(), expected.startsWith("bytes"_L1) ? 1 : 0);
@@ -687,7 +669,8 @@ void DocCenterRepositoryTest::downloadOnlyFromTheWeb()
 void DocCenterRepositoryTest::previewWaitsForTheConversion()
 {
     const Endpoint e = endpointOf(u"preview"_s);
-    _server->route(e.method, e.pattern, [](const RecordedRequest&) { return answer(200, "bytes:%PDF"); });
+    _server->route(e.method, e.pattern,
+                   [](const RecordedRequest&) { return tableAnswer(200, "bytes:%PDF"); });
     _server->setFault(e.method, e.pattern, RouteFault::neverAnswer());
     auto outcome = std::make_shared<std::optional<QString>>();
     auto run = [](DocCenterRepositoryTest* self,

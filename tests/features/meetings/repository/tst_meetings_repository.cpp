@@ -1,11 +1,10 @@
 #include "core/diag/diag_log.h"
-#include "core/errors/server_failure.h"
-#include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
 #include "fake_organisation.h"
 #include "features/meetings/meetings_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "request_recorder.h"
 #include "task_wait.h"
 
@@ -15,6 +14,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
+using testing::tableAnswer;
 using namespace std::chrono_literals;
 
 namespace {
@@ -145,11 +147,6 @@ QCoro::Task<QString> perform(MeetingsRepository* repo, QString op)
 }
 
 // The route (method and pattern) each operation talks to.
-struct Endpoint {
-    QByteArray method;
-    QString pattern;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -191,21 +188,7 @@ Endpoint endpointOf(const QString& op)
         {u"createQuickMeeting"_s, {"POST", u"/api/meetings/quick"_s}},
         {u"createQuickMeetingNoWorkspace"_s, {"POST", u"/api/meetings/quick"_s}},
     };
-    if (!endpoints.contains(op))
-        qFatal("no endpoint for %s", qPrintable(op));
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("text:"))
-        return TestResponse::text(body.mid(5), status);
-    if (body.startsWith("bytes:"))
-        return TestResponse::bytes(body.mid(6), "application/pdf", status);
-    TestResponse r = TestResponse::bytes(body, "application/json; charset=utf-8", status);
-    return r;
+    return endpointIn(endpoints, op);
 }
 
 } // namespace
@@ -272,15 +255,7 @@ MeetingsRepository MeetingsRepositoryTest::_repository()
 QString MeetingsRepositoryTest::_outcome(const QString& op)
 {
     MeetingsRepository repo = _repository();
-    try {
-        return testing::waitTask(perform(&repo, op));
-    } catch (const ServerRefusal& e) {
-        return u"error: "_s + e.text();
-    } catch (const HttpClientException& e) {
-        if (e.causeIs<AccessDeniedException>())
-            return u"access denied"_s;
-        return u"client error: "_s + httpErrorKindName(e.kind());
-    }
+    return testing::outcomeOf(perform(&repo, op));
 }
 
 void MeetingsRepositoryTest::outcomes_data()
@@ -500,7 +475,7 @@ void MeetingsRepositoryTest::outcomes()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const Endpoint e = endpointOf(op);
-    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return answer(status, body); });
+    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(op), expected);
     QCOMPARE(_server->requests(e.method, e.pattern).size(), 1); // no operation retries
 }
@@ -658,7 +633,7 @@ void MeetingsRepositoryTest::errorPageIsNeverAVersionFile()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const Endpoint e = endpointOf(u"attachmentVersionFile"_s);
-    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return answer(status, body); });
+    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return tableAnswer(status, body); });
     const QString outcome = _outcome(u"attachmentVersionFile"_s);
     QCOMPARE(outcome, expected);
     QVERIFY(!outcome.startsWith("bytes="_L1));
@@ -763,7 +738,7 @@ void MeetingsRepositoryTest::organizedMeetings()
     QFETCH(QString, email);
     QFETCH(QString, expected);
     _server->route("GET", u"/api/meetings/overview"_s,
-                   [&](const RecordedRequest&) { return answer(200, body); });
+                   [&](const RecordedRequest&) { return tableAnswer(200, body); });
     MeetingsRepository repo = _repository();
     const QList<MeetingInvitation> kept = testing::waitTask(repo.organizedMeetings(email));
     QCOMPARE(joined(kept, [](const MeetingInvitation& m) { return m.meetingId; }), expected);

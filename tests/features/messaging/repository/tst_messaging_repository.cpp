@@ -2,6 +2,7 @@
 
 #include "core/diag/diag_log.h"
 #include "features/messaging/messaging_repository.h"
+#include "repository_table.h"
 #include "request_recorder.h"
 
 #include <QJsonDocument>
@@ -100,11 +101,6 @@ QCoro::Task<QString> perform(MessagingRepository* repo, QString op, QString uplo
     co_return QString();
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString path;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -130,18 +126,7 @@ Endpoint endpointOf(const QString& op)
         {u"createBlankTitle"_s, {"POST", u"/api/messaging/Thread"_s}},
         {u"download"_s, {"GET", u"/files/a.pdf"_s}},
     };
-    if (!endpoints.contains(op))
-        qFatal("no endpoint for %s", qPrintable(op));
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("bytes:"))
-        return TestResponse::bytes(body.mid(6), "application/pdf", status);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return endpointIn(endpoints, op);
 }
 
 // The "chat" lines written since the log was cleared: event and detail.
@@ -353,8 +338,8 @@ void MessagingRepositoryTest::outcomes()
     QFETCH(QString, line);
 
     const Endpoint e = endpointOf(op);
-    _harness->server->route(e.method, e.path,
-                            [status, body](const RecordedRequest&) { return answer(status, body); });
+    _harness->server->route(e.method, e.pattern,
+                            [status, body](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(op), expected);
 
     const QStringList lines = chatLines();
@@ -415,9 +400,10 @@ void MessagingRepositoryTest::requests()
     QFETCH(QByteArray, body);
 
     const Endpoint e = endpointOf(op);
-    _harness->server->route(e.method, e.path, [](const RecordedRequest&) { return answer(200, "{}"); });
+    _harness->server->route(e.method, e.pattern,
+                            [](const RecordedRequest&) { return tableAnswer(200, "{}"); });
     _outcome(op);
-    const RecordedRequest r = _harness->server->lastRequest(e.method, e.path);
+    const RecordedRequest r = _harness->server->lastRequest(e.method, e.pattern);
     QCOMPARE(r.method, e.method);
     QCOMPARE(r.query.toString(QUrl::FullyDecoded), query);
     if (body.isNull())

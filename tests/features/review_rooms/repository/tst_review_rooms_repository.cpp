@@ -1,9 +1,8 @@
-#include "core/errors/server_failure.h"
-#include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
 #include "features/review_rooms/review_rooms_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -11,6 +10,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
+using testing::tableAnswer;
 
 namespace {
 
@@ -49,11 +51,6 @@ QCoro::Task<QString> perform(ReviewRoomsRepository* repo, QString op)
     co_return QString();
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString path;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -65,18 +62,7 @@ Endpoint endpointOf(const QString& op)
         {u"downloadOriginal"_s, {"GET", u"/ReviewRooms/Document/DownloadOriginal"_s}},
         {u"pack"_s, {"GET", u"/ReviewRooms/Pack"_s}},
     };
-    if (!endpoints.contains(op))
-        qFatal("no endpoint for %s", qPrintable(op));
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("bytes:"))
-        return TestResponse::bytes(body.mid(6), "application/pdf", status);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return endpointIn(endpoints, op);
 }
 
 } // namespace
@@ -121,15 +107,7 @@ void ReviewRoomsRepositoryTest::cleanup()
 QString ReviewRoomsRepositoryTest::_outcome(const QString& op)
 {
     ReviewRoomsRepository repo(_http);
-    try {
-        return testing::waitTask(perform(&repo, op));
-    } catch (const ServerRefusal& e) {
-        return u"error: "_s + e.text();
-    } catch (const HttpClientException& e) {
-        if (e.causeIs<AccessDeniedException>())
-            return u"access denied"_s;
-        return u"client error: "_s + httpErrorKindName(e.kind());
-    }
+    return testing::outcomeOf(perform(&repo, op));
 }
 
 void ReviewRoomsRepositoryTest::outcomes_data()
@@ -187,9 +165,9 @@ void ReviewRoomsRepositoryTest::outcomes()
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
     const Endpoint e = endpointOf(op);
-    _server->route(e.method, e.path, [&](const RecordedRequest&) { return answer(status, body); });
+    _server->route(e.method, e.pattern, [&](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(op), expected);
-    QCOMPARE(_server->requests(e.method, e.path).size(), 1);
+    QCOMPARE(_server->requests(e.method, e.pattern).size(), 1);
     // Only a 404 of the pack tries the older address.
     QCOMPARE(_server->requests("GET", u"/ReviewRooms/ReviewPackPdf"_s).size(), 0);
 }
@@ -223,12 +201,13 @@ void ReviewRoomsRepositoryTest::requests()
     QFETCH(QString, query);
     QFETCH(QByteArray, body);
     const Endpoint e = endpointOf(op);
-    _server->route(e.method, e.path, [](const RecordedRequest&) { return answer(200, "bytes:%PDF"); });
+    _server->route(e.method, e.pattern,
+                   [](const RecordedRequest&) { return tableAnswer(200, "bytes:%PDF"); });
     _outcome(op);
-    const QList<RecordedRequest> seen = _server->requests(e.method, e.path);
+    const QList<RecordedRequest> seen = _server->requests(e.method, e.pattern);
     QCOMPARE(seen.size(), 1);
     const RecordedRequest& r = seen.first();
-    QCOMPARE(r.rawPath, e.path.toUtf8());
+    QCOMPARE(r.rawPath, e.pattern.toUtf8());
     QCOMPARE(r.query.toString(QUrl::FullyDecoded), query);
     QCOMPARE(r.query.queryItemValue(u"reviewRoomId"_s, QUrl::FullyDecoded),
              query.isEmpty() ? QString() : kRoomId);
@@ -259,9 +238,10 @@ void ReviewRoomsRepositoryTest::packFallback()
     QFETCH(int, status);
     QFETCH(QByteArray, body);
     QFETCH(QString, expected);
-    _server->route("GET", u"/ReviewRooms/Pack"_s, [](const RecordedRequest&) { return answer(404, {}); });
+    _server->route("GET", u"/ReviewRooms/Pack"_s,
+                   [](const RecordedRequest&) { return tableAnswer(404, {}); });
     _server->route("GET", u"/ReviewRooms/ReviewPackPdf"_s,
-                   [&](const RecordedRequest&) { return answer(status, body); });
+                   [&](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(u"pack"_s), expected);
     const QList<RecordedRequest> older = _server->requests("GET", u"/ReviewRooms/ReviewPackPdf"_s);
     QCOMPARE(older.size(), 1);
@@ -272,7 +252,7 @@ void ReviewRoomsRepositoryTest::packFallback()
 void ReviewRoomsRepositoryTest::accessDeniedPassesThrough()
 {
     _server->route("POST", u"/ReviewRooms/MyTasks/Submit"_s,
-                   [](const RecordedRequest&) { return answer(403, R"({"message":"Not yours"})"); });
+                   [](const RecordedRequest&) { return tableAnswer(403, R"({"message":"Not yours"})"); });
     QCOMPARE(_outcome(u"submit"_s), u"access denied"_s);
 }
 

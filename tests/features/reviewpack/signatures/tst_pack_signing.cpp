@@ -25,10 +25,10 @@
 #include "support/member_scope.h"
 #include "support/private_runtime_folder.h"
 #include "support/screenshots.h"
+#include "support/signing_test_support.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -42,6 +42,10 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
+
+using testing::FakeBiometrics;
+using testing::shown;
+using testing::signOnPad;
 
 namespace {
 
@@ -98,18 +102,6 @@ QJsonObject objectOf(const QByteArray& bytes)
 
 testing::OfflineStoreFixture* sharedOffline = nullptr;
 std::shared_ptr<OfflineStore> sharedStore;
-
-class FakeBiometrics : public BiometricService {
-public:
-    bool verifies = true;
-    QStringList reasons;
-    QCoro::Task<bool> isSupported() override { co_return true; }
-    QCoro::Task<bool> authenticate(QString reason) override
-    {
-        reasons << reason;
-        co_return verifies;
-    }
-};
 
 struct Options {
     QMap<QString, bool> switches{};
@@ -322,42 +314,9 @@ struct Harness {
     void settle() { QTRY_VERIFY(!screen->isBusy()); }
 };
 
-template <typename T> T* shown(const QString& name = {})
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* found = qobject_cast<T*>(w);
-            found && found->isVisible() && (name.isEmpty() || w->objectName() == name))
-            return found;
-    return nullptr;
-}
-
 QWidget* shownNamed(const QString& name)
 {
     return shown<QWidget>(name);
-}
-
-// Draws a two-stroke signature of 10 and 7 points on the open pad and confirms it.
-void signOnPad(bool signAll = false)
-{
-    SignatureDialog* pad = nullptr;
-    QTRY_VERIFY((pad = shown<SignatureDialog>()) != nullptr);
-    QTRY_VERIFY(pad->canvas()->width() > 0);
-    SignatureCanvas* canvas = pad->canvas();
-    const auto send = [canvas](QEvent::Type type, QPointF at) {
-        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &event);
-    };
-    for (int points : {10, 7}) {
-        const double top = points == 10 ? 40 : 120;
-        send(QEvent::MouseButtonPress, {20, top});
-        for (int i = 1; i < points; ++i)
-            send(QEvent::MouseMove, {20.0 + i * 12, top + (i % 2) * 10});
-        send(QEvent::MouseButtonRelease, {20.0 + (points - 1) * 12, top + ((points - 1) % 2) * 10});
-    }
-    if (signAll)
-        pad->signAllBox()->setChecked(true);
-    pad->useButton()->click();
 }
 
 QStringList menuEntries()

@@ -1,10 +1,8 @@
-#include "core/errors/server_failure.h"
-#include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
-#include "core/network/http/http_client_exception.h"
 #include "core/network/http/status_interceptor.h"
 #include "features/reviewpack/signature_placeholder_repository.h"
 #include "org_server/test_org_server.h"
+#include "repository_table.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -12,6 +10,9 @@
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::Endpoint;
+using testing::endpointIn;
+using testing::tableAnswer;
 
 namespace {
 
@@ -82,11 +83,6 @@ QCoro::Task<QString> perform(SignaturePlaceholderRepository* repo, QString op)
     co_return QString();
 }
 
-struct Endpoint {
-    QByteArray method;
-    QString pattern;
-};
-
 Endpoint endpointOf(const QString& op)
 {
     static const QHash<QString, Endpoint> endpoints{
@@ -103,18 +99,7 @@ Endpoint endpointOf(const QString& op)
         {u"list"_s, {"GET", kBase}},
         {u"listOrFail"_s, {"GET", kBase}},
     };
-    return endpoints.value(op);
-}
-
-TestResponse answer(int status, const QByteArray& body)
-{
-    if (body.isNull())
-        return TestResponse::empty(status);
-    if (body.startsWith("text:"))
-        return TestResponse::text(body.mid(5), status);
-    if (body.startsWith("bytes:"))
-        return TestResponse::bytes(body.mid(6), "application/pdf", status);
-    return TestResponse::bytes(body, "application/json; charset=utf-8", status);
+    return endpointIn(endpoints, op);
 }
 
 } // namespace
@@ -146,15 +131,7 @@ private:
     QString _outcome(const QString& op)
     {
         SignaturePlaceholderRepository repo(_http);
-        try {
-            return testing::waitTask(perform(&repo, op));
-        } catch (const ServerRefusal& e) {
-            return u"error: "_s + e.text();
-        } catch (const HttpClientException& e) {
-            if (e.causeIs<AccessDeniedException>())
-                return u"access denied"_s;
-            return u"client error: "_s + httpErrorKindName(e.kind());
-        }
+        return testing::outcomeOf(perform(&repo, op));
     }
 
     std::unique_ptr<TestOrgServer> _server;
@@ -257,7 +234,7 @@ void SignaturePlaceholderRepositoryTest::outcomes()
     QFETCH(QString, expected);
     const Endpoint endpoint = endpointOf(op);
     _server->route(endpoint.method, endpoint.pattern,
-                   [status, body](const RecordedRequest&) { return answer(status, body); });
+                   [status, body](const RecordedRequest&) { return tableAnswer(status, body); });
     QCOMPARE(_outcome(op), expected);
 }
 
@@ -303,7 +280,7 @@ void SignaturePlaceholderRepositoryTest::requests()
     QFETCH(QJsonObject, body);
     const Endpoint endpoint = endpointOf(op);
     _server->route(endpoint.method, endpoint.pattern,
-                   [](const RecordedRequest&) { return answer(200, "bytes:%PDF"_ba); });
+                   [](const RecordedRequest&) { return tableAnswer(200, "bytes:%PDF"_ba); });
     _outcome(op);
     const QList<RecordedRequest> seen = _server->requests(endpoint.method, endpoint.pattern);
     QCOMPARE(seen.size(), 1);
