@@ -637,6 +637,8 @@ void MessageView::setMessages(MessageListModel* model)
 {
     _model = model;
     setModel(model);
+    if (model)
+        connect(model, &QAbstractItemModel::dataChanged, this, &MessageView::_stayAtEndIfThere);
 }
 
 void MessageView::jumpToBottom()
@@ -654,8 +656,26 @@ void MessageView::jumpToBottom()
 
 void MessageView::relayout()
 {
+    _stayAtEndIfThere();
     scheduleDelayedItemsLayout();
     viewport()->update();
+}
+
+void MessageView::_stayAtEndIfThere()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const bool heading = _jump->state() == QAbstractAnimation::Running;
+    if (!heading && bar->value() < bar->maximum())
+        return;
+    // Asked before the view lays the changed rows out: look again after that layout.
+    QTimer::singleShot(0, this, [this] {
+        executeDelayedItemsLayout();
+        QScrollBar* end = verticalScrollBar();
+        if (_jump->state() == QAbstractAnimation::Running)
+            _jump->setEndValue(end->maximum());
+        else
+            end->setValue(end->maximum());
+    });
 }
 
 bool MessageView::loadOlderIfNeeded()

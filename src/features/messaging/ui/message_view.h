@@ -158,6 +158,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // A reader at the end stays there when rows change size (chips added, a picture loaded).
+    void _stayAtEndIfThere();
+
     MessageListModel* _model = nullptr;
     QPropertyAnimation* _jump;
     bool _prepending = false;

@@ -1190,6 +1190,35 @@ private slots:
         QCOMPARE(centre(1) > middle, arabic);
     }
 
+    void readerAtTheEndStaysThereWhenTheLastMessageGrows()
+    {
+        Harness h;
+        QJsonArray history;
+        for (int i = 0; i < 40; ++i)
+            history.append(messageJson(u"m%1"_s.arg(i), u"u-2"_s, u"Line %1"_s.arg(i),
+                                       u"2024-11-13T09:%1:00Z"_s.arg(i, 2, 10, QLatin1Char('0'))));
+        h.server = history;
+        h.open(groupThread());
+        QScrollBar* bar = h.screen->view()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const int before = bar->maximum();
+
+        // Chips come under the newest message: the end, not the old position, stays in view.
+        QTRY_COMPARE(h.hub().connectionCount(), 1);
+        h.notice(u"reaction"_s, {{u"messageId"_s, u"m39"_s}, {u"reactionsJson"_s, uR"({"👍":["u-1"]})"_s}});
+        QTRY_VERIFY(bar->maximum() > before);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+
+        // A reader further up is left where he is.
+        bar->setValue(bar->maximum() - 200);
+        const int kept = bar->value();
+        h.notice(u"reaction"_s, {{u"messageId"_s, u"m39"_s}, {u"reactionsJson"_s, QString()}});
+        QTRY_COMPARE(h.screen->messages()->at(h.screen->messages()->rowCount() - 1).reactionsJson, QString());
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), kept);
+    }
+
     void sendsVoiceNotes_data()
     {
         QTest::addColumn<QString>("recording");
