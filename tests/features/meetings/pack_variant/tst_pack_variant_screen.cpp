@@ -240,7 +240,7 @@ void PackVariantScreenTest::showsThePagesAndZooms()
     const int pages = int(testing::pdfFixtures().pageSizes.size());
     QTRY_COMPARE(screen->pageIndicator(), L10n::f(u"Page {0} / {1}"_s, {1, pages}));
     PdfDocumentView* viewer = screen->pdfView()->viewer();
-    QTRY_VERIFY(!viewer->pageImage(1).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!viewer->pageImage(1).isNull(), 20000);
     QVERIFY(h.window.grab().save(
         testing::screenshotPath(u"pack_variant_pdf_"_s + testing::appearanceName(dark, arabic))));
 

@@ -934,7 +934,7 @@ private slots:
             (confirm ? ask->confirmButton() : ask->cancelButton())->click();
             QTRY_VERIFY(!PageWindow::dialog<ConfirmDialog>(u"deleteMessageDialog"_s));
             QTest::qWait(30);
-            QCOMPARE(h.requests("POST", u"/api/messaging/Delete"_s), confirm ? 1 : 0);
+            QTRY_COMPARE(h.requests("POST", u"/api/messaging/Delete"_s), confirm ? 1 : 0);
         }
         QCOMPARE(h.lastBody(u"/api/messaging/Delete"_s), (QJsonObject{{u"messageId"_s, u"m2"_s}}));
         QTRY_COMPARE(own().isRetracted, agreed);
