@@ -1,5 +1,5 @@
-#include "room_session.h"
 #include "media_room_server/scripted_media.h"
+#include "room_session.h"
 #include "task_wait.h"
 
 #include <QSignalSpy>

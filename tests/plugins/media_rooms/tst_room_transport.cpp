@@ -1,5 +1,5 @@
-#include "room_transport.h"
 #include "media_room_server/scripted_media.h"
+#include "room_transport.h"
 #include "task_wait.h"
 
 #include <QPointer>
