@@ -14,6 +14,7 @@ namespace quorvel {
 
 namespace {
 
+const QString kPeers = u"signalr"_s; // tests/conformance/signalr
 const QString kHubPath = u"/hubs/conformance"_s;
 const QString kToken = u"conformance-token-7Qx"_s;
 
@@ -43,7 +44,7 @@ private:
 void SignalRConformanceTest::initTestCase()
 {
     QString problem;
-    if (NodePeer::modulesDir(&problem).isEmpty())
+    if (NodePeer::modulesDir(kPeers, u"@microsoft/signalr"_s, &problem).isEmpty())
         QFAIL(qPrintable(problem));
 }
 
@@ -84,7 +85,7 @@ void SignalRConformanceTest::officialClientCompletesAConversation()
     HubServer& hub = scriptedHub(server);
     hub.setWebSocketsRefused(refuseWebSockets);
 
-    NodePeer peer(QStringLiteral(QUORVEL_SIGNALR_PEER_SCRIPT),
+    NodePeer peer(kPeers, QStringLiteral(QUORVEL_SIGNALR_PEER_SCRIPT),
                   {server.url(kHubPath).toString(), clientTransport, kToken});
     QVERIFY2(peer.waitFor(u"started"_s), peer.transcript());
     QCOMPARE(hub.connectionCount(), 1);
@@ -177,7 +178,7 @@ void SignalRConformanceTest::serverCloseDecidesWhetherTheClientReconnects()
     HubServer& hub = scriptedHub(server);
     QSignalSpy connected(&hub, &HubServer::clientConnected);
 
-    NodePeer peer(QStringLiteral(QUORVEL_SIGNALR_PEER_SCRIPT),
+    NodePeer peer(kPeers, QStringLiteral(QUORVEL_SIGNALR_PEER_SCRIPT),
                   {server.url(kHubPath).toString(), clientTransport, kToken});
     QVERIFY2(peer.waitFor(u"started"_s), peer.transcript());
     hub.closeConnection(hub.connectionIds().constFirst(), u"kicked"_s, allowReconnect);

@@ -11,27 +11,25 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-QString NodePeer::modulesDir(QString* problem)
+QString NodePeer::modulesDir(const QString& peers, const QString& probe, QString* problem)
 {
     if (QStandardPaths::findExecutable(u"node"_s).isEmpty()) {
         *problem = u"Node is not installed: scripts/setup installs it."_s;
         return {};
     }
-    const QString dir = qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/node_modules"_s;
-    if (!QFileInfo::exists(dir + u"/@microsoft/signalr/package.json"_s)) {
-        *problem =
-            u"The official SignalR client is not installed in %1: run scripts/lib/node-peers <build folder> "
-            "(scripts/test does this before running the tests)."_s.arg(dir);
+    const QString dir = qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/"_s + peers + u"/node_modules"_s;
+    if (!QFileInfo::exists(dir + u'/' + probe + u"/package.json"_s)) {
+        *problem = u"%1 is not installed in %2: run scripts/lib/node-peers <build folder> "
+                   "(scripts/test does this before running the tests)."_s.arg(probe, dir);
         return {};
     }
     return dir;
 }
 
-NodePeer::NodePeer(const QString& script, const QStringList& arguments)
+NodePeer::NodePeer(const QString& peers, const QString& script, const QStringList& arguments)
 {
-    QString problem;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"NODE_PATH"_s, modulesDir(&problem));
+    env.insert(u"NODE_PATH"_s, qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/"_s + peers + u"/node_modules"_s);
     env.insert(u"NO_PROXY"_s, u"127.0.0.1"_s);
     _process.setProcessEnvironment(env);
     _process.setProcessChannelMode(QProcess::MergedChannels);

@@ -12,11 +12,13 @@ namespace quorvel {
 // with an "event" name.
 class NodePeer {
 public:
-    // The folder holding node_modules of the test peers (<build>/node/node_modules), or an explanation
-    // in `problem` when Node or the packages are missing.
-    static QString modulesDir(QString* problem);
+    // The folder holding node_modules of one set of test peers (<build>/node/<peers>/node_modules, installed
+    // by scripts/lib/node-peers from tests/conformance/<peers>), or an explanation in `problem` when Node or
+    // the package `probe` is missing.
+    static QString modulesDir(const QString& peers, const QString& probe, QString* problem);
 
-    NodePeer(const QString& script, const QStringList& arguments);
+    // Runs `script` under Node with the modules of `peers` on its NODE_PATH.
+    NodePeer(const QString& peers, const QString& script, const QStringList& arguments);
     ~NodePeer();
 
     // Runs the event loop until `count` events of that name arrived; false on timeout or early exit.
