@@ -17,7 +17,8 @@ QString NodePeer::modulesDir(const QString& peers, const QString& probe, QString
         *problem = u"Node is not installed: scripts/setup installs it."_s;
         return {};
     }
-    const QString dir = qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/"_s + peers + u"/node_modules"_s;
+    const QString dir =
+        qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/"_s + peers + u"/node_modules"_s;
     if (!QFileInfo::exists(dir + u'/' + probe + u"/package.json"_s)) {
         *problem = u"%1 is not installed in %2: run scripts/lib/node-peers <build folder> "
                    "(scripts/test does this before running the tests)."_s.arg(probe, dir);
@@ -29,7 +30,8 @@ QString NodePeer::modulesDir(const QString& peers, const QString& probe, QString
 NodePeer::NodePeer(const QString& peers, const QString& script, const QStringList& arguments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"NODE_PATH"_s, qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/"_s + peers + u"/node_modules"_s);
+    env.insert(u"NODE_PATH"_s,
+               qEnvironmentVariable("QUORVEL_TEST_BUILD_DIR") + u"/node/"_s + peers + u"/node_modules"_s);
     env.insert(u"NO_PROXY"_s, u"127.0.0.1"_s);
     _process.setProcessEnvironment(env);
     _process.setProcessChannelMode(QProcess::MergedChannels);
