@@ -51,7 +51,9 @@ public:
         QPushButton* retry = KitButton::filled(L10n::t(u"Retry"_s), _card, AppIcon::refresh);
         retry->setObjectName(u"pdfOpenRetry"_s);
         connect(retry, &QPushButton::clicked, this, [onRetry = std::move(onRetry)] { onRetry(); });
-        column->addWidget(retry);
+        // At its own width: a push button stretched wider than its text draws its icon apart from the
+        // text in right-to-left layouts.
+        column->addWidget(retry, 0, Qt::AlignHCenter);
         outer->addWidget(_card, 0, Qt::AlignHCenter);
         outer->addStretch(1);
     }

@@ -212,7 +212,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!viewer.viewer()->pageImage(1).isNull(), 20000);
         QTest::qWait(50);
         QVERIFY(viewer.grab().save(
-            testing::screenshotPath(u"pdf_viewer_"_s + testing::appearanceName(dark, arabic))));
+            testing::screenshotPath(u"resilient_pdf_view_"_s + testing::appearanceName(dark, arabic))));
 
         ResilientPdfView failed("%PD"_ba, u"broken"_s);
         failed.resize(560, 420);

@@ -179,7 +179,9 @@ private Q_SLOTS:
         screen.show();
         load.answer();
         QTRY_VERIFY_WITH_TIMEOUT(screen.pdfView() && screen.pdfView()->viewer(), 20000);
+        // Page 3 shows below page 2: the picture waits for both.
         QTRY_VERIFY_WITH_TIMEOUT(!screen.pdfView()->viewer()->pageImage(2).isNull(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.pdfView()->viewer()->pageImage(3).isNull(), 20000);
         QVERIFY(screen.grab().save(testing::screenshotPath(u"pdf_viewer_"_s + variant)));
 
         GatedLoader failing;
