@@ -107,6 +107,15 @@ private Q_SLOTS:
         QVERIFY(!isLinkBlue(pixelAt(r.right() + 3, r.center().y())));
     }
 
+    void linksWithRectanglesNoPageCouldHoldAreDropped()
+    {
+        const QList<PdfLink> links = waitTask(_doc->links(2));
+        QCOMPARE(links.size(), 1);
+        QCOMPARE(links.value(0).url, u"https://example.org/landscape"_s);
+        for (const PdfLink& link : links)
+            QVERIFY(link.url != pdfFixtures().absurdLinkUrl);
+    }
+
     void searchIgnoresCaseAndFindsArabicOnTheWords_data()
     {
         QTest::addColumn<QString>("query");

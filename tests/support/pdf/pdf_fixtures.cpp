@@ -404,6 +404,17 @@ PdfFixtures build()
         const QRectF shown = turned(user.translated(-spec.boxOrigin), box, spec.rotate);
         fixtures.links.append({link.name, link.page, shown, link.url, link.targetPage});
     }
+    // Links whose rectangles no page could hold: a reader drops them.
+    for (const QPDFObjectHandle::Rectangle& absurd :
+         {QPDFObjectHandle::Rectangle(10, 10, 1e9, 40), QPDFObjectHandle::Rectangle(-5e8, 10, -5e8 + 100, 40),
+          QPDFObjectHandle::Rectangle(10, 10, 10, 40)}) {
+        auto annot = QPDFObjectHandle::newDictionary();
+        annot.replaceKey("/Type", name("/Annot"));
+        annot.replaceKey("/Subtype", name("/Link"));
+        annot.replaceKey("/Rect", QPDFObjectHandle::newArray(absurd));
+        annot.replaceKey("/A", uriAction(fixtures.absurdLinkUrl));
+        annots[2].appendItem(pdf.makeIndirectObject(annot));
+    }
     for (auto it = annots.begin(); it != annots.end(); ++it)
         pages[size_t(it.key())].replaceKey("/Annots", it.value());
 

@@ -36,6 +36,9 @@ struct PdfFixtures {
     QList<PdfFixtureLink> links;
     QList<PdfFixtureWord> words;
     QColor linkBoxColor;
+    // Page 3 (index 2) also has links to this URL whose rectangles are absurdly large, far off the page
+    // or empty: none of them may be listed.
+    QString absurdLinkUrl = QStringLiteral("https://example.org/absurd");
 
     // The same pages encrypted: opening needs `userPassword`; the other copy has only an owner password.
     QByteArray userPasswordCopy;
