@@ -19,6 +19,11 @@ constexpr rlim_t kAddressSpaceLimit = rlim_t(1536) * 1024 * 1024;
 // a gigabyte and a half; every sound fixture stays well below it.
 constexpr rlim_t kTestAddressSpaceLimit = rlim_t(512) * 1024 * 1024;
 
+// Blocks up to this size come from the heap (the largest the allocator takes), and up to this much
+// freed heap is kept for the next pages.
+constexpr int kHeapBlockAtMost = 32 * 1024 * 1024;
+constexpr int kHeapKeptAtMost = 64 * 1024 * 1024;
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -39,6 +44,12 @@ int main(int argc, char* argv[])
     // (the PDF engine and Qt start several), which counts against the limit below although it holds
     // nothing: one arena serves this mostly single-threaded program.
     mallopt(M_ARENA_MAX, 1);
+    // A page image is a megabyte or more, and every render makes a few of them. By default each is a
+    // fresh mapping from the system, whose every page faults on first touch (about as long as the render
+    // itself), and freed memory goes back at once. Kept in the heap up to these bounds, the next page
+    // reuses it.
+    mallopt(M_MMAP_THRESHOLD, kHeapBlockAtMost);
+    mallopt(M_TRIM_THRESHOLD, kHeapKeptAtMost);
     // AddressSanitizer's shadow memory alone takes terabytes of address space: a checked build runs
     // without the limit.
     const rlim_t bound = testCommands ? kTestAddressSpaceLimit : kAddressSpaceLimit;

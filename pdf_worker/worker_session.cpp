@@ -30,6 +30,42 @@ constexpr qsizetype kHeaderWindow = 1024;
 constexpr int kMaxImageSide = 1'000'000;
 // How long an answer waits for the client to empty the shared answer box before it takes the socket.
 constexpr std::chrono::milliseconds kAnswerBoxWait{100};
+// A closed document is freed once no request has come for this long; when more than this many wait,
+// the oldest is freed at once.
+constexpr std::chrono::milliseconds kIdleBeforeRelease{5};
+constexpr size_t kClosedKeptAtMost = 2;
+
+// What qpdf makes of a document's structure.
+struct StructureRead {
+    enum class Verdict { Readable, Unreadable, PasswordRequired, BrokenPageTree };
+    Verdict verdict = Verdict::Unreadable;
+    QString detail;
+    std::unique_ptr<QPDF> pdf;
+    std::optional<QList<QSizeF>> pageSizes;
+};
+
+StructureRead readStructure(const QByteArray& bytes)
+{
+    StructureRead read;
+    try {
+        auto pdf = std::make_unique<QPDF>();
+        pdf->setSuppressWarnings(true);
+        pdf->processMemoryFile("document", bytes.constData(), size_t(bytes.size()), "");
+        QPDFPageDocumentHelper(*pdf).getAllPages();
+        read.pageSizes = readPageSizes(*pdf);
+        read.pdf = std::move(pdf);
+        read.verdict = StructureRead::Verdict::Readable;
+    } catch (const QPDFExc& e) {
+        if (e.getErrorCode() == qpdf_e_password)
+            read.verdict = StructureRead::Verdict::PasswordRequired;
+        else if (e.getErrorCode() == qpdf_e_pages)
+            read.verdict = StructureRead::Verdict::BrokenPageTree;
+        read.detail = QString::fromStdString(e.getMessageDetail());
+    } catch (const std::exception&) {
+        // Anything else: PDFium may still read it; it only has no links then.
+    }
+    return read;
+}
 
 // The rectangles of one match merged per line (PDFium gives one per character).
 QList<QRectF> mergedByLine(const QList<QRectF>& rects)
@@ -60,6 +96,9 @@ WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, std::uniqu
     , _boxes(std::move(boxes))
     , _testCommands(testCommands)
 {
+    _idle.setSingleShot(true);
+    _idle.setInterval(kIdleBeforeRelease);
+    connect(&_idle, &QTimer::timeout, this, [this] { _closed.clear(); });
     connect(_socket, &QLocalSocket::readyRead, this, &WorkerSession::_readRequests);
     connect(_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
 }
@@ -77,6 +116,9 @@ void WorkerSession::_readRequests()
         while (!tooLarge && pdfwire::takeFrame(_incoming, &body, &tooLarge))
             _handle(body);
     } while (!tooLarge && _socket->bytesAvailable() > 0);
+    // Idle from now on, as far as closed documents are concerned.
+    if (!_closed.empty())
+        _idle.start();
     if (tooLarge) {
         // The stream cannot be resynchronised: end the connection and with it the worker.
         _socket->abort();
@@ -148,7 +190,13 @@ void WorkerSession::_handle(const QByteArray& body)
     case pdfwire::Op::Close: {
         quint32 docId = 0;
         in >> docId;
-        _documents.erase(docId);
+        // Freeing a large document takes a few milliseconds that the next request (often the next
+        // document's opening) need not wait for: it is done once the worker is idle.
+        if (auto found = _documents.extract(docId)) {
+            if (_closed.size() >= kClosedKeptAtMost)
+                _closed.erase(_closed.begin());
+            _closed.push_back(std::move(found.mapped()));
+        }
         _answer(id, Status::Ok, {});
         return;
     }
@@ -172,6 +220,7 @@ void WorkerSession::_handle(const QByteArray& body)
     }
     switch (pdfwire::Op(op)) {
     case pdfwire::Op::HeldCount: {
+        _closed.clear();
         QByteArray payload;
         QDataStream(&payload, QIODevice::WriteOnly) << qint32(_documents.size());
         _answer(id, Status::Ok, {}, payload);
@@ -207,25 +256,16 @@ void WorkerSession::_open(quint64 id, QDataStream& in)
         return;
     }
 
-    // qpdf reads the structure first: PDFium loops forever on a page tree that contains itself, and
-    // the same parse serves the links later.
-    try {
-        auto structure = std::make_unique<QPDF>();
-        structure->setSuppressWarnings(true);
-        structure->processMemoryFile("document", doc->bytes.constData(), size_t(doc->bytes.size()), "");
-        QPDFPageDocumentHelper(*structure).getAllPages();
-        doc->structure = std::move(structure);
-    } catch (const QPDFExc& e) {
-        if (e.getErrorCode() == qpdf_e_password) {
-            _answer(id, Status::PasswordRequired, u"The document needs a password."_s);
-            return;
-        }
-        if (e.getErrorCode() == qpdf_e_pages) {
-            _answer(id, Status::Damaged, QString::fromStdString(e.getMessageDetail()));
-            return;
-        }
-        // Anything else: PDFium may still read it; it only has no links then.
-    } catch (const std::exception&) {
+    // qpdf reads the structure first (for the page sizes, and later the links): PDFium loops forever
+    // on a page tree that contains itself, which qpdf reports.
+    StructureRead structure = readStructure(doc->bytes);
+    if (structure.verdict == StructureRead::Verdict::PasswordRequired) {
+        _answer(id, Status::PasswordRequired, u"The document needs a password."_s);
+        return;
+    }
+    if (structure.verdict == StructureRead::Verdict::BrokenPageTree) {
+        _answer(id, Status::Damaged, structure.detail);
+        return;
     }
 
     if (_stallNextOpenMs > 0) {
@@ -243,7 +283,8 @@ void WorkerSession::_open(quint64 id, QDataStream& in)
         _answer(id, Status::Damaged, u"The document cannot be read."_s);
         return;
     }
-    QList<QSizeF> sizes = _pageSizes(*doc);
+    doc->structure = std::move(structure.pdf);
+    const QList<QSizeF> sizes = _pageSizes(*doc, structure.pageSizes);
     const quint32 docId = _nextId++;
     _documents.emplace(docId, std::move(doc));
     QByteArray payload;
@@ -255,11 +296,10 @@ void WorkerSession::_open(quint64 id, QDataStream& in)
     _answer(id, Status::Ok, {}, payload);
 }
 
-QList<QSizeF> WorkerSession::_pageSizes(Document& doc)
+QList<QSizeF> WorkerSession::_pageSizes(Document& doc, const std::optional<QList<QSizeF>>& read)
 {
-    // From qpdf's parse when it agrees with PDFium on the count and on the first page; PDFium would
+    // From qpdf's reading when it agrees with PDFium on the count and on the first page; PDFium would
     // load every page to say.
-    std::optional<QList<QSizeF>> read = doc.structure ? readPageSizes(*doc.structure) : std::nullopt;
     if (read && read->size() == doc.pdf.pageCount()) {
         const QSizeF first = doc.pdf.pagePointSize(0);
         if (std::abs(first.width() - read->first().width()) < 0.5 &&
@@ -318,6 +358,8 @@ void WorkerSession::_render(quint64 id, QDataStream& in)
         painter.drawImage(0, 0, drawn);
     }
     QByteArray payload;
+    // Written at once, not grown (and copied) step by step.
+    payload.reserve(qsizetype(image.width()) * image.height() * 4 + 64);
     {
         QDataStream out(&payload, QIODevice::WriteOnly);
         out.setVersion(pdfwire::kStreamVersion);

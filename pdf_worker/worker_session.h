@@ -6,10 +6,12 @@
 #include <QBuffer>
 #include <QObject>
 #include <QPdfDocument>
+#include <QTimer>
 
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLocalSocket;
 class QPDF;
@@ -45,13 +47,16 @@ private:
     void _links(quint64 id, QDataStream& in);
     void _search(quint64 id, QDataStream& in);
     Document* _document(quint32 docId);
-    static QList<QSizeF> _pageSizes(Document& doc);
+    static QList<QSizeF> _pageSizes(Document& doc, const std::optional<QList<QSizeF>>& read);
 
     QLocalSocket* _socket;
     std::unique_ptr<PdfSharedBoxes> _boxes;
     bool _testCommands;
     QByteArray _incoming;
     std::map<quint32, std::unique_ptr<Document>> _documents;
+    // Closed documents not yet freed (see kIdleBeforeRelease), oldest first.
+    std::vector<std::unique_ptr<Document>> _closed;
+    QTimer _idle;
     quint32 _nextId = 1;
     int _stallNextOpenMs = 0;
     bool _crashNextRender = false;

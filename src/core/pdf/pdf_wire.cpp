@@ -34,25 +34,31 @@ void writeImage(QDataStream& out, const QImage& image)
     const QImage rgb =
         image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     out << qint32(rgb.width()) << qint32(rgb.height());
+    // Laid out as a byte array (its length, then the bytes), written row by row straight from the image.
     const qsizetype rowBytes = qsizetype(rgb.width()) * 4;
-    QByteArray pixels(rowBytes * rgb.height(), Qt::Uninitialized);
+    out << quint32(rowBytes * rgb.height());
     for (int y = 0; y < rgb.height(); ++y)
-        memcpy(pixels.data() + y * rowBytes, rgb.constScanLine(y), size_t(rowBytes));
-    out << pixels;
+        out.writeRawData(reinterpret_cast<const char*>(rgb.constScanLine(y)), int(rowBytes));
 }
 
 QImage readImage(QDataStream& in)
 {
     qint32 width = 0;
     qint32 height = 0;
-    QByteArray pixels;
-    in >> width >> height >> pixels;
-    if (width <= 0 || height <= 0 || pixels.size() != qsizetype(width) * height * 4)
+    quint32 length = 0;
+    in >> width >> height >> length;
+    if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 ||
+        qint64(length) != qint64(width) * height * 4 || qint64(length) > qint64(kMaxFrameBytes))
         return {};
+    // Read straight into the image: no copy of the pixels in between.
     QImage image(width, height, QImage::Format_RGB32);
-    const qsizetype rowBytes = qsizetype(width) * 4;
-    for (int y = 0; y < height; ++y)
-        memcpy(image.scanLine(y), pixels.constData() + y * rowBytes, size_t(rowBytes));
+    if (image.isNull())
+        return {};
+    const int rowBytes = width * 4;
+    for (int y = 0; y < height; ++y) {
+        if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), rowBytes) != rowBytes)
+            return {};
+    }
     return image;
 }
 

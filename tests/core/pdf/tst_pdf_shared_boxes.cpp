@@ -1,5 +1,7 @@
 #include "core/pdf/pdf_shared_boxes.h"
+#include "core/pdf/pdf_wire.h"
 
+#include <QImage>
 #include <QTest>
 
 #include <unistd.h>
@@ -57,6 +59,53 @@ private Q_SLOTS:
         QVERIFY(!boxes->take(which, quint32(length)));
         // Neither left the box taken.
         QVERIFY(boxes->put(which, QByteArray(PdfSharedBoxes::kSmallest, 'y'), 0ms));
+    }
+
+    // A page image goes into the answer as its size and pixels and comes out pixel for pixel; an
+    // answer whose pixels do not match the size it names gives no image.
+    void aPageImageCrossesPixelForPixel_data()
+    {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << 0 << true;
+        QTest::newRow("last row short") << 1 << false;
+        QTest::newRow("pixels missing") << 4000 << false;
+    }
+
+    void aPageImageCrossesPixelForPixel()
+    {
+        QFETCH(int, cut);
+        QFETCH(bool, whole);
+        QImage page(509, 720, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                page.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        QByteArray payload;
+        {
+            QDataStream out(&payload, QIODevice::WriteOnly);
+            out.setVersion(pdfwire::kStreamVersion);
+            pdfwire::writeImage(out, page);
+        }
+        payload.chop(cut);
+        QDataStream in(payload);
+        in.setVersion(pdfwire::kStreamVersion);
+        const QImage read = pdfwire::readImage(in);
+        QCOMPARE(!read.isNull(), whole);
+        if (whole)
+            QCOMPARE(read, page.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void anImageThatNamesAnotherLengthIsRefused()
+    {
+        QByteArray payload;
+        {
+            QDataStream out(&payload, QIODevice::WriteOnly);
+            out.setVersion(pdfwire::kStreamVersion);
+            out << qint32(100) << qint32(100) << QByteArray(100 * 99 * 4, 'x');
+        }
+        QDataStream in(payload);
+        in.setVersion(pdfwire::kStreamVersion);
+        QVERIFY(pdfwire::readImage(in).isNull());
     }
 
     void aDescriptorThatIsNotTheBoxesIsRefused()
