@@ -58,6 +58,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -349,6 +350,8 @@ private Q_SLOTS:
     void download();
     void thumbnailsPickAPage();
     void fullscreenReturnsItsPage();
+    void fullscreenBackArrow_data();
+    void fullscreenBackArrow();
     void fullscreenSearch();
     void drivingReaderReportsTheSettledPage();
     void drivingReaderRefusals_data();
@@ -1002,6 +1005,46 @@ void ReviewPackScreenTest::fullscreenReturnsItsPage()
     h.turn();
     QCOMPARE(h.screen->page(), 5);
     QCOMPARE(h.subtitle(), u"Page 5 / 6"_s);
+}
+
+void ReviewPackScreenTest::fullscreenBackArrow_data()
+{
+    QTest::addColumn<bool>("following");
+    QTest::addColumn<int>("pageAfter");
+    QTest::newRow("own reader: jumps to the page the reader was on") << false << 9;
+    QTest::newRow("following reader: stays on the presenter's page") << true << 3;
+}
+
+// The back arrow closes the full-screen reader with the page it shows; the pack reader moves there
+// unless it follows a presenter.
+void ReviewPackScreenTest::fullscreenBackArrow()
+{
+    QFETCH(bool, following);
+    QFETCH(int, pageAfter);
+    IntNotifier follow;
+    follow.setValue(3);
+    Harness h;
+    h.pages = 10;
+    h.openInStack(following ? ReviewPackParams{.followPage = &follow} : ReviewPackParams{});
+    WAIT_SETTLED(h);
+    if (!following)
+        h.screen->jumpTo(3);
+    h.turn();
+    QCOMPARE(h.screen->page(), 3);
+    h.screen->runMenuCommand(u"fullscreen"_s);
+    QPointer<PackFullscreenReader> reader = h.screen->fullscreenReader();
+    QVERIFY(reader);
+    QTRY_COMPARE_WITH_TIMEOUT(reader->pageCount(), 10, 20000);
+    reader->controller()->goToPage(9);
+    QTRY_COMPARE(reader->page(), 9);
+    QSignalSpy finished(reader.data(), &PackFullscreenReader::finished);
+    reader->findChild<QAbstractButton*>(u"packFullscreenClose"_s)->click();
+    QTRY_VERIFY(!reader);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 9);
+    QCOMPARE(h.stack->top(), h.screen.data());
+    h.turn();
+    QCOMPARE(h.screen->page(), pageAfter);
 }
 
 void ReviewPackScreenTest::fullscreenSearch()
