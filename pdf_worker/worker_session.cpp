@@ -349,13 +349,27 @@ void WorkerSession::_render(quint64 id, QDataStream& in)
         options.setScaledSize(pageSize);
         options.setScaledClipRect(clip);
     }
-    const QImage drawn = doc->pdf.render(page, clip.size(), options);
-    // PDFium leaves the paper transparent: lay the page on white.
-    QImage image(clip.size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    if (!drawn.isNull()) {
-        QPainter painter(&image);
-        painter.drawImage(0, 0, drawn);
+    QImage image = doc->pdf.render(page, clip.size(), options);
+    // PDFium leaves the paper transparent: white goes in behind the drawing, in place.
+    const bool inPlace =
+        image.size() == clip.size() &&
+        (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+    if (inPlace) {
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            painter.fillRect(image.rect(), Qt::white);
+        }
+        // Opaque now: the same pixels read as RGB32.
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+    } else {
+        QImage paper(clip.size(), QImage::Format_RGB32);
+        paper.fill(Qt::white);
+        if (!image.isNull()) {
+            QPainter painter(&paper);
+            painter.drawImage(0, 0, image);
+        }
+        image = std::move(paper);
     }
     QByteArray payload;
     // Written at once, not grown (and copied) step by step.

@@ -172,8 +172,11 @@ quint64 PdfWorkerProcess::_send(pdfwire::Op op, const QByteArray& args)
     }
     if (!boxed)
         body += args;
-    if (_alive)
+    if (_alive) {
         _socket->write(pdfwire::frame(body));
+        // Out now rather than on the event loop's next turn: the worker can start at once.
+        _socket->flush();
+    }
     return id;
 }
 
