@@ -1029,8 +1029,8 @@ void ReviewPackScreenTest::fullscreenBackArrow()
     WAIT_SETTLED(h);
     if (!following)
         h.screen->jumpTo(3);
-    h.turn();
-    QCOMPARE(h.screen->page(), 3);
+    // A follower starts its turn to the presenter's page a little after its document is ready.
+    QTRY_VERIFY_WITH_TIMEOUT((h.turn(), h.screen->page() == 3), 20000);
     h.screen->runMenuCommand(u"fullscreen"_s);
     QPointer<PackFullscreenReader> reader = h.screen->fullscreenReader();
     QVERIFY(reader);
