@@ -215,3 +215,14 @@ void RegisterAudioPlayerPlugin(PluginRegistrar* registrar)
 }
 
 } // namespace quorvel
+
+// The entry points the host resolves when it loads this library on first use.
+extern "C" Q_DECL_EXPORT void quorvel_register_audio_player(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterAudioPlayerPlugin(registrar);
+}
+
+extern "C" Q_DECL_EXPORT void quorvel_register_audio_recorder(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterAudioRecorderPlugin(registrar);
+}
