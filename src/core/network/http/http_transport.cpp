@@ -150,6 +150,10 @@ public:
             _decide();
         }
         if (!_file) {
+            // Behind already: the next slice waits for its turn. Arrivals come as posted events, which
+            // are all served before any timer, so taking a slice for each would hold the thread up again.
+            if (_more.isActive())
+                return true;
             _takeSlice();
             if (hasMore())
                 _more.start();
