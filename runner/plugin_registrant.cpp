@@ -1,9 +1,9 @@
 #include "plugin_registrant.h"
 
 #include "app_links_plugin.h"
-#include "audio_plugin.h"
 #include "connectivity_plugin.h"
 #include "core/platform/engine.h"
+#include "core/platform/platform_registry.h"
 #include "core/platform/plugin_registrar.h"
 #include "keychain_secure_storage.h"
 #include "permissions_plugin.h"
@@ -11,15 +11,14 @@
 #include "tray_plugin.h"
 #include "url_launcher_plugin.h"
 #include "window_manager_plugin.h"
-#ifdef QUORVEL_HAS_WEBRTC_PLUGIN
-#include "gst_web_rtc.h"
-#endif
-#ifdef QUORVEL_HAS_MEDIA_ROOMS_PLUGIN
-#include "livekit_room.h"
-#endif
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QPointer>
 #include <QString>
 #include <array>
+#include <cstdio>
 
 namespace quorvel {
 
@@ -27,29 +26,33 @@ namespace {
 struct PluginRow {
     const char* name;
     void (*registerPlugin)(PluginRegistrar*);
+    // A plug-in whose libraries (GStreamer, Qt Multimedia, protobuf) the first frame does not need is
+    // loaded on its first use instead: its library and the registration function it exports.
+    const char* library = nullptr;
+    const char* entryPoint = nullptr;
 };
 
 // The host's plug-in table. A row whose feature is not built yet registers as unavailable.
 constexpr std::array<PluginRow, 17> kPlugins{{
     {"app_links", &RegisterAppLinksPlugin},
-    {"audio_player", &RegisterAudioPlayerPlugin},
+    {"audio_player", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_player"},
     {"connectivity", &RegisterConnectivityPlugin},
     {"secure_storage", &RegisterSecureStoragePlugin},
     {"time_zone", &RegisterUnavailablePlugin},
     {"text_to_speech", &RegisterUnavailablePlugin},
 #ifdef QUORVEL_HAS_WEBRTC_PLUGIN
-    {"webrtc", &RegisterWebRtcPlugin},
+    {"webrtc", nullptr, "quorvel_plugin_webrtc", "quorvel_register_webrtc"},
 #else
     {"webrtc", &RegisterUnavailablePlugin},
 #endif
 #if defined(QUORVEL_HAS_MEDIA_ROOMS_PLUGIN) && defined(QUORVEL_HAS_WEBRTC_PLUGIN)
-    {"media_rooms", &RegisterMediaRoomsPlugin},
+    {"media_rooms", nullptr, "quorvel_plugin_media_rooms", "quorvel_register_media_rooms"},
 #else
     {"media_rooms", &RegisterUnavailablePlugin},
 #endif
     {"local_auth", &RegisterUnavailablePlugin},
     {"permissions", &RegisterPermissionsPlugin},
-    {"audio_recorder", &RegisterAudioRecorderPlugin},
+    {"audio_recorder", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_recorder"},
     {"screen_info", &RegisterUnavailablePlugin},
     {"share", &RegisterUnavailablePlugin},
     {"sqlite_libraries", &RegisterSqliteLibrariesPlugin},
@@ -57,12 +60,47 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"url_launcher", &RegisterUrlLauncherPlugin},
     {"window_manager", &RegisterWindowManagerPlugin},
 }};
+
+// Loads a deferred plug-in's library (from the program's lib folder, else one already loaded or on the
+// library path) and registers what it exports; a library that cannot be loaded leaves it unavailable.
+void loadDeferred(const PluginRow& row, Engine* engine)
+{
+    const QString name = QString::fromLatin1(row.name);
+    const QString bundled = QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("lib/") + QLatin1String(row.library));
+    using Register = void (*)(PluginRegistrar*);
+    Register registerPlugin = nullptr;
+    QString failure;
+    for (const QString& candidate : {bundled, QString::fromLatin1(row.library)}) {
+        QLibrary library(candidate);
+        registerPlugin = reinterpret_cast<Register>(library.resolve(row.entryPoint));
+        if (registerPlugin)
+            break;
+        failure = library.errorString();
+    }
+    if (!registerPlugin) {
+        std::fprintf(stderr, "The %s plug-in is unavailable: %s\n", row.name, qPrintable(failure));
+        return;
+    }
+    PluginRegistrar registrar(name, engine);
+    registerPlugin(&registrar);
+}
 } // namespace
 
 void RegisterPlatformPlugins(Engine* engine)
 {
-    for (const PluginRow& row : kPlugins)
-        row.registerPlugin(engine->registrarForPlugin(QString::fromLatin1(row.name)));
+    const QPointer<Engine> running(engine);
+    for (const PluginRow& row : kPlugins) {
+        if (row.registerPlugin) {
+            row.registerPlugin(engine->registrarForPlugin(QString::fromLatin1(row.name)));
+            continue;
+        }
+        // As for the others, nothing is registered for an engine that does not run.
+        if (!engine->isRunning())
+            continue;
+        PlatformRegistry::instance().addDeferred(QString::fromLatin1(row.name),
+                                                 [&row, running] { loadDeferred(row, running.data()); });
+    }
 }
 
 } // namespace quorvel

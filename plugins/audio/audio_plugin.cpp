@@ -153,24 +153,32 @@ QCoro::Task<std::optional<QString>> GstAudioRecorder::stop()
     co_return path;
 }
 
-QtAudioPlayer::QtAudioPlayer(QObject* parent)
-    : AudioPlayer(parent)
-    , _player(new QMediaPlayer(this))
-    , _output(new QAudioOutput(this))
+QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent)
 {
+}
+
+QMediaPlayer* QtAudioPlayer::_ensurePlayer()
+{
+    // Made on first use: a media player loads Qt Multimedia's GStreamer back end and looks for every
+    // audio and video device on the machine, work the start of the program must not wait for.
+    if (_player)
+        return _player;
+    _player = new QMediaPlayer(this);
+    _output = new QAudioOutput(this);
     _player->setAudioOutput(_output);
     connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
         if (status == QMediaPlayer::EndOfMedia)
             Q_EMIT finished();
     });
+    return _player;
 }
 
 QCoro::Task<> QtAudioPlayer::play(QString path)
 {
-    _player->stop();
-    _player->setSource(QUrl::fromLocalFile(path));
-    _player->play();
-    QMediaPlayer* player = _player;
+    QMediaPlayer* player = _ensurePlayer();
+    player->stop();
+    player->setSource(QUrl::fromLocalFile(path));
+    player->play();
     co_await settle(
         [player] {
             return player->error() != QMediaPlayer::NoError ||
@@ -190,7 +198,8 @@ QCoro::Task<> QtAudioPlayer::play(QString path)
 
 void QtAudioPlayer::stop()
 {
-    _player->stop();
+    if (_player)
+        _player->stop();
 }
 
 void RegisterAudioRecorderPlugin(PluginRegistrar* registrar)
@@ -206,3 +215,14 @@ void RegisterAudioPlayerPlugin(PluginRegistrar* registrar)
 }
 
 } // namespace quorvel
+
+// The entry points the host resolves when it loads this library on first use.
+extern "C" Q_DECL_EXPORT void quorvel_register_audio_player(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterAudioPlayerPlugin(registrar);
+}
+
+extern "C" Q_DECL_EXPORT void quorvel_register_audio_recorder(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterAudioRecorderPlugin(registrar);
+}

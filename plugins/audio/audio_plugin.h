@@ -43,8 +43,10 @@ public:
     void stop() override;
 
 private:
-    QMediaPlayer* _player;
-    QAudioOutput* _output;
+    QMediaPlayer* _ensurePlayer();
+
+    QMediaPlayer* _player = nullptr;
+    QAudioOutput* _output = nullptr;
 };
 
 void RegisterAudioRecorderPlugin(PluginRegistrar* registrar);

@@ -481,3 +481,9 @@ void RegisterMediaRoomsPlugin(PluginRegistrar* registrar)
 }
 
 } // namespace quorvel
+
+// The entry point the host resolves when it loads this library on first use.
+extern "C" Q_DECL_EXPORT void quorvel_register_media_rooms(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterMediaRoomsPlugin(registrar);
+}

@@ -580,3 +580,9 @@ void RegisterWebRtcPlugin(PluginRegistrar* registrar)
 }
 
 } // namespace quorvel
+
+// The entry point the host resolves when it loads this library on first use.
+extern "C" Q_DECL_EXPORT void quorvel_register_webrtc(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterWebRtcPlugin(registrar);
+}

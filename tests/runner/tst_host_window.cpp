@@ -4,6 +4,7 @@
 #include "core/platform/engine.h"
 #include "core/platform/engine_view.h"
 #include "core/platform/error_hooks.h"
+#include "core/platform/media_rooms.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/tray.h"
 #include "core/platform/window_manager.h"
@@ -12,6 +13,7 @@
 #include "support/stderr_capture.h"
 #include "view_controller.h"
 
+#include <QLibrary>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -41,6 +43,16 @@ class HostWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // Where the program finds them next to itself, the test has them loaded in advance: the host's
+        // look-up by library name then finds these.
+        for (const QString& file : QStringLiteral(DEFERRED_PLUGIN_FILES).split(u'|', Qt::SkipEmptyParts)) {
+            QLibrary library(file);
+            QVERIFY2(library.load(), qPrintable(library.errorString()));
+        }
+    }
+
     void cleanup()
     {
         NativeWindow::SetDpiSource([](const QPoint&) { return NativeWindow::kReferenceDpi; });
@@ -112,7 +124,44 @@ private Q_SLOTS:
         QVERIFY(PlatformRegistry::instance().get<Tray>());
         QVERIFY(PlatformRegistry::instance().get<AudioPlayer>());
         QVERIFY(PlatformRegistry::instance().get<AudioRecorder>());
+#if defined(QUORVEL_HAS_WEBRTC_PLUGIN) && defined(QUORVEL_HAS_MEDIA_ROOMS_PLUGIN)
+        // Loaded on first use through the entry points their libraries export.
+        QVERIFY(PlatformRegistry::instance().get<WebRtc>());
+        QVERIFY(PlatformRegistry::instance().get<MediaRooms>());
+#endif
         QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("time_zone")));
+    }
+
+    void deferredPlugInsLoadOnceOnFirstUse()
+    {
+        PlatformRegistry& registry = PlatformRegistry::instance();
+        int loads = 0;
+        int emptyLoads = 0;
+        registry.add(QStringLiteral("app_links"), nullptr);
+        registry.addDeferred(QStringLiteral("audio_player"), [&loads] {
+            ++loads;
+            PlatformRegistry::instance().add(QStringLiteral("audio_player"),
+                                             std::make_shared<PlatformPlugin>());
+        });
+        registry.addDeferred(QStringLiteral("webrtc"), [&emptyLoads] { ++emptyLoads; });
+
+        // Registered in its place, not loaded until asked for.
+        QCOMPARE(registry.registrationOrder(),
+                 (QStringList{QStringLiteral("app_links"), QStringLiteral("audio_player"),
+                              QStringLiteral("webrtc")}));
+        QVERIFY(registry.isRegistered(QStringLiteral("audio_player")));
+        QCOMPARE(loads, 0);
+
+        const std::shared_ptr<PlatformPlugin> first = registry.find(QStringLiteral("audio_player"));
+        QVERIFY(first);
+        QCOMPARE(registry.find(QStringLiteral("audio_player")), first);
+        QCOMPARE(loads, 1);
+
+        // A load that publishes nothing leaves the plug-in unavailable, and is not tried again.
+        QVERIFY(!registry.find(QStringLiteral("webrtc")));
+        QVERIFY(!registry.find(QStringLiteral("webrtc")));
+        QCOMPARE(emptyLoads, 1);
+        QCOMPARE(registry.registrationOrder().size(), 3);
     }
 
     void missingLibraryFailsToCreateTheView()

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@ public:
 
     void add(const QString& name, std::shared_ptr<PlatformPlugin> plugin);
     void addUnavailable(const QString& name) { add(name, nullptr); }
+    // A plug-in made on its first use: `load` publishes it under `name` (or nothing, which leaves it
+    // unavailable). For plug-ins whose libraries the start of the program should not wait for.
+    void addDeferred(const QString& name, std::function<void()> load);
     void clear();
 
     std::shared_ptr<PlatformPlugin> find(const QString& name) const;
@@ -32,8 +36,10 @@ private:
     struct Entry {
         QString name;
         std::shared_ptr<PlatformPlugin> plugin;
+        std::function<void()> load;
     };
-    std::vector<Entry> _entries;
+    // Mutable: a deferred plug-in is loaded by the first look-up, which does not change what it answers.
+    mutable std::vector<Entry> _entries;
 };
 
 } // namespace quorvel

@@ -5,8 +5,10 @@
 #include <QAudioBuffer>
 #include <QAudioDecoder>
 #include <QAudioDevice>
+#include <QAudioOutput>
 #include <QFile>
 #include <QMediaDevices>
+#include <QMediaPlayer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +99,20 @@ private slots:
         QSignalSpy ended(&player, &AudioPlayer::finished);
         waitTask(player.play(path));
         QVERIFY(ended.wait(10000));
+    }
+
+    void nothingOfQtMultimediaIsMadeBeforeTheFirstPlay()
+    {
+        // The player is made at start-up: the media back end must wait until something is played.
+        QtAudioPlayer player;
+        player.stop();
+        QVERIFY(player.findChildren<QMediaPlayer*>().isEmpty());
+        QVERIFY(player.findChildren<QAudioOutput*>().isEmpty());
+        try {
+            waitTask(player.play(u"/nonexistent/dm_play_x.m4a"_s));
+        } catch (const std::exception&) {
+        }
+        QCOMPARE(player.findChildren<QMediaPlayer*>().size(), 1);
     }
 
     void aMissingFileDoesNotPlay()

@@ -6,6 +6,7 @@
 #include "core/util/off_thread.h"
 
 #include <QCoroSignal>
+#include <QCoroTimer>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTimer>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -25,17 +27,21 @@ namespace {
 // Room made in advance for an answer's body is bounded: the announced length is the server's word.
 constexpr qint64 kMaxReservedBodyBytes = 64 * 1024 * 1024;
 
-// Appends what the reply holds to `body`, straight into its room (QIODevice::readAll would build and
-// grow a buffer of its own first).
-void takeAvailable(QNetworkReply* reply, QByteArray& body)
+// The most of an answer's body taken into memory in one turn of the event loop: a large answer copied
+// in one piece would hold the interface thread up for longer than a frame.
+constexpr qint64 kBodySliceBytes = 512 * 1024;
+
+// Pieces of a body taken one after the other, as one body.
+QByteArray joined(const QList<QByteArray>& pieces)
 {
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
-        return;
-    const qsizetype at = body.size();
-    body.resize(at + qsizetype(available));
-    const qint64 read = reply->read(body.data() + at, available);
-    body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    qsizetype total = 0;
+    for (const QByteArray& piece : pieces)
+        total += piece.size();
+    QByteArray body;
+    body.reserve(total);
+    for (const QByteArray& piece : pieces)
+        body.append(piece);
+    return body;
 }
 
 struct ReplyDeleter {
@@ -115,7 +121,13 @@ bool isSuccess(int status)
 // unfinished one is removed with this object).
 class BodySink {
 public:
-    BodySink(QNetworkReply* reply, const HttpRequest& request) : _reply(reply), _request(request) {}
+    BodySink(QNetworkReply* reply, const HttpRequest& request) : _reply(reply), _request(request)
+    {
+        // A timer rather than a posted call: posted calls are served before any timer is, so a chain of
+        // them would hold up every timer of the interface thread until the whole body is taken.
+        _more.setSingleShot(true);
+        _more.setInterval(0);
+    }
 
     // Announced length known: room is made once (taking a large answer in one piece at the end would
     // hold the interface thread up while it is copied).
@@ -128,7 +140,8 @@ public:
             _memory.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)));
     }
 
-    // Takes what the reply holds; false when the file cannot be written.
+    // Takes what the reply holds, into memory at most a slice per call: when more waits, `more` is
+    // armed for the next turn of the event loop. False when the file cannot be written.
     bool take()
     {
         if (!_decided) {
@@ -137,7 +150,13 @@ public:
             _decide();
         }
         if (!_file) {
-            takeAvailable(_reply, _memory);
+            // Behind already: the next slice waits for its turn. Arrivals come as posted events, which
+            // are all served before any timer, so taking a slice for each would hold the thread up again.
+            if (_more.isActive())
+                return true;
+            _takeSlice();
+            if (hasMore())
+                _more.start();
             return true;
         }
         if (!_failure.isEmpty())
@@ -155,20 +174,44 @@ public:
         return true;
     }
 
+    // Whether the reply holds bytes that are still to be taken.
+    bool hasMore() const { return _reply->bytesAvailable() > 0; }
+    // Fires on the turn after a slice was taken and more was waiting; connect it to what takes.
+    QTimer& more() { return _more; }
+
     const QString& failure() const { return _failure; }
     // Bytes of the body taken so far, wherever they went.
-    qint64 taken() const { return _file ? _written : _memory.size(); }
+    qint64 taken() const { return _file ? _written : _inMemory; }
 
-    // Hands the body over to the answer: the file is put in place, or the bytes are moved.
-    void finish(HttpResponse& response)
+    // Hands the body over to the answer: the file is put in place, or the bytes are moved (pieces taken
+    // beyond the room made in advance are joined on a worker when they are large).
+    QCoro::Task<> finish(HttpResponse& response)
     {
+        _more.stop();
         if (!_file) {
-            response.bytes = std::move(_memory);
-            return;
+            if (_pieces.isEmpty()) {
+                response.bytes = std::move(_memory);
+                co_return;
+            }
+            QList<QByteArray> pieces = std::move(_pieces);
+            if (!_memory.isEmpty())
+                pieces.prepend(std::move(_memory));
+            if (pieces.size() == 1) {
+                response.bytes = std::move(pieces.first());
+                co_return;
+            }
+            if (_inMemory < kDecodeOffThreadBytes) {
+                response.bytes = joined(pieces);
+                co_return;
+            }
+            std::function<QByteArray()> join = [pieces = std::move(pieces)] { return joined(pieces); };
+            QByteArray body = co_await offThread(std::move(join));
+            response.bytes = std::move(body);
+            co_return;
         }
         if (!_file->commit()) {
             _failure = _file->errorString();
-            return;
+            co_return;
         }
         response.savedFile = _request.saveTo;
         response.savedBytes = _written;
@@ -197,12 +240,36 @@ private:
         _chunk.resize(kFileChunkBytes);
     }
 
+    // One slice into memory: into the room made in advance while it fits, else as a piece of its own
+    // (growing one buffer would copy all that came before, on the interface thread).
+    void _takeSlice()
+    {
+        const qint64 wanted = std::min(_reply->bytesAvailable(), kBodySliceBytes);
+        if (wanted <= 0)
+            return;
+        if (_pieces.isEmpty() && _memory.size() + wanted <= _memory.capacity()) {
+            const qsizetype at = _memory.size();
+            _memory.resize(at + qsizetype(wanted));
+            const qint64 read = _reply->read(_memory.data() + at, wanted);
+            _memory.resize(at + qsizetype(std::max<qint64>(read, 0)));
+            _inMemory += std::max<qint64>(read, 0);
+            return;
+        }
+        QByteArray piece = _reply->read(wanted);
+        _inMemory += piece.size();
+        if (!piece.isEmpty())
+            _pieces.append(std::move(piece));
+    }
+
     static constexpr qsizetype kFileChunkBytes = 256 * 1024;
 
     QNetworkReply* _reply;
     const HttpRequest& _request;
     bool _decided = false;
     QByteArray _memory;
+    QList<QByteArray> _pieces;
+    qint64 _inMemory = 0;
+    QTimer _more;
     std::unique_ptr<QSaveFile> _file;
     QByteArray _chunk;
     qint64 _written = 0;
@@ -360,7 +427,7 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     // An answer's progress is counted here, as its bytes are taken: Qt reports download progress at
     // most every so often, so a transfer that stalls would keep showing a figure from before.
     const TransferProgress answerProgress = hasBody ? TransferProgress() : request.onProgress;
-    const QMetaObject::Connection onData = QObject::connect(raw, &QNetworkReply::readyRead, raw, [&] {
+    const auto takeSome = [&] {
         if (!received.take()) {
             stopWith(Stop::saveFailed);
             return;
@@ -369,7 +436,9 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
             const qint64 announced = raw->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             answerProgress(received.taken(), announced > 0 ? announced : -1);
         }
-    });
+    };
+    const QMetaObject::Connection onData = QObject::connect(raw, &QNetworkReply::readyRead, raw, takeSome);
+    QObject::connect(&received.more(), &QTimer::timeout, raw, takeSome);
     QMetaObject::Connection onProgress;
     if (request.onProgress && hasBody) {
         const TransferProgress report = request.onProgress;
@@ -452,11 +521,19 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     HttpResponse response;
     response.status = statusAttribute.toInt();
     response.headers = raw->rawHeaderPairs();
-    if (received.take()) {
-        // The last bytes may come with the end of the transfer rather than before it.
+    // The last bytes may come with the end of the transfer rather than before it; a large rest is taken
+    // a slice per turn, as during the transfer.
+    received.more().stop();
+    bool taken = received.take();
+    while (taken && received.hasMore()) {
+        received.more().stop();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        taken = received.take();
+    }
+    if (taken) {
         if (answerProgress && received.taken() > 0)
             answerProgress(received.taken(), received.taken());
-        received.finish(response);
+        co_await received.finish(response);
     }
     if (!received.failure().isEmpty())
         throw HttpClientException(

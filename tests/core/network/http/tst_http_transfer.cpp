@@ -109,6 +109,8 @@ private slots:
     void cancelMidTransferLeavesNothing_data();
     void cancelMidTransferLeavesNothing();
     void sendWaitIsAWaitForSilence();
+    void answersInMemoryArriveWhole_data();
+    void answersInMemoryArriveWhole();
 };
 
 void HttpTransferTest::uploadStreamsFromDiskWithProgress()
@@ -371,6 +373,77 @@ void HttpTransferTest::sendWaitIsAWaitForSilence()
     QTRY_VERIFY(unanswered->done);
     QVERIFY(unanswered->failure);
     QCOMPARE(unanswered->failure->kind(), HttpErrorKind::receiveTimeout);
+}
+
+// Answers every request with the body and no announced length: the end of the connection ends the body.
+class UnannouncedLengthPeer : public QTcpServer {
+public:
+    explicit UnannouncedLengthPeer(QByteArray body) : _body(std::move(body))
+    {
+        listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort())); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        auto request = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            *request += socket->readAll();
+            if (!request->contains("\r\n\r\n"))
+                return;
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+            // In pieces of odd sizes, so the client sees the body arrive over many reads.
+            for (qsizetype at = 0; at < _body.size(); at += 300007)
+                socket->write(_body.mid(at, 300007));
+            socket->disconnectFromHost();
+        });
+    }
+
+private:
+    QByteArray _body;
+};
+
+void HttpTransferTest::answersInMemoryArriveWhole_data()
+{
+    // The body is taken from the connection half a megabyte at a time: sizes around that step, and
+    // bodies of many steps, with the length announced (room made in advance) and without (pieces joined).
+    constexpr qint64 slice = 512 * 1024;
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("announced");
+    QTest::newRow("one byte") << qint64(1) << true;
+    QTest::newRow("a step less one") << slice - 1 << true;
+    QTest::newRow("exactly a step") << slice << true;
+    QTest::newRow("a step and one") << slice + 1 << true;
+    QTest::newRow("many steps") << 24 * slice + 7 << true;
+    QTest::newRow("small, length not announced") << qint64(100) << false;
+    QTest::newRow("a step and one, length not announced") << slice + 1 << false;
+    QTest::newRow("many steps, length not announced") << 24 * slice + 7 << false;
+}
+
+void HttpTransferTest::answersInMemoryArriveWhole()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, announced);
+    const QByteArray body = patternPiece(0, size);
+    HttpHarness h;
+    h.server->route("GET", "/api/file",
+                    [&body](const RecordedRequest&) { return TestResponse::bytes(body); });
+    UnannouncedLengthPeer peer(body);
+    auto progress = std::make_shared<ProgressLog>();
+    HttpRequestOptions options;
+    options.onProgress = [progress](qint64 done, qint64 total) { progress->reports.append({done, total}); };
+
+    auto client = announced ? h.client() : h.client(peer.url());
+    const HttpResponse answer =
+        waitTask(client->getBytes(QStringLiteral("/api/file"), {}, options), std::chrono::minutes(1));
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.bytes.size(), size);
+    QVERIFY(answer.bytes == body);
+    QVERIFY(progress->risesTo(size));
 }
 
 QTEST_GUILESS_MAIN(HttpTransferTest)
