@@ -248,7 +248,7 @@ class Session {
     async _handle(message) {
         switch (message.case) {
         case 'offer': {
-            await this.publisher.setRemoteDescription({ type: 'offer', sdp: message.value.sdp });
+            await this.publisher.setRemoteDescription({ type: 'offer', sdp: this._readable(message.value.sdp) });
             this._flush(SignalTarget.PUBLISHER);
             const answer = await this.publisher.createAnswer();
             await this.publisher.setLocalDescription(answer);
@@ -297,6 +297,17 @@ class Session {
         default:
             break;
         }
+    }
+
+    // Opus is "opus/48000/2" in a description; this WebRTC peer refuses a line without the channel count
+    // ("OPUS/48000"), which a media server reads as Opus all the same. Such a line is completed here and
+    // reported, so that the tests can tell.
+    _readable(sdp) {
+        const mended = sdp.replace(/^(a=rtpmap:\d+ )opus\/48000$/gim, (line, head) => {
+            log('sdp-mended', { identity: this.identity, line: line.trim() });
+            return `${head}opus/48000/2`;
+        });
+        return mended;
     }
 
     _flush(target) {
