@@ -14,6 +14,8 @@
 //   {"cmd": "data", "label": "_reliable"|"_lossy", "topic": ..., "payload": ..., "identity": ...}
 //                                         sends a user packet to every participant on that channel
 //   {"cmd": "quit"}
+// Packets a participant sends reach the other participants as a media server passes them on; media is not
+// passed on (the extra participant's tone is what every participant receives).
 'use strict';
 
 const http = require('http');
@@ -206,11 +208,35 @@ class Session {
                 return;
             }
             const user = packet.value.case === 'user' ? packet.value.value : null;
+            if (connection === 'publisher')
+                this._relay(channel.label, packet);
             log('data', { label: channel.label, connection, kind: DataPacket_Kind[packet.kind],
                 identity: packet.participantIdentity, topic: user ? user.topic : undefined,
                 payload: user ? Buffer.from(user.payload).toString('utf8') : undefined,
                 value: packet.value.case });
         };
+    }
+
+    // Passes a participant's packet on to the others (or those it names) on the channel of the same label,
+    // with the sender's identity as this server knows it, whatever the packet claimed.
+    _relay(label, packet) {
+        packet.participantIdentity = this.identity;
+        const to = packet.destinationIdentities;
+        for (const other of sessions) {
+            if (other === this || (to.length > 0 && !to.includes(other.identity)))
+                continue;
+            other._deliver(label, packet);
+        }
+    }
+
+    _deliver(label, packet) {
+        const found = this.channels.find((c) => c.connection === 'subscriber' && c.channel.label === label);
+        if (!found || found.channel.readyState !== 'open') {
+            log('data-not-sent', { identity: this.identity, label });
+            return false;
+        }
+        found.channel.send(packet.toBinary());
+        return true;
     }
 
     sendData(label, topic, payload, identity) {
@@ -219,13 +245,8 @@ class Session {
             participantIdentity: identity,
             value: { case: 'user', value: { payload: Buffer.from(payload, 'utf8'), topic } },
         });
-        const found = this.channels.find((c) => c.connection === 'subscriber' && c.channel.label === label);
-        if (!found || found.channel.readyState !== 'open') {
-            log('data-not-sent', { identity: this.identity, label });
-            return;
-        }
-        found.channel.send(packet.toBinary());
-        log('data-sent', { identity: this.identity, label, topic });
+        if (this._deliver(label, packet))
+            log('data-sent', { identity: this.identity, label, topic });
     }
 
     async _onMessage(data) {

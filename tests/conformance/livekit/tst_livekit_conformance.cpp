@@ -2,9 +2,8 @@
 #include "core/network/http/http_client.h"
 #include "gst_web_rtc.h"
 #include "livekit_room.h"
-#include "node_peer.h"
-#include "org_server/livekit_token.h"
 #include "org_server/test_org_server.h"
+#include "scripted_livekit_server.h"
 #include "task_wait.h"
 
 #include <livekit.pb.h>
@@ -26,81 +25,15 @@ using namespace std::chrono_literals;
 
 namespace quorvel {
 
+using testing::kApiKey;
+using testing::kApiSecret;
+using testing::kPeers;
+using testing::kSamplesScript;
+using testing::kSdkScript;
+using testing::ScriptedServer;
+using testing::token;
+
 namespace {
-
-const QString kPeers = u"livekit"_s; // tests/conformance/livekit
-const QString kServerScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/livekit_server.js");
-const QString kSdkScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/rtc_node_peer.js");
-const QString kSamplesScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/protocol_samples.js");
-const QString kApiKey = u"conformance-key"_s;
-const QString kApiSecret = u"conformance-secret-9d2f41"_s;
-
-QString token(const QString& identity, const QString& secret = kApiSecret)
-{
-    return testing::mintLiveKitToken({kApiKey, secret, identity, identity.toUpper(), u"board"_s});
-}
-
-// The scripted media server under Node, listening on 127.0.0.1.
-class ScriptedServer : public NodePeer {
-public:
-    explicit ScriptedServer(QJsonObject options = {})
-        : NodePeer(kPeers, kServerScript, {_withSecret(std::move(options))})
-    {
-    }
-
-    bool start() { return waitFor(u"listening"_s, 1, 20000); }
-    QString url() const { return events(u"listening"_s).value(0).value(u"url"_s).toString(); }
-    void command(const QString& name, QJsonObject fields = {})
-    {
-        fields.insert(u"cmd"_s, name);
-        write(fields);
-    }
-
-    // A packet from the tone participant on each of the subscriber connection's channels: "bye" on
-    // "quorvel-call-bye" (reliable) and "{}" on "quorvel-call-share" (lossy).
-    void sendFromTone()
-    {
-        command(u"data"_s, {{u"label"_s, u"_reliable"_s},
-                            {u"topic"_s, u"quorvel-call-bye"_s},
-                            {u"payload"_s, u"bye"_s},
-                            {u"identity"_s, u"tone"_s}});
-        command(u"data"_s, {{u"label"_s, u"_lossy"_s},
-                            {u"topic"_s, u"quorvel-call-share"_s},
-                            {u"payload"_s, u"{}"_s},
-                            {u"identity"_s, u"tone"_s}});
-    }
-
-    // The events of one name that pass `match`.
-    QList<QJsonObject> where(const QString& event, const std::function<bool(const QJsonObject&)>& match) const
-    {
-        QList<QJsonObject> found = events(event);
-        found.removeIf([&](const QJsonObject& e) { return !match(e); });
-        return found;
-    }
-    QList<QJsonObject> signalling(const QString& event, const QString& messageCase) const
-    {
-        return where(event,
-                     [&](const QJsonObject& e) { return e.value(u"case"_s).toString() == messageCase; });
-    }
-    // Whether a trickle message went that way for that connection ("PUBLISHER" is the default).
-    bool trickled(const QString& event, const QString& target) const
-    {
-        for (const QJsonObject& e : signalling(event, u"trickle"_s)) {
-            const QString t = e.value(u"message"_s)[u"trickle"_s][u"target"_s].toString(u"PUBLISHER"_s);
-            if (t == target)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static QString _withSecret(QJsonObject options)
-    {
-        options.insert(u"apiKey"_s, kApiKey);
-        options.insert(u"apiSecret"_s, kApiSecret);
-        return QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
-    }
-};
 
 // Whether the server measured `identity`'s published track passing `check` within `timeoutMs`.
 bool measured(ScriptedServer& server, const QString& identity,
@@ -117,6 +50,17 @@ bool measured(ScriptedServer& server, const QString& identity,
             return false;
         },
         timeoutMs);
+}
+
+// Joins the room; the failure's text when it could not.
+QString join(MediaRoom& room, const QString& url, const QString& accessToken)
+{
+    try {
+        testing::waitTask(room.connect(url, accessToken, MediaRoomConnectOptions{}), 60s);
+        return {};
+    } catch (const std::exception& e) {
+        return u"not joined: "_s + QString::fromUtf8(e.what());
+    }
 }
 
 bool hears(PlayoutTap& tap, double hz, int seconds)
@@ -288,7 +232,8 @@ void LiveKitConformanceTest::ourClientTalksAndExchangesData()
             data << QStringList{QString::fromUtf8(payload), topic, sender ? sender->identity : QString()};
         });
     QSignalSpy disconnected(room.get(), &MediaRoom::disconnected);
-    testing::waitTask(room->connect(server.url(), token(u"me"_s), MediaRoomConnectOptions{}), 60s);
+    const QString notJoined = join(*room, server.url(), token(u"me"_s));
+    QVERIFY2(notJoined.isEmpty(), qPrintable(notJoined));
     QCOMPARE(room->name(), u"board"_s);
     QCOMPARE(room->localParticipant()->identity, u"me"_s);
     QCOMPARE(room->remoteParticipants().value(0)->identity, u"tone"_s);
@@ -406,7 +351,8 @@ void LiveKitConformanceTest::theServerEndsTheSession()
     const std::shared_ptr<LiveKitRoom> room = _room();
     QSignalSpy disconnected(room.get(), &MediaRoom::disconnected);
     QSignalSpy reconnecting(room.get(), &MediaRoom::reconnecting);
-    testing::waitTask(room->connect(server.url(), token(u"me"_s), {}), 60s);
+    const QString notJoined = join(*room, server.url(), token(u"me"_s));
+    QVERIFY2(notJoined.isEmpty(), qPrintable(notJoined));
 
     server.command(u"leave"_s, {{u"action"_s, u"DISCONNECT"_s}, {u"reason"_s, u"ROOM_DELETED"_s}});
     QTRY_COMPARE_WITH_TIMEOUT(disconnected.size(), 1, 10000);
@@ -432,7 +378,9 @@ void LiveKitConformanceTest::aLostConnectionIsJoinedAgain()
     QSignalSpy reconnecting(room.get(), &MediaRoom::reconnecting);
     QSignalSpy reconnected(room.get(), &MediaRoom::reconnected);
     QSignalSpy disconnected(room.get(), &MediaRoom::disconnected);
-    testing::waitTask(room->connect(server.url(), token(u"me"_s), {}), 60s);
+    const QString notJoined = join(*room, server.url(), token(u"me"_s));
+    QVERIFY2(notJoined.isEmpty(), qPrintable(notJoined));
+    testing::waitTask(room->setTrackSubscriptionPermissions(true, {}));
     QTRY_VERIFY_WITH_TIMEOUT(!server.signalling(u"request"_s, u"pingReq"_s).isEmpty(), 5000);
 
     if (loss == u"pongs"_s)
@@ -454,6 +402,11 @@ void LiveKitConformanceTest::aLostConnectionIsJoinedAgain()
              u"http"_s, [](const QJsonObject& e) { return e.value(u"path"_s).toString() == u"/rtc"_s; }))
         QVERIFY(!e.value(u"query"_s).toObject().contains(u"reconnect"_s));
     QCOMPARE(room->localParticipant()->identity, u"me"_s);
+
+    // Who may receive our tracks is told to the new session too.
+    QTRY_COMPARE(server.signalling(u"request"_s, u"subscriptionPermission"_s).size(), 2);
+    const QJsonObject again = server.signalling(u"request"_s, u"subscriptionPermission"_s).last();
+    QCOMPARE(again.value(u"message"_s)[u"subscriptionPermission"_s][u"allParticipants"_s], QJsonValue(true));
 }
 
 void LiveKitConformanceTest::givingUpEndsTheRoom()
@@ -467,7 +420,8 @@ void LiveKitConformanceTest::givingUpEndsTheRoom()
     {
         ScriptedServer server;
         QVERIFY2(server.start(), server.transcript());
-        testing::waitTask(room->connect(server.url(), token(u"me"_s), {}), 60s);
+        const QString notJoined = join(*room, server.url(), token(u"me"_s));
+        QVERIFY2(notJoined.isEmpty(), qPrintable(notJoined));
         server.command(u"quit"_s);
         QVERIFY(server.waitForExit());
     }
@@ -498,8 +452,9 @@ void LiveKitConformanceTest::joinsWithTokensTheOrganisationMinted()
     QCOMPARE(member.data[u"videoEnabled"_s], QJsonValue(true));
     QCOMPARE(member.data[u"url"_s].toString(), server.url());
     const std::shared_ptr<LiveKitRoom> memberRoom = _room();
-    testing::waitTask(
-        memberRoom->connect(member.data[u"url"_s].toString(), member.data[u"token"_s].toString(), {}), 60s);
+    const QString memberNotJoined =
+        join(*memberRoom, member.data[u"url"_s].toString(), member.data[u"token"_s].toString());
+    QVERIFY2(memberNotJoined.isEmpty(), qPrintable(memberNotJoined));
     QCOMPARE(memberRoom->localParticipant()->identity, u"amira"_s);
     QCOMPARE(memberRoom->localParticipant()->name, u"Amira Haddad"_s);
 
@@ -507,12 +462,24 @@ void LiveKitConformanceTest::joinsWithTokensTheOrganisationMinted()
     MediaRoomOptions options;
     options.localAddresses = {u"127.0.0.1"_s};
     const std::shared_ptr<MediaRoom> screenRoom = LiveKitRooms(_engine).createRoom(options);
-    testing::waitTask(
-        screenRoom->connect(screen.data[u"url"_s].toString(), screen.data[u"token"_s].toString(), {}), 60s);
+    const QString screenNotJoined =
+        join(*screenRoom, screen.data[u"url"_s].toString(), screen.data[u"token"_s].toString());
+    QVERIFY2(screenNotJoined.isEmpty(), qPrintable(screenNotJoined));
     QCOMPARE(screenRoom->localParticipant()->identity, u"amira#screen"_s);
     QCOMPARE(screenRoom->remoteParticipants().value(0)->identity, u"amira"_s);
     QTRY_COMPARE(memberRoom->remoteParticipants().size(), 1);
     QCOMPARE(memberRoom->remoteParticipants().first()->identity, u"amira#screen"_s);
+
+    // The screen share is for the member only.
+    testing::waitTask(screenRoom->setTrackSubscriptionPermissions(false, {u"amira"_s}));
+    QTRY_COMPARE(server.signalling(u"request"_s, u"subscriptionPermission"_s).size(), 1);
+    const QJsonObject permission = server.signalling(u"request"_s, u"subscriptionPermission"_s)
+                                       .first()
+                                       .value(u"message"_s)[u"subscriptionPermission"_s]
+                                       .toObject();
+    QCOMPARE(permission, (QJsonObject{{u"trackPermissions"_s,
+                                       QJsonArray{QJsonObject{{u"participantIdentity"_s, u"amira"_s},
+                                                              {u"allTracks"_s, true}}}}}));
 
     // Leaving, the screen share drops out of the member's roster.
     testing::waitTask(screenRoom->disconnect());
