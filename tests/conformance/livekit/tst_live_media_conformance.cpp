@@ -36,10 +36,11 @@ class LiveMediaConformanceTest : public QObject {
 private slots:
     void initTestCase();
     void twoControllersShareARoom();
+    void losingTheServerFailsTheController();
 
 private:
     std::unique_ptr<LiveMediaController> _make(const testing::ScriptedServer& server, const QString& identity,
-                                               const QString& name);
+                                               const QString& name, ReconnectPolicy policy = {});
 
     QTemporaryDir _dir;
     std::shared_ptr<ToneEngine> _engine = std::make_shared<ToneEngine>();
@@ -54,7 +55,8 @@ void LiveMediaConformanceTest::initTestCase()
 
 std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testing::ScriptedServer& server,
                                                                      const QString& identity,
-                                                                     const QString& name)
+                                                                     const QString& name,
+                                                                     ReconnectPolicy policy)
 {
     LiveMediaController::Options options;
     options.chatEnabled = true;
@@ -67,7 +69,7 @@ std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testi
         co_return answer;
     };
     LiveMediaController::Platform platform;
-    platform.rooms = std::make_shared<LiveKitRooms>(_engine);
+    platform.rooms = std::make_shared<LiveKitRooms>(_engine, policy);
     platform.engine = _engine;
     platform.preferences = std::make_shared<PreferenceStore>(_dir.filePath(identity + u".ini"_s));
     platform.syntheticMicrophone = SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5};
@@ -124,6 +126,27 @@ void LiveMediaConformanceTest::twoControllersShareARoom()
     QTRY_COMPARE(server.signalling(u"request"_s, u"leave"_s).size(), 2);
     member->dispose();
     chair->dispose();
+}
+
+void LiveMediaConformanceTest::losingTheServerFailsTheController()
+{
+    ReconnectPolicy quick;
+    quick.delays = {0ms, 100ms};
+    quick.attemptTimeout = 3s;
+    std::unique_ptr<LiveMediaController> controller;
+    {
+        testing::ScriptedServer server({{u"toneHz"_s, 0}});
+        QVERIFY2(server.start(), server.transcript());
+        controller = _make(server, u"amira"_s, u"Amira Haddad"_s, quick);
+        testing::waitTask(controller->connect(), 60s);
+        QCOMPARE(controller->state(), LiveMediaState::connected);
+        server.command(u"quit"_s);
+        QVERIFY(server.waitForExit());
+    }
+    // Both attempts to join again find nobody: the controller fails, and can connect again later.
+    QTRY_COMPARE_WITH_TIMEOUT(controller->state(), LiveMediaState::failed, 30000);
+    QVERIFY(!controller->reconnecting());
+    controller->dispose();
 }
 
 } // namespace quorvel
