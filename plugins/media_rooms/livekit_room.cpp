@@ -65,6 +65,7 @@ LiveKitRoom::LiveKitRoom(std::shared_ptr<WebRtc> engine, MediaRoomOptions option
     QObject::connect(_session, &RoomSession::reconnectAttempt, this, &MediaRoom::reconnectAttempt);
     QObject::connect(_session, &RoomSession::reconnected, this, [this] {
         Q_EMIT reconnected();
+        _sendSubscriptionPermission();
         _republishAfterRejoin();
     });
     QObject::connect(_session, &RoomSession::disconnected, this, &LiveKitRoom::_onDisconnected);
@@ -155,6 +156,30 @@ QCoro::Task<> LiveKitRoom::publishData(QByteArray payload, QString topic, bool r
         throw std::runtime_error("The room is not joined.");
     _session->transport()->publishData(payload, topic, reliable);
     co_return;
+}
+
+QCoro::Task<> LiveKitRoom::setTrackSubscriptionPermissions(bool allParticipants, QStringList identities)
+{
+    if (!_session || _left)
+        throw std::runtime_error("The room is not joined.");
+    livekit::SubscriptionPermission permission;
+    permission.set_all_participants(allParticipants);
+    if (!allParticipants) {
+        for (const QString& identity : identities) {
+            livekit::TrackPermission* allowed = permission.add_track_permissions();
+            allowed->set_participant_identity(identity.toStdString());
+            allowed->set_all_tracks(true);
+        }
+    }
+    _subscriptionPermission = permission;
+    _sendSubscriptionPermission();
+    co_return;
+}
+
+void LiveKitRoom::_sendSubscriptionPermission()
+{
+    if (_subscriptionPermission && _session)
+        _session->transport()->signal()->sendSubscriptionPermission(*_subscriptionPermission);
 }
 
 QCoro::Task<> LiveKitRoom::_publishMicrophone()

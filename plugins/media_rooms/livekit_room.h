@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -36,6 +37,7 @@ public:
     QCoro::Task<> setMicrophoneEnabled(bool enabled) override;
     QCoro::Task<> setCameraEnabled(bool enabled) override;
     QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) override;
+    QCoro::Task<> setTrackSubscriptionPermissions(bool allParticipants, QStringList identities) override;
 
     RoomSession* session() const { return _session; }
 
@@ -56,6 +58,7 @@ private:
     std::shared_ptr<RoomParticipant> _remoteBySid(const QString& sid) const;
     std::shared_ptr<RoomParticipant> _byIdentity(const QString& identity) const;
     void _clearRoster();
+    void _sendSubscriptionPermission();
 
     std::shared_ptr<WebRtc> _engine;
     MediaRoomOptions _options;
@@ -69,6 +72,8 @@ private:
     std::shared_ptr<MediaStream> _microphoneStream;
     std::shared_ptr<TrackPublication> _microphone;
     bool _microphoneEnabled = false;
+    // Who may receive our tracks, once set: sent again after a rejoin.
+    std::optional<livekit::SubscriptionPermission> _subscriptionPermission;
     bool _left = false;
     const std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

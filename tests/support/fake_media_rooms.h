@@ -43,6 +43,8 @@ public:
         bool reliable = false;
     };
     QList<Sent> sent;
+    // Each call of setTrackSubscriptionPermissions: everyone, else the identities allowed.
+    QList<QPair<bool, QStringList>> permissions;
 
     static std::shared_ptr<RoomParticipant> participant(const QString& sid, const QString& identity,
                                                         const QString& name, bool isLocal = false)
@@ -100,6 +102,11 @@ public:
         if (failPublish)
             throw std::runtime_error("data channel closed");
         sent.append({payload, topic, reliable});
+    }
+    QCoro::Task<> setTrackSubscriptionPermissions(bool allParticipants, QStringList identities) override
+    {
+        permissions.append({allParticipants, identities});
+        co_return;
     }
 
 private:

@@ -60,6 +60,11 @@ bool NodePeer::waitForExit(int timeoutMs)
     return QTest::qWaitFor([&] { return _process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
+void NodePeer::write(const QJsonObject& command)
+{
+    _process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
 QList<QJsonObject> NodePeer::events(const QString& event) const
 {
     QList<QJsonObject> found;

@@ -24,6 +24,10 @@ public:
     // Runs the event loop until `count` events of that name arrived; false on timeout or early exit.
     bool waitFor(const QString& event, int count = 1, int timeoutMs = 15000);
     bool waitForExit(int timeoutMs = 15000);
+    // Writes one command to the peer's standard input, as a line of JSON.
+    void write(const QJsonObject& command);
+    // Closes the peer's standard input.
+    void closeInput() { _process.closeWriteChannel(); }
     QList<QJsonObject> events(const QString& event) const;
     int exitCode() const { return _process.exitCode(); }
     // Everything the peer printed, for failure messages.

@@ -126,6 +126,9 @@ public:
     virtual QCoro::Task<> setCameraEnabled(bool enabled) = 0;
     // Sends to every participant of the room. Throws std::runtime_error.
     virtual QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) = 0;
+    // Who may receive this client's tracks: everyone, or only the participants with these identities (all
+    // of their tracks each). Kept for the rest of the session, a rejoin included. Throws std::runtime_error.
+    virtual QCoro::Task<> setTrackSubscriptionPermissions(bool allParticipants, QStringList identities) = 0;
 
 Q_SIGNALS:
     void changed();

@@ -92,6 +92,29 @@ void TestOrgServer::routeJson(const QByteArray& method, const QString& pattern, 
         auth);
 }
 
+void TestOrgServer::routeMediaTokens(const QString& mediaUrl, const testing::LiveKitGrant& grant, Auth auth)
+{
+    const auto answer = [mediaUrl](const testing::LiveKitGrant& g) {
+        return TestResponse::json(QJsonObject{{u"videoEnabled"_s, true},
+                                              {u"url"_s, mediaUrl},
+                                              {u"token"_s, testing::mintLiveKitToken(g)},
+                                              {u"roomName"_s, g.room},
+                                              {u"identity"_s, g.identity},
+                                              {u"displayName"_s, g.name},
+                                              {u"canPublish"_s, true}});
+    };
+    route(
+        "GET", u"/api/meetings/{id}/video/token"_s,
+        [grant, answer](const RecordedRequest&) { return answer(grant); }, auth);
+    route(
+        "GET", u"/api/call/token"_s, [grant, answer](const RecordedRequest&) { return answer(grant); }, auth);
+    testing::LiveKitGrant screen = grant;
+    screen.identity += u"#screen"_s;
+    route(
+        "GET", u"/api/call/screen-token"_s,
+        [screen, answer](const RecordedRequest&) { return answer(screen); }, auth);
+}
+
 void TestOrgServer::removeRoute(const QByteArray& method, const QString& pattern)
 {
     std::erase_if(_routes, [&](const auto& r) { return r->method == method && r->pattern == pattern; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "org_server/hub_server.h"
+#include "org_server/livekit_token.h"
 #include "org_server/recorded_request.h"
 #include "org_server/route_fault.h"
 #include "org_server/test_response.h"
@@ -59,6 +60,12 @@ public:
     void routeJson(const QByteArray& method, const QString& pattern, const QJsonValue& body, int status = 200,
                    Auth auth = Auth::None);
     void removeRoute(const QByteArray& method, const QString& pattern);
+    // The media-room token routes of meetings ("/api/meetings/{id}/video/token") and calls
+    // ("/api/call/token",
+    // "/api/call/screen-token"): each answer names the media server at `mediaUrl` and carries a token minted
+    // at that moment for `grant` (the screen token for its identity + "#screen").
+    void routeMediaTokens(const QString& mediaUrl, const testing::LiveKitGrant& grant,
+                          Auth auth = Auth::Bearer);
 
     void setAcceptedTokens(const QStringList& tokens);
     void acceptToken(const QString& token);

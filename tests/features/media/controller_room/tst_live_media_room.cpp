@@ -8,6 +8,7 @@
 #include "media_room_server/scripted_media.h"
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
+#include "tone_engine.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,16 +22,7 @@ namespace {
 
 const QString kToken = u"room-token"_s;
 
-// The real engine, with generated sound in place of the microphone (no capture device here).
-class ToneEngine : public GstWebRtc {
-public:
-    QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(AudioCaptureConstraints) override
-    {
-        const SyntheticAudio tone{SyntheticAudio::Kind::Tone, 440.0, 0.5};
-        const AudioCaptureConstraints off{false, false, false, false, {}};
-        co_return co_await createSyntheticStream(tone, off);
-    }
-};
+using testing::ToneEngine;
 
 bool logged(const QString& event, const QString& detail)
 {

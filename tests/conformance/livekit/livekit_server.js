@@ -1,0 +1,472 @@
+// A scripted LiveKit media server for the media-room tests: one room on 127.0.0.1, signalling over a
+// WebSocket in the LiveKit protocol, media through a WebRTC peer of its own.
+//
+//   node livekit_server.js '<options JSON>'
+//     options: apiKey, apiSecret (access tokens are checked against them), pingInterval, pingTimeout
+//              (seconds, sent in the join answer), toneHz (the extra participant's tone, 0 for none).
+//
+// It prints one JSON object per line: {"event": "listening", "url": ...} first, then every HTTP request,
+// every signalling message both ways, ICE states, data packets received and the tones measured on what
+// participants publish. It reads commands, one JSON object per line, on stdin:
+//   {"cmd": "leave", "action": "DISCONNECT"|"RESUME"|"RECONNECT", "reason": "..."}
+//   {"cmd": "drop"}                       cuts every signalling socket without a close frame
+//   {"cmd": "pongs", "answer": false}     stops (or restarts) answering pings
+//   {"cmd": "data", "label": "_reliable"|"_lossy", "topic": ..., "payload": ..., "identity": ...}
+//                                         sends a user packet to every participant on that channel
+//   {"cmd": "quit"}
+// Packets a participant sends reach the other participants as a media server passes them on; media is not
+// passed on (the extra participant's tone is what every participant receives).
+'use strict';
+
+const http = require('http');
+const readline = require('readline');
+const { WebSocketServer } = require('ws');
+const protocol = require('@livekit/protocol');
+const { TokenVerifier } = require('livekit-server-sdk');
+const wrtc = require('@roamhq/wrtc');
+
+const {
+    SignalRequest, SignalResponse, JoinResponse, ParticipantInfo, ParticipantInfo_State, TrackInfo, TrackType,
+    TrackSource, DataPacket, DataPacket_Kind, LeaveRequest, LeaveRequest_Action, DisconnectReason, SignalTarget,
+} = protocol;
+
+const options = Object.assign({
+    apiKey: 'devkey', apiSecret: '', pingInterval: 2, pingTimeout: 6, toneHz: 660,
+}, JSON.parse(process.argv[2] || '{}'));
+if (!options.apiSecret) {
+    console.error('livekit_server.js: an apiSecret is required');
+    process.exit(2);
+}
+
+const kSampleRate = 48000;
+const kRoom = { sid: 'RM_board', name: 'board' };
+const kTone = { sid: 'PA_tone', identity: 'tone', name: 'Tone', track: 'TR_tone' };
+
+function log(event, fields) {
+    process.stdout.write(JSON.stringify(Object.assign({ event }, fields)) + '\n');
+}
+
+function safeJson(message) {
+    return message.toJson({ emitDefaultValues: false });
+}
+
+let answerPings = true;
+let nextSid = 1;
+const sessions = new Set();
+
+// ---- tones -------------------------------------------------------------------------------------------
+
+// Generates a sine tone into an audio source in 10 ms frames, catching up after a late timer.
+function startTone(hz) {
+    const source = new wrtc.nonstandard.RTCAudioSource();
+    const frame = kSampleRate / 100;
+    let phase = 0;
+    let sent = 0;
+    const started = Date.now();
+    const timer = setInterval(() => {
+        const due = Math.floor((Date.now() - started) / 10);
+        for (; sent < due; ++sent) {
+            const samples = new Int16Array(frame);
+            for (let i = 0; i < frame; ++i) {
+                samples[i] = Math.round(Math.sin(phase) * 0.5 * 32767);
+                phase += 2 * Math.PI * hz / kSampleRate;
+            }
+            phase %= 2 * Math.PI;
+            source.onData({ samples, sampleRate: kSampleRate, bitsPerSample: 16, channelCount: 1,
+                numberOfFrames: frame });
+        }
+    }, 10);
+    return { track: source.createTrack(), stop: () => clearInterval(timer) };
+}
+
+// The frequency of a steady tone from its upward zero crossings (0 without any) and its level.
+function measure(samples) {
+    let first = -1;
+    let last = -1;
+    let crossings = 0;
+    let sum = 0;
+    for (let i = 0; i < samples.length; ++i) {
+        sum += samples[i] * samples[i];
+        if (i > 0 && samples[i - 1] < 0 && samples[i] >= 0) {
+            if (first < 0)
+                first = i;
+            last = i;
+            ++crossings;
+        }
+    }
+    const hz = crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
+    return { hz: Math.round(hz * 10) / 10, rms: Math.sqrt(sum / Math.max(1, samples.length)) };
+}
+
+// Measures a received audio track every half second.
+function listen(track, fields) {
+    const sink = new wrtc.nonstandard.RTCAudioSink(track);
+    let buffer = [];
+    sink.ondata = (data) => {
+        const channels = data.channelCount || 1;
+        for (let i = 0; i < data.samples.length; i += channels)
+            buffer.push(data.samples[i] / 32768);
+        if (buffer.length >= (data.sampleRate || kSampleRate) / 2) {
+            log('tone', Object.assign({}, fields, measure(buffer)));
+            buffer = [];
+        }
+    };
+    return sink;
+}
+
+// ---- one participant's session -----------------------------------------------------------------------
+
+class Session {
+    constructor(socket, claims) {
+        this.socket = socket;
+        this.identity = claims.sub;
+        this.name = claims.name || claims.sub;
+        this.sid = `PA_${nextSid++}`;
+        this.tracks = [];
+        this.channels = [];
+        this.sinks = [];
+        this.pending = { [SignalTarget.PUBLISHER]: [], [SignalTarget.SUBSCRIBER]: [] };
+        this.publisher = this._connection(SignalTarget.PUBLISHER);
+        this.subscriber = this._connection(SignalTarget.SUBSCRIBER);
+        this.publisher.ondatachannel = (e) => this._watch(e.channel, 'publisher');
+        this.publisher.ontrack = (e) => {
+            const published = this.tracks.find((t) => t.mid === e.transceiver.mid) || this.tracks.at(-1);
+            this.sinks.push(listen(e.track, { identity: this.identity, track: published ? published.sid : '' }));
+        };
+        socket.on('message', (data) => this._onMessage(data));
+        socket.on('close', (code) => this._closed(code));
+        socket.on('error', () => {});
+    }
+
+    _connection(target) {
+        const pc = new wrtc.RTCPeerConnection({ iceServers: [] });
+        const name = target === SignalTarget.PUBLISHER ? 'publisher' : 'subscriber';
+        pc.onicecandidate = (e) => {
+            // Only loopback candidates leave this machine's tests.
+            if (!e.candidate || !/ 127\.0\.0\.1 \d+ typ /.test(e.candidate.candidate))
+                return;
+            this.send({ case: 'trickle', value: { candidateInit: JSON.stringify(e.candidate), target } });
+        };
+        pc.oniceconnectionstatechange = () => log('ice', { identity: this.identity, connection: name,
+            state: pc.iceConnectionState });
+        pc.remoteSet = false;
+        return pc;
+    }
+
+    join() {
+        const self = new ParticipantInfo({ sid: this.sid, identity: this.identity, name: this.name,
+            state: ParticipantInfo_State.JOINED, joinedAt: BigInt(Math.floor(Date.now() / 1000)) });
+        const others = [...sessions].filter((s) => s !== this).map((s) => s.info());
+        if (options.toneHz > 0) {
+            others.push(new ParticipantInfo({ sid: kTone.sid, identity: kTone.identity, name: kTone.name,
+                state: ParticipantInfo_State.ACTIVE, isPublisher: true,
+                tracks: [new TrackInfo({ sid: kTone.track, type: TrackType.AUDIO, name: 'microphone',
+                    source: TrackSource.MICROPHONE, mimeType: 'audio/opus' })] }));
+        }
+        this.send({ case: 'join', value: new JoinResponse({
+            room: kRoom, participant: self, otherParticipants: others, serverVersion: '1.9.0',
+            subscriberPrimary: true, pingInterval: options.pingInterval, pingTimeout: options.pingTimeout,
+        }) });
+        for (const other of sessions) {
+            if (other !== this)
+                other.send({ case: 'update', value: { participants: [self] } });
+        }
+        this._offerSubscriber();
+    }
+
+    info() {
+        return new ParticipantInfo({ sid: this.sid, identity: this.identity, name: this.name,
+            state: ParticipantInfo_State.ACTIVE, tracks: this.tracks.map((t) => t.info) });
+    }
+
+    // The subscriber connection: the server's own data channels and the extra participant's tone, named
+    // "<participant sid>|<track sid>" as a media server names what it forwards.
+    async _offerSubscriber() {
+        this._watch(this.subscriber.createDataChannel('_reliable', { ordered: true }), 'subscriber');
+        this._watch(this.subscriber.createDataChannel('_lossy', { ordered: false, maxRetransmits: 0 }),
+            'subscriber');
+        if (options.toneHz > 0) {
+            this.tone = startTone(options.toneHz);
+            this.subscriber.addTrack(this.tone.track, new wrtc.MediaStream([this.tone.track]));
+        }
+        const offer = await this.subscriber.createOffer();
+        await this.subscriber.setLocalDescription(offer);
+        const sdp = options.toneHz > 0 ? renameStream(offer.sdp, `${kTone.sid}|${kTone.track}`, kTone.track)
+            : offer.sdp;
+        this.send({ case: 'offer', value: { type: 'offer', sdp } });
+    }
+
+    _watch(channel, connection) {
+        channel.binaryType = 'arraybuffer';
+        this.channels.push({ channel, connection });
+        channel.onmessage = (e) => {
+            let packet;
+            try {
+                packet = DataPacket.fromBinary(new Uint8Array(e.data));
+            } catch (error) {
+                log('bad-data', { label: channel.label, connection, error: String(error) });
+                return;
+            }
+            const user = packet.value.case === 'user' ? packet.value.value : null;
+            if (connection === 'publisher')
+                this._relay(channel.label, packet);
+            log('data', { label: channel.label, connection, kind: DataPacket_Kind[packet.kind],
+                identity: packet.participantIdentity, topic: user ? user.topic : undefined,
+                payload: user ? Buffer.from(user.payload).toString('utf8') : undefined,
+                value: packet.value.case });
+        };
+    }
+
+    // Passes a participant's packet on to the others (or those it names) on the channel of the same label,
+    // with the sender's identity as this server knows it, whatever the packet claimed.
+    _relay(label, packet) {
+        packet.participantIdentity = this.identity;
+        const to = packet.destinationIdentities;
+        for (const other of sessions) {
+            if (other === this || (to.length > 0 && !to.includes(other.identity)))
+                continue;
+            other._deliver(label, packet);
+        }
+    }
+
+    _deliver(label, packet) {
+        const found = this.channels.find((c) => c.connection === 'subscriber' && c.channel.label === label);
+        if (!found || found.channel.readyState !== 'open') {
+            log('data-not-sent', { identity: this.identity, label });
+            return false;
+        }
+        found.channel.send(packet.toBinary());
+        return true;
+    }
+
+    sendData(label, topic, payload, identity) {
+        const packet = new DataPacket({
+            kind: label === '_lossy' ? DataPacket_Kind.LOSSY : DataPacket_Kind.RELIABLE,
+            participantIdentity: identity,
+            value: { case: 'user', value: { payload: Buffer.from(payload, 'utf8'), topic } },
+        });
+        if (this._deliver(label, packet))
+            log('data-sent', { identity: this.identity, label, topic });
+    }
+
+    async _onMessage(data) {
+        let request;
+        try {
+            request = SignalRequest.fromBinary(new Uint8Array(data));
+        } catch (error) {
+            log('bad-request', { error: String(error) });
+            return;
+        }
+        const message = request.message;
+        log('request', { identity: this.identity, case: message.case, message: safeJson(request) });
+        try {
+            await this._handle(message);
+        } catch (error) {
+            log('error', { case: message.case, error: String(error && error.stack || error) });
+        }
+    }
+
+    async _handle(message) {
+        switch (message.case) {
+        case 'offer': {
+            await this.publisher.setRemoteDescription({ type: 'offer', sdp: this._readable(message.value.sdp) });
+            this._flush(SignalTarget.PUBLISHER);
+            const answer = await this.publisher.createAnswer();
+            await this.publisher.setLocalDescription(answer);
+            this.send({ case: 'answer', value: { type: 'answer', sdp: answer.sdp } });
+            break;
+        }
+        case 'answer':
+            await this.subscriber.setRemoteDescription({ type: 'answer', sdp: message.value.sdp });
+            this._flush(SignalTarget.SUBSCRIBER);
+            break;
+        case 'trickle': {
+            const target = message.value.target;
+            this.pending[target].push(JSON.parse(message.value.candidateInit));
+            const pc = target === SignalTarget.PUBLISHER ? this.publisher : this.subscriber;
+            if (pc.remoteSet)
+                this._flush(target);
+            break;
+        }
+        case 'addTrack': {
+            const add = message.value;
+            const info = new TrackInfo({ sid: `TR_${this.sid}_${this.tracks.length + 1}`, type: add.type,
+                name: add.name, source: add.source, muted: add.muted, disableRed: add.disableRed,
+                mimeType: add.type === TrackType.AUDIO ? 'audio/opus' : 'video/vp8' });
+            this.tracks.push({ sid: info.sid, cid: add.cid, info });
+            this.send({ case: 'trackPublished', value: { cid: add.cid, track: info } });
+            break;
+        }
+        case 'mute': {
+            const track = this.tracks.find((t) => t.sid === message.value.sid);
+            if (track)
+                track.info.muted = message.value.muted;
+            break;
+        }
+        case 'ping':
+            if (answerPings)
+                this.send({ case: 'pong', value: BigInt(Date.now()) });
+            break;
+        case 'pingReq':
+            if (answerPings)
+                this.send({ case: 'pongResp', value: { lastPingTimestamp: message.value.timestamp,
+                    timestamp: BigInt(Date.now()) } });
+            break;
+        case 'leave':
+            this.socket.close(1000);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Opus is "opus/48000/2" in a description; this WebRTC peer refuses a line without the channel count
+    // ("OPUS/48000"), which a media server reads as Opus all the same. Such a line is completed here and
+    // reported, so that the tests can tell.
+    _readable(sdp) {
+        const mended = sdp.replace(/^(a=rtpmap:\d+ )opus\/48000$/gim, (line, head) => {
+            log('sdp-mended', { identity: this.identity, line: line.trim() });
+            return `${head}opus/48000/2`;
+        });
+        return mended;
+    }
+
+    _flush(target) {
+        const pc = target === SignalTarget.PUBLISHER ? this.publisher : this.subscriber;
+        pc.remoteSet = true;
+        for (const candidate of this.pending[target].splice(0))
+            pc.addIceCandidate(candidate).catch((error) => log('error', { case: 'candidate', error: String(error) }));
+    }
+
+    send(message) {
+        const response = new SignalResponse({ message });
+        const logged = safeJson(response);
+        log('response', { identity: this.identity, case: message.case, message: logged });
+        if (this.socket.readyState === this.socket.OPEN)
+            this.socket.send(response.toBinary());
+    }
+
+    leave(action, reason) {
+        this.send({ case: 'leave', value: new LeaveRequest({
+            canReconnect: action !== 'DISCONNECT', action: LeaveRequest_Action[action],
+            reason: DisconnectReason[reason || 'SERVER_SHUTDOWN'] }) });
+    }
+
+    _closed(code) {
+        if (!sessions.delete(this))
+            return;
+        log('closed', { identity: this.identity, code });
+        if (this.tone)
+            this.tone.stop();
+        for (const sink of this.sinks)
+            sink.stop();
+        this.publisher.close();
+        this.subscriber.close();
+        const gone = this.info();
+        gone.state = ParticipantInfo_State.DISCONNECTED;
+        for (const other of sessions)
+            other.send({ case: 'update', value: { participants: [gone] } });
+    }
+}
+
+// The offer with the msid of its audio section replaced, so the far end reads the stream it receives as
+// `stream` and its track as `track`.
+function renameStream(sdp, stream, track) {
+    const sections = sdp.split(/\r\n(?=m=)/);
+    return sections.map((section) => {
+        if (!section.startsWith('m=audio'))
+            return section;
+        return section.replace(/^a=msid:\S+ \S+$/m, `a=msid:${stream} ${track}`)
+            .replace(/^(a=ssrc:\d+ msid:)\S+ \S+$/mg, `$1${stream} ${track}`);
+    }).join('\r\n');
+}
+
+// ---- HTTP and the upgrade ----------------------------------------------------------------------------
+
+const verifier = new TokenVerifier(options.apiKey, options.apiSecret);
+
+function tokenOf(request, url) {
+    const header = request.headers.authorization || '';
+    if (header.startsWith('Bearer '))
+        return { token: header.slice(7), where: 'header' };
+    const query = url.searchParams.get('access_token');
+    return query ? { token: query, where: 'query' } : { token: '', where: 'none' };
+}
+
+async function check(request) {
+    const url = new URL(request.url, 'http://127.0.0.1');
+    const { token, where } = tokenOf(request, url);
+    const query = {};
+    for (const [key, value] of url.searchParams)
+        query[key] = key === 'access_token' ? '(token)' : value;
+    const entry = { method: request.method, path: url.pathname, query, token: where,
+        upgrade: (request.headers.upgrade || '').toLowerCase() === 'websocket' };
+    if (url.pathname.startsWith('/rtc/v1'))
+        return Object.assign(entry, { status: 404 });
+    if (url.pathname !== '/rtc' && url.pathname !== '/rtc/validate')
+        return Object.assign(entry, { status: 404 });
+    try {
+        const claims = await verifier.verify(token);
+        if (!claims.video || !claims.video.roomJoin || claims.video.room !== kRoom.name || !claims.sub)
+            return Object.assign(entry, { status: 403 });
+        return Object.assign(entry, { status: 200, claims });
+    } catch (error) {
+        return Object.assign(entry, { status: 401 });
+    }
+}
+
+const server = http.createServer(async (request, response) => {
+    const result = await check(request);
+    log('http', Object.assign({}, result, { claims: undefined }));
+    response.writeHead(result.status, { 'Content-Type': 'text/plain' });
+    response.end(result.status === 200 ? 'success' : 'refused');
+});
+
+const sockets = new WebSocketServer({ noServer: true });
+server.on('upgrade', async (request, socket, head) => {
+    const result = await check(request);
+    log('http', Object.assign({}, result, { claims: undefined }));
+    if (result.status !== 200 || new URL(request.url, 'http://127.0.0.1').pathname !== '/rtc') {
+        socket.end(`HTTP/1.1 ${result.status} ${http.STATUS_CODES[result.status]}\r\nContent-Length: 0\r\n\r\n`);
+        return;
+    }
+    sockets.handleUpgrade(request, socket, head, (ws) => {
+        const session = new Session(ws, result.claims);
+        sessions.add(session);
+        log('joined', { identity: session.identity, sid: session.sid });
+        session.join();
+    });
+});
+
+readline.createInterface({ input: process.stdin }).on('line', (line) => {
+    let command;
+    try {
+        command = JSON.parse(line);
+    } catch (error) {
+        return;
+    }
+    if (command.cmd === 'leave') {
+        for (const s of sessions)
+            s.leave(command.action || 'DISCONNECT', command.reason);
+    } else if (command.cmd === 'drop') {
+        for (const s of sessions)
+            s.socket.terminate();
+    } else if (command.cmd === 'pongs') {
+        answerPings = command.answer !== false;
+    } else if (command.cmd === 'data') {
+        for (const s of sessions)
+            s.sendData(command.label, command.topic, command.payload, command.identity);
+    } else if (command.cmd === 'quit') {
+        quit(0);
+    }
+    log('done', { cmd: command.cmd });
+}).on('close', () => quit(0));
+
+function quit(code) {
+    for (const s of sessions)
+        s.socket.terminate();
+    server.close();
+    setTimeout(() => process.exit(code), 50);
+}
+
+server.listen(0, '127.0.0.1', () => log('listening', { url: `http://127.0.0.1:${server.address().port}` }));

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "node_peer.h"
+#include "org_server/livekit_token.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace quorvel::testing {
+
+using namespace Qt::StringLiterals;
+
+inline const QString kPeers = u"livekit"_s; // tests/conformance/livekit
+inline const QString kServerScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/livekit_server.js");
+inline const QString kSdkScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/rtc_node_peer.js");
+inline const QString kSamplesScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/protocol_samples.js");
+inline const QString kApiKey = u"conformance-key"_s;
+inline const QString kApiSecret = u"conformance-secret-9d2f41"_s;
+
+inline QString token(const QString& identity, const QString& secret = kApiSecret)
+{
+    return mintLiveKitToken({kApiKey, secret, identity, identity.toUpper(), u"board"_s});
+}
+
+// The scripted media server under Node, listening on 127.0.0.1.
+class ScriptedServer : public NodePeer {
+public:
+    explicit ScriptedServer(QJsonObject options = {})
+        : NodePeer(kPeers, kServerScript, {_withSecret(std::move(options))})
+    {
+    }
+
+    bool start() { return waitFor(u"listening"_s, 1, 20000); }
+    QString url() const { return events(u"listening"_s).value(0).value(u"url"_s).toString(); }
+    void command(const QString& name, QJsonObject fields = {})
+    {
+        fields.insert(u"cmd"_s, name);
+        write(fields);
+    }
+
+    // A packet from the tone participant on each of the subscriber connection's channels: "bye" on
+    // "quorvel-call-bye" (reliable) and "{}" on "quorvel-call-share" (lossy).
+    void sendFromTone()
+    {
+        command(u"data"_s, {{u"label"_s, u"_reliable"_s},
+                            {u"topic"_s, u"quorvel-call-bye"_s},
+                            {u"payload"_s, u"bye"_s},
+                            {u"identity"_s, u"tone"_s}});
+        command(u"data"_s, {{u"label"_s, u"_lossy"_s},
+                            {u"topic"_s, u"quorvel-call-share"_s},
+                            {u"payload"_s, u"{}"_s},
+                            {u"identity"_s, u"tone"_s}});
+    }
+
+    // The events of one name that pass `match`.
+    QList<QJsonObject> where(const QString& event, const std::function<bool(const QJsonObject&)>& match) const
+    {
+        QList<QJsonObject> found = events(event);
+        found.removeIf([&](const QJsonObject& e) { return !match(e); });
+        return found;
+    }
+    QList<QJsonObject> signalling(const QString& event, const QString& messageCase) const
+    {
+        return where(event,
+                     [&](const QJsonObject& e) { return e.value(u"case"_s).toString() == messageCase; });
+    }
+    // Whether a trickle message went that way for that connection ("PUBLISHER" is the default).
+    bool trickled(const QString& event, const QString& target) const
+    {
+        for (const QJsonObject& e : signalling(event, u"trickle"_s)) {
+            const QString t = e.value(u"message"_s)[u"trickle"_s][u"target"_s].toString(u"PUBLISHER"_s);
+            if (t == target)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static QString _withSecret(QJsonObject options)
+    {
+        options.insert(u"apiKey"_s, kApiKey);
+        options.insert(u"apiSecret"_s, kApiSecret);
+        return QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    }
+};
+
+} // namespace quorvel::testing
