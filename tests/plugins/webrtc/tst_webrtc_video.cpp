@@ -1,0 +1,212 @@
+#include "gst_web_rtc.h"
+#include "task_wait.h"
+
+#include <QCryptographicHash>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSet>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+// What arrives in a video sink: how many frames, the last one's size, and the pictures seen (as their
+// mean brightness and a digest of their brightness plane).
+struct FrameLog {
+    QVideoSink sink;
+    int frames = 0;
+    QSize size;
+    double meanLuma = -1;
+    QSet<QByteArray> pictures;
+
+    FrameLog()
+    {
+        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame& shown) {
+            QVideoFrame frame = shown;
+            ++frames;
+            size = frame.size();
+            if (!frame.map(QVideoFrame::ReadOnly))
+                return;
+            const int stride = frame.bytesPerLine(0);
+            const uchar* luma = frame.bits(0);
+            qint64 sum = 0;
+            QByteArray plane;
+            for (int row = 0; row < size.height(); ++row) {
+                const auto* line = reinterpret_cast<const char*>(luma + qsizetype(row) * stride);
+                plane.append(line, size.width());
+                for (int x = 0; x < size.width(); ++x)
+                    sum += uchar(line[x]);
+            }
+            frame.unmap();
+            meanLuma = double(sum) / std::max(1, size.width() * size.height());
+            pictures.insert(QCryptographicHash::hash(plane, QCryptographicHash::Sha1));
+        });
+    }
+};
+
+// One engine sending a video stream to another over 127.0.0.1.
+struct VideoCall {
+    std::shared_ptr<GstWebRtc> sender = std::make_shared<GstWebRtc>();
+    std::shared_ptr<GstWebRtc> receiver = std::make_shared<GstWebRtc>();
+    std::shared_ptr<RtcPeerConnection> out;
+    std::shared_ptr<RtcPeerConnection> in;
+    std::shared_ptr<MediaStream> stream;
+    std::shared_ptr<VideoStreamTrack> received;
+
+    // Sends `stream`'s video; true once the far end has its track.
+    bool start(std::shared_ptr<MediaStream> sent)
+    {
+        stream = std::move(sent);
+        RtcConfiguration configuration;
+        configuration.localAddresses = {u"127.0.0.1"_s};
+        out = testing::waitTask(sender->createPeerConnection(configuration));
+        in = testing::waitTask(receiver->createPeerConnection(configuration));
+        out->addTrack(stream->tracks().first(), stream);
+        QObject::connect(in.get(), &RtcPeerConnection::trackAdded, in.get(),
+                         [this](std::shared_ptr<MediaStreamTrack> track) {
+                             received = std::dynamic_pointer_cast<VideoStreamTrack>(track);
+                         });
+        for (auto [from, to] : {std::pair{out, in}, std::pair{in, out}}) {
+            std::shared_ptr<RtcPeerConnection> target = to;
+            QObject::connect(from.get(), &RtcPeerConnection::iceCandidate, target.get(),
+                             [target](const RtcIceCandidate& candidate) { target->addCandidate(candidate); });
+        }
+        const RtcSessionDescription offer = testing::waitTask(out->createOffer({}));
+        testing::waitTask(out->setLocalDescription(offer));
+        testing::waitTask(in->setRemoteDescription(offer));
+        const RtcSessionDescription answer = testing::waitTask(in->createAnswer({}));
+        testing::waitTask(in->setLocalDescription(answer));
+        testing::waitTask(out->setRemoteDescription(answer));
+        return QTest::qWaitFor([this] { return received != nullptr; }, 30000);
+    }
+
+    ~VideoCall()
+    {
+        if (received)
+            received->setVideoSink(nullptr);
+        if (out)
+            out->close();
+        if (in)
+            in->close();
+        if (stream)
+            stream->dispose();
+    }
+};
+
+} // namespace
+
+class TstWebRtcVideo : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void testPictureArrivesMovingAndEndsWithItsTrack()
+    {
+        VideoCall call;
+        QVERIFY(
+            call.start(testing::waitTask(call.sender->createSyntheticVideo({{}, 640, 480, 30, 1000000}))));
+        QCOMPARE(call.received->kind(), u"video"_s);
+        FrameLog far;
+        call.received->setVideoSink(&far.sink);
+        // The sender's own preview shows what it captures.
+        FrameLog preview;
+        auto sent = std::dynamic_pointer_cast<VideoStreamTrack>(call.stream->tracks().first());
+        QVERIFY(sent);
+        sent->setVideoSink(&preview.sink);
+
+        QTRY_VERIFY_WITH_TIMEOUT(far.frames >= 15, 20000);
+        QCOMPARE(far.size, QSize(640, 480));
+        QTRY_VERIFY(preview.frames >= 5);
+        QCOMPARE(preview.size, QSize(640, 480));
+        // Moving colour bars: the pictures differ, and they are not black.
+        QVERIFY2(far.pictures.size() >= 5, qPrintable(QString::number(far.pictures.size())));
+        QVERIFY2(far.meanLuma > 60, qPrintable(QString::number(far.meanLuma)));
+
+        // Disabled, the camera sends black.
+        sent->setEnabled(false);
+        QTRY_VERIFY_WITH_TIMEOUT(far.meanLuma >= 0 && far.meanLuma < 24, 5000);
+        sent->setEnabled(true);
+        QTRY_VERIFY_WITH_TIMEOUT(far.meanLuma > 60, 5000);
+
+        // Stopped, nothing more arrives (frames under way land within the first second).
+        sent->stop();
+        QTest::qWait(1500);
+        const int seen = far.frames;
+        QTest::qWait(1500);
+        QCOMPARE(far.frames, seen);
+    }
+
+    void testScreenArrivesWithinTheAskedSize_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("scaled");
+        QTest::newRow("room defaults") << 1920 << 1080 << false;
+        QTest::newRow("smaller than the screen") << 640 << 360 << true;
+    }
+
+    void testScreenArrivesWithinTheAskedSize()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, scaled);
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != "xcb"_L1)
+            QSKIP("Needs an X server (scripts/test provides one)");
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size() *
+                             QGuiApplication::primaryScreen()->devicePixelRatio();
+        const QSize expected = scaled ? screen.scaled(width, height, Qt::KeepAspectRatio) : screen;
+        QVERIFY(!scaled || expected.width() < screen.width());
+
+        VideoCall call;
+        QVERIFY(call.start(testing::waitTask(
+            call.sender->getDisplayMedia(u"screen:0"_s, {{}, width, height, 15, 2500000}))));
+        FrameLog far;
+        call.received->setVideoSink(&far.sink);
+        QTRY_VERIFY_WITH_TIMEOUT(far.frames >= 5, 20000);
+        QCOMPARE(far.size, QSize(expected.width() & ~1, expected.height() & ~1));
+    }
+
+    void testUnknownSourcesFailCleanly_data()
+    {
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("camera path") << u"/dev/quorvel-no-such-camera"_s << QString();
+        QTest::newRow("kind of source") << QString() << u"tab:1"_s;
+        QTest::newRow("screen number") << QString() << u"screen:one"_s;
+        QTest::newRow("no such screen") << QString() << u"screen:7"_s;
+        QTest::newRow("no window") << QString() << u"window:0"_s;
+    }
+
+    void testUnknownSourcesFailCleanly()
+    {
+        QFETCH(QString, camera);
+        QFETCH(QString, screen);
+        GstWebRtc engine;
+        const auto open = [&] {
+            if (!camera.isEmpty())
+                return engine.getUserVideo({camera, 640, 480, 30, 1000000});
+            return engine.getDisplayMedia(screen, {});
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, testing::waitTask(open()));
+        // The engine carries on: a capture after the failed one works.
+        const std::shared_ptr<MediaStream> stream =
+            testing::waitTask(engine.createSyntheticVideo({{}, 320, 240, 15, 300000}));
+        QCOMPARE(stream->tracks().size(), 1);
+        stream->dispose();
+        // Cameras are listed by path; the generated picture is never among them.
+        const QList<MediaDeviceInfo> devices = testing::waitTask(engine.enumerateDevices());
+        for (const MediaDeviceInfo& device : devices) {
+            if (device.kind == "videoinput"_L1)
+                QVERIFY2(device.deviceId.startsWith("/dev/"_L1), qPrintable(device.deviceId));
+        }
+    }
+};
+
+} // namespace quorvel
+
+QTEST_MAIN(quorvel::TstWebRtcVideo)
+#include "tst_webrtc_video.moc"
