@@ -122,10 +122,16 @@ std::shared_ptr<MediaStream> GstWebRtc::_captureVideo(QList<GstElement*> chain, 
     g_object_set(queue, "leaky", 2 /* downstream */, "max-size-buffers", 3u, "max-size-bytes", 0u,
                  "max-size-time", guint64(0), nullptr);
     GstElement* encoder = makeElement("vp8enc");
+    // Real-time settings: constant rate with a one-second buffer, frames dropped rather than the cap
+    // overrun when the picture is too busy for it (without that, moving bars at 150 kbit/s came out at
+    // 660 kbit/s), and streams that recover from a lost packet.
     g_object_set(encoder, "deadline", gint64(1) /* realtime */, "target-bitrate",
                  std::max(50000, constraints.maxBitrate), "cpu-used", 8, "lag-in-frames", 0, "threads", 2,
-                 "keyframe-max-dist", rate * 5, nullptr);
+                 "keyframe-max-dist", rate * 5, "dropframe-threshold", 30, "buffer-size", 1000,
+                 "buffer-initial-size", 500, "buffer-optimal-size", 600, "undershoot", 100, "overshoot", 15,
+                 nullptr);
     gst_util_set_object_arg(G_OBJECT(encoder), "end-usage", "cbr");
+    gst_util_set_object_arg(G_OBJECT(encoder), "error-resilient", "default");
     GstElement* encodedTee = makeElement("tee");
     g_object_set(encodedTee, "allow-not-linked", TRUE, nullptr);
     chain << makeElement("videoconvert") << makeElement("videoscale") << makeElement("videorate")

@@ -81,21 +81,31 @@ GstFlowReturn onFrame(GstAppSink* sink, gpointer data)
 
 // Paints each frame black while the track is disabled: the far end keeps receiving a picture, as a
 // browser's disabled camera does, and its decoder keeps its state.
-GstPadProbeReturn blackWhileDisabled(GstPad*, GstPadProbeInfo* info, gpointer data)
+GstPadProbeReturn blackWhileDisabled(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     const std::shared_ptr<VideoFrameRelay>& relay = *static_cast<std::shared_ptr<VideoFrameRelay>*>(data);
     if (relay->enabled)
         return GST_PAD_PROBE_OK;
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstVideoInfo videoInfo;
+    const bool known = caps && gst_video_info_from_caps(&videoInfo, caps);
+    if (caps)
+        gst_caps_unref(caps);
+    if (!known)
+        return GST_PAD_PROBE_OK;
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
-    GstMapInfo map;
-    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
-        // I420: the first two thirds are luma (black is 16), the rest chroma (neutral is 128).
-        const size_t luma = map.size * 2 / 3;
-        std::memset(map.data, 16, luma);
-        std::memset(map.data + luma, 128, map.size - luma);
-        gst_buffer_unmap(buffer, &map);
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &videoInfo, buffer, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    // I420: black luma is 16, neutral chroma 128.
+    for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(&frame); ++plane) {
+        auto* data = static_cast<uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
+        const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, plane);
+        std::memset(data, plane == 0 ? 16 : 128, size_t(stride) * size_t(rows));
     }
+    gst_video_frame_unmap(&frame);
     return GST_PAD_PROBE_OK;
 }
 

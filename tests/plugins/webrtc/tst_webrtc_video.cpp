@@ -2,6 +2,7 @@
 #include "task_wait.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSet>
@@ -58,8 +59,9 @@ struct VideoCall {
     std::shared_ptr<MediaStream> stream;
     std::shared_ptr<VideoStreamTrack> received;
 
-    // Sends `stream`'s video; true once the far end has its track.
-    bool start(std::shared_ptr<MediaStream> sent)
+    // Sends `stream`'s video; true once the far end has its track. The sender offers, or the receiver
+    // asks for video in its offer.
+    bool start(std::shared_ptr<MediaStream> sent, bool receiverOffers = false)
     {
         stream = std::move(sent);
         RtcConfiguration configuration;
@@ -76,12 +78,15 @@ struct VideoCall {
             QObject::connect(from.get(), &RtcPeerConnection::iceCandidate, target.get(),
                              [target](const RtcIceCandidate& candidate) { target->addCandidate(candidate); });
         }
-        const RtcSessionDescription offer = testing::waitTask(out->createOffer({}));
-        testing::waitTask(out->setLocalDescription(offer));
-        testing::waitTask(in->setRemoteDescription(offer));
-        const RtcSessionDescription answer = testing::waitTask(in->createAnswer({}));
-        testing::waitTask(in->setLocalDescription(answer));
-        testing::waitTask(out->setRemoteDescription(answer));
+        const std::shared_ptr<RtcPeerConnection> offerer = receiverOffers ? in : out;
+        const std::shared_ptr<RtcPeerConnection> answerer = receiverOffers ? out : in;
+        const RtcSessionDescription offer =
+            testing::waitTask(offerer->createOffer({{u"offerToReceiveVideo"_s, receiverOffers}}));
+        testing::waitTask(offerer->setLocalDescription(offer));
+        testing::waitTask(answerer->setRemoteDescription(offer));
+        const RtcSessionDescription answer = testing::waitTask(answerer->createAnswer({}));
+        testing::waitTask(answerer->setLocalDescription(answer));
+        testing::waitTask(offerer->setRemoteDescription(answer));
         return QTest::qWaitFor([this] { return received != nullptr; }, 30000);
     }
 
@@ -98,6 +103,17 @@ struct VideoCall {
     }
 };
 
+// Bytes the connection has sent as RTP so far.
+qint64 sentBytes(RtcPeerConnection& connection)
+{
+    qint64 bytes = 0;
+    for (const RtcStatsReport& report : testing::waitTask(connection.getStats())) {
+        if (report.type == "outbound-rtp"_L1)
+            bytes += report.values.value(u"bytes-sent"_s).toLongLong();
+    }
+    return bytes;
+}
+
 } // namespace
 
 class TstWebRtcVideo : public QObject {
@@ -107,8 +123,9 @@ private Q_SLOTS:
     void testPictureArrivesMovingAndEndsWithItsTrack()
     {
         VideoCall call;
-        QVERIFY(
-            call.start(testing::waitTask(call.sender->createSyntheticVideo({{}, 640, 480, 30, 1000000}))));
+        // A cap below the encoder's own default, so that it shows only when it is applied.
+        constexpr int kCap = 150000;
+        QVERIFY(call.start(testing::waitTask(call.sender->createSyntheticVideo({{}, 640, 480, 30, kCap}))));
         QCOMPARE(call.received->kind(), u"video"_s);
         FrameLog far;
         call.received->setVideoSink(&far.sink);
@@ -125,6 +142,15 @@ private Q_SLOTS:
         // Moving colour bars: the pictures differ, and they are not black.
         QVERIFY2(far.pictures.size() >= 5, qPrintable(QString::number(far.pictures.size())));
         QVERIFY2(far.meanLuma > 60, qPrintable(QString::number(far.meanLuma)));
+
+        // The encoder keeps to the cap (packet headers and the rate control's swing allowed for).
+        const qint64 before = sentBytes(*call.out);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(3000);
+        const double bitsPerSecond = double(sentBytes(*call.out) - before) * 8000.0 / double(clock.elapsed());
+        QVERIFY2(bitsPerSecond > 0.2 * kCap && bitsPerSecond < 1.3 * kCap,
+                 qPrintable(QString::number(bitsPerSecond)));
 
         // Disabled, the camera sends black.
         sent->setEnabled(false);
@@ -145,8 +171,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
         QTest::addColumn<bool>("scaled");
-        QTest::newRow("room defaults") << 1920 << 1080 << false;
-        QTest::newRow("smaller than the screen") << 640 << 360 << true;
+        QTest::addColumn<bool>("receiverOffers");
+        QTest::newRow("room defaults") << 1920 << 1080 << false << false;
+        QTest::newRow("smaller than the screen, viewer offers") << 640 << 360 << true << true;
     }
 
     void testScreenArrivesWithinTheAskedSize()
@@ -154,6 +181,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(bool, scaled);
+        QFETCH(bool, receiverOffers);
         if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != "xcb"_L1)
             QSKIP("Needs an X server (scripts/test provides one)");
         const QSize screen = QGuiApplication::primaryScreen()->geometry().size() *
@@ -162,8 +190,9 @@ private Q_SLOTS:
         QVERIFY(!scaled || expected.width() < screen.width());
 
         VideoCall call;
-        QVERIFY(call.start(testing::waitTask(
-            call.sender->getDisplayMedia(u"screen:0"_s, {{}, width, height, 15, 2500000}))));
+        QVERIFY(call.start(
+            testing::waitTask(call.sender->getDisplayMedia(u"screen:0"_s, {{}, width, height, 15, 2500000})),
+            receiverOffers));
         FrameLog far;
         call.received->setVideoSink(&far.sink);
         QTRY_VERIFY_WITH_TIMEOUT(far.frames >= 5, 20000);
