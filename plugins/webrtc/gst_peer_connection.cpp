@@ -390,7 +390,47 @@ QCoro::Task<RtcSessionDescription> GstPeerConnection::createOffer(QVariantMap op
         _addReceiveOnly(kOpusRtpCaps);
     if (options.value(u"offerToReceiveVideo"_s).toBool() && _sentVideo == 0)
         _addReceiveOnly(kVp8RtpCaps);
+    _keepRemoteCodecs();
     co_return _describe("create-offer");
+}
+
+void GstPeerConnection::_keepRemoteCodecs()
+{
+    if (_closed)
+        return;
+    // A line that the far end offered and we only receive on has no codecs of ours; offering again,
+    // webrtcbin needs them, so it gets those the far end gave for it.
+    GstWebRTCSessionDescription* remote = nullptr;
+    g_object_get(_webrtc, "remote-description", &remote, nullptr);
+    if (!remote)
+        return;
+    GArray* transceivers = nullptr;
+    g_signal_emit_by_name(_webrtc, "get-transceivers", &transceivers);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+        GstWebRTCRTPTransceiver* transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver*, i);
+        GstCaps* preferences = nullptr;
+        guint mline = G_MAXUINT;
+        g_object_get(transceiver, "codec-preferences", &preferences, "mlineindex", &mline, nullptr);
+        if (preferences) {
+            gst_caps_unref(preferences);
+            continue;
+        }
+        if (mline >= gst_sdp_message_medias_len(remote->sdp))
+            continue;
+        const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, mline);
+        if (gst_sdp_media_formats_len(media) == 0)
+            continue;
+        const int payload = QByteArray(gst_sdp_media_get_format(media, 0)).toInt();
+        if (GstCaps* caps = gst_sdp_media_get_caps_from_media(media, payload)) {
+            GstStructure* structure = gst_caps_get_structure(caps, 0);
+            gst_structure_set_name(structure, "application/x-rtp");
+            g_object_set(transceiver, "codec-preferences", caps, nullptr);
+            gst_caps_unref(caps);
+        }
+    }
+    if (transceivers)
+        g_array_unref(transceivers);
+    gst_webrtc_session_description_free(remote);
 }
 
 void GstPeerConnection::_addReceiveOnly(const char* rtpCaps)

@@ -72,6 +72,8 @@ private:
     // Links an encoded track's tee through `payloader` to a new sending line of webrtcbin.
     void _linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps);
     void _addReceiveOnly(const char* rtpCaps);
+    // Gives lines created by the far end's offer the codecs it offered, so that we can offer again.
+    void _keepRemoteCodecs();
 
     static void _onIceCandidate(GstElement*, unsigned mline, char* candidate, void* self);
     static void _onPadAdded(GstElement*, GstPad* pad, void* self);

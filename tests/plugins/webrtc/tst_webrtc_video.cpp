@@ -59,35 +59,49 @@ struct VideoCall {
     std::shared_ptr<MediaStream> stream;
     std::shared_ptr<VideoStreamTrack> received;
 
-    // Sends `stream`'s video; true once the far end has its track. The sender offers, or the receiver
-    // asks for video in its offer.
-    bool start(std::shared_ptr<MediaStream> sent, bool receiverOffers = false)
+    // Streams disposed at the end besides `stream`.
+    QList<std::shared_ptr<MediaStream>> more;
+
+    // The two connections, each one's candidates handed to the other.
+    void connectPair()
     {
-        stream = std::move(sent);
         RtcConfiguration configuration;
         configuration.localAddresses = {u"127.0.0.1"_s};
         out = testing::waitTask(sender->createPeerConnection(configuration));
         in = testing::waitTask(receiver->createPeerConnection(configuration));
-        out->addTrack(stream->tracks().first(), stream);
-        QObject::connect(in.get(), &RtcPeerConnection::trackAdded, in.get(),
-                         [this](std::shared_ptr<MediaStreamTrack> track) {
-                             received = std::dynamic_pointer_cast<VideoStreamTrack>(track);
-                         });
         for (auto [from, to] : {std::pair{out, in}, std::pair{in, out}}) {
             std::shared_ptr<RtcPeerConnection> target = to;
             QObject::connect(from.get(), &RtcPeerConnection::iceCandidate, target.get(),
                              [target](const RtcIceCandidate& candidate) { target->addCandidate(candidate); });
         }
-        const std::shared_ptr<RtcPeerConnection> offerer = receiverOffers ? in : out;
-        const std::shared_ptr<RtcPeerConnection> answerer = receiverOffers ? out : in;
-        const RtcSessionDescription offer =
-            testing::waitTask(offerer->createOffer({{u"offerToReceiveVideo"_s, receiverOffers}}));
-        testing::waitTask(offerer->setLocalDescription(offer));
-        testing::waitTask(answerer->setRemoteDescription(offer));
-        const RtcSessionDescription answer = testing::waitTask(answerer->createAnswer({}));
-        testing::waitTask(answerer->setLocalDescription(answer));
-        testing::waitTask(offerer->setRemoteDescription(answer));
+    }
+
+    // Sends `stream`'s video; true once the far end has its track. The sender offers, or the receiver
+    // asks for video in its offer.
+    bool start(std::shared_ptr<MediaStream> sent, bool receiverOffers = false)
+    {
+        stream = std::move(sent);
+        connectPair();
+        out->addTrack(stream->tracks().first(), stream);
+        QObject::connect(in.get(), &RtcPeerConnection::trackAdded, in.get(),
+                         [this](std::shared_ptr<MediaStreamTrack> track) {
+                             received = std::dynamic_pointer_cast<VideoStreamTrack>(track);
+                         });
+        if (receiverOffers)
+            negotiate(*in, *out, {{u"offerToReceiveVideo"_s, true}});
+        else
+            negotiate(*out, *in, {});
         return QTest::qWaitFor([this] { return received != nullptr; }, 30000);
+    }
+
+    static void negotiate(RtcPeerConnection& offerer, RtcPeerConnection& answerer, const QVariantMap& options)
+    {
+        const RtcSessionDescription offer = testing::waitTask(offerer.createOffer(options));
+        testing::waitTask(offerer.setLocalDescription(offer));
+        testing::waitTask(answerer.setRemoteDescription(offer));
+        const RtcSessionDescription answer = testing::waitTask(answerer.createAnswer({}));
+        testing::waitTask(answerer.setLocalDescription(answer));
+        testing::waitTask(offerer.setRemoteDescription(answer));
     }
 
     ~VideoCall()
@@ -100,8 +114,20 @@ struct VideoCall {
             in->close();
         if (stream)
             stream->dispose();
+        for (const std::shared_ptr<MediaStream>& other : std::as_const(more))
+            other->dispose();
     }
 };
+
+// Collects the tracks a connection receives.
+QList<std::shared_ptr<MediaStreamTrack>>* collectTracks(RtcPeerConnection& connection)
+{
+    auto* tracks = new QList<std::shared_ptr<MediaStreamTrack>>();
+    QObject::connect(&connection, &RtcPeerConnection::trackAdded, &connection,
+                     [tracks](std::shared_ptr<MediaStreamTrack> track) { tracks->append(track); });
+    QObject::connect(&connection, &QObject::destroyed, [tracks] { delete tracks; });
+    return tracks;
+}
 
 // Bytes the connection has sent as RTP so far.
 qint64 sentBytes(RtcPeerConnection& connection)
@@ -164,6 +190,57 @@ private Q_SLOTS:
         const int seen = far.frames;
         QTest::qWait(1500);
         QCOMPARE(far.frames, seen);
+    }
+
+    void testCamerasJoinARunningVoiceCallBothWays()
+    {
+        VideoCall call;
+        call.connectPair();
+        const AudioCaptureConstraints processingOff{false, false, false, false, {}};
+        const SyntheticAudio tone{SyntheticAudio::Kind::Tone, 440.0, 0.5};
+        call.stream = testing::waitTask(call.sender->createSyntheticStream(tone, processingOff));
+        call.more << testing::waitTask(call.receiver->createSyntheticStream(tone, processingOff));
+        call.out->addTrack(call.stream->tracks().first(), call.stream);
+        call.in->addTrack(call.more.first()->tracks().first(), call.more.first());
+        QList<std::shared_ptr<MediaStreamTrack>>* atSender = collectTracks(*call.out);
+        QList<std::shared_ptr<MediaStreamTrack>>* atReceiver = collectTracks(*call.in);
+        VideoCall::negotiate(*call.out, *call.in, {});
+        QTRY_COMPARE_WITH_TIMEOUT(atReceiver->size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(atSender->size(), 1, 20000);
+        QCOMPARE(atReceiver->first()->kind(), u"audio"_s);
+
+        // One side turns its camera on and offers again; then the other does, and offers in turn.
+        struct Turn {
+            RtcPeerConnection* offerer;
+            RtcPeerConnection* answerer;
+            GstWebRtc* engine;
+            QList<std::shared_ptr<MediaStreamTrack>>* farTracks;
+            QSize size;
+        };
+        std::vector<std::unique_ptr<FrameLog>> logs;
+        for (const Turn& turn :
+             {Turn{call.out.get(), call.in.get(), call.sender.get(), atReceiver, {640, 480}},
+              Turn{call.in.get(), call.out.get(), call.receiver.get(), atSender, {320, 240}}}) {
+            const std::shared_ptr<MediaStream> camera = testing::waitTask(
+                turn.engine->createSyntheticVideo({{}, turn.size.width(), turn.size.height(), 30, 500000}));
+            call.more << camera;
+            turn.offerer->addTrack(camera->tracks().first(), camera);
+            VideoCall::negotiate(*turn.offerer, *turn.answerer, {});
+            QTRY_COMPARE_WITH_TIMEOUT(turn.farTracks->size(), 2, 20000);
+            auto video = std::dynamic_pointer_cast<VideoStreamTrack>(turn.farTracks->last());
+            QVERIFY(video);
+            logs.push_back(std::make_unique<FrameLog>());
+            video->setVideoSink(&logs.back()->sink);
+            QTRY_VERIFY_WITH_TIMEOUT(logs.back()->frames >= 5, 20000);
+            QCOMPARE(logs.back()->size, turn.size);
+        }
+        // The first camera still arrives after the second negotiation.
+        const int seen = logs.front()->frames;
+        QTRY_VERIFY(logs.front()->frames > seen + 5);
+        for (QList<std::shared_ptr<MediaStreamTrack>>* tracks : {atSender, atReceiver}) {
+            if (auto video = std::dynamic_pointer_cast<VideoStreamTrack>(tracks->last()))
+                video->setVideoSink(nullptr);
+        }
     }
 
     void testScreenArrivesWithinTheAskedSize_data()
