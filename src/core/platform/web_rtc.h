@@ -69,15 +69,16 @@ public:
     virtual QString deviceId() const = 0;
 };
 
-// A local or received video track. Its frames can be shown through a video sink.
+// A local or received video track; a disabled local one sends black frames. Its frames can be shown
+// through a video sink (a local one's as captured, before encoding).
 class VideoStreamTrack : public MediaStreamTrack {
     Q_OBJECT
 public:
     using MediaStreamTrack::MediaStreamTrack;
     QString kind() const override { return QStringLiteral("video"); }
-    // Frames go to `sink` on the interface thread from now on, one at a time: when the sink's thread is
+    // Frames go to `sink` on the interface thread from now on, one at a time: when the interface is
     // busy, frames in between are skipped rather than queued. A disabled or stopped track delivers
-    // none; null stops the delivery. The sink must outlive the track or be set to null first.
+    // none; null, or the sink's destruction, ends the delivery.
     virtual void setVideoSink(QVideoSink* sink) = 0;
 };
 

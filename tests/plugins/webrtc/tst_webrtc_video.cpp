@@ -169,13 +169,15 @@ private Q_SLOTS:
         QVERIFY2(far.pictures.size() >= 5, qPrintable(QString::number(far.pictures.size())));
         QVERIFY2(far.meanLuma > 60, qPrintable(QString::number(far.meanLuma)));
 
-        // The encoder keeps to the cap (packet headers and the rate control's swing allowed for).
+        // The encoder keeps to the cap. Its rate control may run a second's worth ahead within any
+        // window, and packets add headers: over four seconds that is up to about 1.3 times the cap. Left
+        // uncapped, this picture comes out at over four times.
         const qint64 before = sentBytes(*call.out);
         QElapsedTimer clock;
         clock.start();
-        QTest::qWait(3000);
+        QTest::qWait(4000);
         const double bitsPerSecond = double(sentBytes(*call.out) - before) * 8000.0 / double(clock.elapsed());
-        QVERIFY2(bitsPerSecond > 0.2 * kCap && bitsPerSecond < 1.3 * kCap,
+        QVERIFY2(bitsPerSecond > 0.2 * kCap && bitsPerSecond < 1.5 * kCap,
                  qPrintable(QString::number(bitsPerSecond)));
 
         // Disabled, the camera sends black.
