@@ -69,9 +69,10 @@ struct VideoCall {
         configuration.localAddresses = {u"127.0.0.1"_s};
         out = testing::waitTask(sender->createPeerConnection(configuration));
         in = testing::waitTask(receiver->createPeerConnection(configuration));
-        for (auto [from, to] : {std::pair{out, in}, std::pair{in, out}}) {
-            std::shared_ptr<RtcPeerConnection> target = to;
-            QObject::connect(from.get(), &RtcPeerConnection::iceCandidate, target.get(),
+        // By plain pointer: each connection holding the other would keep both alive for good.
+        for (auto [from, to] : {std::pair{out.get(), in.get()}, std::pair{in.get(), out.get()}}) {
+            RtcPeerConnection* target = to;
+            QObject::connect(from, &RtcPeerConnection::iceCandidate, target,
                              [target](const RtcIceCandidate& candidate) { target->addCandidate(candidate); });
         }
     }
