@@ -1,5 +1,6 @@
 #include "gst_peer_connection.h"
 
+#include "gst_video_track.h"
 #include "gst_web_rtc.h"
 #include "ice_servers.h"
 
@@ -120,6 +121,30 @@ QString remoteMsid(GstElement* webrtc, GstPad* pad)
     }
     gst_webrtc_session_description_free(remote);
     return msid;
+}
+
+// Whether the received stream behind `pad` carries video: its line's kind, else its caps. Asks
+// nothing upstream, which runs on webrtcbin's streaming thread.
+bool isVideo(GstPad* pad)
+{
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        GstWebRTCKind kind = GST_WEBRTC_KIND_UNKNOWN;
+        g_object_get(transceiver, "kind", &kind, nullptr);
+        gst_object_unref(transceiver);
+        if (kind != GST_WEBRTC_KIND_UNKNOWN)
+            return kind == GST_WEBRTC_KIND_VIDEO;
+    }
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    bool video = false;
+    if (caps && !gst_caps_is_empty(caps)) {
+        const char* media = gst_structure_get_string(gst_caps_get_structure(caps, 0), "media");
+        video = media && qstrcmp(media, "video") == 0;
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    return video;
 }
 
 } // namespace
@@ -277,20 +302,37 @@ void GstPeerConnection::close()
 
 void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream>)
 {
+    if (auto* video = dynamic_cast<GstLocalVideoTrack*>(track.get())) {
+        if (_closed || video->stopped() || !_engine)
+            throw std::runtime_error("the track cannot be sent");
+        GstElement* payloader = makeElement("rtpvp8pay");
+        // Two-byte picture ids, which receivers use to tell lost frames from late ones.
+        g_object_set(payloader, "picture-id-mode", 2, nullptr);
+        _linkSender(video->tee(), payloader, kVp8RtpCaps);
+        _sentTracks << track;
+        ++_sentVideo;
+        return;
+    }
     auto* local = dynamic_cast<GstLocalTrack*>(track.get());
     if (_closed || !local || local->stopped() || !_engine)
         throw std::runtime_error("the track cannot be sent");
+    _linkSender(local->tee(), makeElement("rtpopuspay"), kOpusRtpCaps);
+    _localLevels << local->levelName();
+    _sentTracks << track;
+}
+
+void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps)
+{
     // The stream's SSRC is fixed here and announced in the description ("a=ssrc"): a receiver that
     // bundles several lines on one transport tells their packets apart by it.
     const guint ssrc = QRandomGenerator::global()->bounded(1u, 0xFFFFFFF0u);
-    const QByteArray caps = QByteArray(kOpusRtpCaps) + ",ssrc=(uint)" + QByteArray::number(ssrc);
+    const QByteArray caps = QByteArray(rtpCaps) + ",ssrc=(uint)" + QByteArray::number(ssrc);
     GstElement* queue = makeElement("queue");
-    GstElement* payloader = makeElement("rtpopuspay");
     g_object_set(payloader, "ssrc", ssrc, nullptr);
     GstElement* filter = makeCapsFilter(caps.constData());
     for (GstElement* element : {queue, payloader, filter})
         gst_bin_add(GST_BIN(_pipeline), element);
-    if (!gst_element_link_many(local->tee(), queue, payloader, filter, nullptr) ||
+    if (!gst_element_link_many(tee, queue, payloader, filter, nullptr) ||
         !gst_element_link_pads(filter, "src", _webrtc, "sink_%u"))
         throw std::runtime_error("the track cannot be linked to the connection");
     GstPad* filterSrc = gst_element_get_static_pad(filter, "src");
@@ -309,8 +351,6 @@ void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::s
     for (GstElement* element : {queue, payloader, filter})
         gst_element_sync_state_with_parent(element);
     _elements << queue << payloader << filter;
-    _localLevels << local->levelName();
-    _sentTracks << track;
 }
 
 RtcSessionDescription GstPeerConnection::_describe(const char* signal)
@@ -345,17 +385,65 @@ RtcSessionDescription GstPeerConnection::_describe(const char* signal)
 
 QCoro::Task<RtcSessionDescription> GstPeerConnection::createOffer(QVariantMap options)
 {
-    // Asked to receive audio without sending any: a receive-only audio line.
-    if (options.value(u"offerToReceiveAudio"_s).toBool() && _sentTracks.isEmpty() && !_closed) {
-        GstCaps* caps = gst_caps_from_string(kOpusRtpCaps);
-        GstWebRTCRTPTransceiver* transceiver = nullptr;
-        g_signal_emit_by_name(_webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
-                              &transceiver);
-        gst_caps_unref(caps);
-        if (transceiver)
-            gst_object_unref(transceiver);
-    }
+    // Asked to receive audio or video without sending any: a receive-only line of that kind.
+    if (options.value(u"offerToReceiveAudio"_s).toBool() && _sentTracks.size() == _sentVideo)
+        _addReceiveOnly(kOpusRtpCaps);
+    if (options.value(u"offerToReceiveVideo"_s).toBool() && _sentVideo == 0)
+        _addReceiveOnly(kVp8RtpCaps);
+    _keepRemoteCodecs();
     co_return _describe("create-offer");
+}
+
+void GstPeerConnection::_keepRemoteCodecs()
+{
+    if (_closed)
+        return;
+    // A line that the far end offered and we only receive on has no codecs of ours; offering again,
+    // webrtcbin needs them, so it gets those the far end gave for it.
+    GstWebRTCSessionDescription* remote = nullptr;
+    g_object_get(_webrtc, "remote-description", &remote, nullptr);
+    if (!remote)
+        return;
+    GArray* transceivers = nullptr;
+    g_signal_emit_by_name(_webrtc, "get-transceivers", &transceivers);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+        GstWebRTCRTPTransceiver* transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver*, i);
+        GstCaps* preferences = nullptr;
+        guint mline = G_MAXUINT;
+        g_object_get(transceiver, "codec-preferences", &preferences, "mlineindex", &mline, nullptr);
+        if (preferences) {
+            gst_caps_unref(preferences);
+            continue;
+        }
+        if (mline >= gst_sdp_message_medias_len(remote->sdp))
+            continue;
+        const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, mline);
+        if (gst_sdp_media_formats_len(media) == 0)
+            continue;
+        const int payload = QByteArray(gst_sdp_media_get_format(media, 0)).toInt();
+        if (GstCaps* caps = gst_sdp_media_get_caps_from_media(media, payload)) {
+            GstStructure* structure = gst_caps_get_structure(caps, 0);
+            gst_structure_set_name(structure, "application/x-rtp");
+            g_object_set(transceiver, "codec-preferences", caps, nullptr);
+            gst_caps_unref(caps);
+        }
+    }
+    if (transceivers)
+        g_array_unref(transceivers);
+    gst_webrtc_session_description_free(remote);
+}
+
+void GstPeerConnection::_addReceiveOnly(const char* rtpCaps)
+{
+    if (_closed)
+        return;
+    GstCaps* caps = gst_caps_from_string(rtpCaps);
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_signal_emit_by_name(_webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
+                          &transceiver);
+    gst_caps_unref(caps);
+    if (transceiver)
+        gst_object_unref(transceiver);
 }
 
 QCoro::Task<RtcSessionDescription> GstPeerConnection::createAnswer(QVariantMap)
@@ -510,6 +598,21 @@ void GstPeerConnection::_checkStall()
         _setState(RtcPeerConnectionState::Failed);
 }
 
+void GstPeerConnection::_linkReceiver(GstPad* pad, const QList<GstElement*>& chain, GstElement* into)
+{
+    for (GstElement* element : chain)
+        gst_bin_add(GST_BIN(_pipeline), element);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
+        gst_element_link(chain[i], chain[i + 1]);
+    if (into)
+        gst_element_link(chain.last(), into);
+    for (GstElement* element : chain)
+        gst_element_sync_state_with_parent(element);
+    GstPad* sink = gst_element_get_static_pad(chain.first(), "sink");
+    gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
 void GstPeerConnection::_addRemoteAudio(GstPad* pad)
 {
     // Runs on webrtcbin's streaming thread: the pad must be linked before its first packet, or the
@@ -528,16 +631,7 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
                                    filter,
                                    level,
                                    volume};
-    for (GstElement* element : chain)
-        gst_bin_add(GST_BIN(_pipeline), element);
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-        gst_element_link(chain[i], chain[i + 1]);
-    gst_element_link(volume, _mixer);
-    for (GstElement* element : chain)
-        gst_element_sync_state_with_parent(element);
-    GstPad* sink = gst_element_get_static_pad(chain.first(), "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
+    _linkReceiver(pad, chain, _mixer);
 
     // A media server names the stream and track of each line it sends ("a=msid:<stream> <track>");
     // without that, every received track belongs to the connection's one stream.
@@ -557,19 +651,53 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
             }
             _elements << chain;
             _remoteLevels << levelName;
-            std::shared_ptr<MediaStream> stream;
-            if (!msid.isEmpty()) {
-                stream = std::make_shared<GstMediaStream>(msid.first(),
-                                                          QList<std::shared_ptr<MediaStreamTrack>>{track});
-            } else {
-                if (!_remoteStream)
-                    _remoteStream =
-                        std::make_shared<GstMediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces),
+            _announceRemote(track, msid);
+        },
+        Qt::QueuedConnection);
+}
+
+void GstPeerConnection::_announceRemote(const std::shared_ptr<MediaStreamTrack>& track,
+                                        const QStringList& msid)
+{
+    std::shared_ptr<MediaStream> stream;
+    if (!msid.isEmpty()) {
+        stream =
+            std::make_shared<GstMediaStream>(msid.first(), QList<std::shared_ptr<MediaStreamTrack>>{track});
+    } else if (!_remoteStream) {
+        _remoteStream = std::make_shared<GstMediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces),
                                                          QList<std::shared_ptr<MediaStreamTrack>>{track});
-                stream = _remoteStream;
+        stream = _remoteStream;
+    } else {
+        _remoteStream->append(track);
+        stream = _remoteStream;
+    }
+    const QList<std::shared_ptr<MediaStream>> streams{stream};
+    Q_EMIT trackAdded(track, streams);
+}
+
+void GstPeerConnection::_addRemoteVideo(GstPad* pad)
+{
+    // As for audio: linked here on the streaming thread, announced on ours.
+    GstElement* depay = makeElement("rtpvp8depay");
+    // After a loss the far end is asked for a new key frame, and nothing is shown until it comes.
+    g_object_set(depay, "request-keyframe", TRUE, "wait-for-keyframe", TRUE, nullptr);
+    auto relay = std::make_shared<VideoFrameRelay>();
+    const QList<GstElement*> chain{makeElement("queue"), depay, makeElement("vp8dec"),
+                                   makeElement("videoconvert"), makeFrameSink(relay)};
+    _linkReceiver(pad, chain, nullptr);
+
+    const QStringList msid = remoteMsid(_webrtc, pad).split(u' ', Qt::SkipEmptyParts);
+    QMetaObject::invokeMethod(
+        this,
+        [this, chain, relay, msid] {
+            if (_closed) {
+                removeFromPipeline(_pipeline, chain);
+                return;
             }
-            const QList<std::shared_ptr<MediaStream>> streams{stream};
-            Q_EMIT trackAdded(track, streams);
+            const QString trackId =
+                msid.size() > 1 ? msid.at(1) : QUuid::createUuid().toString(QUuid::WithoutBraces);
+            _elements << chain;
+            _announceRemote(std::make_shared<GstRemoteVideoTrack>(trackId, relay), msid);
         },
         Qt::QueuedConnection);
 }
@@ -593,10 +721,14 @@ void GstPeerConnection::_onPadAdded(GstElement*, GstPad* pad, void* self)
 {
     if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
         return;
+    auto* connection = static_cast<GstPeerConnection*>(self);
     try {
-        static_cast<GstPeerConnection*>(self)->_addRemoteAudio(pad);
+        if (isVideo(pad))
+            connection->_addRemoteVideo(pad);
+        else
+            connection->_addRemoteAudio(pad);
     } catch (const std::exception& e) {
-        qWarning("webrtc: received audio cannot be played: %s", e.what());
+        qWarning("webrtc: received media cannot be played: %s", e.what());
     }
 }
 

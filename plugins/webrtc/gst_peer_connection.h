@@ -16,6 +16,7 @@ namespace quorvel {
 
 class GstWebRtc;
 class GstLocalTrack;
+class GstMediaStream;
 
 // A data channel of webrtcbin; its signals come on the interface thread.
 class GstDataChannel : public RtcDataChannel {
@@ -62,6 +63,17 @@ private:
     void _setState(RtcPeerConnectionState state);
     void _checkStall();
     void _addRemoteAudio(GstPad* pad);
+    void _addRemoteVideo(GstPad* pad);
+    // Adds the chain that plays or shows what `pad` receives, linked in order (its end to `into` when
+    // given), and feeds it from the pad. On webrtcbin's streaming thread.
+    void _linkReceiver(GstPad* pad, const QList<GstElement*>& chain, GstElement* into);
+    // Hands a received track to the owner, with its own stream or the connection's one.
+    void _announceRemote(const std::shared_ptr<MediaStreamTrack>& track, const QStringList& msid);
+    // Links an encoded track's tee through `payloader` to a new sending line of webrtcbin.
+    void _linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps);
+    void _addReceiveOnly(const char* rtpCaps);
+    // Gives lines created by the far end's offer the codecs it offered, so that we can offer again.
+    void _keepRemoteCodecs();
 
     static void _onIceCandidate(GstElement*, unsigned mline, char* candidate, void* self);
     static void _onPadAdded(GstElement*, GstPad* pad, void* self);
@@ -80,7 +92,8 @@ private:
     QStringList _localLevels;
     QStringList _remoteLevels;
     QList<std::shared_ptr<MediaStreamTrack>> _sentTracks;
-    std::shared_ptr<MediaStream> _remoteStream;
+    qsizetype _sentVideo = 0;
+    std::shared_ptr<GstMediaStream> _remoteStream;
     RtcPeerConnectionState _state = RtcPeerConnectionState::New;
     RtcIceConnectionState _iceState = RtcIceConnectionState::New;
     std::chrono::milliseconds _stallTimeout;

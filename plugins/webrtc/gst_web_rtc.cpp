@@ -535,7 +535,7 @@ QCoro::Task<QList<MediaDeviceInfo>> GstWebRtc::enumerateDevices()
     }
     g_list_free_full(devices, gst_object_unref);
     gst_object_unref(monitor);
-    co_return inputs + outputs;
+    co_return inputs + outputs + videoInputDevices();
 }
 
 QCoro::Task<> GstWebRtc::selectAudioInput(QString deviceId)

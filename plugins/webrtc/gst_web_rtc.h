@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QSize>
 #include <chrono>
 #include <deque>
 #include <mutex>
@@ -117,6 +118,8 @@ public:
     QString id() const override { return _id; }
     QList<std::shared_ptr<MediaStreamTrack>> tracks() const override { return _tracks; }
     void dispose() override;
+    // A connection's stream gains the tracks that arrive after the first.
+    void append(std::shared_ptr<MediaStreamTrack> track) { _tracks << std::move(track); }
 
 private:
     QString _id;
@@ -132,6 +135,11 @@ public:
     QCoro::Task<std::shared_ptr<MediaStream>> getUserMedia(AudioCaptureConstraints constraints) override;
     QCoro::Task<std::shared_ptr<MediaStream>>
     createSyntheticStream(SyntheticAudio source, AudioCaptureConstraints constraints) override;
+    QCoro::Task<std::shared_ptr<MediaStream>> getUserVideo(VideoCaptureConstraints constraints) override;
+    QCoro::Task<std::shared_ptr<MediaStream>> getDisplayMedia(QString sourceId,
+                                                              VideoCaptureConstraints constraints) override;
+    QCoro::Task<std::shared_ptr<MediaStream>>
+    createSyntheticVideo(VideoCaptureConstraints constraints) override;
     QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() override;
     QCoro::Task<> selectAudioInput(QString deviceId) override;
     QCoro::Task<> selectAudioOutput(QString deviceId) override;
@@ -149,6 +157,9 @@ public:
 private:
     std::shared_ptr<MediaStream> _capture(GstElement* source, const QString& deviceId,
                                           const AudioCaptureConstraints& constraints, bool synthetic);
+    // Converts the source's frames to `size` at the constraints' rate and encodes them.
+    std::shared_ptr<MediaStream> _captureVideo(QList<GstElement*> source, const QString& deviceId,
+                                               const VideoCaptureConstraints& constraints, QSize size);
     void _start();
     void _buildPlayout();
     static int _onBusMessage(GstBus* bus, GstMessage* message, void* self);
@@ -165,6 +176,10 @@ private:
     QList<QPointer<GstLocalTrack>> _captures;
     int _counter = 0;
 };
+
+// The cameras (kind "videoinput"), by a device path that stays the same across restarts where the
+// system gives one.
+QList<MediaDeviceInfo> videoInputDevices();
 
 void RegisterWebRtcPlugin(PluginRegistrar* registrar);
 

@@ -131,6 +131,21 @@ public:
         const std::shared_ptr<MediaStream> stream = userMedia;
         co_return stream;
     }
+    QCoro::Task<std::shared_ptr<MediaStream>> getUserVideo(VideoCaptureConstraints) override
+    {
+        throw std::runtime_error("no camera");
+        co_return std::shared_ptr<MediaStream>();
+    }
+    QCoro::Task<std::shared_ptr<MediaStream>> getDisplayMedia(QString, VideoCaptureConstraints) override
+    {
+        throw std::runtime_error("no desktop");
+        co_return std::shared_ptr<MediaStream>();
+    }
+    QCoro::Task<std::shared_ptr<MediaStream>> createSyntheticVideo(VideoCaptureConstraints) override
+    {
+        throw std::runtime_error("no video");
+        co_return std::shared_ptr<MediaStream>();
+    }
     QCoro::Task<std::shared_ptr<RtcPeerConnection>> createPeerConnection(RtcConfiguration) override
     {
         const auto connection = std::make_shared<FakePeerConnection>();

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class QVideoSink;
+
 namespace quorvel {
 
 // One capture or playback device as the engine lists it. `kind` is "audioinput", "audiooutput" or
@@ -40,6 +42,17 @@ struct SyntheticAudio {
     double amplitude = 0.5;
 };
 
+// What a camera, screen or generated video capture asks for. A camera and a generated picture are sent
+// at this size and rate; a screen keeps its own shape and is made smaller only to fit within the size.
+// The encoder stays under `maxBitrate` (bits per second).
+struct VideoCaptureConstraints {
+    QString deviceId;
+    int width = 1280;
+    int height = 720;
+    int frameRate = 30;
+    int maxBitrate = 1700000;
+};
+
 class MediaStreamTrack : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +67,19 @@ public:
     virtual void stop() = 0;
     // The device the track captures from now ("" for remote and synthetic tracks).
     virtual QString deviceId() const = 0;
+};
+
+// A local or received video track; a disabled local one sends black frames. Its frames can be shown
+// through a video sink (a local one's as captured, before encoding).
+class VideoStreamTrack : public MediaStreamTrack {
+    Q_OBJECT
+public:
+    using MediaStreamTrack::MediaStreamTrack;
+    QString kind() const override { return QStringLiteral("video"); }
+    // Frames go to `sink` on the interface thread from now on, one at a time: when the interface is
+    // busy, frames in between are skipped rather than queued. A disabled or stopped track delivers
+    // none; null, or the sink's destruction, ends the delivery.
+    virtual void setVideoSink(QVideoSink* sink) = 0;
 };
 
 class MediaStream : public QObject {
@@ -143,7 +169,7 @@ public:
 
     // Sends the track to the far end from now on, as part of `stream`.
     virtual void addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream> stream) = 0;
-    // Options as the web API has them ("offerToReceiveAudio").
+    // Options as the web API has them ("offerToReceiveAudio", "offerToReceiveVideo").
     virtual QCoro::Task<RtcSessionDescription> createOffer(QVariantMap options) = 0;
     virtual QCoro::Task<RtcSessionDescription> createAnswer(QVariantMap options) = 0;
     virtual QCoro::Task<> setLocalDescription(RtcSessionDescription description) = 0;
@@ -192,6 +218,15 @@ public:
     // A stream of generated sound, processed like a capture with the given constraints.
     virtual QCoro::Task<std::shared_ptr<MediaStream>>
     createSyntheticStream(SyntheticAudio source, AudioCaptureConstraints constraints) = 0;
+    // Opens a camera ("videoinput" device id; "" for the system's first). Throws when it cannot be opened.
+    virtual QCoro::Task<std::shared_ptr<MediaStream>> getUserVideo(VideoCaptureConstraints constraints) = 0;
+    // Captures a screen ("screen:<number>") or a window ("window:<X11 window id>", decimal or 0x-hex) of
+    // the desktop the application shows on. Throws for an unknown source or when there is no desktop.
+    virtual QCoro::Task<std::shared_ptr<MediaStream>>
+    getDisplayMedia(QString sourceId, VideoCaptureConstraints constraints) = 0;
+    // A moving test picture in place of a camera, for tests and benchmarks. Never listed as a device.
+    virtual QCoro::Task<std::shared_ptr<MediaStream>>
+    createSyntheticVideo(VideoCaptureConstraints constraints) = 0;
     virtual QCoro::Task<QList<MediaDeviceInfo>> enumerateDevices() = 0;
     // Moves running captures (same tracks) and later ones to this input; "" follows the system.
     virtual QCoro::Task<> selectAudioInput(QString deviceId) = 0;
