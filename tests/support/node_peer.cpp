@@ -60,6 +60,11 @@ bool NodePeer::waitForExit(int timeoutMs)
     return QTest::qWaitFor([&] { return _process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
+void NodePeer::send(const QJsonObject& message)
+{
+    _process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
+}
+
 QList<QJsonObject> NodePeer::events(const QString& event) const
 {
     QList<QJsonObject> found;
@@ -79,8 +84,11 @@ void NodePeer::_read()
     while ((end = _pending.indexOf('\n')) >= 0) {
         const QJsonDocument line = QJsonDocument::fromJson(_pending.left(end));
         _pending.remove(0, end + 1);
-        if (line.isObject())
-            _events.append(line.object());
+        if (!line.isObject())
+            continue;
+        _events.append(line.object());
+        if (_handler)
+            _handler(line.object());
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorvel {
 
 // A Node script run as a test peer. It reports its steps as one JSON object per line on stdout, each
@@ -24,6 +26,10 @@ public:
     // Runs the event loop until `count` events of that name arrived; false on timeout or early exit.
     bool waitFor(const QString& event, int count = 1, int timeoutMs = 15000);
     bool waitForExit(int timeoutMs = 15000);
+    // Writes one JSON object as a line to the peer's stdin.
+    void send(const QJsonObject& message);
+    // Called for every event as it arrives (after it was recorded), e.g. to relay it elsewhere.
+    void onEvent(std::function<void(const QJsonObject&)> handler) { _handler = std::move(handler); }
     QList<QJsonObject> events(const QString& event) const;
     int exitCode() const { return _process.exitCode(); }
     // Everything the peer printed, for failure messages.
@@ -36,6 +42,7 @@ private:
     QByteArray _pending;
     QByteArray _transcript;
     QList<QJsonObject> _events;
+    std::function<void(const QJsonObject&)> _handler;
 };
 
 } // namespace quorvel

@@ -1,0 +1,228 @@
+#include "audio_measure.h"
+#include "gst_web_rtc.h"
+#include "node_peer.h"
+#include "task_wait.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+using testing::listen;
+using testing::rms;
+using testing::toneFrequency;
+
+namespace {
+
+const QString kPeers = u"webrtc"_s; // tests/conformance/webrtc
+const AudioCaptureConstraints kProcessingOff{false, false, false, false, {}};
+constexpr double kTone = 440.0;
+constexpr double kAmplitude = 0.5;
+// A sine of amplitude 0.5 has an RMS of 0.354.
+const double kSentRms = kAmplitude / std::sqrt(2.0);
+
+double decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+// One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
+struct Call {
+    explicit Call(bool weOffer)
+        : peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
+               {weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone), QString::number(kAmplitude)})
+    {
+    }
+
+    std::shared_ptr<GstWebRtc> engine = std::make_shared<GstWebRtc>();
+    std::shared_ptr<PlayoutTap> tap = engine->tapPlayout();
+    std::shared_ptr<MediaStream> stream;
+    std::shared_ptr<RtcPeerConnection> connection;
+    QList<std::shared_ptr<RtcDataChannel>> channels;
+    NodePeer peer;
+    QList<RtcIceCandidate> earlyCandidates;
+    bool remoteSet = false;
+
+    // What the peer received over the next `ms` milliseconds: "frequency", "rms", "trackId".
+    QJsonObject measureAtPeer(int ms)
+    {
+        const qsizetype before = peer.events(u"measured"_s).size();
+        peer.send({{u"type"_s, u"measure"_s}, {u"ms"_s, ms}});
+        if (!peer.waitFor(u"measured"_s, int(before) + 1, ms + 10000))
+            return {};
+        return peer.events(u"measured"_s).constLast();
+    }
+
+    void setRemote(const QJsonObject& description)
+    {
+        testing::waitTask(connection->setRemoteDescription(
+            {description.value(u"type"_s).toString(), description.value(u"sdp"_s).toString()}));
+        remoteSet = true;
+        for (const RtcIceCandidate& candidate : std::as_const(earlyCandidates))
+            connection->addCandidate(candidate);
+        earlyCandidates.clear();
+    }
+
+    ~Call()
+    {
+        if (peer.waitFor(u"ready"_s, 1, 0))
+            peer.send({{u"type"_s, u"close"_s}});
+        peer.waitForExit(5000);
+        if (connection)
+            connection->close();
+        if (stream)
+            stream->dispose();
+    }
+};
+
+} // namespace
+
+// Our engine against libwebrtc (through @roamhq/wrtc under Node) on 127.0.0.1: whatever the engine-to-engine
+// tests show must hold against the implementation most peers use.
+class WebRtcConformanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void callCarriesToneDataAndMute_data();
+    void callCarriesToneDataAndMute();
+
+private:
+    void _connect(Call& call, bool weOffer);
+};
+
+void WebRtcConformanceTest::initTestCase()
+{
+    QString problem;
+    if (NodePeer::modulesDir(kPeers, u"@roamhq/wrtc"_s, &problem).isEmpty())
+        QFAIL(qPrintable(problem));
+}
+
+void WebRtcConformanceTest::_connect(Call& call, bool weOffer)
+{
+    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
+    call.stream = testing::waitTask(call.engine->createSyntheticStream(
+        SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
+    RtcConfiguration configuration;
+    configuration.localAddresses = {u"127.0.0.1"_s};
+    call.connection = testing::waitTask(call.engine->createPeerConnection(configuration));
+    call.connection->addTrack(call.stream->tracks().constFirst(), call.stream);
+
+    Call* self = &call;
+    connect(call.connection.get(), &RtcPeerConnection::iceCandidate, this, [self](const RtcIceCandidate& c) {
+        self->peer.send({{u"type"_s, u"candidate"_s},
+                         {u"candidate"_s, c.candidate},
+                         {u"sdpMid"_s, c.sdpMid},
+                         {u"sdpMLineIndex"_s, c.sdpMLineIndex}});
+    });
+    connect(call.connection.get(), &RtcPeerConnection::dataChannelAdded, this,
+            [self](std::shared_ptr<RtcDataChannel> channel) { self->channels << channel; });
+    call.peer.onEvent([self](const QJsonObject& event) {
+        if (event.value(u"event"_s).toString() != "candidate"_L1)
+            return;
+        const RtcIceCandidate candidate{event.value(u"candidate"_s).toString(),
+                                        event.value(u"sdpMid"_s).toString(),
+                                        event.value(u"sdpMLineIndex"_s).toInt()};
+        if (self->remoteSet)
+            self->connection->addCandidate(candidate);
+        else
+            self->earlyCandidates << candidate;
+    });
+
+    if (weOffer) {
+        call.channels << call.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
+        call.channels << call.connection->createDataChannel(u"lossy"_s, RtcDataChannelInit{false, 0});
+        const RtcSessionDescription offer =
+            testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, true}}));
+        testing::waitTask(call.connection->setLocalDescription(offer));
+        call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, offer.sdp}});
+        QVERIFY2(call.peer.waitFor(u"description"_s), call.peer.transcript());
+        const QJsonObject answer = call.peer.events(u"description"_s).constFirst();
+        QCOMPARE(answer.value(u"type"_s).toString(), u"answer"_s);
+        call.setRemote(answer);
+    } else {
+        QVERIFY2(call.peer.waitFor(u"description"_s), call.peer.transcript());
+        const QJsonObject offer = call.peer.events(u"description"_s).constFirst();
+        QCOMPARE(offer.value(u"type"_s).toString(), u"offer"_s);
+        call.setRemote(offer);
+        const RtcSessionDescription answer = testing::waitTask(call.connection->createAnswer({}));
+        QCOMPARE(answer.type, u"answer"_s);
+        testing::waitTask(call.connection->setLocalDescription(answer));
+        call.peer.send({{u"type"_s, u"answer"_s}, {u"sdp"_s, answer.sdp}});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(call.connection->connectionState(), RtcPeerConnectionState::Connected, 20000);
+    QVERIFY2(call.peer.waitFor(u"track"_s), call.peer.transcript());
+}
+
+void WebRtcConformanceTest::callCarriesToneDataAndMute_data()
+{
+    QTest::addColumn<bool>("weOffer");
+    QTest::newRow("we offer") << true;
+    QTest::newRow("they offer") << false;
+}
+
+void WebRtcConformanceTest::callCarriesToneDataAndMute()
+{
+    QFETCH(bool, weOffer);
+    Call call(weOffer);
+    _connect(call, weOffer);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Their tone at our playout, after decoders and jitter buffers settled (longer on a loaded machine).
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(toneFrequency(listen(*call.tap, 1000)) - kTone) <= 5.0, 15000);
+    const std::vector<float> ours = listen(*call.tap, 1000);
+    QVERIFY2(std::abs(toneFrequency(ours) - kTone) <= 5.0, qPrintable(QString::number(toneFrequency(ours))));
+    QVERIFY2(std::abs(decibels(rms(ours) / kSentRms)) <= 1.0, qPrintable(QString::number(rms(ours))));
+
+    // Our tone at theirs, on the track we sent.
+    QJsonObject theirs;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::abs((theirs = call.measureAtPeer(1000)).value(u"frequency"_s).toDouble() - kTone) <= 5.0, 20000);
+    theirs = call.measureAtPeer(1000);
+    const double theirRms = theirs.value(u"rms"_s).toDouble();
+    QVERIFY2(std::abs(theirs.value(u"frequency"_s).toDouble() - kTone) <= 5.0, call.peer.transcript());
+    QVERIFY2(std::abs(decibels(theirRms / kSentRms)) <= 1.0, qPrintable(QString::number(theirRms)));
+
+    // Data channels, opened by whoever offered: every text and binary message comes back as sent.
+    QTRY_COMPARE_WITH_TIMEOUT(call.channels.size(), 2, 10000);
+    for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(call.channels)) {
+        QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
+        QStringList texts;
+        QList<QByteArray> bytes;
+        connect(channel.get(), &RtcDataChannel::textReceived, this,
+                [&texts](const QString& t) { texts << t; });
+        connect(channel.get(), &RtcDataChannel::binaryReceived, this,
+                [&bytes](const QByteArray& d) { bytes << d; });
+        const QString text = u"ping \u00e9 "_s + channel->label();
+        const QByteArray binary = QByteArray("\x00\xff\xfe bin ", 8) + channel->label().toUtf8();
+        channel->send(text);
+        channel->sendBinary(binary);
+        QTRY_COMPARE_WITH_TIMEOUT(texts, QStringList{text}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bytes, QList<QByteArray>{binary}, 10000);
+        disconnect(channel.get(), nullptr, this, nullptr);
+    }
+    QStringList labels;
+    for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(call.channels))
+        labels << channel->label();
+    labels.sort();
+    QCOMPARE(labels, (QStringList{u"lossy"_s, u"reliable"_s}));
+
+    // Mute: the far end hears (next to) nothing within a second, and the tone again after unmuting.
+    call.stream->tracks().constFirst()->setEnabled(false);
+    QTest::qWait(1000);
+    const double muted = call.measureAtPeer(500).value(u"rms"_s).toDouble(-1);
+    QVERIFY2(muted >= 0 && muted < 0.01 * theirRms, qPrintable(QString::number(muted)));
+    call.stream->tracks().constFirst()->setEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(call.measureAtPeer(300).value(u"rms"_s).toDouble() > 0.5 * theirRms, 5000);
+    QVERIFY2(call.peer.events(u"error"_s).isEmpty(), call.peer.transcript());
+}
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::WebRtcConformanceTest)
+#include "tst_webrtc_conformance.moc"
