@@ -1,12 +1,16 @@
 #include "audio_measure.h"
 #include "gst_web_rtc.h"
 #include "node_peer.h"
+#include "pulse_audio.h"
 #include "task_wait.h"
 
+#include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +32,19 @@ const double kSentRms = kAmplitude / std::sqrt(2.0);
 double decibels(double ratio)
 {
     return 20.0 * std::log10(ratio);
+}
+
+// A measurement of the peer's, for failure messages.
+QByteArray json(const QJsonObject& measurement)
+{
+    return QJsonDocument(measurement).toJson(QJsonDocument::Compact);
+}
+
+std::function<bool(const QJsonObject&)> hasTone(double frequency)
+{
+    return [frequency](const QJsonObject& m) {
+        return std::abs(m.value(u"frequency"_s).toDouble() - frequency) <= 5.0;
+    };
 }
 
 // One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
@@ -55,6 +72,21 @@ struct Call {
         if (!peer.waitFor(u"measured"_s, int(before) + 1, ms + 10000))
             return {};
         return peer.events(u"measured"_s).constLast();
+    }
+
+    // Measures at the peer until `test` holds for a measurement of `ms`, for at most `timeoutMs`; the
+    // last measurement is kept in `last` for the failure message.
+    bool peerHears(const std::function<bool(const QJsonObject&)>& test, int ms, int timeoutMs,
+                   QJsonObject* last)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            *last = measureAtPeer(ms);
+            if (test(*last))
+                return true;
+        } while (clock.elapsed() < timeoutMs);
+        return false;
     }
 
     void setRemote(const QJsonObject& description)
@@ -90,9 +122,11 @@ private slots:
     void initTestCase();
     void callCarriesToneDataAndMute_data();
     void callCarriesToneDataAndMute();
+    void inputSwitchedMidCallKeepsTheTrack();
 
 private:
-    void _connect(Call& call, bool weOffer);
+    // Connects with `stream` (a synthetic tone when null) as what we send.
+    void _connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream = nullptr);
 };
 
 void WebRtcConformanceTest::initTestCase()
@@ -102,11 +136,13 @@ void WebRtcConformanceTest::initTestCase()
         QFAIL(qPrintable(problem));
 }
 
-void WebRtcConformanceTest::_connect(Call& call, bool weOffer)
+void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream)
 {
     QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
-    call.stream = testing::waitTask(call.engine->createSyntheticStream(
-        SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
+    call.stream = stream
+                      ? stream
+                      : testing::waitTask(call.engine->createSyntheticStream(
+                            SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
     RtcConfiguration configuration;
     configuration.localAddresses = {u"127.0.0.1"_s};
     call.connection = testing::waitTask(call.engine->createPeerConnection(configuration));
@@ -181,8 +217,7 @@ void WebRtcConformanceTest::callCarriesToneDataAndMute()
 
     // Our tone at theirs, on the track we sent.
     QJsonObject theirs;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::abs((theirs = call.measureAtPeer(1000)).value(u"frequency"_s).toDouble() - kTone) <= 5.0, 20000);
+    QVERIFY2(call.peerHears(hasTone(kTone), 1000, 20000, &theirs), json(theirs));
     theirs = call.measureAtPeer(1000);
     const double theirRms = theirs.value(u"rms"_s).toDouble();
     QVERIFY2(std::abs(theirs.value(u"frequency"_s).toDouble() - kTone) <= 5.0, call.peer.transcript());
@@ -218,8 +253,57 @@ void WebRtcConformanceTest::callCarriesToneDataAndMute()
     const double muted = call.measureAtPeer(500).value(u"rms"_s).toDouble(-1);
     QVERIFY2(muted >= 0 && muted < 0.01 * theirRms, qPrintable(QString::number(muted)));
     call.stream->tracks().constFirst()->setEnabled(true);
-    QTRY_VERIFY_WITH_TIMEOUT(call.measureAtPeer(300).value(u"rms"_s).toDouble() > 0.5 * theirRms, 5000);
+    QJsonObject unmuted;
+    QVERIFY2(
+        call.peerHears([&](const QJsonObject& m) { return m.value(u"rms"_s).toDouble() > 0.5 * theirRms; },
+                       300, 5000, &unmuted),
+        json(unmuted));
     QVERIFY2(call.peer.events(u"error"_s).isEmpty(), call.peer.transcript());
+}
+
+void WebRtcConformanceTest::inputSwitchedMidCallKeepsTheTrack()
+{
+    if (!testing::hasSoundServer())
+        QSKIP("No PulseAudio server in this session (scripts/test starts one)");
+    // Two microphones, each hearing its own tone: a speaker (null sink) playing a sine, recorded from its
+    // monitor.
+    testing::PulseModules modules;
+    for (const auto& [name, frequency] :
+         {std::pair{u"quorvel_tone_a"_s, 330}, std::pair{u"quorvel_tone_b"_s, 660}}) {
+        QVERIFY(modules.load(u"module-null-sink"_s, {u"sink_name="_s + name + u"_sink"_s, u"rate=48000"_s}));
+        QVERIFY(modules.load(u"module-sine"_s,
+                             {u"sink="_s + name + u"_sink"_s, u"frequency="_s + QString::number(frequency)}));
+        QVERIFY(modules.load(u"module-remap-source"_s,
+                             {u"master="_s + name + u"_sink.monitor"_s, u"source_name="_s + name}));
+        QVERIFY(modules.keepTicking(name + u"_sink"_s));
+    }
+
+    Call call(true);
+    AudioCaptureConstraints constraints = kProcessingOff;
+    constraints.deviceId = u"quorvel_tone_a"_s;
+    std::shared_ptr<MediaStream> microphone = testing::waitTask(call.engine->getUserMedia(constraints));
+    const std::shared_ptr<MediaStreamTrack> track = microphone->tracks().constFirst();
+    _connect(call, true, microphone);
+    if (QTest::currentTestFailed())
+        return;
+
+    QJsonObject heard;
+    QVERIFY2(call.peerHears(hasTone(330.0), 500, 20000, &heard), json(heard));
+    const QString trackId = heard.value(u"trackId"_s).toString();
+
+    testing::waitTask(call.engine->selectAudioInput(u"quorvel_tone_b"_s));
+    QCOMPARE(track->deviceId(), u"quorvel_tone_b"_s);
+    QVERIFY(track->enabled());
+    QVERIFY2(call.peerHears(hasTone(660.0), 500, 5000, &heard), json(heard));
+    // The same track: the far end was offered nothing new and still receives on the first one.
+    QCOMPARE(heard.value(u"trackId"_s).toString(), trackId);
+    QCOMPARE(call.peer.events(u"track"_s).size(), 1);
+    QCOMPARE(call.stream->tracks().constFirst(), track);
+
+    // And back: a switch is not a one-off.
+    testing::waitTask(call.engine->selectAudioInput(u"quorvel_tone_a"_s));
+    QVERIFY2(call.peerHears(hasTone(330.0), 500, 5000, &heard), json(heard));
+    QCOMPARE(call.peer.events(u"track"_s).size(), 1);
 }
 
 } // namespace quorvel
