@@ -49,14 +49,16 @@ std::function<bool(const QJsonObject&)> hasTone(double frequency)
 
 // One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
 struct Call {
-    explicit Call(bool weOffer)
-        : peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
+    // Without a tap, what the call receives plays on the sound server's output.
+    explicit Call(bool weOffer, bool tapped = true)
+        : tap(tapped ? engine->tapPlayout() : nullptr)
+        , peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
                {weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone), QString::number(kAmplitude)})
     {
     }
 
     std::shared_ptr<GstWebRtc> engine = std::make_shared<GstWebRtc>();
-    std::shared_ptr<PlayoutTap> tap = engine->tapPlayout();
+    std::shared_ptr<PlayoutTap> tap;
     std::shared_ptr<MediaStream> stream;
     std::shared_ptr<RtcPeerConnection> connection;
     QList<std::shared_ptr<RtcDataChannel>> channels;
@@ -123,6 +125,8 @@ private slots:
     void callCarriesToneDataAndMute_data();
     void callCarriesToneDataAndMute();
     void inputSwitchedMidCallKeepsTheTrack();
+    void echoCancellationRemovesTheFarEndFromTheCapture_data();
+    void echoCancellationRemovesTheFarEndFromTheCapture();
 
 private:
     // Connects with `stream` (a synthetic tone when null) as what we send.
@@ -304,6 +308,65 @@ void WebRtcConformanceTest::inputSwitchedMidCallKeepsTheTrack()
     testing::waitTask(call.engine->selectAudioInput(u"quorvel_tone_a"_s));
     QVERIFY2(call.peerHears(hasTone(330.0), 500, 5000, &heard), json(heard));
     QCOMPARE(call.peer.events(u"track"_s).size(), 1);
+}
+
+void WebRtcConformanceTest::echoCancellationRemovesTheFarEndFromTheCapture_data()
+{
+    QTest::addColumn<bool>("echoCancellation");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+// The far end's tone plays on a speaker whose sound the microphone records in full (a null sink and a
+// source made from its monitor), the strongest echo a room can give. What goes back to the far end is
+// measured there: without the echo canceller the tone returns at the level it was played.
+void WebRtcConformanceTest::echoCancellationRemovesTheFarEndFromTheCapture()
+{
+    QFETCH(bool, echoCancellation);
+    if (!testing::hasSoundServer())
+        QSKIP("No PulseAudio server in this session (scripts/test starts one)");
+    testing::PulseModules modules;
+    QVERIFY(modules.load(u"module-null-sink"_s, {u"sink_name=quorvel_room"_s, u"rate=48000"_s}));
+    QVERIFY(modules.load(u"module-remap-source"_s,
+                         {u"master=quorvel_room.monitor"_s, u"source_name=quorvel_room_mic"_s}));
+    QVERIFY(modules.keepTicking(u"quorvel_room"_s));
+
+    Call call(true, false);
+    testing::waitTask(call.engine->selectAudioOutput(u"quorvel_room"_s));
+    AudioCaptureConstraints constraints = kProcessingOff;
+    constraints.echoCancellation = echoCancellation;
+    constraints.deviceId = u"quorvel_room_mic"_s;
+    _connect(call, true, testing::waitTask(call.engine->getUserMedia(constraints)));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The far end's tone plays here before anything is measured: silence would pass for cancelled echo.
+    const auto inboundLevel = [&call] {
+        for (const RtcStatsReport& report : testing::waitTask(call.connection->getStats())) {
+            if (report.type == "inbound-rtp"_L1 && report.values.contains(u"audioLevel"_s))
+                return report.values.value(u"audioLevel"_s).toDouble();
+        }
+        return 0.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inboundLevel() > 0.3, 20000);
+
+    // The canceller takes a second or two to learn the room; meanwhile some echo goes through.
+    QTest::qWait(4000);
+    QJsonObject echo;
+    if (echoCancellation) {
+        QVERIFY2(call.peerHears(
+                     [](const QJsonObject& m) {
+                         return decibels(m.value(u"rms"_s).toDouble() / kSentRms) <= -20.0;
+                     },
+                     1000, 10000, &echo),
+                 json(echo));
+        echo = call.measureAtPeer(2000);
+        QVERIFY2(decibels(echo.value(u"rms"_s).toDouble() / kSentRms) <= -20.0, json(echo));
+    } else {
+        echo = call.measureAtPeer(2000);
+        QVERIFY2(std::abs(echo.value(u"frequency"_s).toDouble() - kTone) <= 5.0, json(echo));
+        QVERIFY2(std::abs(decibels(echo.value(u"rms"_s).toDouble() / kSentRms)) <= 1.0, json(echo));
+    }
 }
 
 } // namespace quorvel
