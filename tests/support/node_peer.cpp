@@ -27,7 +27,8 @@ QString NodePeer::modulesDir(const QString& peers, const QString& probe, QString
     return dir;
 }
 
-NodePeer::NodePeer(const QString& peers, const QString& script, const QStringList& arguments)
+NodePeer::NodePeer(const QString& peers, const QString& script, const QStringList& arguments,
+                   const QStringList& launcher)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"NODE_PATH"_s,
@@ -36,7 +37,8 @@ NodePeer::NodePeer(const QString& peers, const QString& script, const QStringLis
     _process.setProcessEnvironment(env);
     _process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
-    _process.start(u"node"_s, QStringList{script} + arguments);
+    const QStringList command = launcher + QStringList{u"node"_s, script} + arguments;
+    _process.start(command.first(), command.mid(1));
 }
 
 NodePeer::~NodePeer()

@@ -19,8 +19,10 @@ public:
     // the package `probe` is missing.
     static QString modulesDir(const QString& peers, const QString& probe, QString* problem);
 
-    // Runs `script` under Node with the modules of `peers` on its NODE_PATH.
-    NodePeer(const QString& peers, const QString& script, const QStringList& arguments);
+    // Runs `script` under Node with the modules of `peers` on its NODE_PATH; through `launcher` when given
+    // (a command that runs the rest of its arguments, e.g. in another network namespace).
+    NodePeer(const QString& peers, const QString& script, const QStringList& arguments,
+             const QStringList& launcher = {});
     ~NodePeer();
 
     // Runs the event loop until `count` events of that name arrived; false on timeout or early exit.
@@ -32,6 +34,7 @@ public:
     void onEvent(std::function<void(const QJsonObject&)> handler) { _handler = std::move(handler); }
     QList<QJsonObject> events(const QString& event) const;
     int exitCode() const { return _process.exitCode(); }
+    qint64 processId() const { return _process.processId(); }
     // Everything the peer printed, for failure messages.
     QByteArray transcript() const { return _transcript; }
 

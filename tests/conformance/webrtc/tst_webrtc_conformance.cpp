@@ -7,10 +7,15 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
 #include <functional>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -47,18 +52,80 @@ std::function<bool(const QJsonObject&)> hasTone(double frequency)
     };
 }
 
-// One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
-struct Call {
-    // Without a tap, what the call receives plays on the sound server's output.
-    explicit Call(bool weOffer, bool tapped = true)
-        : tap(tapped ? engine->tapPlayout() : nullptr)
-        , peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
-               {weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone), QString::number(kAmplitude)})
+// Runs a command; false when it fails.
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A network link between this process and a peer in a network namespace of its own: a veth pair, one end
+// here, the other in the peer's namespace, each with an address of a small private network. Taking this
+// end down cuts the link as a pulled cable would. Needs root.
+class VethLink {
+public:
+    // Why no link can be made here; "" when one can.
+    static QString unavailable()
     {
+        if (geteuid() != 0)
+            return u"network namespaces and veth pairs need root"_s;
+        for (const QString& tool : {u"ip"_s, u"unshare"_s, u"nsenter"_s}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool + u" is not installed"_s;
+        }
+        if (!run(u"unshare"_s, {u"-n"_s, u"true"_s}))
+            return u"this machine does not allow new network namespaces"_s;
+        return {};
     }
 
-    std::shared_ptr<GstWebRtc> engine = std::make_shared<GstWebRtc>();
+    explicit VethLink(qint64 peerPid)
+        : _pid(QString::number(peerPid))
+        , _here(u"qvflap"_s + _pid)
+        , _net(u"10.213.%1."_s.arg(peerPid % 250))
+    {
+        const QStringList inPeer{u"-t"_s, _pid, u"-n"_s, u"ip"_s};
+        _ok = run(u"ip"_s, {u"link"_s, u"add"_s, _here, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s,
+                            u"qvpeer0"_s, u"netns"_s, _pid}) &&
+              run(u"ip"_s, {u"addr"_s, u"add"_s, _net + u"1/30"_s, u"dev"_s, _here}) &&
+              run(u"nsenter"_s,
+                  inPeer + QStringList{u"addr"_s, u"add"_s, _net + u"2/30"_s, u"dev"_s, u"qvpeer0"_s}) &&
+              run(u"nsenter"_s, inPeer + QStringList{u"link"_s, u"set"_s, u"qvpeer0"_s, u"up"_s}) &&
+              setUp(true);
+    }
+    ~VethLink() { run(u"ip"_s, {u"link"_s, u"del"_s, _here}); }
+
+    bool ok() const { return _ok; }
+    bool setUp(bool up) { return run(u"ip"_s, {u"link"_s, u"set"_s, _here, up ? u"up"_s : u"down"_s}); }
+    // Runs a further peer in the same namespace.
+    QStringList launcher() const { return {u"nsenter"_s, u"-t"_s, _pid, u"-n"_s}; }
+
+private:
+    QString _pid;
+    QString _here;
+    QString _net;
+    bool _ok = false;
+};
+
+// One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
+struct Call {
+    // Without a tap, what the call receives plays on the sound server's output. The peer runs through
+    // `launcher` when given; a call may share another's engine.
+    explicit Call(bool weOffer, bool tapped = true, const QStringList& launcher = {},
+                  std::shared_ptr<GstWebRtc> sharedEngine = nullptr)
+        : engine(sharedEngine ? sharedEngine : std::make_shared<GstWebRtc>())
+        , tap(tapped ? engine->tapPlayout() : nullptr)
+        , peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
+               {weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone), QString::number(kAmplitude)},
+               launcher)
+    {
+        configuration.localAddresses = {u"127.0.0.1"_s};
+    }
+
+    std::shared_ptr<GstWebRtc> engine;
     std::shared_ptr<PlayoutTap> tap;
+    RtcConfiguration configuration;
     std::shared_ptr<MediaStream> stream;
     std::shared_ptr<RtcPeerConnection> connection;
     QList<std::shared_ptr<RtcDataChannel>> channels;
@@ -127,6 +194,8 @@ private slots:
     void inputSwitchedMidCallKeepsTheTrack();
     void echoCancellationRemovesTheFarEndFromTheCapture_data();
     void echoCancellationRemovesTheFarEndFromTheCapture();
+    void linkFlaps_data();
+    void linkFlaps();
 
 private:
     // Connects with `stream` (a synthetic tone when null) as what we send.
@@ -147,9 +216,7 @@ void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<M
                       ? stream
                       : testing::waitTask(call.engine->createSyntheticStream(
                             SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
-    RtcConfiguration configuration;
-    configuration.localAddresses = {u"127.0.0.1"_s};
-    call.connection = testing::waitTask(call.engine->createPeerConnection(configuration));
+    call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
     call.connection->addTrack(call.stream->tracks().constFirst(), call.stream);
 
     Call* self = &call;
@@ -367,6 +434,76 @@ void WebRtcConformanceTest::echoCancellationRemovesTheFarEndFromTheCapture()
         QVERIFY2(std::abs(echo.value(u"frequency"_s).toDouble() - kTone) <= 5.0, json(echo));
         QVERIFY2(std::abs(decibels(echo.value(u"rms"_s).toDouble() / kSentRms)) <= 1.0, json(echo));
     }
+}
+
+void WebRtcConformanceTest::linkFlaps_data()
+{
+    QTest::addColumn<int>("downMs");
+    QTest::addColumn<bool>("heals");
+    QTest::newRow("3 s: heals on the same connection") << 3000 << true;
+    QTest::newRow("long: fails, a new connection carries both tones") << 8000 << false;
+}
+
+void WebRtcConformanceTest::linkFlaps()
+{
+    QFETCH(int, downMs);
+    QFETCH(bool, heals);
+    if (const QString reason = VethLink::unavailable(); !reason.isEmpty()) {
+        // On the build machines this must run: a skip there would hide a broken recovery.
+        if (qEnvironmentVariable("CI") == "true"_L1)
+            QFAIL(qPrintable(reason));
+        QSKIP(qPrintable(reason));
+    }
+
+    Call call(true, true, {u"unshare"_s, u"-n"_s});
+    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
+    VethLink link(call.peer.processId());
+    QVERIFY(link.ok());
+    // The peer reaches us only over the link; a short stall time makes the long flap fail quickly.
+    call.configuration.localAddresses.clear();
+    if (!heals)
+        call.configuration.stallTimeout = std::chrono::milliseconds(3000);
+    _connect(call, true);
+    if (QTest::currentTestFailed())
+        return;
+    const auto bothTonesCross = [](Call& c) {
+        QJsonObject heard;
+        if (!c.peerHears(hasTone(kTone), 1000, 20000, &heard))
+            return false;
+        return QTest::qWaitFor([&c] { return std::abs(toneFrequency(listen(*c.tap, 1000)) - kTone) <= 5.0; },
+                               20000);
+    };
+    QVERIFY2(bothTonesCross(call), call.peer.transcript());
+    QSignalSpy states(call.connection.get(), &RtcPeerConnection::connectionStateChanged);
+
+    QVERIFY(link.setUp(false));
+    QElapsedTimer down;
+    down.start();
+    // Cut: nothing of ours arrives any more.
+    QTest::qWait(500);
+    const QJsonObject cut = call.measureAtPeer(1000);
+    QVERIFY2(cut.value(u"rms"_s).toDouble(1) < 0.01 * kSentRms, json(cut));
+    if (heals) {
+        QTest::qWait(std::max<qint64>(0, downMs - down.elapsed()));
+        QVERIFY(link.setUp(true));
+        QVERIFY2(bothTonesCross(call), call.peer.transcript());
+        QCOMPARE(call.connection->connectionState(), RtcPeerConnectionState::Connected);
+        for (const QList<QVariant>& change : std::as_const(states))
+            QVERIFY(change.at(0).value<RtcPeerConnectionState>() != RtcPeerConnectionState::Failed);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(call.connection->connectionState(), RtcPeerConnectionState::Failed, downMs);
+    QVERIFY(link.setUp(true));
+    call.connection->close();
+
+    // Its owner makes a new connection to the same far end (a new peer connection there too).
+    Call again(true, true, link.launcher(), call.engine);
+    again.configuration.localAddresses.clear();
+    _connect(again, true, call.stream);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(bothTonesCross(again), again.peer.transcript());
+    again.stream = nullptr; // the first call disposes of the shared stream
 }
 
 } // namespace quorvel
