@@ -92,6 +92,15 @@ QString stringProperty(GObject* object, const char* name)
 
 } // namespace
 
+std::shared_ptr<PlayoutTap> tapAppSink(GstElement* appsink)
+{
+    auto tap = std::make_shared<AppSinkTap>();
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &onTapSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, tap.get(), nullptr);
+    return tap;
+}
+
 GstElement* makeElement(const char* factory, const QString& name)
 {
     GstElement* element =
@@ -421,13 +430,10 @@ std::shared_ptr<PlayoutTap> GstWebRtc::tapPlayout()
     if (!_mixer)
         _tapOnly = true;
     _buildPlayout();
-    auto tap = std::make_shared<AppSinkTap>();
     GstElement* queue = makeElement("queue");
     GstElement* sink = makeElement("appsink");
     g_object_set(sink, "sync", TRUE, "emit-signals", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &onTapSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, tap.get(), nullptr);
+    std::shared_ptr<PlayoutTap> tap = tapAppSink(sink);
     addAndLink(_pipeline, {_playoutTee, queue, sink});
     gst_element_sync_state_with_parent(queue);
     gst_element_sync_state_with_parent(sink);

@@ -29,6 +29,9 @@ GstElement* makeElement(const char* factory, const QString& name = {});
 // Stops and removes the elements, giving back the request pads they held on other elements (a
 // mixer's inputs, a tee's outputs): a mixer input left behind would hold the mixer up.
 void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements);
+// What an appsink receiving 48 kHz mono 16-bit audio gets, as a tap; it must outlive the appsink's
+// streaming.
+std::shared_ptr<PlayoutTap> tapAppSink(GstElement* appsink);
 // A capsfilter that lets only `caps` through.
 GstElement* makeCapsFilter(const char* caps);
 inline constexpr const char* kRawAudioCaps =
