@@ -1,4 +1,4 @@
-// bench_media_loopback [rounds]: a call of the WebRTC engine between two engines of this process on
+// bench_media_loopback [rounds]: a call of the WebRTC engine with itself (two of its connections) on
 // 127.0.0.1 against two bare webrtcbins in one pipeline with the same codec settings and the same
 // jitter-buffer latency, in the same run. Each side sends one click per second from a generated source
 // (no audio device); what the receiving end plays is read from a playout tap. Prints the time from a
@@ -168,7 +168,8 @@ Measure engineCall()
     const AudioCaptureConstraints off{false, false, false, false, {}};
     const SyntheticAudio click{SyntheticAudio::Kind::Click, 1.0, 0.8};
     auto sender = std::make_shared<GstWebRtc>();
-    auto receiver = std::make_shared<GstWebRtc>();
+    // One engine, as in the application: the click goes out on one connection and comes back on another.
+    const std::shared_ptr<GstWebRtc>& receiver = sender;
     std::shared_ptr<PlayoutTap> tap = receiver->tapPlayout();
     std::shared_ptr<MediaStream> stream = testing::waitTask(sender->createSyntheticStream(click, off));
     RtcConfiguration configuration;

@@ -392,9 +392,16 @@ void GstWebRtc::_buildPlayout()
     addAndLink(_pipeline, {keeper, makeCapsFilter(kRawAudioCaps), _mixer, makeCapsFilter(kRawAudioCaps),
                            probe, _playoutTee});
 
+    if (_tapOnly) {
+        // The tap's own sink, linked next, paces playout.
+        for (GstElement* e : {keeper, _mixer, probe, _playoutTee})
+            gst_element_sync_state_with_parent(e);
+        gst_bin_sync_children_states(GST_BIN(_pipeline));
+        return;
+    }
     GstElement* queue = makeElement("queue");
     GstElement* sink = nullptr;
-    if (!_tapOnly) {
+    {
         sink = gst_element_factory_make("pulsesink", nullptr);
         if (sink && gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
             gst_element_set_state(sink, GST_STATE_NULL);
@@ -405,7 +412,7 @@ void GstWebRtc::_buildPlayout()
             g_object_set(sink, "device", _outputDevice.toUtf8().constData(), nullptr);
     }
     if (!sink) {
-        // No sound server (or only a tap wanted): the clock still paces playout.
+        // No sound server: the clock still paces playout.
         sink = makeElement("fakesink");
         g_object_set(sink, "sync", TRUE, nullptr);
     } else {
@@ -447,12 +454,6 @@ std::shared_ptr<MediaStream> GstWebRtc::_capture(GstElement* source, const QStri
     // The echo canceller pairs itself with the playout's probe, which must exist first.
     _buildPlayout();
     const QString levelName = uniqueName(u"capture-level-"_s);
-    GstElement* dsp = makeElement("webrtcdsp");
-    g_object_set(dsp, "echo-cancel", constraints.echoCancellation ? TRUE : FALSE, "noise-suppression",
-                 constraints.noiseSuppression ? TRUE : FALSE, "gain-control",
-                 constraints.autoGainControl ? TRUE : FALSE, "high-pass-filter",
-                 constraints.highPassFilter ? TRUE : FALSE, "probe", _probeName.toUtf8().constData(),
-                 nullptr);
     GstElement* level = makeElement("level", levelName);
     g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
     GstElement* volume = makeElement("volume");
@@ -460,17 +461,20 @@ std::shared_ptr<MediaStream> GstWebRtc::_capture(GstElement* source, const QStri
     g_object_set(encoder, "bitrate", 48000, "dtx", TRUE, nullptr);
     GstElement* tee = makeElement("tee");
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    const QList<GstElement*> chain{source,
-                                   makeElement("audioconvert"),
-                                   makeElement("audioresample"),
-                                   makeCapsFilter(kRawAudioCaps),
-                                   dsp,
-                                   makeElement("audioconvert"),
-                                   makeCapsFilter(kRawAudioCaps),
-                                   level,
-                                   volume,
-                                   encoder,
-                                   tee};
+    QList<GstElement*> chain{source, makeElement("audioconvert"), makeElement("audioresample"),
+                             makeCapsFilter(kRawAudioCaps)};
+    // With every kind of processing off the processor would only copy the sound through.
+    if (constraints.echoCancellation || constraints.noiseSuppression || constraints.autoGainControl ||
+        constraints.highPassFilter) {
+        GstElement* dsp = makeElement("webrtcdsp");
+        g_object_set(dsp, "echo-cancel", constraints.echoCancellation ? TRUE : FALSE, "noise-suppression",
+                     constraints.noiseSuppression ? TRUE : FALSE, "gain-control",
+                     constraints.autoGainControl ? TRUE : FALSE, "high-pass-filter",
+                     constraints.highPassFilter ? TRUE : FALSE, "probe", _probeName.toUtf8().constData(),
+                     nullptr);
+        chain << dsp << makeElement("audioconvert") << makeCapsFilter(kRawAudioCaps);
+    }
+    chain << level << volume << encoder << tee;
     addAndLink(_pipeline, chain);
     // Downstream first: a source that starts before the elements after it would push into inactive pads,
     // take that as a flush and stop for good.

@@ -466,14 +466,20 @@ void WebRtcConformanceTest::linkFlaps()
     _connect(call, true);
     if (QTest::currentTestFailed())
         return;
-    const auto bothTonesCross = [](Call& c) {
+    // "" when the tone arrives both ways within 20 s, else which way it did not.
+    const auto bothTonesCross = [](Call& c) -> QByteArray {
         QJsonObject heard;
         if (!c.peerHears(hasTone(kTone), 1000, 20000, &heard))
-            return false;
-        return QTest::qWaitFor([&c] { return std::abs(toneFrequency(listen(*c.tap, 1000)) - kTone) <= 5.0; },
-                               20000);
+            return "ours did not arrive there: " + json(heard) + '\n' + c.peer.transcript();
+        double frequency = 0;
+        if (!QTest::qWaitFor(
+                [&] { return std::abs((frequency = toneFrequency(listen(*c.tap, 1000))) - kTone) <= 5.0; },
+                20000))
+            return "theirs did not arrive here: " + QByteArray::number(frequency) + " Hz";
+        return {};
     };
-    QVERIFY2(bothTonesCross(call), call.peer.transcript());
+    const QByteArray before = bothTonesCross(call);
+    QVERIFY2(before.isEmpty(), before.constData());
     QSignalSpy states(call.connection.get(), &RtcPeerConnection::connectionStateChanged);
 
     QVERIFY(link.setUp(false));
@@ -486,7 +492,8 @@ void WebRtcConformanceTest::linkFlaps()
     if (heals) {
         QTest::qWait(std::max<qint64>(0, downMs - down.elapsed()));
         QVERIFY(link.setUp(true));
-        QVERIFY2(bothTonesCross(call), call.peer.transcript());
+        const QByteArray healed = bothTonesCross(call);
+        QVERIFY2(healed.isEmpty(), healed.constData());
         QCOMPARE(call.connection->connectionState(), RtcPeerConnectionState::Connected);
         for (const QList<QVariant>& change : std::as_const(states))
             QVERIFY(change.at(0).value<RtcPeerConnectionState>() != RtcPeerConnectionState::Failed);
@@ -502,7 +509,8 @@ void WebRtcConformanceTest::linkFlaps()
     _connect(again, true, call.stream);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(bothTonesCross(again), again.peer.transcript());
+    const QByteArray renewed = bothTonesCross(again);
+    QVERIFY2(renewed.isEmpty(), renewed.constData());
     again.stream = nullptr; // the first call disposes of the shared stream
 }
 
