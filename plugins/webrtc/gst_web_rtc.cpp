@@ -92,6 +92,15 @@ QString stringProperty(GObject* object, const char* name)
 
 } // namespace
 
+std::shared_ptr<PlayoutTap> tapAppSink(GstElement* appsink)
+{
+    auto tap = std::make_shared<AppSinkTap>();
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &onTapSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(appsink), &callbacks, tap.get(), nullptr);
+    return tap;
+}
+
 GstElement* makeElement(const char* factory, const QString& name)
 {
     GstElement* element =
@@ -235,14 +244,22 @@ void GstLocalTrack::stop()
     _elements.clear();
 }
 
-void GstLocalTrack::moveToDevice(const QString& deviceId)
+void GstLocalTrack::moveToDevice(const QString& deviceId, const QString& systemDefault)
 {
     if (_stopped || _synthetic || !_engine)
         return;
-    // pulsesrc takes a new device only from the NULL state; the rest of the chain keeps running.
-    gst_element_set_state(_source, GST_STATE_NULL);
-    g_object_set(_source, "device", deviceId.isEmpty() ? nullptr : deviceId.toUtf8().constData(), nullptr);
-    gst_element_sync_state_with_parent(_source);
+    // A running pulsesrc moves its recording stream to the device it is given, without a gap or a new
+    // stream downstream: the encoder, the connections and the track stay as they are. "Follow the system"
+    // is the sound server's current default source, named, since a running stream cannot be un-named.
+    const QString target = deviceId.isEmpty() ? systemDefault : deviceId;
+    if (!target.isEmpty()) {
+        g_object_set(_source, "device", target.toUtf8().constData(), nullptr);
+    } else {
+        // No sound server to ask: reopen the capture on whatever the system gives.
+        gst_element_set_state(_source, GST_STATE_NULL);
+        g_object_set(_source, "device", nullptr, nullptr);
+        gst_element_sync_state_with_parent(_source);
+    }
     _deviceId = deviceId;
 }
 
@@ -368,14 +385,23 @@ void GstWebRtc::_buildPlayout()
     g_object_set(keeper, "is-live", TRUE, "wave", 4 /* silence */, "samplesperbuffer", 480, nullptr);
     _mixer = makeElement("audiomixer");
     GstElement* probe = makeElement("webrtcechoprobe");
+    // The canceller finds its probe by name among all of the process's: this engine's, not another's.
+    _probeName = QString::fromUtf8(GST_OBJECT_NAME(probe));
     _playoutTee = makeElement("tee");
     g_object_set(_playoutTee, "allow-not-linked", TRUE, nullptr);
     addAndLink(_pipeline, {keeper, makeCapsFilter(kRawAudioCaps), _mixer, makeCapsFilter(kRawAudioCaps),
                            probe, _playoutTee});
 
+    if (_tapOnly) {
+        // The tap's own sink, linked next, paces playout.
+        for (GstElement* e : {keeper, _mixer, probe, _playoutTee})
+            gst_element_sync_state_with_parent(e);
+        gst_bin_sync_children_states(GST_BIN(_pipeline));
+        return;
+    }
     GstElement* queue = makeElement("queue");
     GstElement* sink = nullptr;
-    if (!_tapOnly) {
+    {
         sink = gst_element_factory_make("pulsesink", nullptr);
         if (sink && gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
             gst_element_set_state(sink, GST_STATE_NULL);
@@ -386,7 +412,7 @@ void GstWebRtc::_buildPlayout()
             g_object_set(sink, "device", _outputDevice.toUtf8().constData(), nullptr);
     }
     if (!sink) {
-        // No sound server (or only a tap wanted): the clock still paces playout.
+        // No sound server: the clock still paces playout.
         sink = makeElement("fakesink");
         g_object_set(sink, "sync", TRUE, nullptr);
     } else {
@@ -411,13 +437,10 @@ std::shared_ptr<PlayoutTap> GstWebRtc::tapPlayout()
     if (!_mixer)
         _tapOnly = true;
     _buildPlayout();
-    auto tap = std::make_shared<AppSinkTap>();
     GstElement* queue = makeElement("queue");
     GstElement* sink = makeElement("appsink");
     g_object_set(sink, "sync", TRUE, "emit-signals", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &onTapSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, tap.get(), nullptr);
+    std::shared_ptr<PlayoutTap> tap = tapAppSink(sink);
     addAndLink(_pipeline, {_playoutTee, queue, sink});
     gst_element_sync_state_with_parent(queue);
     gst_element_sync_state_with_parent(sink);
@@ -431,11 +454,6 @@ std::shared_ptr<MediaStream> GstWebRtc::_capture(GstElement* source, const QStri
     // The echo canceller pairs itself with the playout's probe, which must exist first.
     _buildPlayout();
     const QString levelName = uniqueName(u"capture-level-"_s);
-    GstElement* dsp = makeElement("webrtcdsp");
-    g_object_set(dsp, "echo-cancel", constraints.echoCancellation ? TRUE : FALSE, "noise-suppression",
-                 constraints.noiseSuppression ? TRUE : FALSE, "gain-control",
-                 constraints.autoGainControl ? TRUE : FALSE, "high-pass-filter",
-                 constraints.highPassFilter ? TRUE : FALSE, nullptr);
     GstElement* level = makeElement("level", levelName);
     g_object_set(level, "interval", guint64(100 * GST_MSECOND), "post-messages", TRUE, nullptr);
     GstElement* volume = makeElement("volume");
@@ -443,20 +461,25 @@ std::shared_ptr<MediaStream> GstWebRtc::_capture(GstElement* source, const QStri
     g_object_set(encoder, "bitrate", 48000, "dtx", TRUE, nullptr);
     GstElement* tee = makeElement("tee");
     g_object_set(tee, "allow-not-linked", TRUE, nullptr);
-    const QList<GstElement*> chain{source,
-                                   makeElement("audioconvert"),
-                                   makeElement("audioresample"),
-                                   makeCapsFilter(kRawAudioCaps),
-                                   dsp,
-                                   makeElement("audioconvert"),
-                                   makeCapsFilter(kRawAudioCaps),
-                                   level,
-                                   volume,
-                                   encoder,
-                                   tee};
+    QList<GstElement*> chain{source, makeElement("audioconvert"), makeElement("audioresample"),
+                             makeCapsFilter(kRawAudioCaps)};
+    // With every kind of processing off the processor would only copy the sound through.
+    if (constraints.echoCancellation || constraints.noiseSuppression || constraints.autoGainControl ||
+        constraints.highPassFilter) {
+        GstElement* dsp = makeElement("webrtcdsp");
+        g_object_set(dsp, "echo-cancel", constraints.echoCancellation ? TRUE : FALSE, "noise-suppression",
+                     constraints.noiseSuppression ? TRUE : FALSE, "gain-control",
+                     constraints.autoGainControl ? TRUE : FALSE, "high-pass-filter",
+                     constraints.highPassFilter ? TRUE : FALSE, "probe", _probeName.toUtf8().constData(),
+                     nullptr);
+        chain << dsp << makeElement("audioconvert") << makeCapsFilter(kRawAudioCaps);
+    }
+    chain << level << volume << encoder << tee;
     addAndLink(_pipeline, chain);
-    for (GstElement* element : chain)
-        gst_element_sync_state_with_parent(element);
+    // Downstream first: a source that starts before the elements after it would push into inactive pads,
+    // take that as a flush and stop for good.
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it)
+        gst_element_sync_state_with_parent(*it);
 
     const QString trackId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto track = std::make_shared<GstLocalTrack>(this, trackId, deviceId, chain, source, volume, tee,
@@ -502,6 +525,27 @@ GstWebRtc::createSyntheticStream(SyntheticAudio synthetic, AudioCaptureConstrain
     co_return _capture(source, QString(), constraints, true);
 }
 
+QString GstWebRtc::defaultSourceName()
+{
+    _start();
+    QString name;
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item && name.isEmpty(); item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        gboolean isDefault = FALSE;
+        if (properties && gst_structure_get_boolean(properties, "is-default", &isDefault) && isDefault)
+            name = stringProperty(G_OBJECT(device), "internal-name");
+        if (properties)
+            gst_structure_free(properties);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+    return name;
+}
+
 QCoro::Task<QList<MediaDeviceInfo>> GstWebRtc::enumerateDevices()
 {
     _start();
@@ -541,9 +585,10 @@ QCoro::Task<QList<MediaDeviceInfo>> GstWebRtc::enumerateDevices()
 QCoro::Task<> GstWebRtc::selectAudioInput(QString deviceId)
 {
     _inputDevice = deviceId == "default"_L1 ? QString() : deviceId;
+    const QString systemDefault = _inputDevice.isEmpty() ? defaultSourceName() : QString();
     for (const QPointer<GstLocalTrack>& track : std::as_const(_captures)) {
         if (track)
-            track->moveToDevice(_inputDevice);
+            track->moveToDevice(_inputDevice, systemDefault);
     }
     co_return;
 }

@@ -30,12 +30,17 @@ GstElement* makeElement(const char* factory, const QString& name = {});
 // Stops and removes the elements, giving back the request pads they held on other elements (a
 // mixer's inputs, a tee's outputs): a mixer input left behind would hold the mixer up.
 void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements);
+// What an appsink receiving 48 kHz mono 16-bit audio gets, as a tap; it must outlive the appsink's
+// streaming.
+std::shared_ptr<PlayoutTap> tapAppSink(GstElement* appsink);
 // A capsfilter that lets only `caps` through.
 GstElement* makeCapsFilter(const char* caps);
 inline constexpr const char* kRawAudioCaps =
     "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
-inline constexpr const char* kOpusRtpCaps =
-    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,clock-rate=48000";
+// Opus is always announced with two channels ("OPUS/48000/2"), whatever it carries; a description
+// without the channel count is refused by other engines.
+inline constexpr const char* kOpusRtpCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                                            "clock-rate=48000,encoding-params=(string)2";
 
 // Peaks that the level elements report, kept for the last statistics window, by element name.
 class LevelBoard {
@@ -75,8 +80,9 @@ public:
     GstElement* tee() const { return _tee; }
     QString levelName() const { return _levelName; }
     bool stopped() const { return _stopped; }
-    // Restarts the capture on another input, keeping the track.
-    void moveToDevice(const QString& deviceId);
+    // Moves the running capture to another input ("" follows the system, whose current choice is
+    // `systemDefault`), keeping the track.
+    void moveToDevice(const QString& deviceId, const QString& systemDefault);
 
 private:
     QPointer<GstWebRtc> _engine;
@@ -153,6 +159,8 @@ public:
     GstElement* mixer();
     LevelBoard& levels() { return _levels; }
     QString uniqueName(const QString& prefix);
+    // The sound server's current default input by its device id; "" when there is no sound server.
+    QString defaultSourceName();
 
 private:
     std::shared_ptr<MediaStream> _capture(GstElement* source, const QString& deviceId,
@@ -173,6 +181,7 @@ private:
     LevelBoard _levels;
     QString _inputDevice;
     QString _outputDevice;
+    QString _probeName;
     QList<QPointer<GstLocalTrack>> _captures;
     int _counter = 0;
 };

@@ -27,7 +27,8 @@ QString NodePeer::modulesDir(const QString& peers, const QString& probe, QString
     return dir;
 }
 
-NodePeer::NodePeer(const QString& peers, const QString& script, const QStringList& arguments)
+NodePeer::NodePeer(const QString& peers, const QString& script, const QStringList& arguments,
+                   const QStringList& launcher)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"NODE_PATH"_s,
@@ -36,7 +37,8 @@ NodePeer::NodePeer(const QString& peers, const QString& script, const QStringLis
     _process.setProcessEnvironment(env);
     _process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { _read(); });
-    _process.start(u"node"_s, QStringList{script} + arguments);
+    const QStringList command = launcher + QStringList{u"node"_s, script} + arguments;
+    _process.start(command.first(), command.mid(1));
 }
 
 NodePeer::~NodePeer()
@@ -60,9 +62,9 @@ bool NodePeer::waitForExit(int timeoutMs)
     return QTest::qWaitFor([&] { return _process.state() == QProcess::NotRunning; }, timeoutMs);
 }
 
-void NodePeer::write(const QJsonObject& command)
+void NodePeer::send(const QJsonObject& message)
 {
-    _process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    _process.write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
 }
 
 QList<QJsonObject> NodePeer::events(const QString& event) const
@@ -84,8 +86,11 @@ void NodePeer::_read()
     while ((end = _pending.indexOf('\n')) >= 0) {
         const QJsonDocument line = QJsonDocument::fromJson(_pending.left(end));
         _pending.remove(0, end + 1);
-        if (line.isObject())
-            _events.append(line.object());
+        if (!line.isObject())
+            continue;
+        _events.append(line.object());
+        if (_handler)
+            _handler(line.object());
     }
 }
 

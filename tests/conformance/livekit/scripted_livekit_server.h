@@ -38,7 +38,7 @@ public:
     void command(const QString& name, QJsonObject fields = {})
     {
         fields.insert(u"cmd"_s, name);
-        write(fields);
+        send(fields);
     }
 
     // A packet from the tone participant on each of the subscriber connection's channels: "bye" on

@@ -159,8 +159,8 @@ void LiveKitConformanceTest::messagesReadTheSameOnBothSides()
 
         // And what we write reads back as the same message there.
         const std::string written = message->SerializeAsString();
-        samples.write({{u"name"_s, name},
-                       {u"binary"_s, QString::fromLatin1(QByteArray::fromStdString(written).toBase64())}});
+        samples.send({{u"name"_s, name},
+                      {u"binary"_s, QString::fromLatin1(QByteArray::fromStdString(written).toBase64())}});
     }
     QVERIFY2(samples.waitFor(u"checked"_s, int(all.size())), samples.transcript());
     for (const QJsonObject& checked : samples.events(u"checked"_s))

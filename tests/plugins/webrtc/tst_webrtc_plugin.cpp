@@ -1,10 +1,8 @@
 #include "audio_measure.h"
 #include "gst_web_rtc.h"
+#include "pulse_audio.h"
 #include "task_wait.h"
 
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <cmath>
@@ -82,39 +80,19 @@ private:
                                   20000);
     }
 
-    // Runs pactl; empty when there is no sound server.
-    static QString pactl(const QStringList& arguments)
-    {
-        const QString program = QStandardPaths::findExecutable(u"pactl"_s);
-        if (program.isEmpty())
-            return {};
-        QProcess process;
-        process.start(program, arguments);
-        if (!process.waitForFinished(5000) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
-
 private Q_SLOTS:
     void devicesFromTheSoundServer()
     {
-        if (pactl({u"info"_s}).isEmpty())
+        if (!testing::hasSoundServer())
             QSKIP("No PulseAudio server in this session (scripts/test starts one)");
-        QStringList modules;
+        testing::PulseModules modules;
         for (const auto& [name, label] : {std::pair{u"quorvel_stereo_mix"_s, u"Stereo Mix"_s},
                                           std::pair{u"quorvel_usb_mic"_s, u"USB\\ Microphone"_s}}) {
-            const QString sink =
-                pactl({u"load-module"_s, u"module-null-sink"_s, u"sink_name="_s + name + u"_sink"_s});
-            const QString remap = pactl({u"load-module"_s, u"module-remap-source"_s,
-                                         u"master="_s + name + u"_sink.monitor"_s, u"source_name="_s + name,
-                                         u"source_properties=\"device.description='"_s + label + u"'\""_s});
-            QVERIFY(!sink.isEmpty() && !remap.isEmpty());
-            modules << remap << sink;
+            QVERIFY(modules.load(u"module-null-sink"_s, {u"sink_name="_s + name + u"_sink"_s}));
+            QVERIFY(modules.load(u"module-remap-source"_s,
+                                 {u"master="_s + name + u"_sink.monitor"_s, u"source_name="_s + name,
+                                  u"source_properties=\"device.description='"_s + label + u"'\""_s}));
         }
-        auto unload = qScopeGuard([&] {
-            for (const QString& module : std::as_const(modules))
-                pactl({u"unload-module"_s, module});
-        });
 
         GstWebRtc engine;
         const QList<MediaDeviceInfo> devices = testing::waitTask(engine.enumerateDevices());

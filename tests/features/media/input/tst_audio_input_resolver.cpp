@@ -1,9 +1,11 @@
 #include "core/diag/diag_log.h"
+#include "core/l10n/l10n.h"
 #include "core/platform/preference_store.h"
 #include "fake_web_rtc.h"
 #include "features/media/audio_input_resolver.h"
 #include "task_wait.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -132,6 +134,22 @@ private Q_SLOTS:
             deviceList({u"b|Second"_s, u"|Nameless"_s, u"spk|Speakers|audiooutput"_s, u"a|First"_s});
         const QList<AudioDevice> expected{{u"b"_s, u"Second"_s}, {u"a"_s, u"First"_s}};
         QCOMPARE(testing::waitTask(AudioInputResolver::inputs(_engine)), expected);
+    }
+
+    void defaultEntryIsNamedInTheAppLanguage()
+    {
+        _engine->devices =
+            deviceList({u"default|Default"_s, u"default|Default|audiooutput"_s, u"mic|Default mic"_s});
+        const auto restore = qScopeGuard([language = L10n::language()] { L10n::setLanguage(language); });
+        L10n::setLanguage(AppLanguage::arabic);
+        const QList<AudioDevice> arabic{{u"default"_s, u"الافتراضي"_s}, {u"mic"_s, u"Default mic"_s}};
+        QCOMPARE(testing::waitTask(AudioInputResolver::inputs(_engine)), arabic);
+        // The default rule goes by the id, whatever the label says.
+        QCOMPARE(testing::waitTask(AudioInputResolver::resolve(_engine, _preferences)).value_or(QString()),
+                 u"default"_s);
+        L10n::setLanguage(AppLanguage::english);
+        const QList<AudioDevice> english{{u"default"_s, u"Default"_s}, {u"mic"_s, u"Default mic"_s}};
+        QCOMPARE(testing::waitTask(AudioInputResolver::inputs(_engine)), english);
     }
 
     void savedChoiceSurvivesReopenAndEmptyForgets()

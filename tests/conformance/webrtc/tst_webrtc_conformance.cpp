@@ -1,0 +1,520 @@
+#include "audio_measure.h"
+#include "gst_web_rtc.h"
+#include "node_peer.h"
+#include "pulse_audio.h"
+#include "task_wait.h"
+
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+using testing::listen;
+using testing::rms;
+using testing::toneFrequency;
+
+namespace {
+
+const QString kPeers = u"webrtc"_s; // tests/conformance/webrtc
+const AudioCaptureConstraints kProcessingOff{false, false, false, false, {}};
+constexpr double kTone = 440.0;
+constexpr double kAmplitude = 0.5;
+// A sine of amplitude 0.5 has an RMS of 0.354.
+const double kSentRms = kAmplitude / std::sqrt(2.0);
+
+double decibels(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+
+// A measurement of the peer's, for failure messages.
+QByteArray json(const QJsonObject& measurement)
+{
+    return QJsonDocument(measurement).toJson(QJsonDocument::Compact);
+}
+
+std::function<bool(const QJsonObject&)> hasTone(double frequency)
+{
+    return [frequency](const QJsonObject& m) {
+        return std::abs(m.value(u"frequency"_s).toDouble() - frequency) <= 5.0;
+    };
+}
+
+// Runs a command; false when it fails.
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A network link between this process and a peer in a network namespace of its own: a veth pair, one end
+// here, the other in the peer's namespace, each with an address of a small private network. Taking this
+// end down cuts the link as a pulled cable would. Needs root.
+class VethLink {
+public:
+    // Why no link can be made here; "" when one can.
+    static QString unavailable()
+    {
+        if (geteuid() != 0)
+            return u"network namespaces and veth pairs need root"_s;
+        for (const QString& tool : {u"ip"_s, u"unshare"_s, u"nsenter"_s}) {
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return tool + u" is not installed"_s;
+        }
+        if (!run(u"unshare"_s, {u"-n"_s, u"true"_s}))
+            return u"this machine does not allow new network namespaces"_s;
+        return {};
+    }
+
+    explicit VethLink(qint64 peerPid)
+        : _pid(QString::number(peerPid))
+        , _here(u"qvflap"_s + _pid)
+        , _net(u"10.213.%1."_s.arg(peerPid % 250))
+    {
+        const QStringList inPeer{u"-t"_s, _pid, u"-n"_s, u"ip"_s};
+        _ok = run(u"ip"_s, {u"link"_s, u"add"_s, _here, u"type"_s, u"veth"_s, u"peer"_s, u"name"_s,
+                            u"qvpeer0"_s, u"netns"_s, _pid}) &&
+              run(u"ip"_s, {u"addr"_s, u"add"_s, _net + u"1/30"_s, u"dev"_s, _here}) &&
+              run(u"nsenter"_s,
+                  inPeer + QStringList{u"addr"_s, u"add"_s, _net + u"2/30"_s, u"dev"_s, u"qvpeer0"_s}) &&
+              run(u"nsenter"_s, inPeer + QStringList{u"link"_s, u"set"_s, u"qvpeer0"_s, u"up"_s}) &&
+              setUp(true);
+    }
+    ~VethLink() { run(u"ip"_s, {u"link"_s, u"del"_s, _here}); }
+
+    bool ok() const { return _ok; }
+    bool setUp(bool up) { return run(u"ip"_s, {u"link"_s, u"set"_s, _here, up ? u"up"_s : u"down"_s}); }
+    // Runs a further peer in the same namespace.
+    QStringList launcher() const { return {u"nsenter"_s, u"-t"_s, _pid, u"-n"_s}; }
+
+private:
+    QString _pid;
+    QString _here;
+    QString _net;
+    bool _ok = false;
+};
+
+// One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
+struct Call {
+    // Without a tap, what the call receives plays on the sound server's output. The peer runs through
+    // `launcher` when given; a call may share another's engine.
+    explicit Call(bool weOffer, bool tapped = true, const QStringList& launcher = {},
+                  std::shared_ptr<GstWebRtc> sharedEngine = nullptr)
+        : engine(sharedEngine ? sharedEngine : std::make_shared<GstWebRtc>())
+        , tap(tapped ? engine->tapPlayout() : nullptr)
+        , peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
+               {weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone), QString::number(kAmplitude)},
+               launcher)
+    {
+        configuration.localAddresses = {u"127.0.0.1"_s};
+    }
+
+    std::shared_ptr<GstWebRtc> engine;
+    std::shared_ptr<PlayoutTap> tap;
+    RtcConfiguration configuration;
+    std::shared_ptr<MediaStream> stream;
+    std::shared_ptr<RtcPeerConnection> connection;
+    QList<std::shared_ptr<RtcDataChannel>> channels;
+    NodePeer peer;
+    QList<RtcIceCandidate> earlyCandidates;
+    bool remoteSet = false;
+
+    // What the peer received over the next `ms` milliseconds: "frequency", "rms", "trackId".
+    QJsonObject measureAtPeer(int ms)
+    {
+        const qsizetype before = peer.events(u"measured"_s).size();
+        peer.send({{u"type"_s, u"measure"_s}, {u"ms"_s, ms}});
+        if (!peer.waitFor(u"measured"_s, int(before) + 1, ms + 10000))
+            return {};
+        return peer.events(u"measured"_s).constLast();
+    }
+
+    // Measures at the peer until `test` holds for a measurement of `ms`, for at most `timeoutMs`; the
+    // last measurement is kept in `last` for the failure message.
+    bool peerHears(const std::function<bool(const QJsonObject&)>& test, int ms, int timeoutMs,
+                   QJsonObject* last)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+            *last = measureAtPeer(ms);
+            if (test(*last))
+                return true;
+        } while (clock.elapsed() < timeoutMs);
+        return false;
+    }
+
+    void setRemote(const QJsonObject& description)
+    {
+        testing::waitTask(connection->setRemoteDescription(
+            {description.value(u"type"_s).toString(), description.value(u"sdp"_s).toString()}));
+        remoteSet = true;
+        for (const RtcIceCandidate& candidate : std::as_const(earlyCandidates))
+            connection->addCandidate(candidate);
+        earlyCandidates.clear();
+    }
+
+    ~Call()
+    {
+        if (peer.waitFor(u"ready"_s, 1, 0))
+            peer.send({{u"type"_s, u"close"_s}});
+        peer.waitForExit(5000);
+        if (connection)
+            connection->close();
+        if (stream)
+            stream->dispose();
+    }
+};
+
+} // namespace
+
+// Our engine against libwebrtc (through @roamhq/wrtc under Node) on 127.0.0.1: whatever the engine-to-engine
+// tests show must hold against the implementation most peers use.
+class WebRtcConformanceTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void callCarriesToneDataAndMute_data();
+    void callCarriesToneDataAndMute();
+    void inputSwitchedMidCallKeepsTheTrack();
+    void echoCancellationRemovesTheFarEndFromTheCapture_data();
+    void echoCancellationRemovesTheFarEndFromTheCapture();
+    void linkFlaps_data();
+    void linkFlaps();
+
+private:
+    // Connects with `stream` (a synthetic tone when null) as what we send.
+    void _connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream = nullptr);
+};
+
+void WebRtcConformanceTest::initTestCase()
+{
+    QString problem;
+    if (NodePeer::modulesDir(kPeers, u"@roamhq/wrtc"_s, &problem).isEmpty())
+        QFAIL(qPrintable(problem));
+}
+
+void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream)
+{
+    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
+    call.stream = stream
+                      ? stream
+                      : testing::waitTask(call.engine->createSyntheticStream(
+                            SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
+    call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
+    call.connection->addTrack(call.stream->tracks().constFirst(), call.stream);
+
+    Call* self = &call;
+    connect(call.connection.get(), &RtcPeerConnection::iceCandidate, this, [self](const RtcIceCandidate& c) {
+        self->peer.send({{u"type"_s, u"candidate"_s},
+                         {u"candidate"_s, c.candidate},
+                         {u"sdpMid"_s, c.sdpMid},
+                         {u"sdpMLineIndex"_s, c.sdpMLineIndex}});
+    });
+    connect(call.connection.get(), &RtcPeerConnection::dataChannelAdded, this,
+            [self](std::shared_ptr<RtcDataChannel> channel) { self->channels << channel; });
+    call.peer.onEvent([self](const QJsonObject& event) {
+        if (event.value(u"event"_s).toString() != "candidate"_L1)
+            return;
+        const RtcIceCandidate candidate{event.value(u"candidate"_s).toString(),
+                                        event.value(u"sdpMid"_s).toString(),
+                                        event.value(u"sdpMLineIndex"_s).toInt()};
+        if (self->remoteSet)
+            self->connection->addCandidate(candidate);
+        else
+            self->earlyCandidates << candidate;
+    });
+
+    if (weOffer) {
+        call.channels << call.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
+        call.channels << call.connection->createDataChannel(u"lossy"_s, RtcDataChannelInit{false, 0});
+        const RtcSessionDescription offer =
+            testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, true}}));
+        testing::waitTask(call.connection->setLocalDescription(offer));
+        call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, offer.sdp}});
+        QVERIFY2(call.peer.waitFor(u"description"_s), call.peer.transcript());
+        const QJsonObject answer = call.peer.events(u"description"_s).constFirst();
+        QCOMPARE(answer.value(u"type"_s).toString(), u"answer"_s);
+        call.setRemote(answer);
+    } else {
+        QVERIFY2(call.peer.waitFor(u"description"_s), call.peer.transcript());
+        const QJsonObject offer = call.peer.events(u"description"_s).constFirst();
+        QCOMPARE(offer.value(u"type"_s).toString(), u"offer"_s);
+        call.setRemote(offer);
+        const RtcSessionDescription answer = testing::waitTask(call.connection->createAnswer({}));
+        QCOMPARE(answer.type, u"answer"_s);
+        testing::waitTask(call.connection->setLocalDescription(answer));
+        call.peer.send({{u"type"_s, u"answer"_s}, {u"sdp"_s, answer.sdp}});
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(call.connection->connectionState(), RtcPeerConnectionState::Connected, 20000);
+    QVERIFY2(call.peer.waitFor(u"track"_s), call.peer.transcript());
+}
+
+void WebRtcConformanceTest::callCarriesToneDataAndMute_data()
+{
+    QTest::addColumn<bool>("weOffer");
+    QTest::newRow("we offer") << true;
+    QTest::newRow("they offer") << false;
+}
+
+void WebRtcConformanceTest::callCarriesToneDataAndMute()
+{
+    QFETCH(bool, weOffer);
+    Call call(weOffer);
+    _connect(call, weOffer);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Their tone at our playout, after decoders and jitter buffers settled (longer on a loaded machine).
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(toneFrequency(listen(*call.tap, 1000)) - kTone) <= 5.0, 15000);
+    const std::vector<float> ours = listen(*call.tap, 1000);
+    QVERIFY2(std::abs(toneFrequency(ours) - kTone) <= 5.0, qPrintable(QString::number(toneFrequency(ours))));
+    QVERIFY2(std::abs(decibels(rms(ours) / kSentRms)) <= 1.0, qPrintable(QString::number(rms(ours))));
+
+    // Our tone at theirs, on the track we sent.
+    QJsonObject theirs;
+    QVERIFY2(call.peerHears(hasTone(kTone), 1000, 20000, &theirs), json(theirs));
+    theirs = call.measureAtPeer(1000);
+    const double theirRms = theirs.value(u"rms"_s).toDouble();
+    QVERIFY2(std::abs(theirs.value(u"frequency"_s).toDouble() - kTone) <= 5.0, call.peer.transcript());
+    QVERIFY2(std::abs(decibels(theirRms / kSentRms)) <= 1.0, qPrintable(QString::number(theirRms)));
+
+    // Data channels, opened by whoever offered: every text and binary message comes back as sent.
+    QTRY_COMPARE_WITH_TIMEOUT(call.channels.size(), 2, 10000);
+    for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(call.channels)) {
+        QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
+        QStringList texts;
+        QList<QByteArray> bytes;
+        connect(channel.get(), &RtcDataChannel::textReceived, this,
+                [&texts](const QString& t) { texts << t; });
+        connect(channel.get(), &RtcDataChannel::binaryReceived, this,
+                [&bytes](const QByteArray& d) { bytes << d; });
+        const QString text = u"ping \u00e9 "_s + channel->label();
+        const QByteArray binary = QByteArray("\x00\xff\xfe bin ", 8) + channel->label().toUtf8();
+        channel->send(text);
+        channel->sendBinary(binary);
+        QTRY_COMPARE_WITH_TIMEOUT(texts, QStringList{text}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(bytes, QList<QByteArray>{binary}, 10000);
+        disconnect(channel.get(), nullptr, this, nullptr);
+    }
+    QStringList labels;
+    for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(call.channels))
+        labels << channel->label();
+    labels.sort();
+    QCOMPARE(labels, (QStringList{u"lossy"_s, u"reliable"_s}));
+
+    // Mute: the far end hears (next to) nothing within a second, and the tone again after unmuting.
+    call.stream->tracks().constFirst()->setEnabled(false);
+    QTest::qWait(1000);
+    const double muted = call.measureAtPeer(500).value(u"rms"_s).toDouble(-1);
+    QVERIFY2(muted >= 0 && muted < 0.01 * theirRms, qPrintable(QString::number(muted)));
+    call.stream->tracks().constFirst()->setEnabled(true);
+    QJsonObject unmuted;
+    QVERIFY2(
+        call.peerHears([&](const QJsonObject& m) { return m.value(u"rms"_s).toDouble() > 0.5 * theirRms; },
+                       300, 5000, &unmuted),
+        json(unmuted));
+    QVERIFY2(call.peer.events(u"error"_s).isEmpty(), call.peer.transcript());
+}
+
+void WebRtcConformanceTest::inputSwitchedMidCallKeepsTheTrack()
+{
+    if (!testing::hasSoundServer())
+        QSKIP("No PulseAudio server in this session (scripts/test starts one)");
+    // Two microphones, each hearing its own tone: a speaker (null sink) playing a sine, recorded from its
+    // monitor.
+    testing::PulseModules modules;
+    for (const auto& [name, frequency] :
+         {std::pair{u"quorvel_tone_a"_s, 330}, std::pair{u"quorvel_tone_b"_s, 660}}) {
+        QVERIFY(modules.load(u"module-null-sink"_s, {u"sink_name="_s + name + u"_sink"_s, u"rate=48000"_s}));
+        QVERIFY(modules.load(u"module-sine"_s,
+                             {u"sink="_s + name + u"_sink"_s, u"frequency="_s + QString::number(frequency)}));
+        QVERIFY(modules.load(u"module-remap-source"_s,
+                             {u"master="_s + name + u"_sink.monitor"_s, u"source_name="_s + name}));
+        QVERIFY(modules.keepTicking(name + u"_sink"_s));
+    }
+
+    Call call(true);
+    AudioCaptureConstraints constraints = kProcessingOff;
+    constraints.deviceId = u"quorvel_tone_a"_s;
+    std::shared_ptr<MediaStream> microphone = testing::waitTask(call.engine->getUserMedia(constraints));
+    const std::shared_ptr<MediaStreamTrack> track = microphone->tracks().constFirst();
+    _connect(call, true, microphone);
+    if (QTest::currentTestFailed())
+        return;
+
+    QJsonObject heard;
+    QVERIFY2(call.peerHears(hasTone(330.0), 500, 20000, &heard), json(heard));
+    const QString trackId = heard.value(u"trackId"_s).toString();
+
+    testing::waitTask(call.engine->selectAudioInput(u"quorvel_tone_b"_s));
+    QCOMPARE(track->deviceId(), u"quorvel_tone_b"_s);
+    QVERIFY(track->enabled());
+    QVERIFY2(call.peerHears(hasTone(660.0), 500, 5000, &heard), json(heard));
+    // The same track: the far end was offered nothing new and still receives on the first one.
+    QCOMPARE(heard.value(u"trackId"_s).toString(), trackId);
+    QCOMPARE(call.peer.events(u"track"_s).size(), 1);
+    QCOMPARE(call.stream->tracks().constFirst(), track);
+
+    // And back: a switch is not a one-off.
+    testing::waitTask(call.engine->selectAudioInput(u"quorvel_tone_a"_s));
+    QVERIFY2(call.peerHears(hasTone(330.0), 500, 5000, &heard), json(heard));
+    QCOMPARE(call.peer.events(u"track"_s).size(), 1);
+}
+
+void WebRtcConformanceTest::echoCancellationRemovesTheFarEndFromTheCapture_data()
+{
+    QTest::addColumn<bool>("echoCancellation");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+// The far end's tone plays on a speaker whose sound the microphone records in full (a null sink and a
+// source made from its monitor), the strongest echo a room can give. What goes back to the far end is
+// measured there: without the echo canceller the tone returns at the level it was played.
+void WebRtcConformanceTest::echoCancellationRemovesTheFarEndFromTheCapture()
+{
+    QFETCH(bool, echoCancellation);
+    if (!testing::hasSoundServer())
+        QSKIP("No PulseAudio server in this session (scripts/test starts one)");
+    testing::PulseModules modules;
+    QVERIFY(modules.load(u"module-null-sink"_s, {u"sink_name=quorvel_room"_s, u"rate=48000"_s}));
+    QVERIFY(modules.load(u"module-remap-source"_s,
+                         {u"master=quorvel_room.monitor"_s, u"source_name=quorvel_room_mic"_s}));
+    QVERIFY(modules.keepTicking(u"quorvel_room"_s));
+
+    Call call(true, false);
+    testing::waitTask(call.engine->selectAudioOutput(u"quorvel_room"_s));
+    AudioCaptureConstraints constraints = kProcessingOff;
+    constraints.echoCancellation = echoCancellation;
+    constraints.deviceId = u"quorvel_room_mic"_s;
+    _connect(call, true, testing::waitTask(call.engine->getUserMedia(constraints)));
+    if (QTest::currentTestFailed())
+        return;
+
+    // The far end's tone plays here before anything is measured: silence would pass for cancelled echo.
+    const auto inboundLevel = [&call] {
+        for (const RtcStatsReport& report : testing::waitTask(call.connection->getStats())) {
+            if (report.type == "inbound-rtp"_L1 && report.values.contains(u"audioLevel"_s))
+                return report.values.value(u"audioLevel"_s).toDouble();
+        }
+        return 0.0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inboundLevel() > 0.3, 20000);
+
+    // The canceller takes a second or two to learn the room; meanwhile some echo goes through.
+    QTest::qWait(4000);
+    QJsonObject echo;
+    if (echoCancellation) {
+        QVERIFY2(call.peerHears(
+                     [](const QJsonObject& m) {
+                         return decibels(m.value(u"rms"_s).toDouble() / kSentRms) <= -20.0;
+                     },
+                     1000, 10000, &echo),
+                 json(echo));
+        echo = call.measureAtPeer(2000);
+        QVERIFY2(decibels(echo.value(u"rms"_s).toDouble() / kSentRms) <= -20.0, json(echo));
+    } else {
+        echo = call.measureAtPeer(2000);
+        QVERIFY2(std::abs(echo.value(u"frequency"_s).toDouble() - kTone) <= 5.0, json(echo));
+        QVERIFY2(std::abs(decibels(echo.value(u"rms"_s).toDouble() / kSentRms)) <= 1.0, json(echo));
+    }
+}
+
+void WebRtcConformanceTest::linkFlaps_data()
+{
+    QTest::addColumn<int>("downMs");
+    QTest::addColumn<bool>("heals");
+    QTest::newRow("3 s: heals on the same connection") << 3000 << true;
+    QTest::newRow("long: fails, a new connection carries both tones") << 8000 << false;
+}
+
+void WebRtcConformanceTest::linkFlaps()
+{
+    QFETCH(int, downMs);
+    QFETCH(bool, heals);
+    if (const QString reason = VethLink::unavailable(); !reason.isEmpty()) {
+        // On the build machines this must run: a skip there would hide a broken recovery.
+        if (qEnvironmentVariable("CI") == "true"_L1)
+            QFAIL(qPrintable(reason));
+        QSKIP(qPrintable(reason));
+    }
+
+    Call call(true, true, {u"unshare"_s, u"-n"_s});
+    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
+    VethLink link(call.peer.processId());
+    QVERIFY(link.ok());
+    // The peer reaches us only over the link; a short stall time makes the long flap fail quickly.
+    call.configuration.localAddresses.clear();
+    if (!heals)
+        call.configuration.stallTimeout = std::chrono::milliseconds(3000);
+    _connect(call, true);
+    if (QTest::currentTestFailed())
+        return;
+    // "" when the tone arrives both ways within 20 s, else which way it did not.
+    const auto bothTonesCross = [](Call& c) -> QByteArray {
+        QJsonObject heard;
+        if (!c.peerHears(hasTone(kTone), 1000, 20000, &heard))
+            return "ours did not arrive there: " + json(heard) + '\n' + c.peer.transcript();
+        double frequency = 0;
+        if (!QTest::qWaitFor(
+                [&] { return std::abs((frequency = toneFrequency(listen(*c.tap, 1000))) - kTone) <= 5.0; },
+                20000))
+            return "theirs did not arrive here: " + QByteArray::number(frequency) + " Hz";
+        return {};
+    };
+    const QByteArray before = bothTonesCross(call);
+    QVERIFY2(before.isEmpty(), before.constData());
+    QSignalSpy states(call.connection.get(), &RtcPeerConnection::connectionStateChanged);
+
+    QVERIFY(link.setUp(false));
+    QElapsedTimer down;
+    down.start();
+    // Cut: nothing of ours arrives any more.
+    QTest::qWait(500);
+    const QJsonObject cut = call.measureAtPeer(1000);
+    QVERIFY2(cut.value(u"rms"_s).toDouble(1) < 0.01 * kSentRms, json(cut));
+    if (heals) {
+        QTest::qWait(std::max<qint64>(0, downMs - down.elapsed()));
+        QVERIFY(link.setUp(true));
+        const QByteArray healed = bothTonesCross(call);
+        QVERIFY2(healed.isEmpty(), healed.constData());
+        QCOMPARE(call.connection->connectionState(), RtcPeerConnectionState::Connected);
+        for (const QList<QVariant>& change : std::as_const(states))
+            QVERIFY(change.at(0).value<RtcPeerConnectionState>() != RtcPeerConnectionState::Failed);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(call.connection->connectionState(), RtcPeerConnectionState::Failed, downMs);
+    QVERIFY(link.setUp(true));
+    call.connection->close();
+
+    // Its owner makes a new connection to the same far end (a new peer connection there too).
+    Call again(true, true, link.launcher(), call.engine);
+    again.configuration.localAddresses.clear();
+    _connect(again, true, call.stream);
+    if (QTest::currentTestFailed())
+        return;
+    const QByteArray renewed = bothTonesCross(again);
+    QVERIFY2(renewed.isEmpty(), renewed.constData());
+    again.stream = nullptr; // the first call disposes of the shared stream
+}
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::WebRtcConformanceTest)
+#include "tst_webrtc_conformance.moc"
