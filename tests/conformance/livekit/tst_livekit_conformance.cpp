@@ -264,9 +264,8 @@ void LiveKitConformanceTest::ourClientTalksAndExchangesData()
              room->localParticipant()->publications.value(0)->track->id());
     QVERIFY2(measured(server, u"me"_s, [](double hz, double) { return std::abs(hz - 440.0) <= 5.0; }),
              server.transcript().right(4000));
-    // The engine names Opus without its channel count ("OPUS/48000"), which the server's WebRTC peer
-    // refuses: the server completes the line and reports it.
-    QEXPECT_FAIL("", "the engine's offer names Opus without its channel count", Continue);
+    // The server's WebRTC peer refuses an Opus line without its channel count ("OPUS/48000"); the
+    // server would complete such a line and report it, so an offer of ours must never need it.
     QVERIFY(server.events(u"sdp-mended"_s).isEmpty());
     QVERIFY(!server.signalling(u"request"_s, u"answer"_s).isEmpty());
     QVERIFY(!server.signalling(u"request"_s, u"offer"_s).isEmpty());
