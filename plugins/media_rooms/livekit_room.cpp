@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <optional>
 #include <stdexcept>
 
@@ -80,6 +81,8 @@ LiveKitRoom::~LiveKitRoom()
     *_alive = false;
     if (_microphoneStream)
         _microphoneStream->dispose();
+    if (_cameraStream)
+        _cameraStream->dispose();
 }
 
 int LiveKitRoom::maxReconnectAttempts() const
@@ -117,6 +120,9 @@ QCoro::Task<> LiveKitRoom::dispose()
     if (_microphoneStream)
         std::exchange(_microphoneStream, nullptr)->dispose();
     _microphone.reset();
+    if (_cameraStream)
+        std::exchange(_cameraStream, nullptr)->dispose();
+    _camera.reset();
     co_return;
 }
 
@@ -144,10 +150,60 @@ QCoro::Task<> LiveKitRoom::setMicrophoneEnabled(bool enabled)
 
 QCoro::Task<> LiveKitRoom::setCameraEnabled(bool enabled)
 {
-    // This engine captures sound only: there is never a camera publication to take down.
-    if (enabled)
-        throw std::runtime_error("No camera can be captured on this computer.");
-    co_return;
+    if (!enabled) {
+        _takeDownCamera();
+        co_return;
+    }
+    if (!_local || _left)
+        throw std::runtime_error("The room is not joined.");
+    if (_cameraStream)
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    const MediaRoomOptions::VideoCapture& wanted = _options.camera;
+    const VideoCaptureConstraints constraints{QString(), wanted.width, wanted.height, wanted.frameRate,
+                                              wanted.maxBitrate};
+    std::shared_ptr<MediaStream> stream;
+    if (_options.syntheticCamera) {
+        stream = co_await _engine->createSyntheticVideo(constraints);
+    } else {
+        stream = co_await _engine->getUserVideo(constraints);
+    }
+    if (!*alive || _cameraStream || !_local || _left) {
+        // Switched on twice, or the room went away while the camera opened.
+        stream->dispose();
+        co_return;
+    }
+    if (stream->tracks().isEmpty()) {
+        stream->dispose();
+        throw std::runtime_error("The camera gave no picture.");
+    }
+    _cameraStream = stream;
+    try {
+        co_await _publish(livekit::CAMERA);
+    } catch (...) {
+        // An unpublished camera is not left capturing.
+        if (*alive && _cameraStream == stream)
+            _takeDownCamera();
+        throw;
+    }
+}
+
+// Ends the camera's capture and takes its publication down. The engine cannot take a track off a
+// connection once added: the stopped track sends nothing more, and the server marks it muted, so
+// nobody shows it.
+void LiveKitRoom::_takeDownCamera()
+{
+    const std::shared_ptr<MediaStream> stream = std::exchange(_cameraStream, nullptr);
+    const std::shared_ptr<TrackPublication> camera = std::exchange(_camera, nullptr);
+    if (camera && _local) {
+        _local->publications.removeAll(camera);
+        if (!_left && _session)
+            _session->transport()->signal()->sendMuteTrack(camera->sid, true);
+    }
+    if (stream)
+        stream->dispose();
+    if (camera || stream)
+        Q_EMIT changed();
 }
 
 QCoro::Task<> LiveKitRoom::publishData(QByteArray payload, QString topic, bool reliable)
@@ -203,30 +259,40 @@ QCoro::Task<> LiveKitRoom::_publishMicrophone()
         _microphoneStream->dispose();
     _microphoneStream = stream;
     _microphoneEnabled = true;
-    co_await _republish();
+    co_await _publish(livekit::MICROPHONE);
 }
 
-// Asks the server to take the microphone, adds it to the publisher connection and offers again. Runs at
-// the first publication and after each rejoin; the track keeps its state across them.
-QCoro::Task<> LiveKitRoom::_republish()
+// Asks the server to take the microphone or the camera, adds it to the publisher connection and offers
+// again. Runs at the first publication and after each rejoin; the microphone keeps its state across
+// them.
+QCoro::Task<> LiveKitRoom::_publish(livekit::TrackSource source)
 {
-    if (!_microphoneStream || !_local || _left)
+    const bool camera = source == livekit::CAMERA;
+    const std::shared_ptr<MediaStream> stream = camera ? _cameraStream : _microphoneStream;
+    if (!stream || !_local || _left)
         co_return;
     const std::shared_ptr<bool> alive = _alive;
-    const std::shared_ptr<MediaStream> stream = _microphoneStream;
     const std::shared_ptr<MediaStreamTrack> track = stream->tracks().first();
     RoomTransport* transport = _session->transport();
-    _microphone.reset();
+    (camera ? _camera : _microphone).reset();
+    const bool muted = !camera && !_microphoneEnabled;
 
     livekit::AddTrackRequest request;
     request.set_cid(track->id().toStdString());
-    request.set_name("microphone");
-    request.set_type(livekit::AUDIO);
-    request.set_source(livekit::MICROPHONE);
-    request.set_muted(!_microphoneEnabled);
-    request.set_disable_dtx(!_options.dtx);
+    request.set_source(source);
+    request.set_muted(muted);
     // The engine sends plain Opus: redundant audio would be announced but never sent.
     request.set_disable_red(true);
+    if (camera) {
+        request.set_name("camera");
+        request.set_type(livekit::VIDEO);
+        request.set_width(static_cast<uint32_t>(_options.camera.width));
+        request.set_height(static_cast<uint32_t>(_options.camera.height));
+    } else {
+        request.set_name("microphone");
+        request.set_type(livekit::AUDIO);
+        request.set_disable_dtx(!_options.dtx);
+    }
 
     const auto published = std::make_shared<OneShot<std::optional<livekit::TrackInfo>>>();
     const QMetaObject::Connection answer =
@@ -244,32 +310,42 @@ QCoro::Task<> LiveKitRoom::_republish()
         co_return;
     QObject::disconnect(answer);
     if (!published->value() || _session->transport() != transport || _left)
-        throw std::runtime_error("The media server did not take the microphone.");
+        throw std::runtime_error(camera ? "The media server did not take the camera."
+                                        : "The media server did not take the microphone.");
 
     transport->publisher()->addTrack(track, stream);
     co_await transport->negotiate();
-    if (!*alive || !_local)
+    // Switched off meanwhile: the capture is gone and there is nothing to show.
+    if (!*alive || !_local || (camera ? _cameraStream : _microphoneStream) != stream)
         co_return;
     auto publication = std::make_shared<TrackPublication>();
     publication->sid = text(published->value()->sid());
-    publication->kind = QStringLiteral("audio");
-    publication->source = TrackSource::Microphone;
-    publication->muted = !_microphoneEnabled;
+    publication->kind = camera ? QStringLiteral("video") : QStringLiteral("audio");
+    publication->source = camera ? TrackSource::Camera : TrackSource::Microphone;
+    publication->muted = muted;
     publication->track = track;
-    track->setEnabled(_microphoneEnabled);
-    _microphone = publication;
+    if (!camera)
+        track->setEnabled(_microphoneEnabled);
+    (camera ? _camera : _microphone) = publication;
     _local->publications.append(publication);
     Q_EMIT changed();
 }
 
-// Nobody awaits the publication after a rejoin: a failure leaves the microphone unpublished until the
+// Nobody awaits the publications after a rejoin: a failure leaves that track unpublished until the
 // owner switches it again, and is not an error of the rejoin.
 QCoro::Task<> LiveKitRoom::_republishAfterRejoin()
 {
-    try {
-        co_await _republish();
-    } catch (const std::exception& e) {
-        qWarning("media room: the microphone was not published again: %s", e.what());
+    const std::shared_ptr<bool> alive = _alive;
+    const std::array<livekit::TrackSource, 2> sources{livekit::MICROPHONE, livekit::CAMERA};
+    for (const livekit::TrackSource source : sources) {
+        try {
+            co_await _publish(source);
+        } catch (const std::exception& e) {
+            qWarning("media room: the %s was not published again: %s",
+                     source == livekit::CAMERA ? "camera" : "microphone", e.what());
+        }
+        if (!*alive)
+            co_return;
     }
 }
 
@@ -293,6 +369,7 @@ void LiveKitRoom::_takeJoin(const livekit::JoinResponse& join)
     local->name = text(join.participant().name());
     _local = local;
     _microphone.reset();
+    _camera.reset();
 
     // A rejoin keeps the participants that are still there (the same objects) and lets go of the rest.
     // Their tracks came over the connection that is gone: the new one sends them again.
@@ -467,6 +544,7 @@ void LiveKitRoom::_clearRoster()
     _remotes.clear();
     _pendingTracks.clear();
     _microphone.reset();
+    _camera.reset();
 }
 
 std::shared_ptr<RoomParticipant> LiveKitRoom::_remoteBySid(const QString& sid) const

@@ -16,7 +16,9 @@ namespace quorvel {
 // join answer and the server's participant updates; a received track finds its participant by its
 // stream's id ("<participant sid>|<track sid>"). The microphone is published once (add-track request,
 // the server's answer, a new offer) and muted afterwards through the server and the track together.
-// After a lost connection the session joins again from scratch and the microphone is published anew.
+// The camera is published the same way each time it is switched on; switched off, its capture ends and
+// its publication is taken down. After a lost connection the session joins again from scratch and what
+// was published is published anew.
 class LiveKitRoom : public MediaRoom {
     Q_OBJECT
 public:
@@ -53,7 +55,8 @@ private:
     void _onServerMute(const QString& trackSid, bool muted);
     void _onDisconnected(livekit::DisconnectReason reason);
     QCoro::Task<> _publishMicrophone();
-    QCoro::Task<> _republish();
+    QCoro::Task<> _publish(livekit::TrackSource source);
+    void _takeDownCamera();
     QCoro::Task<> _republishAfterRejoin();
     std::shared_ptr<RoomParticipant> _remoteBySid(const QString& sid) const;
     std::shared_ptr<RoomParticipant> _byIdentity(const QString& identity) const;
@@ -72,6 +75,8 @@ private:
     std::shared_ptr<MediaStream> _microphoneStream;
     std::shared_ptr<TrackPublication> _microphone;
     bool _microphoneEnabled = false;
+    std::shared_ptr<MediaStream> _cameraStream;
+    std::shared_ptr<TrackPublication> _camera;
     // Who may receive our tracks, once set: sent again after a rejoin.
     std::optional<livekit::SubscriptionPermission> _subscriptionPermission;
     bool _left = false;

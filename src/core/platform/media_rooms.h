@@ -89,6 +89,8 @@ struct MediaRoomOptions {
     bool endToEndEncryption = false;
     // Generated sound in place of the microphone, for tests and benchmarks.
     std::optional<SyntheticAudio> syntheticMicrophone;
+    // A moving test picture in place of the camera, for tests and benchmarks.
+    bool syntheticCamera = false;
     // Extra host addresses of the room's connections (loopback, for tests on one machine).
     QStringList localAddresses;
 };

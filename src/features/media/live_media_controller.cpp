@@ -315,6 +315,7 @@ QCoro::Task<> LiveMediaController::connect()
             options.microphone =
                 AudioCaptureConstraints{false, false, false, false, options.microphone.deviceId};
         }
+        options.syntheticCamera = _platform.syntheticCamera;
         options.localAddresses = _platform.localAddresses;
         room = _platform.rooms->createRoom(options);
         forwarding =
@@ -529,7 +530,9 @@ QCoro::Task<> LiveMediaController::toggleCam()
             ssCrumb(u"cam.setEnabled BEGIN next="_s + next);
             co_await room->setCameraEnabled(target);
             ssCrumb(u"cam.setEnabled OK next="_s + next);
-            if (self && !_disposed)
+            // A switch that outlasted `leave` (which waits for it only so long) belongs to a room that
+            // is gone: the camera of the next join starts off.
+            if (self && !_disposed && _room == room)
                 _camOn = target;
         } catch (...) {
             const QString text = errorText(std::current_exception());

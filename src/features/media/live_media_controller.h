@@ -54,8 +54,9 @@ public:
         // Waits run on it; the system clock when null. Must outlive the controller.
         Clock* clock = nullptr;
         // For tests and benchmarks: generated sound in place of the microphone (sent without processing),
-        // extra local addresses.
+        // a moving test picture in place of the camera, extra local addresses.
         std::optional<SyntheticAudio> syntheticMicrophone;
+        bool syntheticCamera = false;
         QStringList localAddresses;
     };
 

@@ -114,6 +114,36 @@ function listen(track, fields) {
     return sink;
 }
 
+// Counts a received video track's frames every half second: how many, their size, and how many differ
+// from the frame before (a picture that moves).
+function watch(track, fields) {
+    const sink = new wrtc.nonstandard.RTCVideoSink(track);
+    let frames = 0;
+    let changed = 0;
+    let last = null;
+    let size = { width: 0, height: 0 };
+    let since = Date.now();
+    sink.onframe = ({ frame }) => {
+        ++frames;
+        size = { width: frame.width, height: frame.height };
+        // A sample of the luma plane is enough to tell frames apart.
+        const luma = Math.min(frame.data.length, frame.width * frame.height);
+        const sample = Buffer.alloc(Math.ceil(luma / 97));
+        for (let i = 0, j = 0; i < luma; i += 97, ++j)
+            sample[j] = frame.data[i];
+        if (last && !sample.equals(last))
+            ++changed;
+        last = sample;
+        if (Date.now() - since >= 500) {
+            log('video', Object.assign({}, fields, size, { frames, changed }));
+            frames = 0;
+            changed = 0;
+            since = Date.now();
+        }
+    };
+    return sink;
+}
+
 // ---- one participant's session -----------------------------------------------------------------------
 
 class Session {
@@ -130,8 +160,10 @@ class Session {
         this.subscriber = this._connection(SignalTarget.SUBSCRIBER);
         this.publisher.ondatachannel = (e) => this._watch(e.channel, 'publisher');
         this.publisher.ontrack = (e) => {
-            const published = this.tracks.find((t) => t.mid === e.transceiver.mid) || this.tracks.at(-1);
-            this.sinks.push(listen(e.track, { identity: this.identity, track: published ? published.sid : '' }));
+            const type = e.track.kind === 'video' ? TrackType.VIDEO : TrackType.AUDIO;
+            const published = this.tracks.filter((t) => t.info.type === type).at(-1);
+            const fields = { identity: this.identity, track: published ? published.sid : '' };
+            this.sinks.push(type === TrackType.VIDEO ? watch(e.track, fields) : listen(e.track, fields));
         };
         socket.on('message', (data) => this._onMessage(data));
         socket.on('close', (code) => this._closed(code));

@@ -5,6 +5,7 @@
 #include "task_wait.h"
 #include "tone_engine.h"
 
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,30 @@ namespace quorvel {
 namespace {
 
 using testing::ToneEngine;
+
+// The server's reports of the frames it received from `identity`'s track `trackSid`.
+QList<QJsonObject> frames(const testing::ScriptedServer& server, const QString& identity,
+                          const QString& trackSid)
+{
+    return server.where(u"video"_s, [&](const QJsonObject& e) {
+        return e.value(u"identity"_s).toString() == identity && e.value(u"track"_s).toString() == trackSid;
+    });
+}
+
+// Whether the server received moving pictures of this size on that track.
+bool picturesArrive(const testing::ScriptedServer& server, const QString& identity, const QString& trackSid,
+                    int width, int height)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject& e : frames(server, identity, trackSid))
+                if (e.value(u"width"_s).toInt() == width && e.value(u"height"_s).toInt() == height &&
+                    e.value(u"frames"_s).toInt() > 0 && e.value(u"changed"_s).toInt() > 0)
+                    return true;
+            return false;
+        },
+        30000);
+}
 
 QStringList identities(const LiveMediaController& controller)
 {
@@ -37,6 +62,7 @@ private slots:
     void initTestCase();
     void twoControllersShareARoom();
     void losingTheServerFailsTheController();
+    void theCameraIsPublishedAndTakenDown();
 
 private:
     std::unique_ptr<LiveMediaController> _make(const testing::ScriptedServer& server, const QString& identity,
@@ -73,6 +99,7 @@ std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testi
     platform.engine = _engine;
     platform.preferences = std::make_shared<PreferenceStore>(_dir.filePath(identity + u".ini"_s));
     platform.syntheticMicrophone = SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5};
+    platform.syntheticCamera = true;
     platform.localAddresses = {u"127.0.0.1"_s};
     return std::make_unique<LiveMediaController>(u"c-1"_s, nullptr, std::move(options), platform);
 }
@@ -146,6 +173,85 @@ void LiveMediaConformanceTest::losingTheServerFailsTheController()
     // Both attempts to join again find nobody: the controller fails, and can connect again later.
     QTRY_COMPARE_WITH_TIMEOUT(controller->state(), LiveMediaState::failed, 30000);
     QVERIFY(!controller->reconnecting());
+    controller->dispose();
+}
+
+void LiveMediaConformanceTest::theCameraIsPublishedAndTakenDown()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const auto controller = _make(server, u"amira"_s, u"Amira Haddad"_s);
+
+    // Switching the camera on joins first, then publishes it.
+    testing::waitTask(controller->toggleCam(), 60s);
+    QCOMPARE(controller->state(), LiveMediaState::connected);
+    QVERIFY(controller->camOn());
+    const std::shared_ptr<RoomParticipant> me = controller->participants().value(0);
+    QVERIFY(me && me->isLocal);
+    const std::shared_ptr<MediaStreamTrack> camera = LiveMediaController::firstVideo(*me);
+    QVERIFY(camera);
+    QCOMPARE(camera->kind(), u"video"_s);
+
+    // The server was asked to take a camera named by the track's id, at the camera's size, and the
+    // publisher connection was offered again with video in it.
+    const QList<QJsonObject> added = server.signalling(u"request"_s, u"addTrack"_s);
+    QCOMPARE(added.size(), 1);
+    const QJsonObject addTrack = added.first().value(u"message"_s)[u"addTrack"_s].toObject();
+    QCOMPARE(addTrack.value(u"source"_s).toString(), u"CAMERA"_s);
+    QCOMPARE(addTrack.value(u"type"_s).toString(), u"VIDEO"_s);
+    QCOMPARE(addTrack.value(u"cid"_s).toString(), camera->id());
+    QCOMPARE(addTrack.value(u"width"_s).toInt(), 1280);
+    QCOMPARE(addTrack.value(u"height"_s).toInt(), 720);
+    QVERIFY(addTrack.value(u"disableRed"_s).toBool());
+    // (The server's log lines come on their own pipe: they may trail what came over the socket.)
+    const auto offeredVideo = [&server] {
+        const QList<QJsonObject> offers = server.signalling(u"request"_s, u"offer"_s);
+        return !offers.isEmpty() &&
+               offers.last().value(u"message"_s)[u"offer"_s][u"sdp"_s].toString().contains(u"m=video"_s);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offeredVideo(), 10000);
+    QTRY_COMPARE(server.signalling(u"response"_s, u"trackPublished"_s).size(), 1);
+    const QList<QJsonObject> answered = server.signalling(u"response"_s, u"trackPublished"_s);
+    const QString trackSid =
+        answered.first().value(u"message"_s)[u"trackPublished"_s][u"track"_s][u"sid"_s].toString();
+    QVERIFY(!trackSid.isEmpty());
+    QVERIFY2(picturesArrive(server, u"amira"_s, trackSid, 1280, 720),
+             qPrintable(server.transcript().right(4000)));
+
+    // Off: the publication is taken down, the server marks the track muted and no more pictures come.
+    testing::waitTask(controller->toggleCam(), 30s);
+    QVERIFY(!controller->camOn());
+    QVERIFY(!LiveMediaController::firstVideo(*me));
+    QTRY_COMPARE(server.signalling(u"request"_s, u"mute"_s).size(), 1);
+    const QJsonObject mute =
+        server.signalling(u"request"_s, u"mute"_s).first().value(u"message"_s)[u"mute"_s].toObject();
+    QCOMPARE(mute.value(u"sid"_s).toString(), trackSid);
+    QVERIFY(mute.value(u"muted"_s).toBool());
+    QTest::qWait(1500);
+    const qsizetype reports = frames(server, u"amira"_s, trackSid).size();
+    QTest::qWait(2000);
+    QCOMPARE(frames(server, u"amira"_s, trackSid).size(), reports);
+
+    // On again: a new capture under a new id, and its pictures arrive.
+    testing::waitTask(controller->toggleCam(), 60s);
+    QVERIFY(controller->camOn());
+    const std::shared_ptr<MediaStreamTrack> again = LiveMediaController::firstVideo(*me);
+    QVERIFY(again && again != camera);
+    QTRY_COMPARE(server.signalling(u"response"_s, u"trackPublished"_s).size(), 2);
+    const QString secondSid = server.signalling(u"response"_s, u"trackPublished"_s)
+                                  .last()
+                                  .value(u"message"_s)[u"trackPublished"_s][u"track"_s][u"sid"_s]
+                                  .toString();
+    QCOMPARE(server.signalling(u"request"_s, u"addTrack"_s)
+                 .last()
+                 .value(u"message"_s)[u"addTrack"_s][u"cid"_s]
+                 .toString(),
+             again->id());
+    QVERIFY2(picturesArrive(server, u"amira"_s, secondSid, 1280, 720),
+             qPrintable(server.transcript().right(4000)));
+
+    testing::waitTask(controller->leave());
+    QVERIFY(!controller->camOn());
     controller->dispose();
 }
 

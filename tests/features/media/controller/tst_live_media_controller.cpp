@@ -69,6 +69,7 @@ private slots:
     void switchFailuresAreLoggedAndKeepTheFlag();
     void republishReassertsALiveMicrophone();
     void leaveWaitsForAHangingCameraAtMostThreeSeconds();
+    void toggleCamJoinsFirstAndSwitchesBothWays();
     void roomEvents();
     void participantsAndTracks();
     void devices();
@@ -415,6 +416,27 @@ void LiveMediaControllerTest::leaveWaitsForAHangingCameraAtMostThreeSeconds()
     QCOMPARE(controller->state(), LiveMediaState::idle);
     _room().holdCamera = false;
     testing::waitTask(std::move(camera));
+    // The late switch does not turn the camera of a room that is gone on.
+    QVERIFY(!controller->camOn());
+    QVERIFY(!controller->busy());
+}
+
+void LiveMediaControllerTest::toggleCamJoinsFirstAndSwitchesBothWays()
+{
+    const auto controller = _make();
+    testing::waitTask(controller->toggleCam());
+    QCOMPARE(controller->state(), LiveMediaState::connected);
+    QVERIFY(controller->camOn());
+    testing::waitTask(controller->toggleCam());
+    QVERIFY(!controller->camOn());
+    QCOMPARE(_room().cameraCalls, (QList<bool>{true, false}));
+    const QString steps = DiagLog::instance().lines().join(u'\n');
+    for (const QString& line : {u"cam.setEnabled BEGIN next=true"_s, u"cam.setEnabled OK next=true"_s,
+                                u"cam.setEnabled BEGIN next=false"_s, u"cam.setEnabled OK next=false"_s})
+        QVERIFY2(steps.contains(line), qPrintable(line));
+    QVERIFY(!controller->busy());
+    // The microphone is not touched by the camera.
+    QVERIFY(_room().microphoneCalls.isEmpty());
 }
 
 void LiveMediaControllerTest::roomEvents()
