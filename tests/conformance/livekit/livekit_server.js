@@ -3,7 +3,8 @@
 //
 //   node livekit_server.js '<options JSON>'
 //     options: apiKey, apiSecret (access tokens are checked against them), pingInterval, pingTimeout
-//              (seconds, sent in the join answer), toneHz (the extra participant's tone, 0 for none).
+//              (seconds, sent in the join answer), toneHz (the extra participant's tone, 0 for none),
+//              toneVideo (the extra participant also shows a moving 320x240 picture).
 //
 // It prints one JSON object per line: {"event": "listening", "url": ...} first, then every HTTP request,
 // every signalling message both ways, ICE states, data packets received and the tones measured on what
@@ -31,7 +32,7 @@ const {
 } = protocol;
 
 const options = Object.assign({
-    apiKey: 'devkey', apiSecret: '', pingInterval: 2, pingTimeout: 6, toneHz: 660,
+    apiKey: 'devkey', apiSecret: '', pingInterval: 2, pingTimeout: 6, toneHz: 660, toneVideo: false,
 }, JSON.parse(process.argv[2] || '{}'));
 if (!options.apiSecret) {
     console.error('livekit_server.js: an apiSecret is required');
@@ -40,7 +41,7 @@ if (!options.apiSecret) {
 
 const kSampleRate = 48000;
 const kRoom = { sid: 'RM_board', name: 'board' };
-const kTone = { sid: 'PA_tone', identity: 'tone', name: 'Tone', track: 'TR_tone' };
+const kTone = { sid: 'PA_tone', identity: 'tone', name: 'Tone', track: 'TR_tone', video: 'TR_tone_video' };
 
 function log(event, fields) {
     process.stdout.write(JSON.stringify(Object.assign({ event }, fields)) + '\n');
@@ -76,6 +77,23 @@ function startTone(hz) {
                 numberOfFrames: frame });
         }
     }, 10);
+    return { track: source.createTrack(), stop: () => clearInterval(timer) };
+}
+
+// Sends a bright bar moving across a dark 320x240 picture, 15 frames a second.
+function startPicture() {
+    const source = new wrtc.nonstandard.RTCVideoSource();
+    const width = 320;
+    const height = 240;
+    let frame = 0;
+    const timer = setInterval(() => {
+        const data = new Uint8ClampedArray(width * height * 3 / 2).fill(128);
+        data.fill(16, 0, width * height);
+        const bar = (frame++ * 8) % width;
+        for (let y = 0; y < height; ++y)
+            data.fill(235, y * width + bar, y * width + Math.min(width, bar + 32));
+        source.onFrame({ width, height, data });
+    }, 1000 / 15);
     return { track: source.createTrack(), stop: () => clearInterval(timer) };
 }
 
@@ -193,7 +211,10 @@ class Session {
             others.push(new ParticipantInfo({ sid: kTone.sid, identity: kTone.identity, name: kTone.name,
                 state: ParticipantInfo_State.ACTIVE, isPublisher: true,
                 tracks: [new TrackInfo({ sid: kTone.track, type: TrackType.AUDIO, name: 'microphone',
-                    source: TrackSource.MICROPHONE, mimeType: 'audio/opus' })] }));
+                    source: TrackSource.MICROPHONE, mimeType: 'audio/opus' })].concat(options.toneVideo
+                    ? [new TrackInfo({ sid: kTone.video, type: TrackType.VIDEO, name: 'camera',
+                        source: TrackSource.CAMERA, mimeType: 'video/vp8', width: 320, height: 240 })]
+                    : []) }));
         }
         this.send({ case: 'join', value: new JoinResponse({
             room: kRoom, participant: self, otherParticipants: others, serverVersion: '1.9.0',
@@ -220,11 +241,18 @@ class Session {
         if (options.toneHz > 0) {
             this.tone = startTone(options.toneHz);
             this.subscriber.addTrack(this.tone.track, new wrtc.MediaStream([this.tone.track]));
+            if (options.toneVideo) {
+                this.picture = startPicture();
+                this.subscriber.addTrack(this.picture.track, new wrtc.MediaStream([this.picture.track]));
+            }
         }
         const offer = await this.subscriber.createOffer();
         await this.subscriber.setLocalDescription(offer);
-        const sdp = options.toneHz > 0 ? renameStream(offer.sdp, `${kTone.sid}|${kTone.track}`, kTone.track)
-            : offer.sdp;
+        let sdp = offer.sdp;
+        if (options.toneHz > 0)
+            sdp = renameStream(sdp, 'm=audio', `${kTone.sid}|${kTone.track}`, kTone.track);
+        if (options.toneHz > 0 && options.toneVideo)
+            sdp = renameStream(sdp, 'm=video', `${kTone.sid}|${kTone.video}`, kTone.video);
         this.send({ case: 'offer', value: { type: 'offer', sdp } });
     }
 
@@ -390,6 +418,8 @@ class Session {
         log('closed', { identity: this.identity, code });
         if (this.tone)
             this.tone.stop();
+        if (this.picture)
+            this.picture.stop();
         for (const sink of this.sinks)
             sink.stop();
         this.publisher.close();
@@ -401,12 +431,12 @@ class Session {
     }
 }
 
-// The offer with the msid of its audio section replaced, so the far end reads the stream it receives as
+// The offer with the msid of its `media` section ("m=audio", "m=video") replaced, so the far end reads the stream it receives as
 // `stream` and its track as `track`.
-function renameStream(sdp, stream, track) {
+function renameStream(sdp, media, stream, track) {
     const sections = sdp.split(/\r\n(?=m=)/);
     return sections.map((section) => {
-        if (!section.startsWith('m=audio'))
+        if (!section.startsWith(media))
             return section;
         return section.replace(/^a=msid:\S+ \S+$/m, `a=msid:${stream} ${track}`)
             .replace(/^(a=ssrc:\d+ msid:)\S+ \S+$/mg, `$1${stream} ${track}`);

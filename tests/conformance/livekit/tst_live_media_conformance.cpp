@@ -7,7 +7,11 @@
 
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QVideoFrame>
+#include <QVideoSink>
+
 #include <QTest>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -63,6 +67,7 @@ private slots:
     void twoControllersShareARoom();
     void losingTheServerFailsTheController();
     void theCameraIsPublishedAndTakenDown();
+    void anotherParticipantsCameraIsShown();
 
 private:
     std::unique_ptr<LiveMediaController> _make(const testing::ScriptedServer& server, const QString& identity,
@@ -252,6 +257,42 @@ void LiveMediaConformanceTest::theCameraIsPublishedAndTakenDown()
 
     testing::waitTask(controller->leave());
     QVERIFY(!controller->camOn());
+    controller->dispose();
+}
+
+void LiveMediaConformanceTest::anotherParticipantsCameraIsShown()
+{
+    testing::ScriptedServer server({{u"toneVideo"_s, true}});
+    QVERIFY2(server.start(), server.transcript());
+    const auto controller = _make(server, u"amira"_s, u"Amira Haddad"_s);
+    testing::waitTask(controller->connect(), 60s);
+    QCOMPARE(controller->state(), LiveMediaState::connected);
+    const auto other = [&controller] {
+        const QList<std::shared_ptr<RoomParticipant>> all = controller->participants();
+        return all.size() == 2 ? all.at(1) : nullptr;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(other() && LiveMediaController::firstVideo(*other()), 20000);
+    const std::shared_ptr<RoomParticipant> tone = other();
+    QCOMPARE(tone->identity, u"tone"_s);
+    const auto video = std::dynamic_pointer_cast<VideoStreamTrack>(LiveMediaController::firstVideo(*tone));
+    QVERIFY(video);
+    // The received track is the one the server named for this participant's camera, not its microphone.
+    const auto publication = std::find_if(tone->publications.cbegin(), tone->publications.cend(),
+                                          [&video](const auto& p) { return p->track == video; });
+    QVERIFY(publication != tone->publications.cend());
+    QCOMPARE((*publication)->sid, u"TR_tone_video"_s);
+    QCOMPARE((*publication)->source, TrackSource::Camera);
+
+    QVideoSink sink;
+    QList<QSize> sizes;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
+                     [&sizes](const QVideoFrame& frame) { sizes << frame.size(); });
+    video->setVideoSink(&sink);
+    QTRY_VERIFY_WITH_TIMEOUT(sizes.size() >= 5, 20000);
+    QCOMPARE(sizes.last(), QSize(320, 240));
+    video->setVideoSink(nullptr);
+
+    testing::waitTask(controller->leave());
     controller->dispose();
 }
 
