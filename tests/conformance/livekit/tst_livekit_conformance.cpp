@@ -124,6 +124,8 @@ std::shared_ptr<LiveKitRoom> LiveKitConformanceTest::_room(ReconnectPolicy polic
     MediaRoomOptions options;
     options.microphone = AudioCaptureConstraints{false, false, false, false, {}};
     options.syntheticMicrophone = SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5};
+    options.syntheticCamera = true;
+    options.camera = {320, 180, 15, 300'000};
     options.localAddresses = {u"127.0.0.1"_s};
     _joined = std::dynamic_pointer_cast<LiveKitRoom>(LiveKitRooms(_engine, policy).createRoom(options));
     return _joined;
@@ -380,6 +382,9 @@ void LiveKitConformanceTest::aLostConnectionIsJoinedAgain()
     const QString notJoined = join(*room, server.url(), token(u"me"_s));
     QVERIFY2(notJoined.isEmpty(), qPrintable(notJoined));
     testing::waitTask(room->setTrackSubscriptionPermissions(true, {}));
+    testing::waitTask(room->setCameraEnabled(true), 30s);
+    const std::shared_ptr<MediaStreamTrack> camera = room->localParticipant()->publications.value(0)->track;
+    QVERIFY(camera);
     QTRY_VERIFY_WITH_TIMEOUT(!server.signalling(u"request"_s, u"pingReq"_s).isEmpty(), 5000);
 
     if (loss == u"pongs"_s)
@@ -406,6 +411,27 @@ void LiveKitConformanceTest::aLostConnectionIsJoinedAgain()
     QTRY_COMPARE(server.signalling(u"request"_s, u"subscriptionPermission"_s).size(), 2);
     const QJsonObject again = server.signalling(u"request"_s, u"subscriptionPermission"_s).last();
     QCOMPARE(again.value(u"message"_s)[u"subscriptionPermission"_s][u"allParticipants"_s], QJsonValue(true));
+
+    // The camera that was on is published to the new session, the same capture, and its pictures arrive.
+    QTRY_COMPARE_WITH_TIMEOUT(room->localParticipant()->publications.size(), 1, 20000);
+    const std::shared_ptr<TrackPublication> republished = room->localParticipant()->publications.first();
+    QCOMPARE(republished->source, TrackSource::Camera);
+    QCOMPARE(republished->track, camera);
+    const QList<QJsonObject> added = server.signalling(u"request"_s, u"addTrack"_s);
+    QCOMPARE(added.size(), 2);
+    QCOMPARE(added.last().value(u"message"_s)[u"addTrack"_s][u"cid"_s].toString(), camera->id());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return !server
+                                 .where(u"video"_s,
+                                        [&](const QJsonObject& e) {
+                                            return e.value(u"track"_s).toString() == republished->sid &&
+                                                   e.value(u"frames"_s).toInt() > 0;
+                                        })
+                                 .isEmpty();
+                 },
+                 20000),
+             qPrintable(server.transcript().right(3000)));
 }
 
 void LiveKitConformanceTest::givingUpEndsTheRoom()
