@@ -3,11 +3,14 @@
 #include "node_peer.h"
 #include "pulse_audio.h"
 #include "task_wait.h"
+#include "video_frames.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -21,6 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+using testing::FrameLog;
 using testing::listen;
 using testing::rms;
 using testing::toneFrequency;
@@ -111,13 +115,16 @@ private:
 // One call between our engine and the Node peer, signalled through the peer's stdin and stdout.
 struct Call {
     // Without a tap, what the call receives plays on the sound server's output. The peer runs through
-    // `launcher` when given; a call may share another's engine.
+    // `launcher` when given; a call may share another's engine. With `peerVideo` ("<width>x<height>") the
+    // peer sends a moving picture of that size too.
     explicit Call(bool weOffer, bool tapped = true, const QStringList& launcher = {},
-                  std::shared_ptr<GstWebRtc> sharedEngine = nullptr)
+                  std::shared_ptr<GstWebRtc> sharedEngine = nullptr, const QString& peerVideo = {})
         : engine(sharedEngine ? sharedEngine : std::make_shared<GstWebRtc>())
         , tap(tapped ? engine->tapPlayout() : nullptr)
         , peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
-               {weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone), QString::number(kAmplitude)},
+               QStringList{weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone),
+                           QString::number(kAmplitude)} +
+                   (peerVideo.isEmpty() ? QStringList{} : QStringList{peerVideo}),
                launcher)
     {
         configuration.localAddresses = {u"127.0.0.1"_s};
@@ -127,6 +134,9 @@ struct Call {
     std::shared_ptr<PlayoutTap> tap;
     RtcConfiguration configuration;
     std::shared_ptr<MediaStream> stream;
+    // The video we send, if any, and the peer's as it arrives.
+    std::shared_ptr<MediaStream> video;
+    std::shared_ptr<VideoStreamTrack> remoteVideo;
     std::shared_ptr<RtcPeerConnection> connection;
     QList<std::shared_ptr<RtcDataChannel>> channels;
     NodePeer peer;
@@ -141,6 +151,17 @@ struct Call {
         if (!peer.waitFor(u"measured"_s, int(before) + 1, ms + 10000))
             return {};
         return peer.events(u"measured"_s).constLast();
+    }
+
+    // The video the peer has received so far: "frames", "width", "height", "pictures" (how many differ),
+    // "luma" (the last frame's mean brightness).
+    QJsonObject videoAtPeer()
+    {
+        const qsizetype before = peer.events(u"video"_s).size();
+        peer.send({{u"type"_s, u"video"_s}});
+        if (!peer.waitFor(u"video"_s, int(before) + 1, 10000))
+            return {};
+        return peer.events(u"video"_s).constLast();
     }
 
     // Measures at the peer until `test` holds for a measurement of `ms`, for at most `timeoutMs`; the
@@ -173,10 +194,14 @@ struct Call {
         if (peer.waitFor(u"ready"_s, 1, 0))
             peer.send({{u"type"_s, u"close"_s}});
         peer.waitForExit(5000);
+        if (remoteVideo)
+            remoteVideo->setVideoSink(nullptr);
         if (connection)
             connection->close();
         if (stream)
             stream->dispose();
+        if (video)
+            video->dispose();
     }
 };
 
@@ -196,10 +221,14 @@ private slots:
     void echoCancellationRemovesTheFarEndFromTheCapture();
     void linkFlaps_data();
     void linkFlaps();
+    void videoBothWays_data();
+    void videoBothWays();
+    void screenArrivesAtItsSize();
 
 private:
-    // Connects with `stream` (a synthetic tone when null) as what we send.
-    void _connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream = nullptr);
+    // Connects with `stream` (a synthetic tone when null) as what we send, and `video` besides when given.
+    void _connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream = nullptr,
+                  std::shared_ptr<MediaStream> video = nullptr);
 };
 
 void WebRtcConformanceTest::initTestCase()
@@ -209,7 +238,8 @@ void WebRtcConformanceTest::initTestCase()
         QFAIL(qPrintable(problem));
 }
 
-void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream)
+void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream,
+                                     std::shared_ptr<MediaStream> video)
 {
     QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
     call.stream = stream
@@ -218,6 +248,10 @@ void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<M
                             SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
     call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
     call.connection->addTrack(call.stream->tracks().constFirst(), call.stream);
+    if (video) {
+        call.video = video;
+        call.connection->addTrack(video->tracks().constFirst(), video);
+    }
 
     Call* self = &call;
     connect(call.connection.get(), &RtcPeerConnection::iceCandidate, this, [self](const RtcIceCandidate& c) {
@@ -228,6 +262,11 @@ void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<M
     });
     connect(call.connection.get(), &RtcPeerConnection::dataChannelAdded, this,
             [self](std::shared_ptr<RtcDataChannel> channel) { self->channels << channel; });
+    connect(call.connection.get(), &RtcPeerConnection::trackAdded, this,
+            [self](std::shared_ptr<MediaStreamTrack> track) {
+                if (auto picture = std::dynamic_pointer_cast<VideoStreamTrack>(track))
+                    self->remoteVideo = picture;
+            });
     call.peer.onEvent([self](const QJsonObject& event) {
         if (event.value(u"event"_s).toString() != "candidate"_L1)
             return;
@@ -514,7 +553,78 @@ void WebRtcConformanceTest::linkFlaps()
     again.stream = nullptr; // the first call disposes of the shared stream
 }
 
+void WebRtcConformanceTest::videoBothWays_data()
+{
+    QTest::addColumn<bool>("weOffer");
+    QTest::newRow("we offer") << true;
+    QTest::newRow("they offer") << false;
+}
+
+// A 640×480 camera each way: moving pictures arrive at their size on both sides.
+void WebRtcConformanceTest::videoBothWays()
+{
+    QFETCH(bool, weOffer);
+    FrameLog here; // outlives the call, whose track shows in it
+    Call call(weOffer, true, {}, nullptr, u"640x480"_s);
+    _connect(call, weOffer, nullptr,
+             testing::waitTask(call.engine->createSyntheticVideo({{}, 640, 480, 30, 1000000})));
+    if (QTest::currentTestFailed())
+        return;
+
+    // Theirs here: a bar sweeping over a grey field.
+    QTRY_VERIFY_WITH_TIMEOUT(call.remoteVideo != nullptr, 10000);
+    call.remoteVideo->setVideoSink(&here.sink);
+    const auto seenHere = [&here] {
+        return QByteArray::number(here.frames) + " frames, last " + QByteArray::number(here.size.width()) +
+               'x' + QByteArray::number(here.size.height()) + ", " +
+               QByteArray::number(here.pictures.size()) + " pictures";
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(here.frames >= 15 && here.size == QSize(640, 480), seenHere(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(here.pictures.size() >= 5, seenHere(), 10000);
+    QVERIFY2(here.meanLuma > 60, qPrintable(QString::number(here.meanLuma)));
+
+    // Ours there: moving colour bars, not black.
+    QJsonObject there;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            there = call.videoAtPeer();
+            return there.value(u"frames"_s).toInt() >= 15 && there.value(u"width"_s).toInt() == 640 &&
+                   there.value(u"height"_s).toInt() == 480 && there.value(u"pictures"_s).toInt() >= 5;
+        },
+        20000);
+    QVERIFY2(arrived, json(there));
+    QVERIFY2(there.value(u"luma"_s).toDouble() > 60, json(there));
+    QVERIFY2(call.peer.events(u"error"_s).isEmpty(), call.peer.transcript());
+}
+
+// Our screen (the test's X server) shared in a call arrives whole, at the screen's size.
+void WebRtcConformanceTest::screenArrivesAtItsSize()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != "xcb"_L1)
+        QSKIP("Needs an X server (scripts/test provides one)");
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size() *
+                         QGuiApplication::primaryScreen()->devicePixelRatio();
+    const QSize expected(screen.width() & ~1, screen.height() & ~1);
+
+    Call call(true);
+    _connect(call, true, nullptr,
+             testing::waitTask(call.engine->getDisplayMedia(
+                 u"screen:0"_s, {{}, screen.width(), screen.height(), 15, 2500000})));
+    if (QTest::currentTestFailed())
+        return;
+    QJsonObject there;
+    const bool arrived = QTest::qWaitFor(
+        [&] {
+            there = call.videoAtPeer();
+            return there.value(u"frames"_s).toInt() >= 5 &&
+                   QSize(there.value(u"width"_s).toInt(), there.value(u"height"_s).toInt()) == expected;
+        },
+        20000);
+    QVERIFY2(arrived, json(there) + " expected " + QByteArray::number(expected.width()) + 'x' +
+                          QByteArray::number(expected.height()));
+}
+
 } // namespace quorvel
 
-QTEST_GUILESS_MAIN(quorvel::WebRtcConformanceTest)
+QTEST_MAIN(quorvel::WebRtcConformanceTest)
 #include "tst_webrtc_conformance.moc"

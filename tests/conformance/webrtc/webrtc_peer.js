@@ -1,22 +1,27 @@
-// A WebRTC peer under Node for tst_webrtc_conformance: it plays a tone, measures what it receives and
-// echoes every data channel message. Signalling runs over stdin/stdout, one JSON object per line.
+// A WebRTC peer under Node for tst_webrtc_conformance: it plays a tone (and, when given a size, a moving
+// picture), measures what it receives and echoes every data channel message. Signalling runs over
+// stdin/stdout, one JSON object per line.
 //
-//   node webrtc_peer.js <offer|answer> <tone Hz> <amplitude 0..1>
+//   node webrtc_peer.js <offer|answer> <tone Hz> <amplitude 0..1> [<width>x<height>]
 //
 // Lines it reads (a "type" each):
 //   {"type":"offer"|"answer","sdp":...}                         the far end's description
 //   {"type":"candidate","candidate":...,"sdpMid":...,"sdpMLineIndex":n}
 //   {"type":"measure","ms":n}   -> {"event":"measured","frequency":Hz,"rms":0..1,"samples":n,"trackId":...}
+//   {"type":"video"}            -> {"event":"video","frames":n,"width":w,"height":h,"pictures":n,"luma":0..255}
+//                                  the video received so far: the last frame's size and brightness, and how
+//                                  many different pictures came
 //   {"type":"close"}            ends the connection and the process
 // Lines it writes (an "event" each): "description", "candidate", "state", "track", "channel", "echoed",
 // "measured", "error".
 'use strict';
 
+const crypto = require('crypto');
 const readline = require('readline');
 const wrtc = require('@roamhq/wrtc');
-const { RTCAudioSource, RTCAudioSink } = wrtc.nonstandard;
+const { RTCAudioSource, RTCAudioSink, RTCVideoSource, RTCVideoSink } = wrtc.nonstandard;
 
-const [role, toneText, amplitudeText] = process.argv.slice(2);
+const [role, toneText, amplitudeText, videoText] = process.argv.slice(2);
 const tone = Number(toneText || 440);
 const amplitude = Number(amplitudeText || 0.5);
 const sampleRate = 48000;
@@ -49,14 +54,56 @@ const player = setInterval(() => {
     }
 }, 5);
 
+// The picture, 30 times a second: a white bar sweeping across a grey field, in I420 (a brightness plane,
+// then the two colour planes at half the size each way).
+let video = null;
+if (videoText) {
+    const [width, height] = videoText.split('x').map(Number);
+    const videoSource = new RTCVideoSource();
+    const videoTrack = videoSource.createTrack();
+    pc.addTrack(videoTrack, new wrtc.MediaStream([videoTrack]));
+    const lumaSize = width * height;
+    const data = new Uint8ClampedArray(lumaSize * 3 / 2);
+    let frame = 0;
+    const painter = setInterval(() => {
+        const bar = (frame++ * 8) % width;
+        data.fill(110, 0, lumaSize);
+        data.fill(128, lumaSize);
+        for (let y = 0; y < height; ++y)
+            data.fill(235, y * width + bar, y * width + Math.min(width, bar + 48));
+        videoSource.onFrame({ width, height, data });
+    }, 33);
+    video = { track: videoTrack, painter };
+}
+
 // What arrives: the first channel of every received frame, kept while a measurement runs.
 let received = null;
 let receivedRate = sampleRate;
 let remoteTrackId = '';
 const sinks = [];
+const seen = { frames: 0, width: 0, height: 0, pictures: new Set(), luma: -1 };
+function watch(track) {
+    const sink = new RTCVideoSink(track);
+    sinks.push(sink);
+    sink.onframe = ({ frame }) => {
+        const lumaSize = frame.width * frame.height;
+        const luma = frame.data.subarray(0, lumaSize);
+        let sum = 0;
+        for (let i = 0; i < lumaSize; i += 7)
+            sum += luma[i];
+        seen.frames += 1;
+        seen.width = frame.width;
+        seen.height = frame.height;
+        seen.luma = (sum * 7) / lumaSize;
+        seen.pictures.add(crypto.createHash('sha1').update(luma).digest('hex'));
+    };
+}
+
 pc.ontrack = (e) => {
-    remoteTrackId = e.track.id;
     report('track', { trackId: e.track.id, kind: e.track.kind, streams: e.streams.map((s) => s.id) });
+    if (e.track.kind === 'video')
+        return watch(e.track);
+    remoteTrackId = e.track.id;
     const sink = new RTCAudioSink(e.track);
     sinks.push(sink);
     sink.ondata = (frame) => {
@@ -120,6 +167,10 @@ function fail(e) {
 
 function close() {
     clearInterval(player);
+    if (video) {
+        clearInterval(video.painter);
+        video.track.stop();
+    }
     for (const sink of sinks)
         sink.stop();
     localTrack.stop();
@@ -159,6 +210,10 @@ const handlers = {
             received = null;
             report('measured', Object.assign(measure(samples, receivedRate), { trackId: remoteTrackId }));
         }, m.ms);
+    },
+    video() {
+        report('video', { frames: seen.frames, width: seen.width, height: seen.height,
+                          pictures: seen.pictures.size, luma: seen.luma });
     },
     close,
 };

@@ -1,14 +1,11 @@
 #include "gst_web_rtc.h"
 #include "task_wait.h"
+#include "video_frames.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSet>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 
@@ -16,39 +13,7 @@ namespace quorvel {
 
 namespace {
 
-// What arrives in a video sink: how many frames, the last one's size, and the pictures seen (as their
-// mean brightness and a digest of their brightness plane).
-struct FrameLog {
-    QVideoSink sink;
-    int frames = 0;
-    QSize size;
-    double meanLuma = -1;
-    QSet<QByteArray> pictures;
-
-    FrameLog()
-    {
-        QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [this](const QVideoFrame& shown) {
-            QVideoFrame frame = shown;
-            ++frames;
-            size = frame.size();
-            if (!frame.map(QVideoFrame::ReadOnly))
-                return;
-            const int stride = frame.bytesPerLine(0);
-            const uchar* luma = frame.bits(0);
-            qint64 sum = 0;
-            QByteArray plane;
-            for (int row = 0; row < size.height(); ++row) {
-                const auto* line = reinterpret_cast<const char*>(luma + qsizetype(row) * stride);
-                plane.append(line, size.width());
-                for (int x = 0; x < size.width(); ++x)
-                    sum += uchar(line[x]);
-            }
-            frame.unmap();
-            meanLuma = double(sum) / std::max(1, size.width() * size.height());
-            pictures.insert(QCryptographicHash::hash(plane, QCryptographicHash::Sha1));
-        });
-    }
-};
+using testing::FrameLog;
 
 // One engine sending a video stream to another over 127.0.0.1.
 struct VideoCall {
