@@ -147,6 +147,15 @@ bool isVideo(GstPad* pad)
     return video;
 }
 
+// A serialized query (the encoder asking about buffers, a drain) waits until the queue's thread has
+// passed it downstream; answered here instead, so that the thread feeding the queue never waits for
+// the connection. Encoded packets need nothing from downstream's answer.
+GstPadProbeReturn answerSerializedQueries(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    return query && GST_QUERY_IS_SERIALIZED(query) ? GST_PAD_PROBE_HANDLED : GST_PAD_PROBE_OK;
+}
+
 } // namespace
 
 // --- data channels
@@ -241,7 +250,8 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
     , _stallTimeout(configuration.stallTimeout.count() > 0 ? configuration.stallTimeout
                                                            : WebRtc::kStallTimeout)
 {
-    _webrtc = makeElement("webrtcbin", engine->uniqueName(u"webrtc-"_s));
+    // Our own reference: the connection may outlive the engine's pipeline, which frees its elements.
+    _webrtc = GST_ELEMENT(gst_object_ref_sink(makeElement("webrtcbin", engine->uniqueName(u"webrtc-"_s))));
     g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
     const GstIceServers servers = gstIceServers(configuration.iceServers);
     if (!servers.stunServer.isEmpty())
@@ -280,6 +290,7 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
 GstPeerConnection::~GstPeerConnection()
 {
     close();
+    gst_object_unref(_webrtc);
 }
 
 void GstPeerConnection::close()
@@ -327,7 +338,17 @@ void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, cons
     // bundles several lines on one transport tells their packets apart by it.
     const guint ssrc = QRandomGenerator::global()->bounded(1u, 0xFFFFFFF0u);
     const QByteArray caps = QByteArray(rtpCaps) + ",ssrc=(uint)" + QByteArray::number(ssrc);
+    // The track's one capture thread feeds every connection through its tee, so no connection may
+    // make it wait: webrtcbin holds a line's packets back until negotiation ends (which may never
+    // happen), and a capture waiting on a full queue would starve the other connections and could not
+    // be stopped. Old packets give way when the queue fills, and queries that would wait for the
+    // connection's thread are answered here.
     GstElement* queue = makeElement("queue");
+    g_object_set(queue, "leaky", 2 /* downstream */, nullptr);
+    GstPad* queueSink = gst_element_get_static_pad(queue, "sink");
+    gst_pad_add_probe(queueSink, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &answerSerializedQueries, nullptr,
+                      nullptr);
+    gst_object_unref(queueSink);
     g_object_set(payloader, "ssrc", ssrc, nullptr);
     GstElement* filter = makeCapsFilter(caps.constData());
     for (GstElement* element : {queue, payloader, filter})

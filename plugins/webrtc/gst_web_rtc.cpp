@@ -51,11 +51,13 @@ public:
     void append(const qint16* samples, qsizetype count)
     {
         std::lock_guard lock(_mutex);
-        // Bounded: a test that stops reading does not grow the process without end (one minute kept).
-        if (_samples.size() > size_t(WebRtc::kSampleRate) * 60)
-            _samples.erase(_samples.begin(), _samples.begin() + count);
         for (qsizetype i = 0; i < count; ++i)
             _samples.push_back(float(samples[i]) / 32768.0f);
+        // Bounded: a test that stops reading does not grow the process without end (the last minute is
+        // kept). The oldest go ten seconds at a time, not with every buffer.
+        constexpr size_t kKept = size_t(WebRtc::kSampleRate) * 60;
+        if (_samples.size() >= kKept + size_t(WebRtc::kSampleRate) * 10)
+            _samples.erase(_samples.begin(), _samples.end() - kKept);
     }
 
 private:

@@ -61,9 +61,13 @@ private:
             *channels << offerer.connection->createDataChannel(u"lossy"_s, RtcDataChannelInit{false, 0});
         }
         for (auto [from, to] : {std::pair{&offerer, &answerer}, std::pair{&answerer, &offerer}}) {
-            std::shared_ptr<RtcPeerConnection> target = to->connection;
-            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, target.get(),
-                    [target](const RtcIceCandidate& candidate) { target->addCandidate(candidate); });
+            // Weakly: each connection holding the other would keep both alive for good.
+            std::weak_ptr<RtcPeerConnection> target = to->connection;
+            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, to->connection.get(),
+                    [target](const RtcIceCandidate& candidate) {
+                        if (auto peer = target.lock())
+                            peer->addCandidate(candidate);
+                    });
         }
         const QVariantMap options{{u"offerToReceiveAudio"_s, true}};
         const RtcSessionDescription offer = testing::waitTask(offerer.connection->createOffer(options));

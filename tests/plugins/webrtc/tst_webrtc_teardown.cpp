@@ -1,0 +1,226 @@
+#include "audio_measure.h"
+#include "gst_web_rtc.h"
+#include "task_wait.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <glib.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+using testing::listen;
+using testing::toneFrequency;
+
+namespace {
+
+const AudioCaptureConstraints kProcessingOff{false, false, false, false, {}};
+// A teardown that takes longer has hung: the run ends there with a message instead of waiting for the
+// test runner's own time-out.
+constexpr std::chrono::seconds kHangLimit{20};
+// What a teardown may take on a loaded machine.
+constexpr qint64 kTeardownMs = 5000;
+
+// Ends the whole run with a message when it is still alive after `limit`: something it guards hung,
+// and the run should not wait for the test runner's own time-out.
+class Watchdog {
+public:
+    Watchdog(const char* what, std::chrono::seconds limit)
+        : _thread([this, what, limit] {
+            std::unique_lock lock(_mutex);
+            if (!_returned.wait_for(lock, limit, [this] { return _done; }))
+                qFatal("%s hung: it did not return within %lld s", what, qlonglong(limit.count()));
+        })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _done = true;
+        }
+        _returned.notify_all();
+        _thread.join();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _returned;
+    bool _done = false;
+    std::thread _thread;
+};
+
+// Runs `teardown` under a watchdog, with GLib's warnings fatal; gives back how long it took.
+qint64 guardedTeardown(const char* what, const std::function<void()>& teardown)
+{
+    Watchdog watchdog(what, kHangLimit);
+    // Nothing freed twice or used after it was freed, as far as GLib can tell.
+    const GLogLevelFlags fatal =
+        g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING));
+    QElapsedTimer clock;
+    clock.start();
+    teardown();
+    const qint64 took = clock.elapsed();
+    g_log_set_always_fatal(fatal);
+    return took;
+}
+
+struct Engine {
+    std::shared_ptr<GstWebRtc> engine = std::make_shared<GstWebRtc>();
+    std::shared_ptr<PlayoutTap> tap = engine->tapPlayout();
+    std::shared_ptr<MediaStream> stream;
+    QList<std::shared_ptr<RtcPeerConnection>> connections;
+};
+
+RtcConfiguration loopback()
+{
+    RtcConfiguration configuration;
+    configuration.localAddresses = {u"127.0.0.1"_s};
+    return configuration;
+}
+
+// A connection that sends `stream`'s track and is offered to nobody: webrtcbin holds its packets back
+// until a negotiation that never comes.
+std::shared_ptr<RtcPeerConnection> stuckSender(Engine& side)
+{
+    auto connection = testing::waitTask(side.engine->createPeerConnection(loopback()));
+    connection->addTrack(side.stream->tracks().first(), side.stream);
+    const RtcSessionDescription offer = testing::waitTask(connection->createOffer({}));
+    testing::waitTask(connection->setLocalDescription(offer));
+    side.connections << connection;
+    return connection;
+}
+
+} // namespace
+
+class TstWebRtcTeardown : public QObject {
+    Q_OBJECT
+
+private:
+    // `from` sends its tone to `to` over loopback. The connections know each other only weakly, so
+    // either can go first.
+    void _connect(Engine& from, Engine& to)
+    {
+        auto sender = testing::waitTask(from.engine->createPeerConnection(loopback()));
+        auto receiver = testing::waitTask(to.engine->createPeerConnection(loopback()));
+        sender->addTrack(from.stream->tracks().first(), from.stream);
+        from.connections << sender;
+        to.connections << receiver;
+        for (auto [a, b] : {std::pair{sender, receiver}, std::pair{receiver, sender}}) {
+            std::weak_ptr<RtcPeerConnection> target = b;
+            connect(a.get(), &RtcPeerConnection::iceCandidate, b.get(), [target](const RtcIceCandidate& c) {
+                if (auto peer = target.lock())
+                    peer->addCandidate(c);
+            });
+        }
+        const RtcSessionDescription offer = testing::waitTask(sender->createOffer({}));
+        testing::waitTask(sender->setLocalDescription(offer));
+        testing::waitTask(receiver->setRemoteDescription(offer));
+        const RtcSessionDescription answer = testing::waitTask(receiver->createAnswer({}));
+        testing::waitTask(receiver->setLocalDescription(answer));
+        testing::waitTask(sender->setRemoteDescription(answer));
+        QTRY_COMPARE_WITH_TIMEOUT(sender->connectionState(), RtcPeerConnectionState::Connected, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver->connectionState(), RtcPeerConnectionState::Connected, 20000);
+    }
+
+    static void _addTone(Engine& side, double frequency)
+    {
+        side.stream = testing::waitTask(side.engine->createSyntheticStream(
+            SyntheticAudio{SyntheticAudio::Kind::Tone, frequency, 0.5}, kProcessingOff));
+    }
+
+    // Stops the track and then destroys the engine, or destroys the engine with the track still running;
+    // in both the connections are still open.
+    static void _tearDown(Engine& side, bool trackFirst)
+    {
+        if (trackFirst) {
+            const qint64 took = guardedTeardown("stopping the track", [&] { side.stream->dispose(); });
+            QVERIFY2(took < kTeardownMs, qPrintable(QString::number(took)));
+        }
+        const qint64 took = guardedTeardown("destroying the engine", [&] { side.engine.reset(); });
+        QVERIFY2(took < kTeardownMs, qPrintable(QString::number(took)));
+        // The connections and tracks, outliving their engine, go quietly too.
+        guardedTeardown("releasing what outlived the engine", [&] {
+            side.connections.clear();
+            side.stream.reset();
+            side.tap.reset();
+        });
+    }
+
+private Q_SLOTS:
+    void teardownWithAStuckConnection_data()
+    {
+        QTest::addColumn<bool>("trackFirst");
+        QTest::addColumn<int>("stuck");
+        QTest::newRow("track stopped, one connection") << true << 1;
+        QTest::newRow("engine destroyed, one connection") << false << 1;
+        // The second connection asks the encoder to negotiate again, while the first holds its packets.
+        QTest::newRow("track stopped, two connections") << true << 2;
+        QTest::newRow("engine destroyed, two connections") << false << 2;
+    }
+
+    void teardownWithAStuckConnection()
+    {
+        QFETCH(bool, trackFirst);
+        QFETCH(int, stuck);
+        Watchdog watchdog("setting up stuck connections", std::chrono::seconds(60));
+        Engine side;
+        _addTone(side, 440.0);
+        for (int i = 0; i < stuck; ++i) {
+            stuckSender(side);
+            // Longer than the sending queue holds (a second).
+            QTest::qWait(1500);
+        }
+        _tearDown(side, trackFirst);
+    }
+
+    void liveCallWithAStuckConnectionBeside_data()
+    {
+        QTest::addColumn<bool>("trackFirst");
+        QTest::newRow("track stopped, then the engine") << true;
+        QTest::newRow("engine destroyed with the call open") << false;
+    }
+
+    void liveCallWithAStuckConnectionBeside()
+    {
+        QFETCH(bool, trackFirst);
+        // Setting the call up beside a stuck connection once blocked the interface thread too.
+        Watchdog watchdog("the call beside a stuck connection", std::chrono::seconds(120));
+        Engine a, b;
+        _addTone(a, 440.0);
+        stuckSender(a);
+        _connect(a, b);
+        if (QTest::currentTestFailed())
+            return;
+        // The connection that never negotiated does not hold the track up for the call: the tone goes
+        // on arriving long after that connection's queue filled.
+        // (A deadline of its own: QTRY counts its own steps, not the second each listening takes.)
+        const QDeadlineTimer deadline(15000);
+        double heard = 0;
+        do
+            heard = toneFrequency(listen(*b.tap, 1000));
+        while (std::abs(heard - 440.0) > 5.0 && !deadline.hasExpired());
+        QVERIFY2(std::abs(heard - 440.0) <= 5.0, qPrintable(u"first heard "_s + QString::number(heard)));
+        QTest::qWait(1500);
+        heard = toneFrequency(listen(*b.tap, 1000));
+        QVERIFY2(std::abs(heard - 440.0) <= 5.0, qPrintable(u"then heard "_s + QString::number(heard)));
+
+        _tearDown(a, trackFirst);
+        _tearDown(b, false);
+    }
+};
+
+} // namespace quorvel
+
+QTEST_GUILESS_MAIN(quorvel::TstWebRtcTeardown)
+#include "tst_webrtc_teardown.moc"
