@@ -88,26 +88,18 @@ QSize openedSize(GstElement* source)
 QList<MediaDeviceInfo> videoInputDevices()
 {
     QList<MediaDeviceInfo> cameras;
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* item = devices; item; item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
-        GstStructure* properties = gst_device_get_properties(device);
+    forEachDevice({"Video/Source"}, [&cameras](GstDevice* device, const GstStructure* properties) {
         if (!properties)
-            continue;
+            return;
         const QString api = QString::fromUtf8(gst_structure_get_string(properties, "device.api"));
         const QString path = QString::fromUtf8(gst_structure_get_string(properties, "device.path"));
-        gst_structure_free(properties);
         // Cameras only, by the path v4l2src opens.
         if (api != "v4l2"_L1 || path.isEmpty())
-            continue;
+            return;
         gchar* name = gst_device_get_display_name(device);
         cameras.append({stableCameraPath(path), QString::fromUtf8(name), u"videoinput"_s});
         g_free(name);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    });
     return cameras;
 }
 

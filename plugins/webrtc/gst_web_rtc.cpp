@@ -94,6 +94,24 @@ QString stringProperty(GObject* object, const char* name)
 
 } // namespace
 
+void forEachDevice(std::initializer_list<const char*> classes,
+                   const std::function<void(GstDevice*, const GstStructure*)>& visit)
+{
+    GstDeviceMonitor* monitor = gst_device_monitor_new();
+    for (const char* deviceClass : classes)
+        gst_device_monitor_add_filter(monitor, deviceClass, nullptr);
+    GList* devices = gst_device_monitor_get_devices(monitor);
+    for (GList* item = devices; item; item = item->next) {
+        GstDevice* device = GST_DEVICE(item->data);
+        GstStructure* properties = gst_device_get_properties(device);
+        visit(device, properties);
+        if (properties)
+            gst_structure_free(properties);
+    }
+    g_list_free_full(devices, gst_object_unref);
+    gst_object_unref(monitor);
+}
+
 std::shared_ptr<PlayoutTap> tapAppSink(GstElement* appsink)
 {
     auto tap = std::make_shared<AppSinkTap>();
@@ -531,20 +549,12 @@ QString GstWebRtc::defaultSourceName()
 {
     _start();
     QString name;
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* item = devices; item && name.isEmpty(); item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
-        GstStructure* properties = gst_device_get_properties(device);
+    forEachDevice({"Audio/Source"}, [&name](GstDevice* device, const GstStructure* properties) {
         gboolean isDefault = FALSE;
-        if (properties && gst_structure_get_boolean(properties, "is-default", &isDefault) && isDefault)
+        if (name.isEmpty() && properties && gst_structure_get_boolean(properties, "is-default", &isDefault) &&
+            isDefault)
             name = stringProperty(G_OBJECT(device), "internal-name");
-        if (properties)
-            gst_structure_free(properties);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    });
     return name;
 }
 
@@ -553,34 +563,21 @@ QCoro::Task<QList<MediaDeviceInfo>> GstWebRtc::enumerateDevices()
     _start();
     QList<MediaDeviceInfo> inputs{{u"default"_s, u"Default"_s, u"audioinput"_s}};
     QList<MediaDeviceInfo> outputs{{u"default"_s, u"Default"_s, u"audiooutput"_s}};
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    gst_device_monitor_add_filter(monitor, "Audio/Source", nullptr);
-    gst_device_monitor_add_filter(monitor, "Audio/Sink", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
-    for (GList* item = devices; item; item = item->next) {
-        GstDevice* device = GST_DEVICE(item->data);
-        GstStructure* properties = gst_device_get_properties(device);
+    forEachDevice({"Audio/Source", "Audio/Sink"}, [&](GstDevice* device, const GstStructure* properties) {
         const QString deviceClass =
             properties ? QString::fromUtf8(gst_structure_get_string(properties, "device.class")) : QString();
-        const QString api =
-            properties ? QString::fromUtf8(gst_structure_get_string(properties, "device.api")) : QString();
-        if (properties)
-            gst_structure_free(properties);
         const QString id = stringProperty(G_OBJECT(device), "internal-name");
+        // Only sound-server devices, by their stable names; monitors record what is played.
+        if (id.isEmpty() || deviceClass == "monitor"_L1)
+            return;
         gchar* name = gst_device_get_display_name(device);
         const QString label = QString::fromUtf8(name);
         g_free(name);
-        // Only sound-server devices, by their stable names; monitors record what is played.
-        if (id.isEmpty() || deviceClass == "monitor"_L1)
-            continue;
         if (gst_device_has_classes(device, "Audio/Source"))
             inputs.append({id, label, u"audioinput"_s});
         else if (gst_device_has_classes(device, "Audio/Sink"))
             outputs.append({id, label, u"audiooutput"_s});
-        Q_UNUSED(api);
-    }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    });
     co_return inputs + outputs + videoInputDevices();
 }
 

@@ -7,11 +7,15 @@
 #include <QSize>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <initializer_list>
 #include <mutex>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstBus GstBus;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstDevice GstDevice;
+typedef struct _GstStructure GstStructure;
 
 namespace quorvel {
 
@@ -35,6 +39,10 @@ void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements
 std::shared_ptr<PlayoutTap> tapAppSink(GstElement* appsink);
 // A capsfilter that lets only `caps` through.
 GstElement* makeCapsFilter(const char* caps);
+// Visits each device of the given classes ("Audio/Source", "Video/Source", ...) the system lists now,
+// with its properties (null when it has none).
+void forEachDevice(std::initializer_list<const char*> classes,
+                   const std::function<void(GstDevice*, const GstStructure*)>& visit);
 inline constexpr const char* kRawAudioCaps =
     "audio/x-raw,format=S16LE,rate=48000,channels=1,layout=interleaved";
 // Opus is always announced with two channels ("OPUS/48000/2"), whatever it carries; a description
