@@ -25,6 +25,7 @@ const { WebSocketServer } = require('ws');
 const protocol = require('@livekit/protocol');
 const { TokenVerifier } = require('livekit-server-sdk');
 const wrtc = require('@roamhq/wrtc');
+const { startTone } = require('../wrtc_tone.js');
 
 const {
     SignalRequest, SignalResponse, JoinResponse, ParticipantInfo, ParticipantInfo_State, TrackInfo, TrackType,
@@ -56,29 +57,6 @@ let nextSid = 1;
 const sessions = new Set();
 
 // ---- tones -------------------------------------------------------------------------------------------
-
-// Generates a sine tone into an audio source in 10 ms frames, catching up after a late timer.
-function startTone(hz) {
-    const source = new wrtc.nonstandard.RTCAudioSource();
-    const frame = kSampleRate / 100;
-    let phase = 0;
-    let sent = 0;
-    const started = Date.now();
-    const timer = setInterval(() => {
-        const due = Math.floor((Date.now() - started) / 10);
-        for (; sent < due; ++sent) {
-            const samples = new Int16Array(frame);
-            for (let i = 0; i < frame; ++i) {
-                samples[i] = Math.round(Math.sin(phase) * 0.5 * 32767);
-                phase += 2 * Math.PI * hz / kSampleRate;
-            }
-            phase %= 2 * Math.PI;
-            source.onData({ samples, sampleRate: kSampleRate, bitsPerSample: 16, channelCount: 1,
-                numberOfFrames: frame });
-        }
-    }, 10);
-    return { track: source.createTrack(), stop: () => clearInterval(timer) };
-}
 
 // Sends a bright bar moving across a dark 320x240 picture, 15 frames a second.
 function startPicture() {
@@ -239,7 +217,7 @@ class Session {
         this._watch(this.subscriber.createDataChannel('_lossy', { ordered: false, maxRetransmits: 0 }),
             'subscriber');
         if (options.toneHz > 0) {
-            this.tone = startTone(options.toneHz);
+            this.tone = startTone(options.toneHz, 0.5);
             this.subscriber.addTrack(this.tone.track, new wrtc.MediaStream([this.tone.track]));
             if (options.toneVideo) {
                 this.picture = startPicture();

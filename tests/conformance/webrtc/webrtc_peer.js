@@ -19,13 +19,13 @@
 const crypto = require('crypto');
 const readline = require('readline');
 const wrtc = require('@roamhq/wrtc');
-const { RTCAudioSource, RTCAudioSink, RTCVideoSource, RTCVideoSink } = wrtc.nonstandard;
+const { startTone } = require('../wrtc_tone.js');
+const { RTCAudioSink, RTCVideoSource, RTCVideoSink } = wrtc.nonstandard;
 
 const [role, toneText, amplitudeText, videoText] = process.argv.slice(2);
 const tone = Number(toneText || 440);
 const amplitude = Number(amplitudeText || 0.5);
 const sampleRate = 48000;
-const frameSamples = sampleRate / 100; // libwebrtc takes audio in 10 ms frames
 
 function report(event, fields) {
     process.stdout.write(JSON.stringify(Object.assign({ event }, fields || {})) + '\n');
@@ -34,25 +34,10 @@ function report(event, fields) {
 // Host candidates only: the engine and this peer meet on this machine, no server is asked.
 const pc = new wrtc.RTCPeerConnection({ iceServers: [] });
 
-// The tone, paced by the wall clock: whole 10 ms frames, as many as are due.
-const source = new RTCAudioSource();
-const localTrack = source.createTrack();
+// The tone, paced by the wall clock.
+const player = startTone(tone, amplitude);
+const localTrack = player.track;
 pc.addTrack(localTrack, new wrtc.MediaStream([localTrack]));
-let phase = 0;
-let framesSent = 0;
-const started = Date.now();
-const player = setInterval(() => {
-    const due = Math.floor((Date.now() - started) / 10);
-    for (; framesSent < due; ++framesSent) {
-        const samples = new Int16Array(frameSamples);
-        for (let i = 0; i < frameSamples; ++i) {
-            samples[i] = Math.round(amplitude * 32767 * Math.sin(phase));
-            phase += (2 * Math.PI * tone) / sampleRate;
-        }
-        phase %= 2 * Math.PI;
-        source.onData({ samples, sampleRate, bitsPerSample: 16, channelCount: 1, numberOfFrames: frameSamples });
-    }
-}, 5);
 
 // The picture, 30 times a second: a white bar sweeping across a grey field, in I420 (a brightness plane,
 // then the two colour planes at half the size each way).
@@ -166,7 +151,7 @@ function fail(e) {
 }
 
 function close() {
-    clearInterval(player);
+    player.stop();
     if (video) {
         clearInterval(video.painter);
         video.track.stop();
