@@ -301,7 +301,9 @@ void GstPeerConnection::close()
     _watchdog.stop();
     g_signal_handlers_disconnect_by_data(_webrtc, this);
     if (_engine) {
-        // webrtcbin first: its threads stop before the elements they feed go.
+        // What we send leaves the tracks' tees first (see cutFeeds); then webrtcbin, whose threads stop
+        // before the elements they feed go.
+        cutFeeds(_elements);
         gst_element_set_state(_webrtc, GST_STATE_NULL);
         removeFromPipeline(_pipeline, _elements);
         gst_bin_remove(GST_BIN(_pipeline), _webrtc);

@@ -139,38 +139,76 @@ GstElement* makeCapsFilter(const char* text)
     return filter;
 }
 
-void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements)
+namespace {
+
+// A request pad of an element outside a set, linked to one of the set's.
+struct HeldPad {
+    GstElement* owner;
+    GstPad* pad;
+};
+
+// The request pads of elements outside `elements` that are linked to theirs: those that feed them (a
+// tee's outputs), or those they feed (a mixer's inputs).
+std::vector<HeldPad> outsideRequestPads(const QList<GstElement*>& elements, GstPadDirection direction)
 {
-    struct Held {
-        GstElement* owner;
-        GstPad* pad;
-    };
-    std::vector<Held> held;
+    std::vector<HeldPad> found;
     for (GstElement* element : elements) {
         GstIterator* pads = gst_element_iterate_pads(element);
         GValue item = G_VALUE_INIT;
         while (gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
             auto* pad = GST_PAD(g_value_get_object(&item));
-            if (GstPad* peer = gst_pad_get_peer(pad)) {
+            GstPad* peer = gst_pad_get_peer(pad);
+            if (peer && GST_PAD_DIRECTION(peer) == direction) {
                 GstPadTemplate* padTemplate = gst_pad_get_pad_template(peer);
                 GstElement* owner = gst_pad_get_parent_element(peer);
-                const bool requested =
-                    padTemplate && GST_PAD_TEMPLATE_PRESENCE(padTemplate) == GST_PAD_REQUEST;
-                if (requested && owner && !elements.contains(owner)) {
-                    held.push_back({owner, peer});
-                } else {
-                    if (owner)
-                        gst_object_unref(owner);
-                    gst_object_unref(peer);
+                if (padTemplate && GST_PAD_TEMPLATE_PRESENCE(padTemplate) == GST_PAD_REQUEST && owner &&
+                    !elements.contains(owner)) {
+                    found.push_back({owner, peer});
+                    peer = nullptr;
+                    owner = nullptr;
                 }
+                if (owner)
+                    gst_object_unref(owner);
                 if (padTemplate)
                     gst_object_unref(padTemplate);
             }
+            if (peer)
+                gst_object_unref(peer);
             g_value_reset(&item);
         }
         g_value_unset(&item);
         gst_iterator_free(pads);
     }
+    return found;
+}
+
+void release(const std::vector<HeldPad>& pads)
+{
+    for (const HeldPad& h : pads) {
+        if (GstPad* ours = gst_pad_get_peer(h.pad)) {
+            if (GST_PAD_IS_SRC(h.pad))
+                gst_pad_unlink(h.pad, ours);
+            else
+                gst_pad_unlink(ours, h.pad);
+            gst_object_unref(ours);
+        }
+        gst_element_release_request_pad(h.owner, h.pad);
+        gst_object_unref(h.pad);
+        gst_object_unref(h.owner);
+    }
+}
+
+} // namespace
+
+void cutFeeds(const QList<GstElement*>& elements)
+{
+    release(outsideRequestPads(elements, GST_PAD_SRC));
+}
+
+void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements)
+{
+    cutFeeds(elements);
+    const std::vector<HeldPad> fed = outsideRequestPads(elements, GST_PAD_SINK);
     for (GstElement* element : elements) {
         // Locked first: a state change of the pipeline running meanwhile (a capture stopped right after
         // it started) would otherwise take the element back to PLAYING as it goes.
@@ -178,11 +216,7 @@ void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements
         gst_element_set_state(element, GST_STATE_NULL);
         gst_bin_remove(GST_BIN(pipeline), element);
     }
-    for (const Held& h : held) {
-        gst_element_release_request_pad(h.owner, h.pad);
-        gst_object_unref(h.pad);
-        gst_object_unref(h.owner);
-    }
+    release(fed);
 }
 
 // --- LevelBoard

@@ -31,6 +31,10 @@ template <class F> inline void (*glibCallback(F f))()
 
 // A new element of `factory`; throws when the plug-in that has it is not installed.
 GstElement* makeElement(const char* factory, const QString& name = {});
+// Unlinks the elements from the tees that feed them and gives those outputs back. Whatever stops a
+// branch must do this first: a branch that stops while still linked answers the tee "flushing", and the
+// tee then stops its source for every other branch too.
+void cutFeeds(const QList<GstElement*>& elements);
 // Stops and removes the elements, giving back the request pads they held on other elements (a
 // mixer's inputs, a tee's outputs): a mixer input left behind would hold the mixer up.
 void removeFromPipeline(GstElement* pipeline, const QList<GstElement*>& elements);

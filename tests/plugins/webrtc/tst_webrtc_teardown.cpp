@@ -218,6 +218,45 @@ private Q_SLOTS:
         _tearDown(a, trackFirst);
         _tearDown(b, false);
     }
+
+    // A connection closed while the track still flows into it leaves the track to the others: the
+    // tone goes on at the far end of the call that stays, and reaches a connection made afterwards
+    // (as a failed connection is replaced by a new one on the same microphone).
+    void closingAConnectionLeavesTheTrackToTheOthers()
+    {
+        Watchdog watchdog("closing connections beside a call", std::chrono::seconds(200));
+        Engine a, b, c;
+        _addTone(a, 440.0);
+        _connect(a, b);
+        if (QTest::currentTestFailed())
+            return;
+        const auto hears = [](Engine& side) {
+            const QDeadlineTimer deadline(15000);
+            double heard = 0;
+            do
+                heard = toneFrequency(listen(*side.tap, 500));
+            while (std::abs(heard - 440.0) > 5.0 && !deadline.hasExpired());
+            return heard;
+        };
+        for (int round = 0; round < 4; ++round) {
+            _connect(a, c);
+            if (QTest::currentTestFailed())
+                return;
+            const double atC = hears(c);
+            QVERIFY2(std::abs(atC - 440.0) <= 5.0,
+                     qPrintable(u"round %1: heard %2 on the new connection"_s.arg(round).arg(atC)));
+            // Closed on both sides at once, as a failed connection is given up.
+            a.connections.takeLast()->close();
+            c.connections.takeLast()->close();
+            QTest::qWait(300);
+            const double atB = hears(b);
+            QVERIFY2(std::abs(atB - 440.0) <= 5.0,
+                     qPrintable(u"round %1: heard %2 on the call that stayed"_s.arg(round).arg(atB)));
+        }
+        _tearDown(a, false);
+        _tearDown(b, false);
+        _tearDown(c, false);
+    }
 };
 
 } // namespace quorvel
