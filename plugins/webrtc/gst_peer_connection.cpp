@@ -156,6 +156,39 @@ GstPadProbeReturn answerSerializedQueries(GstPad*, GstPadProbeInfo* info, gpoint
     return query && GST_QUERY_IS_SERIALIZED(query) ? GST_PAD_PROBE_HANDLED : GST_PAD_PROBE_OK;
 }
 
+// What the connection answers to a packet stops at the payloader. While webrtcbin sets its transport
+// up or takes it down it answers "flushing", and a line that went away answers "not linked" or "end of
+// stream": the queue before the payloader would stop for good on the first such answer and pass it on
+// to the track's tee, which then stops the capture for every connection.
+GstFlowReturn acceptAnyAnswer(GstPad* pad, GstObject* parent, GstBuffer* buffer)
+{
+    gst_proxy_pad_chain_default(pad, parent, buffer);
+    return GST_FLOW_OK;
+}
+
+GstFlowReturn acceptAnyAnswerToList(GstPad* pad, GstObject* parent, GstBufferList* list)
+{
+    gst_proxy_pad_chain_list_default(pad, parent, list);
+    return GST_FLOW_OK;
+}
+
+// `element` in a bin of its own, whose input tells whoever pushes into it that all went well.
+GstElement* shielded(GstElement* element)
+{
+    GstElement* bin = gst_bin_new(nullptr);
+    gst_bin_add(GST_BIN(bin), element);
+    GstPad* sink = gst_element_get_static_pad(element, "sink");
+    GstPad* src = gst_element_get_static_pad(element, "src");
+    GstPad* input = gst_ghost_pad_new("sink", sink);
+    gst_pad_set_chain_function(input, acceptAnyAnswer);
+    gst_pad_set_chain_list_function(input, acceptAnyAnswerToList);
+    gst_element_add_pad(bin, input);
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
+    gst_object_unref(sink);
+    gst_object_unref(src);
+    return bin;
+}
+
 } // namespace
 
 // --- data channels
@@ -352,10 +385,11 @@ void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, cons
                       nullptr);
     gst_object_unref(queueSink);
     g_object_set(payloader, "ssrc", ssrc, nullptr);
+    GstElement* payloading = shielded(payloader);
     GstElement* filter = makeCapsFilter(caps.constData());
-    for (GstElement* element : {queue, payloader, filter})
+    for (GstElement* element : {queue, payloading, filter})
         gst_bin_add(GST_BIN(_pipeline), element);
-    if (!gst_element_link_many(tee, queue, payloader, filter, nullptr) ||
+    if (!gst_element_link_many(tee, queue, payloading, filter, nullptr) ||
         !gst_element_link_pads(filter, "src", _webrtc, "sink_%u"))
         throw std::runtime_error("the track cannot be linked to the connection");
     GstPad* filterSrc = gst_element_get_static_pad(filter, "src");
@@ -371,9 +405,9 @@ void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, cons
         gst_object_unref(sink);
     }
     gst_object_unref(filterSrc);
-    for (GstElement* element : {queue, payloader, filter})
+    for (GstElement* element : {queue, payloading, filter})
         gst_element_sync_state_with_parent(element);
-    _elements << queue << payloader << filter;
+    _elements << queue << payloading << filter;
 }
 
 RtcSessionDescription GstPeerConnection::_describe(const char* signal)
