@@ -2,6 +2,7 @@
 
 #include "core/platform/web_rtc.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 #include <cmath>
@@ -41,6 +42,19 @@ inline std::vector<float> listen(PlayoutTap& tap, int ms)
     tap.takeSamples();
     QTest::qWait(ms);
     return tap.takeSamples();
+}
+
+// Listens `ms` at a time until the tap plays a tone of `frequency` (± 5 Hz) or `timeoutMs` has passed
+// on the clock; gives back the frequency last heard. (QTRY around `listen` would count its own steps,
+// not the seconds each listening takes, and wait minutes where it says seconds.)
+inline double hearTone(PlayoutTap& tap, double frequency, int timeoutMs, int ms = 1000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    double heard = 0;
+    do
+        heard = toneFrequency(listen(tap, ms));
+    while (std::abs(heard - frequency) > 5.0 && !deadline.hasExpired());
+    return heard;
 }
 
 } // namespace quorvel::testing

@@ -11,6 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+using testing::hearTone;
 using testing::listen;
 using testing::rms;
 using testing::toneFrequency;
@@ -128,8 +129,10 @@ private Q_SLOTS:
             return;
 
         // Decoders and jitter buffers settle first (longer on a loaded machine).
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(toneFrequency(listen(*b.tap, 1000)) - 440.0) <= 5.0, 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(toneFrequency(listen(*a.tap, 1000)) - 660.0) <= 5.0, 15000);
+        const double atB440 = hearTone(*b.tap, 440.0, 15000);
+        QVERIFY2(std::abs(atB440 - 440.0) <= 5.0, qPrintable(QString::number(atB440)));
+        const double atA660 = hearTone(*a.tap, 660.0, 15000);
+        QVERIFY2(std::abs(atA660 - 660.0) <= 5.0, qPrintable(QString::number(atA660)));
         const std::vector<float> atB = listen(*b.tap, 1000);
         // Amplitude 0.5 is an RMS of 0.354; with processing off it arrives within 1 dB.
         const double sent = 0.5 / std::sqrt(2.0);
@@ -176,7 +179,7 @@ private Q_SLOTS:
         const std::vector<float> muted = listen(*b.tap, 500);
         QVERIFY2(rms(muted) < 0.01 * rms(atB), qPrintable(QString::number(rms(muted))));
         a.stream->tracks().first()->setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(rms(listen(*b.tap, 300)) > 0.5 * rms(atB), 3000);
+        QVERIFY(QTest::qWaitFor([&] { return rms(listen(*b.tap, 300)) > 0.5 * rms(atB); }, 3000));
 
         a.connection->close();
         b.connection->close();

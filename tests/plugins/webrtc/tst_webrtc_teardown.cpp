@@ -2,7 +2,6 @@
 #include "gst_web_rtc.h"
 #include "task_wait.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -19,6 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+using testing::hearTone;
 using testing::listen;
 using testing::toneFrequency;
 
@@ -204,12 +204,7 @@ private Q_SLOTS:
             return;
         // The connection that never negotiated does not hold the track up for the call: the tone goes
         // on arriving long after that connection's queue filled.
-        // (A deadline of its own: QTRY counts its own steps, not the second each listening takes.)
-        const QDeadlineTimer deadline(15000);
-        double heard = 0;
-        do
-            heard = toneFrequency(listen(*b.tap, 1000));
-        while (std::abs(heard - 440.0) > 5.0 && !deadline.hasExpired());
+        double heard = hearTone(*b.tap, 440.0, 15000);
         QVERIFY2(std::abs(heard - 440.0) <= 5.0, qPrintable(u"first heard "_s + QString::number(heard)));
         QTest::qWait(1500);
         heard = toneFrequency(listen(*b.tap, 1000));
@@ -230,14 +225,7 @@ private Q_SLOTS:
         _connect(a, b);
         if (QTest::currentTestFailed())
             return;
-        const auto hears = [](Engine& side) {
-            const QDeadlineTimer deadline(15000);
-            double heard = 0;
-            do
-                heard = toneFrequency(listen(*side.tap, 500));
-            while (std::abs(heard - 440.0) > 5.0 && !deadline.hasExpired());
-            return heard;
-        };
+        const auto hears = [](Engine& side) { return hearTone(*side.tap, 440.0, 15000, 500); };
         for (int round = 0; round < 4; ++round) {
             _connect(a, c);
             if (QTest::currentTestFailed())
