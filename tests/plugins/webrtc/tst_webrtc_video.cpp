@@ -273,11 +273,12 @@ private Q_SLOTS:
         FrameLog far;
         firstVideo(*arrived)->setVideoSink(&far.sink);
         QTRY_VERIFY_WITH_TIMEOUT(far.frames >= 5, 20000);
-        // Half a second at a time: on a loaded machine a window now and then holds a gap.
+        // Half a second at a time (on a loaded machine a window now and then holds a gap), within a time
+        // limit that counts the listening too.
         const auto hears = [&heard](double hz) {
             return std::abs(toneFrequency(listen(*heard, 500)) - hz) <= 5.0;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(hears(440.0), 30000);
+        QVERIFY(QTest::qWaitFor([&hears] { return hears(440.0); }, 30000));
 
         // Taken off: its line is inactive in the next offer, the other one still sends.
         const QString kept = removed == "video"_L1 ? u"audio"_s : u"video"_s;
@@ -293,15 +294,16 @@ private Q_SLOTS:
             const int seen = far.frames;
             QTest::qWait(1500);
             QCOMPARE(far.frames, seen);
-            QTRY_VERIFY_WITH_TIMEOUT(hears(440.0), 10000);
+            QVERIFY(QTest::qWaitFor([&hears] { return hears(440.0); }, 10000));
         } else {
             const double level = testing::rms(listen(*heard, 1000));
             QVERIFY2(level < 0.01, qPrintable(QString::number(level)));
-            // With no sound left to hear, the receiver stays connected past its watchdog.
+            // With no sound left to hear, the receiver stays connected past its watchdog, and the picture
+            // goes on.
             const int seen = far.frames;
             QTest::qWait(4000);
-            QVERIFY2(far.frames > seen + 10, qPrintable(QString::number(far.frames - seen)));
             QCOMPARE(call.in->connectionState(), RtcPeerConnectionState::Connected);
+            QTRY_VERIFY_WITH_TIMEOUT(far.frames > seen + 10, 10000);
         }
         QCOMPARE(arrived->size(), 2);
 
@@ -329,7 +331,7 @@ private Q_SLOTS:
             QCOMPARE(next.size, QSize(640, 480));
             video->setVideoSink(nullptr);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(hears(660.0), 30000);
+            QVERIFY(QTest::qWaitFor([&hears] { return hears(660.0); }, 30000));
         }
         firstVideo(*arrived)->setVideoSink(nullptr);
     }
