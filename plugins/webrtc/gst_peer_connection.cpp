@@ -365,8 +365,8 @@ void GstPeerConnection::removeTrack(std::shared_ptr<MediaStreamTrack> track)
     _senders.erase(sent);
     if (_closed || !_engine)
         return;
-    // webrtcbin changes a negotiated line's direction only to inactive, never to receive-only: the line
-    // is done with for good, and the far end stops sending on it too.
+    // The line goes inactive and is not used again; on a line that both ends sent on, the far end's
+    // media stops as well.
     if (sender.transceiver)
         g_object_set(sender.transceiver.get(), "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE,
                      nullptr);
