@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <array>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -151,7 +152,7 @@ QCoro::Task<> LiveKitRoom::setMicrophoneEnabled(bool enabled)
 QCoro::Task<> LiveKitRoom::setCameraEnabled(bool enabled)
 {
     if (!enabled) {
-        _takeDownCamera();
+        co_await _unpublishCamera();
         co_return;
     }
     if (!_local || _left)
@@ -178,32 +179,49 @@ QCoro::Task<> LiveKitRoom::setCameraEnabled(bool enabled)
         throw std::runtime_error("The camera gave no picture.");
     }
     _cameraStream = stream;
+    std::exception_ptr failure;
     try {
         co_await _publish(livekit::CAMERA);
     } catch (...) {
-        // An unpublished camera is not left capturing.
-        if (*alive && _cameraStream == stream)
-            _takeDownCamera();
-        throw;
+        failure = std::current_exception();
     }
+    if (!failure)
+        co_return;
+    // An unpublished camera is not left capturing.
+    if (*alive && _cameraStream == stream)
+        co_await _unpublishCamera();
+    std::rethrow_exception(failure);
 }
 
-// Ends the camera's capture and takes its publication down. The engine cannot take a track off a
-// connection once added: the stopped track sends nothing more, and the server marks it muted, so
-// nobody shows it.
-void LiveKitRoom::_takeDownCamera()
+// Takes the camera off the publisher connection and offers it again: the server sees the camera's line
+// go inactive and ends the track for everyone. The capture ends with it.
+QCoro::Task<> LiveKitRoom::_unpublishCamera()
 {
     const std::shared_ptr<MediaStream> stream = std::exchange(_cameraStream, nullptr);
     const std::shared_ptr<TrackPublication> camera = std::exchange(_camera, nullptr);
-    if (camera && _local) {
+    if (!stream && !camera)
+        co_return;
+    if (camera && _local)
         _local->publications.removeAll(camera);
-        if (!_left && _session)
-            _session->transport()->signal()->sendMuteTrack(camera->sid, true);
-    }
-    if (stream)
+    RoomTransport* transport = _session && !_left ? _session->transport() : nullptr;
+    const std::shared_ptr<RtcPeerConnection> publisher = transport ? transport->publisher() : nullptr;
+    if (stream) {
+        for (const std::shared_ptr<MediaStreamTrack>& track : stream->tracks()) {
+            if (publisher)
+                publisher->removeTrack(track);
+        }
         stream->dispose();
-    if (camera || stream)
-        Q_EMIT changed();
+    }
+    Q_EMIT changed();
+    if (!publisher)
+        co_return;
+    // The camera is off here whatever the offer's fate: a transport that cannot offer is lost, and the
+    // rejoin that follows publishes only what is on.
+    try {
+        co_await transport->negotiate();
+    } catch (const std::exception& e) {
+        qWarning("media room: the camera's removal was not offered: %s", e.what());
+    }
 }
 
 QCoro::Task<> LiveKitRoom::publishData(QByteArray payload, QString topic, bool reliable)

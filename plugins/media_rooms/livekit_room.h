@@ -16,9 +16,9 @@ namespace quorvel {
 // join answer and the server's participant updates; a received track finds its participant by its
 // stream's id ("<participant sid>|<track sid>"). The microphone is published once (add-track request,
 // the server's answer, a new offer) and muted afterwards through the server and the track together.
-// The camera is published the same way each time it is switched on; switched off, its capture ends and
-// its publication is taken down. After a lost connection the session joins again from scratch and what
-// was published is published anew.
+// The camera is published the same way each time it is switched on; switched off, it is taken off the
+// publisher connection, which is offered again, and its capture ends. After a lost connection the session
+// joins again from scratch and what was published is published anew.
 class LiveKitRoom : public MediaRoom {
     Q_OBJECT
 public:
@@ -56,7 +56,7 @@ private:
     void _onDisconnected(livekit::DisconnectReason reason);
     QCoro::Task<> _publishMicrophone();
     QCoro::Task<> _publish(livekit::TrackSource source);
-    void _takeDownCamera();
+    QCoro::Task<> _unpublishCamera();
     QCoro::Task<> _republishAfterRejoin();
     std::shared_ptr<RoomParticipant> _remoteBySid(const QString& sid) const;
     std::shared_ptr<RoomParticipant> _byIdentity(const QString& identity) const;

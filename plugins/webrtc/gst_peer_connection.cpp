@@ -99,17 +99,35 @@ QStringList midsOf(const QString& sdp)
     return mids;
 }
 
-// The "msid" of the remote media line that `pad` receives ("<stream id> <track id>"), from the
-// remote description; "" when the line has none. Runs on webrtcbin's streaming thread.
-QString remoteMsid(GstElement* webrtc, GstPad* pad)
+bool hasAttribute(const GstSDPMedia* media, const char* key)
+{
+    for (guint i = 0; i < gst_sdp_media_attributes_len(media); ++i) {
+        if (qstrcmp(gst_sdp_media_get_attribute(media, i)->key, key) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The index of the media line that `pad` of webrtcbin sends or receives; G_MAXUINT when it has none.
+unsigned mlineOf(GstPad* pad)
 {
     GstWebRTCRTPTransceiver* transceiver = nullptr;
     g_object_get(pad, "transceiver", &transceiver, nullptr);
     if (!transceiver)
-        return {};
+        return G_MAXUINT;
     guint mline = G_MAXUINT;
     g_object_get(transceiver, "mlineindex", &mline, nullptr);
     gst_object_unref(transceiver);
+    return mline;
+}
+
+// The "msid" of the remote media line that `pad` receives ("<stream id> <track id>"), from the
+// remote description; "" when the line has none. Runs on webrtcbin's streaming thread.
+QString remoteMsid(GstElement* webrtc, GstPad* pad)
+{
+    const guint mline = mlineOf(pad);
+    if (mline == G_MAXUINT)
+        return {};
     GstWebRTCSessionDescription* remote = nullptr;
     g_object_get(webrtc, "remote-description", &remote, nullptr);
     if (!remote)
@@ -342,6 +360,8 @@ void GstPeerConnection::close()
         gst_bin_remove(GST_BIN(_pipeline), _webrtc);
     }
     _elements.clear();
+    _senders.clear();
+    _receivedAudio.clear();
     _state = RtcPeerConnectionState::Closed;
     _iceState = RtcIceConnectionState::Closed;
 }
@@ -354,20 +374,50 @@ void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::s
         GstElement* payloader = makeElement("rtpvp8pay");
         // Two-byte picture ids, which receivers use to tell lost frames from late ones.
         g_object_set(payloader, "picture-id-mode", 2, nullptr);
-        _linkSender(video->tee(), payloader, kVp8RtpCaps);
-        _sentTracks << track;
-        ++_sentVideo;
+        Sender sender = _linkSender(video->tee(), payloader, kVp8RtpCaps);
+        sender.track = std::move(track);
+        _senders << sender;
         return;
     }
     auto* local = dynamic_cast<GstLocalTrack*>(track.get());
     if (_closed || !local || local->stopped() || !_engine)
         throw std::runtime_error("the track cannot be sent");
-    _linkSender(local->tee(), makeElement("rtpopuspay"), kOpusRtpCaps);
-    _localLevels << local->levelName();
-    _sentTracks << track;
+    Sender sender = _linkSender(local->tee(), makeElement("rtpopuspay"), kOpusRtpCaps);
+    sender.level = local->levelName();
+    sender.track = std::move(track);
+    _senders << sender;
 }
 
-void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps)
+void GstPeerConnection::removeTrack(std::shared_ptr<MediaStreamTrack> track)
+{
+    const auto sent = std::find_if(_senders.begin(), _senders.end(),
+                                   [&track](const Sender& sender) { return sender.track == track; });
+    if (sent == _senders.end())
+        return;
+    const Sender sender = *sent;
+    _senders.erase(sent);
+    if (_closed || !_engine)
+        return;
+    // The line goes inactive and is not used again; on a line that both ends sent on, the far end's
+    // media stops as well.
+    if (sender.transceiver)
+        g_object_set(sender.transceiver.get(), "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE,
+                     nullptr);
+    // Off the track's tee first, so that the capture goes on feeding the other connections; webrtcbin's
+    // input for the line is given back with the branch.
+    removeFromPipeline(_pipeline, sender.branch);
+    for (GstElement* element : sender.branch)
+        _elements.removeAll(element);
+}
+
+bool GstPeerConnection::_sends(const QString& kind) const
+{
+    return std::any_of(_senders.cbegin(), _senders.cend(),
+                       [&kind](const Sender& sender) { return sender.track->kind() == kind; });
+}
+
+GstPeerConnection::Sender GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader,
+                                                         const char* rtpCaps)
 {
     // The stream's SSRC is fixed here and announced in the description ("a=ssrc"): a receiver that
     // bundles several lines on one transport tells their packets apart by it.
@@ -392,6 +442,8 @@ void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, cons
     if (!gst_element_link_many(tee, queue, payloading, filter, nullptr) ||
         !gst_element_link_pads(filter, "src", _webrtc, "sink_%u"))
         throw std::runtime_error("the track cannot be linked to the connection");
+    Sender sender;
+    sender.branch = {queue, payloading, filter};
     GstPad* filterSrc = gst_element_get_static_pad(filter, "src");
     if (GstPad* sink = gst_pad_get_peer(filterSrc)) {
         GstWebRTCRTPTransceiver* transceiver = nullptr;
@@ -400,14 +452,15 @@ void GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader, cons
             GstCaps* preferences = gst_caps_from_string(caps.constData());
             g_object_set(transceiver, "codec-preferences", preferences, nullptr);
             gst_caps_unref(preferences);
-            gst_object_unref(transceiver);
+            sender.transceiver.reset(transceiver, [](GstWebRTCRTPTransceiver* t) { gst_object_unref(t); });
         }
         gst_object_unref(sink);
     }
     gst_object_unref(filterSrc);
     for (GstElement* element : {queue, payloading, filter})
         gst_element_sync_state_with_parent(element);
-    _elements << queue << payloading << filter;
+    _elements << sender.branch;
+    return sender;
 }
 
 RtcSessionDescription GstPeerConnection::_describe(const char* signal)
@@ -443,9 +496,9 @@ RtcSessionDescription GstPeerConnection::_describe(const char* signal)
 QCoro::Task<RtcSessionDescription> GstPeerConnection::createOffer(QVariantMap options)
 {
     // Asked to receive audio or video without sending any: a receive-only line of that kind.
-    if (options.value(u"offerToReceiveAudio"_s).toBool() && _sentTracks.size() == _sentVideo)
+    if (options.value(u"offerToReceiveAudio"_s).toBool() && !_sends(u"audio"_s))
         _addReceiveOnly(kOpusRtpCaps);
-    if (options.value(u"offerToReceiveVideo"_s).toBool() && _sentVideo == 0)
+    if (options.value(u"offerToReceiveVideo"_s).toBool() && !_sends(u"video"_s))
         _addReceiveOnly(kVp8RtpCaps);
     _keepRemoteCodecs();
     co_return _describe("create-offer");
@@ -556,7 +609,26 @@ QCoro::Task<> GstPeerConnection::setLocalDescription(RtcSessionDescription descr
 QCoro::Task<> GstPeerConnection::setRemoteDescription(RtcSessionDescription description)
 {
     _setDescription("set-remote-description", description);
+    _forgetSilencedLines();
     co_return;
+}
+
+void GstPeerConnection::_forgetSilencedLines()
+{
+    // A line that the far end no longer sends on (it took its track off) reports no levels from now on;
+    // kept, it would look like a broken path to the watchdog.
+    GstWebRTCSessionDescription* remote = nullptr;
+    g_object_get(_webrtc, "remote-description", &remote, nullptr);
+    if (!remote)
+        return;
+    _receivedAudio.removeIf([remote](const ReceivedAudio& line) {
+        if (line.mline >= gst_sdp_message_medias_len(remote->sdp))
+            return false;
+        const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, line.mline);
+        return gst_sdp_media_get_port(media) == 0 || hasAttribute(media, "inactive") ||
+               hasAttribute(media, "recvonly");
+    });
+    gst_webrtc_session_description_free(remote);
 }
 
 QCoro::Task<> GstPeerConnection::addCandidate(RtcIceCandidate candidate)
@@ -590,16 +662,23 @@ QCoro::Task<QList<RtcStatsReport>> GstPeerConnection::getStats()
     }
     // webrtcbin reports no audio levels: the level elements of this connection give them.
     if (_engine) {
-        if (!_remoteLevels.isEmpty())
+        QStringList remoteLevels, localLevels;
+        for (const ReceivedAudio& line : std::as_const(_receivedAudio))
+            remoteLevels << line.level;
+        for (const Sender& sender : std::as_const(_senders)) {
+            if (!sender.level.isEmpty())
+                localLevels << sender.level;
+        }
+        if (!remoteLevels.isEmpty())
             reports << RtcStatsReport{
                 u"level-inbound"_s,
                 u"inbound-rtp"_s,
-                {{u"type"_s, u"inbound-rtp"_s}, {u"audioLevel"_s, _engine->levels().peak(_remoteLevels)}}};
-        if (!_localLevels.isEmpty())
+                {{u"type"_s, u"inbound-rtp"_s}, {u"audioLevel"_s, _engine->levels().peak(remoteLevels)}}};
+        if (!localLevels.isEmpty())
             reports << RtcStatsReport{
                 u"level-source"_s,
                 u"media-source"_s,
-                {{u"type"_s, u"media-source"_s}, {u"audioLevel"_s, _engine->levels().peak(_localLevels)}}};
+                {{u"type"_s, u"media-source"_s}, {u"audioLevel"_s, _engine->levels().peak(localLevels)}}};
     }
     co_return reports;
 }
@@ -645,11 +724,11 @@ void GstPeerConnection::_checkStall()
     // Received audio flows continuously (silence included) while the far end sends; nothing at all for
     // the stall time means the path broke without either side noticing.
     qint64 quietest = -1;
-    for (const QString& level : std::as_const(_remoteLevels)) {
-        const qint64 silence = _engine->levels().silenceMs(level);
+    for (const ReceivedAudio& line : std::as_const(_receivedAudio)) {
+        const qint64 silence = _engine->levels().silenceMs(line.level);
         quietest = silence < 0 ? _connectedForMs : std::max(quietest, silence);
     }
-    if (_remoteLevels.isEmpty())
+    if (_receivedAudio.isEmpty())
         return;
     if (quietest >= _stallTimeout.count())
         _setState(RtcPeerConnectionState::Failed);
@@ -693,10 +772,11 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
     // A media server names the stream and track of each line it sends ("a=msid:<stream> <track>");
     // without that, every received track belongs to the connection's one stream.
     const QStringList msid = remoteMsid(_webrtc, pad).split(u' ', Qt::SkipEmptyParts);
+    const unsigned mline = mlineOf(pad);
     gst_object_ref(volume);
     QMetaObject::invokeMethod(
         this,
-        [this, chain, levelName, volume, msid] {
+        [this, chain, levelName, volume, msid, mline] {
             const QString trackId =
                 msid.size() > 1 ? msid.at(1) : QUuid::createUuid().toString(QUuid::WithoutBraces);
             auto track = std::make_shared<GstRemoteTrack>(trackId, volume);
@@ -707,7 +787,7 @@ void GstPeerConnection::_addRemoteAudio(GstPad* pad)
                 return;
             }
             _elements << chain;
-            _remoteLevels << levelName;
+            _receivedAudio << ReceivedAudio{levelName, mline};
             _announceRemote(track, msid);
         },
         Qt::QueuedConnection);

@@ -9,6 +9,7 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
+typedef struct _GstWebRTCRTPTransceiver GstWebRTCRTPTransceiver;
 typedef struct _GstWebRTCDataChannel GstWebRTCDataChannel;
 typedef struct _GBytes GBytes;
 
@@ -46,6 +47,7 @@ public:
     ~GstPeerConnection() override;
 
     void addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream> stream) override;
+    void removeTrack(std::shared_ptr<MediaStreamTrack> track) override;
     QCoro::Task<RtcSessionDescription> createOffer(QVariantMap options) override;
     QCoro::Task<RtcSessionDescription> createAnswer(QVariantMap options) override;
     QCoro::Task<> setLocalDescription(RtcSessionDescription description) override;
@@ -58,6 +60,20 @@ public:
     void close() override;
 
 private:
+    // What the connection sends of one track: the branch from the track's tee into webrtcbin, the line
+    // it goes out on, and for audio the capture's level element.
+    struct Sender {
+        std::shared_ptr<MediaStreamTrack> track;
+        QList<GstElement*> branch;
+        std::shared_ptr<GstWebRTCRTPTransceiver> transceiver;
+        QString level;
+    };
+    // A received audio line: its level element, by the line's index in the descriptions.
+    struct ReceivedAudio {
+        QString level;
+        unsigned mline;
+    };
+
     RtcSessionDescription _describe(const char* signal);
     void _setDescription(const char* signal, const RtcSessionDescription& description);
     void _setState(RtcPeerConnectionState state);
@@ -70,7 +86,10 @@ private:
     // Hands a received track to the owner, with its own stream or the connection's one.
     void _announceRemote(const std::shared_ptr<MediaStreamTrack>& track, const QStringList& msid);
     // Links an encoded track's tee through `payloader` to a new sending line of webrtcbin.
-    void _linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps);
+    Sender _linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps);
+    bool _sends(const QString& kind) const;
+    // After a remote description: lines the far end no longer sends on are not expected to carry sound.
+    void _forgetSilencedLines();
     void _addReceiveOnly(const char* rtpCaps);
     // Gives lines created by the far end's offer the codecs it offered, so that we can offer again.
     void _keepRemoteCodecs();
@@ -89,10 +108,9 @@ private:
     // Elements this connection added besides webrtcbin (payloaders, decoders), removed on close.
     QList<GstElement*> _elements;
     QStringList _localMids;
-    QStringList _localLevels;
-    QStringList _remoteLevels;
-    QList<std::shared_ptr<MediaStreamTrack>> _sentTracks;
-    qsizetype _sentVideo = 0;
+    QList<Sender> _senders;
+    // The received audio lines that carry sound, which the watchdog and the statistics follow.
+    QList<ReceivedAudio> _receivedAudio;
     std::shared_ptr<GstMediaStream> _remoteStream;
     RtcPeerConnectionState _state = RtcPeerConnectionState::New;
     RtcIceConnectionState _iceState = RtcIceConnectionState::New;

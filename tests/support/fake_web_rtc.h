@@ -42,6 +42,7 @@ public:
     bool closed = false;
 
     void addTrack(std::shared_ptr<MediaStreamTrack>, std::shared_ptr<MediaStream>) override {}
+    void removeTrack(std::shared_ptr<MediaStreamTrack>) override {}
     QCoro::Task<RtcSessionDescription> createOffer(QVariantMap) override
     {
         co_return RtcSessionDescription{QStringLiteral("offer"), QStringLiteral("v=0 offer")};

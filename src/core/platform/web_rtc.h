@@ -169,6 +169,11 @@ public:
 
     // Sends the track to the far end from now on, as part of `stream`.
     virtual void addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream> stream) = 0;
+    // Stops sending the track; the track itself keeps running. Its line is inactive in the next
+    // description, so the far end learns of it once the owner negotiates again; the line is not used
+    // again, and a track added later gets a line of its own. A track the connection does not send is
+    // ignored.
+    virtual void removeTrack(std::shared_ptr<MediaStreamTrack> track) = 0;
     // Options as the web API has them ("offerToReceiveAudio", "offerToReceiveVideo").
     virtual QCoro::Task<RtcSessionDescription> createOffer(QVariantMap options) = 0;
     virtual QCoro::Task<RtcSessionDescription> createAnswer(QVariantMap options) = 0;

@@ -7,8 +7,8 @@
 //              toneVideo (the extra participant also shows a moving 320x240 picture).
 //
 // It prints one JSON object per line: {"event": "listening", "url": ...} first, then every HTTP request,
-// every signalling message both ways, ICE states, data packets received and the tones measured on what
-// participants publish. It reads commands, one JSON object per line, on stdin:
+// every signalling message both ways, ICE states, data packets received, the tones measured on what
+// participants publish and the tracks they unpublish. It reads commands, one JSON object per line, on stdin:
 //   {"cmd": "leave", "action": "DISCONNECT"|"RESUME"|"RECONNECT", "reason": "..."}
 //   {"cmd": "drop"}                       cuts every signalling socket without a close frame
 //   {"cmd": "pongs", "answer": false}     stops (or restarts) answering pings
@@ -159,7 +159,10 @@ class Session {
             const type = e.track.kind === 'video' ? TrackType.VIDEO : TrackType.AUDIO;
             const published = this.tracks.filter((t) => t.info.type === type).at(-1);
             const fields = { identity: this.identity, track: published ? published.sid : '' };
-            this.sinks.push(type === TrackType.VIDEO ? watch(e.track, fields) : listen(e.track, fields));
+            const sink = type === TrackType.VIDEO ? watch(e.track, fields) : listen(e.track, fields);
+            this.sinks.push(sink);
+            if (published)
+                Object.assign(published, { mid: e.transceiver.mid, sink });
         };
         socket.on('message', (data) => this._onMessage(data));
         socket.on('close', (code) => this._closed(code));
@@ -312,6 +315,7 @@ class Session {
             const answer = await this.publisher.createAnswer();
             await this.publisher.setLocalDescription(answer);
             this.send({ case: 'answer', value: { type: 'answer', sdp: answer.sdp } });
+            this._unpublishStopped();
             break;
         }
         case 'answer':
@@ -355,6 +359,28 @@ class Session {
             break;
         default:
             break;
+        }
+    }
+
+    // A participant unpublishes a track by offering its line no longer sending: the track ends, and the
+    // others learn of it through a participant update.
+    _unpublishStopped() {
+        const receiving = new Set(this.publisher.getTransceivers()
+            .filter((t) => t.currentDirection === 'recvonly' || t.currentDirection === 'sendrecv')
+            .map((t) => t.mid));
+        const gone = this.tracks.filter((t) => t.mid !== undefined && !receiving.has(t.mid));
+        if (gone.length === 0)
+            return;
+        this.tracks = this.tracks.filter((t) => !gone.includes(t));
+        for (const track of gone) {
+            track.sink.stop();
+            this.sinks = this.sinks.filter((sink) => sink !== track.sink);
+            log('unpublished', { identity: this.identity, track: track.sid, cid: track.cid });
+        }
+        const update = this.info();
+        for (const other of sessions) {
+            if (other !== this)
+                other.send({ case: 'update', value: { participants: [update] } });
         }
     }
 

@@ -186,6 +186,17 @@ void LiveMediaConformanceTest::theCameraIsPublishedAndTakenDown()
     testing::ScriptedServer server({{u"toneHz"_s, 0}});
     QVERIFY2(server.start(), server.transcript());
     const auto controller = _make(server, u"amira"_s, u"Amira Haddad"_s);
+    // Another member, who joins once the camera is on.
+    const auto member = _make(server, u"bilal"_s, u"Bilal Karim"_s);
+    const auto camerasSeen = [&member] {
+        int cameras = 0;
+        for (const std::shared_ptr<RoomParticipant>& p : member->participants()) {
+            if (p->identity == "amira"_L1)
+                cameras += int(std::count_if(p->publications.cbegin(), p->publications.cend(),
+                                             [](const auto& t) { return t->source == TrackSource::Camera; }));
+        }
+        return cameras;
+    };
 
     // Switching the camera on joins first, then publishes it.
     testing::waitTask(controller->toggleCam(), 60s);
@@ -222,16 +233,22 @@ void LiveMediaConformanceTest::theCameraIsPublishedAndTakenDown()
     QVERIFY(!trackSid.isEmpty());
     QVERIFY2(picturesArrive(server, u"amira"_s, trackSid, 1280, 720),
              qPrintable(server.transcript().right(4000)));
+    testing::waitTask(member->connect(), 60s);
+    QCOMPARE(camerasSeen(), 1);
 
-    // Off: the publication is taken down, the server marks the track muted and no more pictures come.
+    // Off: the publication is taken down, the publisher is offered again with the camera's line no longer
+    // sending, the server unpublishes the track and no more pictures come.
+    const qsizetype offersBefore = server.signalling(u"request"_s, u"offer"_s).size();
     testing::waitTask(controller->toggleCam(), 30s);
     QVERIFY(!controller->camOn());
     QVERIFY(!LiveMediaController::firstVideo(*me));
-    QTRY_COMPARE(server.signalling(u"request"_s, u"mute"_s).size(), 1);
-    const QJsonObject mute =
-        server.signalling(u"request"_s, u"mute"_s).first().value(u"message"_s)[u"mute"_s].toObject();
-    QCOMPARE(mute.value(u"sid"_s).toString(), trackSid);
-    QVERIFY(mute.value(u"muted"_s).toBool());
+    QTRY_COMPARE(server.signalling(u"request"_s, u"offer"_s).size(), offersBefore + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.events(u"unpublished"_s).size(), 1, 10000);
+    const QJsonObject unpublished = server.events(u"unpublished"_s).first();
+    QCOMPARE(unpublished.value(u"identity"_s).toString(), u"amira"_s);
+    QCOMPARE(unpublished.value(u"track"_s).toString(), trackSid);
+    QCOMPARE(unpublished.value(u"cid"_s).toString(), camera->id());
+    QTRY_COMPARE_WITH_TIMEOUT(camerasSeen(), 0, 10000);
     QTest::qWait(1500);
     const qsizetype reports = frames(server, u"amira"_s, trackSid).size();
     QTest::qWait(2000);
@@ -257,7 +274,9 @@ void LiveMediaConformanceTest::theCameraIsPublishedAndTakenDown()
 
     testing::waitTask(controller->leave());
     QVERIFY(!controller->camOn());
+    testing::waitTask(member->leave());
     controller->dispose();
+    member->dispose();
 }
 
 void LiveMediaConformanceTest::anotherParticipantsCameraIsShown()

@@ -432,6 +432,12 @@ void LiveKitConformanceTest::aLostConnectionIsJoinedAgain()
                  },
                  20000),
              qPrintable(server.transcript().right(3000)));
+
+    // Switched off, it leaves the new session's publisher connection, and the server ends the track.
+    testing::waitTask(room->setCameraEnabled(false), 30s);
+    QVERIFY(room->localParticipant()->publications.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(server.events(u"unpublished"_s).size(), 1, 10000);
+    QCOMPARE(server.events(u"unpublished"_s).first().value(u"track"_s).toString(), republished->sid);
 }
 
 void LiveKitConformanceTest::givingUpEndsTheRoom()

@@ -1,3 +1,4 @@
+#include "audio_measure.h"
 #include "gst_web_rtc.h"
 #include "task_wait.h"
 #include "video_frames.h"
@@ -26,12 +27,15 @@ struct VideoCall {
 
     // Streams disposed at the end besides `stream`.
     QList<std::shared_ptr<MediaStream>> more;
+    // The connections' watchdog; zero for the engine's default.
+    std::chrono::milliseconds stallTimeout{0};
 
     // The two connections, each one's candidates handed to the other.
     void connectPair()
     {
         RtcConfiguration configuration;
         configuration.localAddresses = {u"127.0.0.1"_s};
+        configuration.stallTimeout = stallTimeout;
         out = testing::waitTask(sender->createPeerConnection(configuration));
         in = testing::waitTask(receiver->createPeerConnection(configuration));
         // By plain pointer: each connection holding the other would keep both alive for good.
@@ -60,7 +64,9 @@ struct VideoCall {
         return QTest::qWaitFor([this] { return received != nullptr; }, 30000);
     }
 
-    static void negotiate(RtcPeerConnection& offerer, RtcPeerConnection& answerer, const QVariantMap& options)
+    // One offer and its answer; gives the offer.
+    static RtcSessionDescription negotiate(RtcPeerConnection& offerer, RtcPeerConnection& answerer,
+                                           const QVariantMap& options)
     {
         const RtcSessionDescription offer = testing::waitTask(offerer.createOffer(options));
         testing::waitTask(offerer.setLocalDescription(offer));
@@ -68,6 +74,7 @@ struct VideoCall {
         const RtcSessionDescription answer = testing::waitTask(answerer.createAnswer({}));
         testing::waitTask(answerer.setLocalDescription(answer));
         testing::waitTask(offerer.setRemoteDescription(answer));
+        return offer;
     }
 
     ~VideoCall()
@@ -93,6 +100,27 @@ QList<std::shared_ptr<MediaStreamTrack>>* collectTracks(RtcPeerConnection& conne
                      [tracks](std::shared_ptr<MediaStreamTrack> track) { tracks->append(track); });
     QObject::connect(&connection, &QObject::destroyed, [tracks] { delete tracks; });
     return tracks;
+}
+
+// The media sections of a description of one kind ("audio", "video"), in order.
+QStringList mediaSections(const QString& sdp, const QString& kind)
+{
+    QStringList found;
+    const QStringList parts = sdp.split(u"\nm="_s);
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        if (parts.at(i).startsWith(kind + u' '))
+            found << parts.at(i);
+    }
+    return found;
+}
+
+std::shared_ptr<VideoStreamTrack> firstVideo(const QList<std::shared_ptr<MediaStreamTrack>>& tracks)
+{
+    for (const std::shared_ptr<MediaStreamTrack>& track : tracks) {
+        if (auto video = std::dynamic_pointer_cast<VideoStreamTrack>(track))
+            return video;
+    }
+    return nullptr;
 }
 
 // Bytes the connection has sent as RTP so far.
@@ -209,6 +237,103 @@ private Q_SLOTS:
             if (auto video = std::dynamic_pointer_cast<VideoStreamTrack>(tracks->last()))
                 video->setVideoSink(nullptr);
         }
+    }
+
+    void testATrackTakenOffTheCallStopsAndANewOneArrives_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::newRow("camera") << u"video"_s;
+        QTest::newRow("microphone") << u"audio"_s;
+    }
+
+    void testATrackTakenOffTheCallStopsAndANewOneArrives()
+    {
+        QFETCH(QString, removed);
+        using namespace std::chrono_literals;
+        using testing::listen;
+        using testing::toneFrequency;
+        VideoCall call;
+        const std::shared_ptr<PlayoutTap> heard = call.receiver->tapPlayout();
+        // A short watchdog: a line the far end took off must not pass for a broken path.
+        call.stallTimeout = 3s;
+        call.connectPair();
+        const AudioCaptureConstraints processingOff{false, false, false, false, {}};
+        call.stream = testing::waitTask(call.sender->createSyntheticStream(
+            SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5}, processingOff));
+        const std::shared_ptr<MediaStream> camera =
+            testing::waitTask(call.sender->createSyntheticVideo({{}, 320, 240, 30, 300000}));
+        call.more << camera;
+        const std::shared_ptr<MediaStreamTrack> microphone = call.stream->tracks().first();
+        const std::shared_ptr<MediaStreamTrack> picture = camera->tracks().first();
+        call.out->addTrack(microphone, call.stream);
+        call.out->addTrack(picture, camera);
+        QList<std::shared_ptr<MediaStreamTrack>>* arrived = collectTracks(*call.in);
+        VideoCall::negotiate(*call.out, *call.in, {});
+        QTRY_COMPARE_WITH_TIMEOUT(arrived->size(), 2, 30000);
+        FrameLog far;
+        firstVideo(*arrived)->setVideoSink(&far.sink);
+        QTRY_VERIFY_WITH_TIMEOUT(far.frames >= 5, 20000);
+        // Half a second at a time (on a loaded machine a window now and then holds a gap), within a time
+        // limit that counts the listening too.
+        const auto hears = [&heard](double hz) {
+            return std::abs(toneFrequency(listen(*heard, 500)) - hz) <= 5.0;
+        };
+        QVERIFY(QTest::qWaitFor([&hears] { return hears(440.0); }, 30000));
+
+        // Taken off: its line is inactive in the next offer, the other one still sends.
+        const QString kept = removed == "video"_L1 ? u"audio"_s : u"video"_s;
+        call.out->removeTrack(removed == "video"_L1 ? picture : microphone);
+        const RtcSessionDescription offer = VideoCall::negotiate(*call.out, *call.in, {});
+        QVERIFY2(mediaSections(offer.sdp, removed).value(0).contains("a=inactive"_L1), qPrintable(offer.sdp));
+        QVERIFY2(mediaSections(offer.sdp, kept).value(0).contains("a=sendrecv"_L1), qPrintable(offer.sdp));
+
+        // Nothing more of it arrives (what was under way lands within a second or so); the other
+        // track keeps flowing.
+        QTest::qWait(1500);
+        if (removed == "video"_L1) {
+            const int seen = far.frames;
+            QTest::qWait(1500);
+            QCOMPARE(far.frames, seen);
+            QVERIFY(QTest::qWaitFor([&hears] { return hears(440.0); }, 10000));
+        } else {
+            const double level = testing::rms(listen(*heard, 1000));
+            QVERIFY2(level < 0.01, qPrintable(QString::number(level)));
+            // With no sound left to hear, the receiver stays connected past its watchdog, and the picture
+            // goes on.
+            const int seen = far.frames;
+            QTest::qWait(4000);
+            QCOMPARE(call.in->connectionState(), RtcPeerConnectionState::Connected);
+            QTRY_VERIFY_WITH_TIMEOUT(far.frames > seen + 10, 10000);
+        }
+        QCOMPARE(arrived->size(), 2);
+
+        // A new track of the same kind arrives on a line of its own.
+        if (removed == "video"_L1) {
+            const std::shared_ptr<MediaStream> next =
+                testing::waitTask(call.sender->createSyntheticVideo({{}, 640, 480, 30, 300000}));
+            call.more << next;
+            call.out->addTrack(next->tracks().first(), next);
+        } else {
+            const std::shared_ptr<MediaStream> next = testing::waitTask(call.sender->createSyntheticStream(
+                SyntheticAudio{SyntheticAudio::Kind::Tone, 660.0, 0.5}, processingOff));
+            call.more << next;
+            call.out->addTrack(next->tracks().first(), next);
+        }
+        const RtcSessionDescription again = VideoCall::negotiate(*call.out, *call.in, {});
+        QCOMPARE(mediaSections(again.sdp, removed).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(arrived->size(), 3, 30000);
+        QCOMPARE(arrived->last()->kind(), removed);
+        if (removed == "video"_L1) {
+            FrameLog next;
+            auto video = std::dynamic_pointer_cast<VideoStreamTrack>(arrived->last());
+            video->setVideoSink(&next.sink);
+            QTRY_VERIFY_WITH_TIMEOUT(next.frames >= 5, 20000);
+            QCOMPARE(next.size, QSize(640, 480));
+            video->setVideoSink(nullptr);
+        } else {
+            QVERIFY(QTest::qWaitFor([&hears] { return hears(660.0); }, 30000));
+        }
+        firstVideo(*arrived)->setVideoSink(nullptr);
     }
 
     void testScreenArrivesWithinTheAskedSize_data()
