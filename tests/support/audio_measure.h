@@ -43,4 +43,27 @@ inline std::vector<float> listen(PlayoutTap& tap, int ms)
     return tap.takeSamples();
 }
 
+// Listens half a second at a time, for at most `seconds`, until what the tap played passes `heard`.
+template <class Check> bool within(PlayoutTap& tap, int seconds, Check heard)
+{
+    for (int i = 0; i < seconds * 2; ++i)
+        if (heard(listen(tap, 500)))
+            return true;
+    return false;
+}
+
+// Whether the tap plays a steady tone of `hz` (within 5 Hz) in the next `seconds`.
+inline bool hears(PlayoutTap& tap, double hz, int seconds)
+{
+    return within(tap, seconds, [hz](const std::vector<float>& samples) {
+        return std::abs(toneFrequency(samples) - hz) <= 5.0;
+    });
+}
+
+// Whether the tap plays half a second of silence in the next `seconds`.
+inline bool silent(PlayoutTap& tap, int seconds)
+{
+    return within(tap, seconds, [](const std::vector<float>& samples) { return rms(samples) < 0.005; });
+}
+
 } // namespace quorvel::testing

@@ -15,8 +15,9 @@
 //   {"cmd": "data", "label": "_reliable"|"_lossy", "topic": ..., "payload": ..., "identity": ...}
 //                                         sends a user packet to every participant on that channel
 //   {"cmd": "quit"}
-// Packets a participant sends reach the other participants as a media server passes them on; media is not
-// passed on (the extra participant's tone is what every participant receives).
+// Packets and media a participant sends reach the other participants as a media server passes them on:
+// each published track is offered to every other participant on their subscriber connection, named
+// "<participant sid>|<track sid>", and taken off again when it is unpublished or its participant leaves.
 'use strict';
 
 const http = require('http');
@@ -140,6 +141,38 @@ function watch(track, fields) {
     return sink;
 }
 
+// ---- forwarding ----------------------------------------------------------------------------------------
+
+// Passes a received track on: what arrives is played into a source of this peer, of which each subscriber
+// gets a track of its own.
+function relay(track) {
+    if (track.kind === 'video') {
+        const sink = new wrtc.nonstandard.RTCVideoSink(track);
+        const source = new wrtc.nonstandard.RTCVideoSource();
+        sink.onframe = ({ frame }) => source.onFrame(frame);
+        return { createTrack: () => source.createTrack(), stop: () => sink.stop() };
+    }
+    const sink = new wrtc.nonstandard.RTCAudioSink(track);
+    const source = new wrtc.nonstandard.RTCAudioSource();
+    sink.ondata = (data) => source.onData({ samples: data.samples, sampleRate: data.sampleRate,
+        bitsPerSample: data.bitsPerSample, channelCount: data.channelCount, numberOfFrames: data.numberOfFrames });
+    return { createTrack: () => source.createTrack(), stop: () => sink.stop() };
+}
+
+// The description with the msid of each of its tracks named in `names` (local track id -> { stream,
+// track }) replaced, so the far end reads the stream it receives as `stream` and its track as `track`.
+function nameStreams(sdp, names) {
+    const sections = sdp.split(/\r\n(?=m=)/);
+    return sections.map((section) => {
+        const msid = /^a=msid:\S+ (\S+)$/m.exec(section);
+        const name = msid && names.get(msid[1]);
+        if (!name)
+            return section;
+        return section.replace(/^a=msid:\S+ \S+$/m, `a=msid:${name.stream} ${name.track}`)
+            .replace(/^(a=ssrc:\d+ msid:)\S+ \S+$/mg, `$1${name.stream} ${name.track}`);
+    }).join('\r\n');
+}
+
 // ---- one participant's session -----------------------------------------------------------------------
 
 class Session {
@@ -151,6 +184,11 @@ class Session {
         this.tracks = [];
         this.channels = [];
         this.sinks = [];
+        this.relays = new Map(); // track sid -> what passes that published track on
+        this.forwarded = new Map(); // "<participant sid>|<track sid>" -> { sender, track } on the subscriber
+        this.names = new Map(); // subscriber track id -> the stream and track it is offered as
+        this.offering = false; // a subscriber offer waits for its answer
+        this.offerAgain = false;
         this.pending = { [SignalTarget.PUBLISHER]: [], [SignalTarget.SUBSCRIBER]: [] };
         this.publisher = this._connection(SignalTarget.PUBLISHER);
         this.subscriber = this._connection(SignalTarget.SUBSCRIBER);
@@ -160,6 +198,8 @@ class Session {
             const published = this.tracks.filter((t) => t.info.type === type).at(-1);
             const fields = { identity: this.identity, track: published ? published.sid : '' };
             this.sinks.push(type === TrackType.VIDEO ? watch(e.track, fields) : listen(e.track, fields));
+            if (published)
+                this._forward(published, e);
         };
         socket.on('message', (data) => this._onMessage(data));
         socket.on('close', (code) => this._closed(code));
@@ -219,19 +259,120 @@ class Session {
         if (options.toneHz > 0) {
             this.tone = startTone(options.toneHz, 0.5);
             this.subscriber.addTrack(this.tone.track, new wrtc.MediaStream([this.tone.track]));
+            this.names.set(this.tone.track.id, { stream: `${kTone.sid}|${kTone.track}`, track: kTone.track });
             if (options.toneVideo) {
                 this.picture = startPicture();
                 this.subscriber.addTrack(this.picture.track, new wrtc.MediaStream([this.picture.track]));
+                this.names.set(this.picture.track.id, { stream: `${kTone.sid}|${kTone.video}`,
+                    track: kTone.video });
             }
         }
+        for (const other of sessions) {
+            for (const [sid, passed] of other.relays)
+                this._subscribe(other, sid, passed);
+        }
+        await this._offer();
+    }
+
+    // Offers the subscriber connection as it now is; while an offer waits for its answer, once more after it.
+    async _offer() {
+        if (this.offering) {
+            this.offerAgain = true;
+            return;
+        }
+        this.offering = true;
+        this.offerAgain = false;
         const offer = await this.subscriber.createOffer();
         await this.subscriber.setLocalDescription(offer);
-        let sdp = offer.sdp;
-        if (options.toneHz > 0)
-            sdp = renameStream(sdp, 'm=audio', `${kTone.sid}|${kTone.track}`, kTone.track);
-        if (options.toneHz > 0 && options.toneVideo)
-            sdp = renameStream(sdp, 'm=video', `${kTone.sid}|${kTone.video}`, kTone.video);
-        this.send({ case: 'offer', value: { type: 'offer', sdp } });
+        this.send({ case: 'offer', value: { type: 'offer', sdp: nameStreams(offer.sdp, this.names) } });
+    }
+
+    _answered() {
+        this.offering = false;
+        if (this.offerAgain && sessions.has(this))
+            this._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+    }
+
+    // A published track starts arriving: every other participant is offered it and told of it.
+    _forward(published, event) {
+        const passed = relay(event.track);
+        this.relays.set(published.sid, passed);
+        published.transceiver = event.transceiver;
+        for (const other of sessions) {
+            if (other === this)
+                continue;
+            other._subscribe(this, published.sid, passed);
+            other._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+        }
+        this._announce();
+    }
+
+    // Adds `from`'s track `sid` to this subscriber connection (offered on the next negotiation).
+    _subscribe(from, sid, passed) {
+        const key = `${from.sid}|${sid}`;
+        if (this.forwarded.has(key))
+            return;
+        const track = passed.createTrack();
+        const sender = this.subscriber.addTrack(track, new wrtc.MediaStream([track]));
+        this.names.set(track.id, { stream: key, track: sid });
+        this.forwarded.set(key, { sender, track });
+        log('forwarded', { identity: this.identity, from: from.identity, track: sid, kind: track.kind });
+    }
+
+    // Takes `from`'s track `sid` off this subscriber connection.
+    _unsubscribe(from, sid) {
+        const key = `${from.sid}|${sid}`;
+        const found = this.forwarded.get(key);
+        if (!found)
+            return;
+        this.forwarded.delete(key);
+        this.names.delete(found.track.id);
+        this.subscriber.removeTrack(found.sender);
+        found.track.stop();
+        log('unforwarded', { identity: this.identity, from: from.identity, track: sid });
+        this._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+    }
+
+    // Ends the passing on of this participant's track `sid` (unpublished, or the participant left).
+    _stopForwarding(sid) {
+        const passed = this.relays.get(sid);
+        if (!passed)
+            return;
+        this.relays.delete(sid);
+        passed.stop();
+        for (const other of sessions) {
+            if (other !== this)
+                other._unsubscribe(this, sid);
+        }
+    }
+
+    // The published track `sid` is gone: the others stop receiving it and learn it is no longer there.
+    unpublish(sid) {
+        const index = this.tracks.findIndex((t) => t.sid === sid);
+        if (index < 0)
+            return;
+        this.tracks.splice(index, 1);
+        this._stopForwarding(sid);
+        log('unpublished', { identity: this.identity, track: sid });
+        this._announce();
+    }
+
+    // Tracks whose transceiver the publisher turned off in its last offer are unpublished.
+    _unpublishInactive() {
+        for (const published of this.tracks.slice()) {
+            const transceiver = published.transceiver;
+            if (transceiver && (transceiver.stopped || transceiver.currentDirection === 'inactive'))
+                this.unpublish(published.sid);
+        }
+    }
+
+    // Tells the other participants what this one now publishes.
+    _announce() {
+        const info = this.info();
+        for (const other of sessions) {
+            if (other !== this)
+                other.send({ case: 'update', value: { participants: [info] } });
+        }
     }
 
     _watch(channel, connection) {
@@ -312,11 +453,13 @@ class Session {
             const answer = await this.publisher.createAnswer();
             await this.publisher.setLocalDescription(answer);
             this.send({ case: 'answer', value: { type: 'answer', sdp: answer.sdp } });
+            this._unpublishInactive();
             break;
         }
         case 'answer':
             await this.subscriber.setRemoteDescription({ type: 'answer', sdp: message.value.sdp });
             this._flush(SignalTarget.SUBSCRIBER);
+            this._answered();
             break;
         case 'trickle': {
             const target = message.value.target;
@@ -337,8 +480,10 @@ class Session {
         }
         case 'mute': {
             const track = this.tracks.find((t) => t.sid === message.value.sid);
-            if (track)
+            if (track) {
                 track.info.muted = message.value.muted;
+                this._announce();
+            }
             break;
         }
         case 'ping':
@@ -400,6 +545,10 @@ class Session {
             this.picture.stop();
         for (const sink of this.sinks)
             sink.stop();
+        for (const sid of [...this.relays.keys()])
+            this._stopForwarding(sid);
+        for (const { track } of this.forwarded.values())
+            track.stop();
         this.publisher.close();
         this.subscriber.close();
         const gone = this.info();
@@ -407,18 +556,6 @@ class Session {
         for (const other of sessions)
             other.send({ case: 'update', value: { participants: [gone] } });
     }
-}
-
-// The offer with the msid of its `media` section ("m=audio", "m=video") replaced, so the far end reads the stream it receives as
-// `stream` and its track as `track`.
-function renameStream(sdp, media, stream, track) {
-    const sections = sdp.split(/\r\n(?=m=)/);
-    return sections.map((section) => {
-        if (!section.startsWith(media))
-            return section;
-        return section.replace(/^a=msid:\S+ \S+$/m, `a=msid:${stream} ${track}`)
-            .replace(/^(a=ssrc:\d+ msid:)\S+ \S+$/mg, `$1${stream} ${track}`);
-    }).join('\r\n');
 }
 
 // ---- HTTP and the upgrade ----------------------------------------------------------------------------
