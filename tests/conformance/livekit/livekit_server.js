@@ -143,22 +143,6 @@ function watch(track, fields) {
 
 // ---- forwarding ----------------------------------------------------------------------------------------
 
-// Passes a received track on: what arrives is played into a source of this peer, of which each subscriber
-// gets a track of its own.
-function relay(track) {
-    if (track.kind === 'video') {
-        const sink = new wrtc.nonstandard.RTCVideoSink(track);
-        const source = new wrtc.nonstandard.RTCVideoSource();
-        sink.onframe = ({ frame }) => source.onFrame(frame);
-        return { createTrack: () => source.createTrack(), stop: () => sink.stop() };
-    }
-    const sink = new wrtc.nonstandard.RTCAudioSink(track);
-    const source = new wrtc.nonstandard.RTCAudioSource();
-    sink.ondata = (data) => source.onData({ samples: data.samples, sampleRate: data.sampleRate,
-        bitsPerSample: data.bitsPerSample, channelCount: data.channelCount, numberOfFrames: data.numberOfFrames });
-    return { createTrack: () => source.createTrack(), stop: () => sink.stop() };
-}
-
 // The description with the msid of each of its tracks named in `names` (local track id -> { stream,
 // track }) replaced, so the far end reads the stream it receives as `stream` and its track as `track`.
 function nameStreams(sdp, names) {
@@ -184,11 +168,13 @@ class Session {
         this.tracks = [];
         this.channels = [];
         this.sinks = [];
-        this.relays = new Map(); // track sid -> what passes that published track on
-        this.forwarded = new Map(); // "<participant sid>|<track sid>" -> { sender, track } on the subscriber
+        this.received = new Map(); // published track sid -> the track as it arrives here
+        // "<participant sid>|<track sid>" -> { sender, track, held (not sent before its line is answered) }
+        this.forwarded = new Map();
         this.names = new Map(); // subscriber track id -> the stream and track it is offered as
         this.offering = false; // a subscriber offer waits for its answer
         this.offerAgain = false;
+        this.inOffer = []; // held forwarded tracks the offer in flight names
         this.pending = { [SignalTarget.PUBLISHER]: [], [SignalTarget.SUBSCRIBER]: [] };
         this.publisher = this._connection(SignalTarget.PUBLISHER);
         this.subscriber = this._connection(SignalTarget.SUBSCRIBER);
@@ -268,8 +254,8 @@ class Session {
             }
         }
         for (const other of sessions) {
-            for (const [sid, passed] of other.relays)
-                this._subscribe(other, sid, passed);
+            for (const [sid, track] of other.received)
+                this._subscribe(other, sid, track);
         }
         await this._offer();
     }
@@ -282,6 +268,7 @@ class Session {
         }
         this.offering = true;
         this.offerAgain = false;
+        this.inOffer = [...this.forwarded.values()].filter((f) => f.held);
         const offer = await this.subscriber.createOffer();
         await this.subscriber.setLocalDescription(offer);
         this.send({ case: 'offer', value: { type: 'offer', sdp: nameStreams(offer.sdp, this.names) } });
@@ -289,33 +276,49 @@ class Session {
 
     _answered() {
         this.offering = false;
+        // Media goes out on a new line only once the far end has taken the description that names it: a
+        // client may not yet be able to tell what a stream it does not know belongs to.
+        const current = [...this.forwarded.values()];
+        for (const held of this.inOffer.filter((f) => current.includes(f))) {
+            held.held = false;
+            held.sender.replaceTrack(held.track).catch((error) => log('error', { case: 'forward',
+                error: String(error) }));
+        }
+        this.inOffer = [];
         if (this.offerAgain && sessions.has(this))
             this._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
     }
 
     // A published track starts arriving: every other participant is offered it and told of it.
     _forward(published, event) {
-        const passed = relay(event.track);
-        this.relays.set(published.sid, passed);
+        this.received.set(published.sid, event.track);
         published.transceiver = event.transceiver;
         for (const other of sessions) {
             if (other === this)
                 continue;
-            other._subscribe(this, published.sid, passed);
+            other._subscribe(this, published.sid, event.track);
             other._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
         }
         this._announce();
     }
 
-    // Adds `from`'s track `sid` to this subscriber connection (offered on the next negotiation).
-    _subscribe(from, sid, passed) {
+    // Adds `from`'s track `sid` to this subscriber connection (offered on the next negotiation): a clone of
+    // what arrives, which this peer's WebRTC stack sends on as it receives it, and which can end on its own.
+    _subscribe(from, sid, received) {
         const key = `${from.sid}|${sid}`;
         if (this.forwarded.has(key))
             return;
-        const track = passed.createTrack();
-        const sender = this.subscriber.addTrack(track, new wrtc.MediaStream([track]));
+        const track = received.clone();
+        const stream = new wrtc.MediaStream([track]);
+        // A media server passes pictures on as they came; this peer has to encode them again, which it does
+        // at half the size and frame rate, so that it keeps up beside the clients on a small machine.
+        const sender = track.kind === 'video'
+            ? this.subscriber.addTransceiver(track, { direction: 'sendonly', streams: [stream],
+                sendEncodings: [{ scaleResolutionDownBy: 2, maxFramerate: 15 }] }).sender
+            : this.subscriber.addTrack(track, stream);
+        sender.replaceTrack(null).catch((error) => log('error', { case: 'forward', error: String(error) }));
         this.names.set(track.id, { stream: key, track: sid });
-        this.forwarded.set(key, { sender, track });
+        this.forwarded.set(key, { sender, track, held: true });
         log('forwarded', { identity: this.identity, from: from.identity, track: sid, kind: track.kind });
     }
 
@@ -335,11 +338,8 @@ class Session {
 
     // Ends the passing on of this participant's track `sid` (unpublished, or the participant left).
     _stopForwarding(sid) {
-        const passed = this.relays.get(sid);
-        if (!passed)
+        if (!this.received.delete(sid))
             return;
-        this.relays.delete(sid);
-        passed.stop();
         for (const other of sessions) {
             if (other !== this)
                 other._unsubscribe(this, sid);
@@ -545,7 +545,7 @@ class Session {
             this.picture.stop();
         for (const sink of this.sinks)
             sink.stop();
-        for (const sid of [...this.relays.keys()])
+        for (const sid of [...this.received.keys()])
             this._stopForwarding(sid);
         for (const { track } of this.forwarded.values())
             track.stop();

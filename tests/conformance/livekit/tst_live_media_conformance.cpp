@@ -85,6 +85,7 @@ private slots:
     void twoControllersShareARoom();
     void twoControllersHearEachOther();
     void anUnpublishedMicrophoneIsGoneForTheOthers();
+    void oneControllersCameraIsSeenByTheOther();
     void losingTheServerFailsTheController();
     void theCameraIsPublishedAndTakenDown();
     void anotherParticipantsCameraIsShown();
@@ -268,6 +269,43 @@ void LiveMediaConformanceTest::anUnpublishedMicrophoneIsGoneForTheOthers()
     QVERIFY2(sdk.waitFor(u"left"_s, 1, 30000), transcript().constData());
     QTRY_COMPARE_WITH_TIMEOUT(identities(*chair), QStringList{u"amira"_s}, 10000);
     testing::waitTask(chair->leave());
+    chair->dispose();
+}
+
+void LiveMediaConformanceTest::oneControllersCameraIsSeenByTheOther()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const auto chair = _make(server, u"amira"_s, u"Amira Haddad"_s);
+    const auto member = _make(server, u"bilal"_s, u"Bilal Karim"_s);
+    testing::waitTask(chair->connect(), 60s);
+    testing::waitTask(member->toggleCam(), 60s);
+    QVERIFY(member->camOn());
+
+    // The member's picture reaches the chair as that participant's camera (the server passes it on at half
+    // its size).
+    QTRY_VERIFY_WITH_TIMEOUT(other(*chair) && LiveMediaController::firstVideo(*other(*chair)), 30000);
+    const std::shared_ptr<RoomParticipant> seen = other(*chair);
+    QCOMPARE(seen->identity, u"bilal"_s);
+    const auto video = std::dynamic_pointer_cast<VideoStreamTrack>(LiveMediaController::firstVideo(*seen));
+    QVERIFY(video);
+    QVideoSink sink;
+    QList<QSize> shown; // sizes only: a frame held keeps the decoder's buffer from being used again
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
+                     [&shown](const QVideoFrame& frame) { shown << frame.size(); });
+    video->setVideoSink(&sink);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 10, 30000);
+    QVERIFY(shown.contains(QSize(640, 360)));
+    video->setVideoSink(nullptr);
+
+    // Camera off: the chair no longer has a picture of the member.
+    testing::waitTask(member->toggleCam(), 30s);
+    QVERIFY(!member->camOn());
+    QTRY_VERIFY_WITH_TIMEOUT(!LiveMediaController::firstVideo(*seen), 10000);
+
+    testing::waitTask(member->leave());
+    testing::waitTask(chair->leave());
+    member->dispose();
     chair->dispose();
 }
 
