@@ -44,17 +44,46 @@ inline std::vector<float> listen(PlayoutTap& tap, int ms)
     return tap.takeSamples();
 }
 
-// Listens `ms` at a time until the tap plays a tone of `frequency` (± 5 Hz) or `timeoutMs` has passed
-// on the clock; gives back the frequency last heard. (QTRY around `listen` would count its own steps,
-// not the seconds each listening takes, and wait minutes where it says seconds.)
-inline double hearTone(PlayoutTap& tap, double frequency, int timeoutMs, int ms = 1000)
+// Listens `ms` at a time until what the tap played passes `heard`, for at most `seconds` on the clock.
+// (QTRY around `listen` would count its own steps, not the time each listening takes, and wait minutes
+// where it says seconds.)
+template <class Check> bool within(PlayoutTap& tap, int seconds, Check heard, int ms = 500)
 {
-    const QDeadlineTimer deadline(timeoutMs);
-    double heard = 0;
-    do
-        heard = toneFrequency(listen(tap, ms));
-    while (std::abs(heard - frequency) > 5.0 && !deadline.hasExpired());
-    return heard;
+    const QDeadlineTimer deadline(seconds * 1000);
+    do {
+        if (heard(listen(tap, ms)))
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// Whether the tap plays a steady tone of `hz` (within 5 Hz) in the next `seconds`.
+inline bool hears(PlayoutTap& tap, double hz, int seconds)
+{
+    return within(tap, seconds, [hz](const std::vector<float>& samples) {
+        return std::abs(toneFrequency(samples) - hz) <= 5.0;
+    });
+}
+
+// Listens a second at a time, for at most `seconds`, until the tap plays a tone of `hz` (within 5 Hz);
+// gives back the frequency last heard, for the failure message.
+inline double hearTone(PlayoutTap& tap, double hz, int seconds)
+{
+    double last = 0;
+    within(
+        tap, seconds,
+        [hz, &last](const std::vector<float>& samples) {
+            last = toneFrequency(samples);
+            return std::abs(last - hz) <= 5.0;
+        },
+        1000);
+    return last;
+}
+
+// Whether the tap plays half a second of silence in the next `seconds`.
+inline bool silent(PlayoutTap& tap, int seconds)
+{
+    return within(tap, seconds, [](const std::vector<float>& samples) { return rms(samples) < 0.005; });
 }
 
 } // namespace quorvel::testing

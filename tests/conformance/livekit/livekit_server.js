@@ -15,8 +15,9 @@
 //   {"cmd": "data", "label": "_reliable"|"_lossy", "topic": ..., "payload": ..., "identity": ...}
 //                                         sends a user packet to every participant on that channel
 //   {"cmd": "quit"}
-// Packets a participant sends reach the other participants as a media server passes them on; media is not
-// passed on (the extra participant's tone is what every participant receives).
+// Packets and media a participant sends reach the other participants as a media server passes them on:
+// each published track is offered to every other participant on their subscriber connection, named
+// "<participant sid>|<track sid>", and taken off again when it is unpublished or its participant leaves.
 'use strict';
 
 const http = require('http');
@@ -140,6 +141,22 @@ function watch(track, fields) {
     return sink;
 }
 
+// ---- forwarding ----------------------------------------------------------------------------------------
+
+// The description with the msid of each of its tracks named in `names` (local track id -> { stream,
+// track }) replaced, so the far end reads the stream it receives as `stream` and its track as `track`.
+function nameStreams(sdp, names) {
+    const sections = sdp.split(/\r\n(?=m=)/);
+    return sections.map((section) => {
+        const msid = /^a=msid:\S+ (\S+)$/m.exec(section);
+        const name = msid && names.get(msid[1]);
+        if (!name)
+            return section;
+        return section.replace(/^a=msid:\S+ \S+$/m, `a=msid:${name.stream} ${name.track}`)
+            .replace(/^(a=ssrc:\d+ msid:)\S+ \S+$/mg, `$1${name.stream} ${name.track}`);
+    }).join('\r\n');
+}
+
 // ---- one participant's session -----------------------------------------------------------------------
 
 class Session {
@@ -151,6 +168,13 @@ class Session {
         this.tracks = [];
         this.channels = [];
         this.sinks = [];
+        this.received = new Map(); // published track sid -> the track as it arrives here
+        // "<participant sid>|<track sid>" -> { sender, track, held (not sent before its line is answered) }
+        this.forwarded = new Map();
+        this.names = new Map(); // subscriber track id -> the stream and track it is offered as
+        this.offering = false; // a subscriber offer waits for its answer
+        this.offerAgain = false;
+        this.inOffer = []; // held forwarded tracks the offer in flight names
         this.pending = { [SignalTarget.PUBLISHER]: [], [SignalTarget.SUBSCRIBER]: [] };
         this.publisher = this._connection(SignalTarget.PUBLISHER);
         this.subscriber = this._connection(SignalTarget.SUBSCRIBER);
@@ -161,8 +185,10 @@ class Session {
             const fields = { identity: this.identity, track: published ? published.sid : '' };
             const sink = type === TrackType.VIDEO ? watch(e.track, fields) : listen(e.track, fields);
             this.sinks.push(sink);
-            if (published)
-                Object.assign(published, { mid: e.transceiver.mid, sink });
+            if (published) {
+                published.sink = sink;
+                this._forward(published, e);
+            }
         };
         socket.on('message', (data) => this._onMessage(data));
         socket.on('close', (code) => this._closed(code));
@@ -222,19 +248,138 @@ class Session {
         if (options.toneHz > 0) {
             this.tone = startTone(options.toneHz, 0.5);
             this.subscriber.addTrack(this.tone.track, new wrtc.MediaStream([this.tone.track]));
+            this.names.set(this.tone.track.id, { stream: `${kTone.sid}|${kTone.track}`, track: kTone.track });
             if (options.toneVideo) {
                 this.picture = startPicture();
                 this.subscriber.addTrack(this.picture.track, new wrtc.MediaStream([this.picture.track]));
+                this.names.set(this.picture.track.id, { stream: `${kTone.sid}|${kTone.video}`,
+                    track: kTone.video });
             }
         }
+        for (const other of sessions) {
+            for (const [sid, track] of other.received)
+                this._subscribe(other, sid, track);
+        }
+        await this._offer();
+    }
+
+    // Offers the subscriber connection as it now is; while an offer waits for its answer, once more after it.
+    async _offer() {
+        if (this.offering) {
+            this.offerAgain = true;
+            return;
+        }
+        this.offering = true;
+        this.offerAgain = false;
+        this.inOffer = [...this.forwarded.values()].filter((f) => f.held);
         const offer = await this.subscriber.createOffer();
         await this.subscriber.setLocalDescription(offer);
-        let sdp = offer.sdp;
-        if (options.toneHz > 0)
-            sdp = renameStream(sdp, 'm=audio', `${kTone.sid}|${kTone.track}`, kTone.track);
-        if (options.toneHz > 0 && options.toneVideo)
-            sdp = renameStream(sdp, 'm=video', `${kTone.sid}|${kTone.video}`, kTone.video);
-        this.send({ case: 'offer', value: { type: 'offer', sdp } });
+        this.send({ case: 'offer', value: { type: 'offer', sdp: nameStreams(offer.sdp, this.names) } });
+    }
+
+    _answered() {
+        this.offering = false;
+        // Media goes out on a new line only once the far end has taken the description that names it: a
+        // client may not yet be able to tell what a stream it does not know belongs to.
+        const current = [...this.forwarded.values()];
+        for (const held of this.inOffer.filter((f) => current.includes(f))) {
+            held.held = false;
+            held.sender.replaceTrack(held.track).catch((error) => log('error', { case: 'forward',
+                error: String(error) }));
+        }
+        this.inOffer = [];
+        if (this.offerAgain && sessions.has(this))
+            this._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+    }
+
+    // A published track starts arriving: every other participant is offered it and told of it.
+    _forward(published, event) {
+        this.received.set(published.sid, event.track);
+        published.transceiver = event.transceiver;
+        for (const other of sessions) {
+            if (other === this)
+                continue;
+            other._subscribe(this, published.sid, event.track);
+            other._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+        }
+        this._announce();
+    }
+
+    // Adds `from`'s track `sid` to this subscriber connection (offered on the next negotiation): a clone of
+    // what arrives, which this peer's WebRTC stack sends on as it receives it, and which can end on its own.
+    _subscribe(from, sid, received) {
+        const key = `${from.sid}|${sid}`;
+        if (this.forwarded.has(key))
+            return;
+        const track = received.clone();
+        const stream = new wrtc.MediaStream([track]);
+        // A media server passes pictures on as they came; this peer has to encode them again, which it does
+        // at half the size and frame rate, so that it keeps up beside the clients on a small machine.
+        const sender = track.kind === 'video'
+            ? this.subscriber.addTransceiver(track, { direction: 'sendonly', streams: [stream],
+                sendEncodings: [{ scaleResolutionDownBy: 2, maxFramerate: 15 }] }).sender
+            : this.subscriber.addTrack(track, stream);
+        sender.replaceTrack(null).catch((error) => log('error', { case: 'forward', error: String(error) }));
+        this.names.set(track.id, { stream: key, track: sid });
+        this.forwarded.set(key, { sender, track, held: true });
+        log('forwarded', { identity: this.identity, from: from.identity, track: sid, kind: track.kind });
+    }
+
+    // Takes `from`'s track `sid` off this subscriber connection.
+    _unsubscribe(from, sid) {
+        const key = `${from.sid}|${sid}`;
+        const found = this.forwarded.get(key);
+        if (!found)
+            return;
+        this.forwarded.delete(key);
+        this.names.delete(found.track.id);
+        this.subscriber.removeTrack(found.sender);
+        found.track.stop();
+        log('unforwarded', { identity: this.identity, from: from.identity, track: sid });
+        this._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+    }
+
+    // Ends the passing on of this participant's track `sid` (unpublished, or the participant left).
+    _stopForwarding(sid) {
+        if (!this.received.delete(sid))
+            return;
+        for (const other of sessions) {
+            if (other !== this)
+                other._unsubscribe(this, sid);
+        }
+    }
+
+    // The published track `sid` is gone: the others stop receiving it and learn it is no longer there.
+    unpublish(sid) {
+        const index = this.tracks.findIndex((t) => t.sid === sid);
+        if (index < 0)
+            return;
+        const [track] = this.tracks.splice(index, 1);
+        if (track.sink) {
+            track.sink.stop();
+            this.sinks = this.sinks.filter((sink) => sink !== track.sink);
+        }
+        this._stopForwarding(sid);
+        log('unpublished', { identity: this.identity, track: sid, cid: track.cid });
+        this._announce();
+    }
+
+    // Tracks whose transceiver the publisher turned off in its last offer are unpublished.
+    _unpublishInactive() {
+        for (const published of this.tracks.slice()) {
+            const transceiver = published.transceiver;
+            if (transceiver && (transceiver.stopped || transceiver.currentDirection === 'inactive'))
+                this.unpublish(published.sid);
+        }
+    }
+
+    // Tells the other participants what this one now publishes.
+    _announce() {
+        const info = this.info();
+        for (const other of sessions) {
+            if (other !== this)
+                other.send({ case: 'update', value: { participants: [info] } });
+        }
     }
 
     _watch(channel, connection) {
@@ -315,12 +460,13 @@ class Session {
             const answer = await this.publisher.createAnswer();
             await this.publisher.setLocalDescription(answer);
             this.send({ case: 'answer', value: { type: 'answer', sdp: answer.sdp } });
-            this._unpublishStopped();
+            this._unpublishInactive();
             break;
         }
         case 'answer':
             await this.subscriber.setRemoteDescription({ type: 'answer', sdp: message.value.sdp });
             this._flush(SignalTarget.SUBSCRIBER);
+            this._answered();
             break;
         case 'trickle': {
             const target = message.value.target;
@@ -341,8 +487,10 @@ class Session {
         }
         case 'mute': {
             const track = this.tracks.find((t) => t.sid === message.value.sid);
-            if (track)
+            if (track) {
                 track.info.muted = message.value.muted;
+                this._announce();
+            }
             break;
         }
         case 'ping':
@@ -364,26 +512,6 @@ class Session {
 
     // A participant unpublishes a track by offering its line no longer sending: the track ends, and the
     // others learn of it through a participant update.
-    _unpublishStopped() {
-        const receiving = new Set(this.publisher.getTransceivers()
-            .filter((t) => t.currentDirection === 'recvonly' || t.currentDirection === 'sendrecv')
-            .map((t) => t.mid));
-        const gone = this.tracks.filter((t) => t.mid !== undefined && !receiving.has(t.mid));
-        if (gone.length === 0)
-            return;
-        this.tracks = this.tracks.filter((t) => !gone.includes(t));
-        for (const track of gone) {
-            track.sink.stop();
-            this.sinks = this.sinks.filter((sink) => sink !== track.sink);
-            log('unpublished', { identity: this.identity, track: track.sid, cid: track.cid });
-        }
-        const update = this.info();
-        for (const other of sessions) {
-            if (other !== this)
-                other.send({ case: 'update', value: { participants: [update] } });
-        }
-    }
-
     // Opus is "opus/48000/2" in a description; this WebRTC peer refuses a line without the channel count
     // ("OPUS/48000"), which a media server reads as Opus all the same. Such a line is completed here and
     // reported, so that the tests can tell.
@@ -426,6 +554,10 @@ class Session {
             this.picture.stop();
         for (const sink of this.sinks)
             sink.stop();
+        for (const sid of [...this.received.keys()])
+            this._stopForwarding(sid);
+        for (const { track } of this.forwarded.values())
+            track.stop();
         this.publisher.close();
         this.subscriber.close();
         const gone = this.info();
@@ -433,18 +565,6 @@ class Session {
         for (const other of sessions)
             other.send({ case: 'update', value: { participants: [gone] } });
     }
-}
-
-// The offer with the msid of its `media` section ("m=audio", "m=video") replaced, so the far end reads the stream it receives as
-// `stream` and its track as `track`.
-function renameStream(sdp, media, stream, track) {
-    const sections = sdp.split(/\r\n(?=m=)/);
-    return sections.map((section) => {
-        if (!section.startsWith(media))
-            return section;
-        return section.replace(/^a=msid:\S+ \S+$/m, `a=msid:${stream} ${track}`)
-            .replace(/^(a=ssrc:\d+ msid:)\S+ \S+$/mg, `$1${stream} ${track}`);
-    }).join('\r\n');
 }
 
 // ---- HTTP and the upgrade ----------------------------------------------------------------------------

@@ -1,12 +1,45 @@
 // A LiveKit client SDK as a peer of the scripted media server: joins the room, sends a user packet with a
 // topic on the reliable and on the lossy channel, waits for the server's packets and leaves.
 //
-//   node rtc_node_peer.js <server url> <access token>
+//   node rtc_node_peer.js <server url> <access token> ['<options JSON>']
+//     options: toneHz (then it also publishes a microphone that plays this tone)
 //
-// Prints one JSON object per line: "connected", "data" (each packet received), "left", or "failed".
+// Prints one JSON object per line: "connected", "data" (each packet received), "published", "unpublished",
+// "left", or "failed". Reads commands, one JSON object per line, on stdin:
+//   {"cmd": "unpublish"}                  takes the microphone off again
+// and leaves when stdin closes.
 'use strict';
 
-const { Room, RoomEvent, dispose } = require('@livekit/rtc-node');
+const readline = require('readline');
+const {
+    Room, RoomEvent, AudioSource, AudioFrame, LocalAudioTrack, TrackPublishOptions, TrackSource, dispose,
+} = require('@livekit/rtc-node');
+
+const kSampleRate = 48000;
+const kFrameSamples = kSampleRate / 100;
+
+// Publishes a microphone that plays `hz`: 10 ms frames, as fast as the source takes them in.
+async function publishTone(room, hz) {
+    const source = new AudioSource(kSampleRate, 1);
+    const track = LocalAudioTrack.createAudioTrack('microphone', source);
+    const options = new TrackPublishOptions();
+    options.source = TrackSource.SOURCE_MICROPHONE;
+    const publication = await room.localParticipant.publishTrack(track, options);
+    let playing = true;
+    (async () => {
+        let phase = 0;
+        while (playing) {
+            const samples = new Int16Array(kFrameSamples);
+            for (let i = 0; i < kFrameSamples; ++i) {
+                samples[i] = Math.round(0.5 * 32767 * Math.sin(phase));
+                phase += (2 * Math.PI * hz) / kSampleRate;
+            }
+            phase %= 2 * Math.PI;
+            await source.captureFrame(new AudioFrame(samples, kSampleRate, 1, kFrameSamples));
+        }
+    })().catch((error) => log('tone-error', { message: String(error) }));
+    return { sid: publication.sid, stop: () => { playing = false; } };
+}
 
 function log(event, fields) {
     process.stdout.write(JSON.stringify(Object.assign({ event }, fields)) + '\n');
@@ -31,12 +64,26 @@ async function main() {
         topic: 'quorvel-call-share' });
     log('sent', {});
 
-    // The test sends its own packets now and tells us to leave by closing stdin.
+    const options = JSON.parse(process.argv[4] || '{}');
+    let tone = null;
+    if (options.toneHz) {
+        tone = await publishTone(room, options.toneHz);
+        log('published', { track: tone.sid });
+    }
+
+    // The test sends its own packets and commands now and tells us to leave by closing stdin.
     await new Promise((resolve) => {
-        process.stdin.on('end', resolve);
-        process.stdin.on('close', resolve);
-        process.stdin.resume();
+        readline.createInterface({ input: process.stdin }).on('line', (line) => {
+            const command = JSON.parse(line);
+            if (command.cmd === 'unpublish' && tone) {
+                tone.stop();
+                room.localParticipant.unpublishTrack(tone.sid).then(() => log('unpublished', { track: tone.sid }),
+                    (error) => log('failed', { message: String(error) }));
+            }
+        }).on('close', resolve);
     });
+    if (tone)
+        tone.stop();
     await room.disconnect();
     log('left', {});
     await dispose();

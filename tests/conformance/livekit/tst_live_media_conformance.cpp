@@ -1,3 +1,4 @@
+#include "audio_measure.h"
 #include "core/platform/preference_store.h"
 #include "features/media/live_media_controller.h"
 #include "livekit_room.h"
@@ -20,6 +21,8 @@ namespace quorvel {
 
 namespace {
 
+using testing::hears;
+using testing::silent;
 using testing::ToneEngine;
 
 // The server's reports of the frames it received from `identity`'s track `trackSid`.
@@ -55,23 +58,42 @@ QStringList identities(const LiveMediaController& controller)
     return found;
 }
 
+// What a controller captures and where it plays: an engine of its own gives it ears of its own.
+struct Voice {
+    double hz = 440.0;
+    std::shared_ptr<ToneEngine> engine;
+};
+
+// The participant of `controller` other than its own (the first remote one), or none.
+std::shared_ptr<RoomParticipant> other(const LiveMediaController& controller)
+{
+    for (const std::shared_ptr<RoomParticipant>& p : controller.participants())
+        if (!p->isLocal)
+            return p;
+    return nullptr;
+}
+
 } // namespace
 
 // Two controllers of this application in one room of the scripted media server, which passes data
-// packets between participants as a media server does.
+// packets and media between participants as a media server does.
 class LiveMediaConformanceTest : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
     void twoControllersShareARoom();
+    void twoControllersHearEachOther();
+    void anUnpublishedMicrophoneIsGoneForTheOthers();
+    void oneControllersCameraIsSeenByTheOther();
     void losingTheServerFailsTheController();
     void theCameraIsPublishedAndTakenDown();
     void anotherParticipantsCameraIsShown();
 
 private:
     std::unique_ptr<LiveMediaController> _make(const testing::ScriptedServer& server, const QString& identity,
-                                               const QString& name, ReconnectPolicy policy = {});
+                                               const QString& name, ReconnectPolicy policy = {},
+                                               Voice voice = {});
 
     QTemporaryDir _dir;
     std::shared_ptr<ToneEngine> _engine = std::make_shared<ToneEngine>();
@@ -87,8 +109,9 @@ void LiveMediaConformanceTest::initTestCase()
 std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testing::ScriptedServer& server,
                                                                      const QString& identity,
                                                                      const QString& name,
-                                                                     ReconnectPolicy policy)
+                                                                     ReconnectPolicy policy, Voice voice)
 {
+    const std::shared_ptr<ToneEngine> engine = voice.engine ? voice.engine : _engine;
     LiveMediaController::Options options;
     options.chatEnabled = true;
     const VideoTokenInfo token{
@@ -100,10 +123,10 @@ std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testi
         co_return answer;
     };
     LiveMediaController::Platform platform;
-    platform.rooms = std::make_shared<LiveKitRooms>(_engine, policy);
-    platform.engine = _engine;
+    platform.rooms = std::make_shared<LiveKitRooms>(engine, policy);
+    platform.engine = engine;
     platform.preferences = std::make_shared<PreferenceStore>(_dir.filePath(identity + u".ini"_s));
-    platform.syntheticMicrophone = SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5};
+    platform.syntheticMicrophone = SyntheticAudio{SyntheticAudio::Kind::Tone, voice.hz, 0.5};
     platform.syntheticCamera = true;
     platform.localAddresses = {u"127.0.0.1"_s};
     return std::make_unique<LiveMediaController>(u"c-1"_s, nullptr, std::move(options), platform);
@@ -156,6 +179,132 @@ void LiveMediaConformanceTest::twoControllersShareARoom()
     QTRY_COMPARE_WITH_TIMEOUT(identities(*chair), QStringList{u"amira"_s}, 10000);
     testing::waitTask(chair->leave());
     QTRY_COMPARE(server.signalling(u"request"_s, u"leave"_s).size(), 2);
+    member->dispose();
+    chair->dispose();
+}
+
+void LiveMediaConformanceTest::twoControllersHearEachOther()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const Voice chairVoice{440.0, std::make_shared<ToneEngine>()};
+    const Voice memberVoice{550.0, std::make_shared<ToneEngine>()};
+    const std::shared_ptr<PlayoutTap> chairEars = chairVoice.engine->tapPlayout();
+    const std::shared_ptr<PlayoutTap> memberEars = memberVoice.engine->tapPlayout();
+    const auto chair = _make(server, u"amira"_s, u"Amira Haddad"_s, {}, chairVoice);
+    const auto member = _make(server, u"bilal"_s, u"Bilal Karim"_s, {}, memberVoice);
+    const auto transcript = [&server] { return server.transcript().right(6000); };
+
+    // Both join with their microphones on; each lists the other, talking, and hears the other's tone.
+    testing::waitTask(chair->toggleMic(), 60s);
+    testing::waitTask(member->toggleMic(), 60s);
+    QVERIFY(chair->micOn() && member->micOn());
+    QTRY_VERIFY_WITH_TIMEOUT(other(*chair) && other(*member), 10000);
+    QCOMPARE(identities(*chair), (QStringList{u"amira"_s, u"bilal"_s}));
+    QCOMPARE(identities(*member), (QStringList{u"amira"_s, u"bilal"_s}));
+    QCOMPARE(other(*chair)->identity, u"bilal"_s);
+    QCOMPARE(other(*member)->identity, u"amira"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!LiveMediaController::isMicMuted(*other(*chair)), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!LiveMediaController::isMicMuted(*other(*member)), 10000);
+    QVERIFY2(hears(*chairEars, 550.0, 30), transcript().constData());
+    QVERIFY2(hears(*memberEars, 440.0, 30), transcript().constData());
+
+    // The member mutes: the chair sees it and hears silence, while the member still hears the chair.
+    testing::waitTask(member->toggleMic(), 30s);
+    QVERIFY(!member->micOn());
+    QTRY_VERIFY_WITH_TIMEOUT(LiveMediaController::isMicMuted(*other(*chair)), 10000);
+    QVERIFY2(silent(*chairEars, 10), transcript().constData());
+    QVERIFY(hears(*memberEars, 440.0, 10));
+    QVERIFY(!LiveMediaController::isMicMuted(*other(*member)));
+
+    // Unmuted, and later published again as the call screens do once both are in: heard each time.
+    testing::waitTask(member->toggleMic(), 30s);
+    QTRY_VERIFY_WITH_TIMEOUT(!LiveMediaController::isMicMuted(*other(*chair)), 10000);
+    QVERIFY2(hears(*chairEars, 550.0, 20), transcript().constData());
+    testing::waitTask(member->republishMic(), 30s);
+    QVERIFY(member->micOn());
+    QVERIFY2(hears(*chairEars, 550.0, 20), transcript().constData());
+
+    // The member leaves: the chair's list drops it, and what it sent stops.
+    testing::waitTask(member->leave());
+    QTRY_COMPARE_WITH_TIMEOUT(identities(*chair), QStringList{u"amira"_s}, 10000);
+    QVERIFY2(silent(*chairEars, 10), transcript().constData());
+    QVERIFY2(!server.events(u"unforwarded"_s).isEmpty(), transcript().constData());
+    testing::waitTask(chair->leave());
+    member->dispose();
+    chair->dispose();
+}
+
+void LiveMediaConformanceTest::anUnpublishedMicrophoneIsGoneForTheOthers()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const Voice voice{440.0, std::make_shared<ToneEngine>()};
+    const std::shared_ptr<PlayoutTap> ears = voice.engine->tapPlayout();
+    const auto chair = _make(server, u"amira"_s, u"Amira Haddad"_s, {}, voice);
+    testing::waitTask(chair->connect(), 60s);
+    QCOMPARE(chair->state(), LiveMediaState::connected);
+
+    // A LiveKit client SDK joins and talks.
+    NodePeer sdk(testing::kPeers, testing::kSdkScript,
+                 {server.url(), testing::token(u"sdk-peer"_s), u"{\"toneHz\": 550}"_s});
+    const auto transcript = [&] { return (sdk.transcript() + server.transcript()).right(6000); };
+    QVERIFY2(sdk.waitFor(u"published"_s, 1, 60000), transcript().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(other(*chair) && !LiveMediaController::isMicMuted(*other(*chair)), 20000);
+    const std::shared_ptr<RoomParticipant> talker = other(*chair);
+    QCOMPARE(talker->identity, u"sdk-peer"_s);
+    QVERIFY2(hears(*ears, 550.0, 30), transcript().constData());
+
+    // It takes its microphone off again: the server takes the track off the chair's connection, and the
+    // chair lists the participant without a microphone.
+    sdk.send({{u"cmd"_s, u"unpublish"_s}});
+    QVERIFY2(sdk.waitFor(u"unpublished"_s, 1, 30000), transcript().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(talker->publications.isEmpty(), 20000);
+    QVERIFY(LiveMediaController::isMicMuted(*talker));
+    QTRY_VERIFY_WITH_TIMEOUT(!server.events(u"unforwarded"_s).isEmpty(), 10000);
+    QVERIFY2(silent(*ears, 10), transcript().constData());
+    QCOMPARE(identities(*chair), (QStringList{u"amira"_s, u"sdk-peer"_s}));
+
+    sdk.closeInput();
+    QVERIFY2(sdk.waitFor(u"left"_s, 1, 30000), transcript().constData());
+    QTRY_COMPARE_WITH_TIMEOUT(identities(*chair), QStringList{u"amira"_s}, 10000);
+    testing::waitTask(chair->leave());
+    chair->dispose();
+}
+
+void LiveMediaConformanceTest::oneControllersCameraIsSeenByTheOther()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const auto chair = _make(server, u"amira"_s, u"Amira Haddad"_s);
+    const auto member = _make(server, u"bilal"_s, u"Bilal Karim"_s);
+    testing::waitTask(chair->connect(), 60s);
+    testing::waitTask(member->toggleCam(), 60s);
+    QVERIFY(member->camOn());
+
+    // The member's picture reaches the chair as that participant's camera (the server passes it on at half
+    // its size).
+    QTRY_VERIFY_WITH_TIMEOUT(other(*chair) && LiveMediaController::firstVideo(*other(*chair)), 30000);
+    const std::shared_ptr<RoomParticipant> seen = other(*chair);
+    QCOMPARE(seen->identity, u"bilal"_s);
+    const auto video = std::dynamic_pointer_cast<VideoStreamTrack>(LiveMediaController::firstVideo(*seen));
+    QVERIFY(video);
+    QVideoSink sink;
+    QList<QSize> shown; // sizes only: a frame held keeps the decoder's buffer from being used again
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
+                     [&shown](const QVideoFrame& frame) { shown << frame.size(); });
+    video->setVideoSink(&sink);
+    QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 10, 30000);
+    QVERIFY(shown.contains(QSize(640, 360)));
+    video->setVideoSink(nullptr);
+
+    // Camera off: the chair no longer has a picture of the member.
+    testing::waitTask(member->toggleCam(), 30s);
+    QVERIFY(!member->camOn());
+    QTRY_VERIFY_WITH_TIMEOUT(!LiveMediaController::firstVideo(*seen), 10000);
+
+    testing::waitTask(member->leave());
+    testing::waitTask(chair->leave());
     member->dispose();
     chair->dispose();
 }

@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 
 namespace quorvel {
 
+using testing::hears;
 using testing::kApiKey;
 using testing::kApiSecret;
 using testing::kPeers;
@@ -61,14 +62,6 @@ QString join(MediaRoom& room, const QString& url, const QString& accessToken)
     } catch (const std::exception& e) {
         return u"not joined: "_s + QString::fromUtf8(e.what());
     }
-}
-
-bool hears(PlayoutTap& tap, double hz, int seconds)
-{
-    for (int i = 0; i < seconds * 2; ++i)
-        if (std::abs(testing::toneFrequency(testing::listen(tap, 500)) - hz) <= 5.0)
-            return true;
-    return false;
 }
 
 } // namespace

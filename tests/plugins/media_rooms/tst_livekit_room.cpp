@@ -9,8 +9,9 @@
 using namespace Qt::StringLiterals;
 using namespace quorvel;
 using namespace std::chrono_literals;
+using testing::hears;
 using testing::ScriptedMedia;
-using testing::toneFrequency;
+using testing::silent;
 
 namespace {
 
@@ -33,28 +34,6 @@ void addMicrophone(livekit::ParticipantInfo& info, const char* trackSid, bool mu
     track->set_type(livekit::AUDIO);
     track->set_source(livekit::MICROPHONE);
     track->set_muted(muted);
-}
-
-// Listens half a second at a time, for at most `seconds`, until what the tap played passes `heard`.
-template <class Check> bool within(PlayoutTap& tap, int seconds, Check heard)
-{
-    for (int i = 0; i < seconds * 2; ++i)
-        if (heard(testing::listen(tap, 500)))
-            return true;
-    return false;
-}
-
-bool hears(PlayoutTap& tap, double hz, int seconds)
-{
-    return within(tap, seconds, [hz](const std::vector<float>& samples) {
-        return std::abs(toneFrequency(samples) - hz) <= 5.0;
-    });
-}
-
-bool silent(PlayoutTap& tap, int seconds)
-{
-    return within(tap, seconds,
-                  [](const std::vector<float>& samples) { return testing::rms(samples) < 0.005; });
 }
 
 } // namespace
