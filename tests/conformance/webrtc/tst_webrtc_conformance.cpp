@@ -321,7 +321,7 @@ void WebRtcConformanceTest::callCarriesToneDataAndMute()
         return;
 
     // Their tone at our playout, after decoders and jitter buffers settled (longer on a loaded machine).
-    const double heard = testing::hearTone(*call.tap, kTone, 15000);
+    const double heard = testing::hearTone(*call.tap, kTone, 15);
     QVERIFY2(std::abs(heard - kTone) <= 5.0, qPrintable(QString::number(heard)));
     const std::vector<float> ours = listen(*call.tap, 1000);
     QVERIFY2(std::abs(toneFrequency(ours) - kTone) <= 5.0, qPrintable(QString::number(toneFrequency(ours))));

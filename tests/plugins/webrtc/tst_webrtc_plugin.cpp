@@ -129,9 +129,9 @@ private Q_SLOTS:
             return;
 
         // Decoders and jitter buffers settle first (longer on a loaded machine).
-        const double atB440 = hearTone(*b.tap, 440.0, 15000);
+        const double atB440 = hearTone(*b.tap, 440.0, 15);
         QVERIFY2(std::abs(atB440 - 440.0) <= 5.0, qPrintable(QString::number(atB440)));
-        const double atA660 = hearTone(*a.tap, 660.0, 15000);
+        const double atA660 = hearTone(*a.tap, 660.0, 15);
         QVERIFY2(std::abs(atA660 - 660.0) <= 5.0, qPrintable(QString::number(atA660)));
         const std::vector<float> atB = listen(*b.tap, 1000);
         // Amplitude 0.5 is an RMS of 0.354; with processing off it arrives within 1 dB.

@@ -204,7 +204,7 @@ private Q_SLOTS:
             return;
         // The connection that never negotiated does not hold the track up for the call: the tone goes
         // on arriving long after that connection's queue filled.
-        double heard = hearTone(*b.tap, 440.0, 15000);
+        double heard = hearTone(*b.tap, 440.0, 15);
         QVERIFY2(std::abs(heard - 440.0) <= 5.0, qPrintable(u"first heard "_s + QString::number(heard)));
         QTest::qWait(1500);
         heard = toneFrequency(listen(*b.tap, 1000));
@@ -225,7 +225,7 @@ private Q_SLOTS:
         _connect(a, b);
         if (QTest::currentTestFailed())
             return;
-        const auto hears = [](Engine& side) { return hearTone(*side.tap, 440.0, 15000, 500); };
+        const auto hears = [](Engine& side) { return hearTone(*side.tap, 440.0, 15); };
         for (int round = 0; round < 4; ++round) {
             _connect(a, c);
             if (QTest::currentTestFailed())
