@@ -434,10 +434,12 @@ void GstWebRtc::_buildPlayout()
     if (_mixer)
         return;
     // A silent live source keeps the mixer running before any connection delivers sound, and the echo
-    // probe after the mixer sees everything played, which the echo canceller of the capture needs.
+    // probe after the mixer sees everything played, which the echo canceller of the capture needs. Both
+    // work in 20 ms blocks, the length of an Opus frame: half the wake-ups of 10 ms for the same sound.
     GstElement* keeper = makeElement("audiotestsrc");
-    g_object_set(keeper, "is-live", TRUE, "wave", 4 /* silence */, "samplesperbuffer", 480, nullptr);
+    g_object_set(keeper, "is-live", TRUE, "wave", 4 /* silence */, "samplesperbuffer", 960, nullptr);
     _mixer = makeElement("audiomixer");
+    g_object_set(_mixer, "output-buffer-duration", guint64(20 * GST_MSECOND), nullptr);
     GstElement* probe = makeElement("webrtcechoprobe");
     // The canceller finds its probe by name among all of the process's: this engine's, not another's.
     _probeName = QString::fromUtf8(GST_OBJECT_NAME(probe));
