@@ -225,19 +225,19 @@ private Q_SLOTS:
         _connect(a, b);
         if (QTest::currentTestFailed())
             return;
-        const auto hears = [](Engine& side) { return hearTone(*side.tap, 440.0, 15); };
+        const auto toneAt = [](Engine& side) { return hearTone(*side.tap, 440.0, 15); };
         for (int round = 0; round < 4; ++round) {
             _connect(a, c);
             if (QTest::currentTestFailed())
                 return;
-            const double atC = hears(c);
+            const double atC = toneAt(c);
             QVERIFY2(std::abs(atC - 440.0) <= 5.0,
                      qPrintable(u"round %1: heard %2 on the new connection"_s.arg(round).arg(atC)));
             // Closed on both sides at once, as a failed connection is given up.
             a.connections.takeLast()->close();
             c.connections.takeLast()->close();
             QTest::qWait(300);
-            const double atB = hears(b);
+            const double atB = toneAt(b);
             QVERIFY2(std::abs(atB - 440.0) <= 5.0,
                      qPrintable(u"round %1: heard %2 on the call that stayed"_s.arg(round).arg(atB)));
         }
