@@ -67,6 +67,35 @@ void declineRepeatedKeys(const ScanArena& arena, const ScanNode& object)
         throw ScanDeclined{};
 }
 
+// A key as written, which is the key itself when it has no escape (the text is checked as JSON before
+// it is read: the closing quote is there). Keys with escapes are left to the tree.
+std::string_view plainKey(ondemand::raw_json_string key)
+{
+    const char* const start = key.raw();
+    const char* end = start;
+    while (*end != '"') {
+        if (*end == '\\')
+            throw ScanDeclined{};
+        ++end;
+    }
+    return {start, std::size_t(end - start)};
+}
+
+// A string's characters as written, between its quotes, when it has no escape; a null view when it has
+// one and must be unescaped. Taken where they are, they need no copy.
+std::string_view plainString(std::string_view token)
+{
+    while (!token.empty() &&
+           (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+        token.remove_suffix(1);
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+        throw ScanDeclined{};
+    const std::string_view text = token.substr(1, token.size() - 2);
+    if (text.find('\\') != std::string_view::npos)
+        return {};
+    return text;
+}
+
 // Whether a number's text has no digit but 0 before its exponent.
 bool writesZero(std::string_view number)
 {
@@ -89,10 +118,10 @@ void capture(ondemand::value value, std::string_view key, ScanArena& arena, std:
         const quint32 at = appendNode(arena, QJsonValue::Object, key);
         const std::size_t from = arena.pending.size();
         ondemand::object object = take<ondemand::object>(value.get_object());
-        for (auto field : object) {
-            const std::string_view name = take<std::string_view>(field.unescaped_key());
+        for (auto member : object) {
+            ondemand::field field = take<ondemand::field>(std::move(member));
             arena.pending.push_back(quint32(arena.nodes.size()));
-            capture(take<ondemand::value>(field.value()), name, arena, depth + 1);
+            capture(field.value(), plainKey(field.key()), arena, depth + 1);
         }
         closeContainer(arena, at, from);
         declineRepeatedKeys(arena, arena.nodes[at]);
@@ -109,10 +138,14 @@ void capture(ondemand::value value, std::string_view key, ScanArena& arena, std:
         closeContainer(arena, at, from);
         return;
     }
-    case ondemand::json_type::string:
-        arena.nodes[appendNode(arena, QJsonValue::String, key)].text =
-            take<std::string_view>(value.get_string());
+    case ondemand::json_type::string: {
+        const quint32 at = appendNode(arena, QJsonValue::String, key);
+        std::string_view text = plainString(value.raw_json_token());
+        if (text.data() == nullptr)
+            text = take<std::string_view>(value.get_string());
+        arena.nodes[at].text = text;
         return;
+    }
     case ondemand::json_type::number: {
         const std::string_view token = value.raw_json_token();
         ondemand::number number = take<ondemand::number>(value.get_number());
@@ -346,12 +379,13 @@ bool scanObject(const QByteArray& text,
         ondemand::object top = take<ondemand::object>(document.get_object());
         ScanCursor cursor;
         std::vector<std::string_view> keys;
-        for (auto field : top) {
-            const std::string_view key = take<std::string_view>(field.unescaped_key());
+        for (auto entry : top) {
+            ondemand::field field = take<ondemand::field>(std::move(entry));
+            const std::string_view key = plainKey(field.key());
             if (std::find(keys.begin(), keys.end(), key) != keys.end())
                 throw ScanDeclined{};
             keys.push_back(key);
-            cursor.value = take<ondemand::value>(field.value());
+            cursor.value = field.value();
             ScannedMember member(&cursor);
             read(key, member);
             if (!member.taken()) {

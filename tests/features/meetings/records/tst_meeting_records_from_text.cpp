@@ -136,8 +136,6 @@ void MeetingRecordsFromTextTest::bothReadersGiveTheSameRecords_data()
         << invitations(
                R"({"meetingId":"\u0645\u062c\u0644\u0633","meetingTitle":"اجتماع المجلس 😀 \ud83d\ude00",
         "meetingCode":"a\"b\\c\/d\n\t\r\b\fé\u00e9\u0000z","organizerName":"","venue":"\u2028"})");
-    QTest::newRow("escaped keys") << false << invitations(R"({"meeting\u0049d":"x","\u006deetingTitle":"y",
-        "\u0073essions":[{"sessionTitl\u0065":"z"}]})");
     QTest::newRow("dates") << false
                            << withSessionStarts(
                                   {R"("2024-05-01")", R"("2024-05-01T10:00")", R"("2024-05-01T10:00:00")",
@@ -166,7 +164,8 @@ void MeetingRecordsFromTextTest::bothReadersGiveTheSameRecords_data()
     QTest::newRow("overview without start")
         << true << QByteArray(R"({"items":[{"id":"o","startAt":null,"location":"Here"},{"id":"p"}]})");
     QTest::newRow("overview wrong types")
-        << true << QByteArray(R"({"items":[{"id":5,"title":false,"startAt":"x","location":7,"status":true}]})");
+        << true
+        << QByteArray(R"({"items":[{"id":5,"title":false,"startAt":"x","location":7,"status":true}]})");
     QTest::newRow("overview starts") << true
                                      << QByteArray(R"({"items":[{"id":"a","startAt":"2026-03-29T01:30:00"},
         {"id":"b","startAt":"2026-10-25T02:30:00+01:00"},{"id":"c","startAt":"2026-01-10"}]})");
@@ -228,6 +227,8 @@ void MeetingRecordsFromTextTest::textTheScanDoesNotTakeIsLeftToTheTree_data()
     QTest::newRow("raw control character") << invitations("{\"meetingTitle\":\"a\x01z\"}");
     QTest::newRow("not UTF-8") << invitations("{\"meetingTitle\":\"\xff\xfe\"}");
     QTest::newRow("byte order mark") << "\xEF\xBB\xBF" + invitations("{}");
+    QTest::newRow("escaped key") << invitations(R"({"meeting\u0049d":"x"})");
+    QTest::newRow("escaped key at the top") << QByteArray(R"({"meeting\u0073":[]})");
     QTest::newRow("key twice in a record") << invitations(R"({"meetingId":"a","meetingId":"b"})");
     QTest::newRow("key twice at the top") << QByteArray(R"({"meetings":[],"meetings":[{"meetingId":"b"}]})");
     QTest::newRow("nested too deep") << invitations(R"({"x":)" + QByteArray(100, '[') + QByteArray(100, ']') +
