@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 namespace quorvel::json {
 
@@ -197,6 +199,31 @@ KeyPlace& placeFor(const char* key)
     return places[(address ^ (address >> 9)) % kPlaces];
 }
 
+// The scanner's buffers, kept from one scan to the next: made anew, their memory is fresh pages that
+// the system hands out one fault at a time, which costs a long answer more than the whole scan.
+// They keep the size of the largest answer scanned, about half its size in touched memory.
+std::mutex g_parkedLock;
+std::unique_ptr<ondemand::parser> g_parked;
+
+struct ParserReturn {
+    void operator()(ondemand::parser* parser) const
+    {
+        std::unique_ptr<ondemand::parser> returned(parser);
+        const std::lock_guard<std::mutex> lock(g_parkedLock);
+        if (!g_parked || g_parked->capacity() < returned->capacity())
+            g_parked = std::move(returned);
+    }
+};
+
+// The kept scanner when no other scan uses it, else one of its own.
+std::unique_ptr<ondemand::parser, ParserReturn> lendParser()
+{
+    const std::lock_guard<std::mutex> lock(g_parkedLock);
+    if (g_parked)
+        return std::unique_ptr<ondemand::parser, ParserReturn>(g_parked.release());
+    return std::unique_ptr<ondemand::parser, ParserReturn>(new ondemand::parser());
+}
+
 } // namespace
 
 struct ScanCursor {
@@ -372,10 +399,10 @@ bool scanObject(const QByteArray& text,
             data = copy.data();
             capacity = length + simdjson::SIMDJSON_PADDING;
         }
-        ondemand::parser parser;
-        if (parser.allocate(length, kMaxDepth) != simdjson::SUCCESS)
+        const std::unique_ptr<ondemand::parser, ParserReturn> parser = lendParser();
+        if (parser->capacity() < length && parser->allocate(length, kMaxDepth) != simdjson::SUCCESS)
             return false;
-        ondemand::document document = take<ondemand::document>(parser.iterate(data, length, capacity));
+        ondemand::document document = take<ondemand::document>(parser->iterate(data, length, capacity));
         ondemand::object top = take<ondemand::object>(document.get_object());
         ScanCursor cursor;
         std::vector<std::string_view> keys;
