@@ -1,5 +1,7 @@
 #include "core/util/json_read.h"
 
+#include "core/util/json_rules.h"
+
 #include <QJsonDocument>
 #include <QLocale>
 #include <QTimeZone>
@@ -14,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel::json {
 
-namespace {
+namespace rules {
 
 qint64 truncated(double d)
 {
@@ -26,6 +28,16 @@ qint64 truncated(double d)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(std::trunc(d));
 }
+
+QString compactText(const QJsonValue& v)
+{
+    const QJsonDocument document = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}
+
+} // namespace rules
+
+namespace {
 
 // Where a key was last found, remembered per key text (by the address of the literal) and object size.
 // The records of one list carry the same keys, and an object keeps its keys sorted, so the remembered
@@ -78,26 +90,7 @@ QJsonValue value(const QJsonObject& j, Keys keys)
 
 QString text(const QJsonValue& v)
 {
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        if (std::trunc(d) == d && std::abs(d) < 9.2e18)
-            return QString::number(v.toInteger());
-        return QString::number(d, 'g', QLocale::FloatingPointShortest);
-    }
-    case QJsonValue::Array:
-        return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        break;
-    }
-    return {};
+    return rules::text(v);
 }
 
 QString text(const QJsonObject& j, Keys keys)
@@ -129,14 +122,7 @@ QString firstNonEmptyText(const QJsonObject& j, Keys keys)
 
 QStringList textList(const QJsonValue& v)
 {
-    QStringList out;
-    if (!v.isArray())
-        return out;
-    const QJsonArray a = v.toArray();
-    out.reserve(a.size());
-    for (const QJsonValue& e : a)
-        out.append(text(e));
-    return out;
+    return rules::textList(v);
 }
 
 QStringList textList(const QJsonObject& j, Keys keys)
@@ -144,45 +130,14 @@ QStringList textList(const QJsonObject& j, Keys keys)
     return textList(value(j, keys));
 }
 
-namespace {
-
-bool readsAsFlag(const QJsonValue& v, FlagText rule)
-{
-    switch (rule) {
-    case FlagText::JsonTrueOnly:
-        return v.isBool();
-    case FlagText::AlsoTextTrue:
-        return v.isBool() || v.isString() || v.isDouble();
-    case FlagText::TextIgnoringCase:
-        return v.isBool() || v.isString();
-    }
-    return false;
-}
-
-} // namespace
-
 bool flag(const QJsonValue& v, FlagText rule)
 {
-    if (v.isBool())
-        return v.toBool();
-    if (!readsAsFlag(v, rule))
-        return false;
-    if (v.isString()) {
-        const Qt::CaseSensitivity cs =
-            rule == FlagText::TextIgnoringCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-        return v.toString().compare("true"_L1, cs) == 0;
-    }
-    return v.toDouble() == 1.0;
+    return rules::flag(v, rule);
 }
 
 bool flag(const QJsonObject& j, Keys keys, FlagText rule)
 {
-    for (const char* key : keys) {
-        const QJsonValue v = member(j, key);
-        if (readsAsFlag(v, rule))
-            return flag(v, rule);
-    }
-    return false;
+    return rules::firstFlag<QJsonValue>([&j](const char* key) { return member(j, key); }, keys, rule);
 }
 
 bool flagOr(const QJsonObject& j, Keys keys, bool fallback)
@@ -193,16 +148,7 @@ bool flagOr(const QJsonObject& j, Keys keys, bool fallback)
 
 qint64 integer(const QJsonValue& v, NumberText rule)
 {
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        // Whole numbers keep every digit; only fractions go through the double.
-        return std::trunc(d) == d ? v.toInteger(truncated(d)) : truncated(d);
-    }
-    if (rule == NumberText::Ignored)
-        return 0;
-    bool ok = false;
-    const qint64 parsed = text(v).trimmed().toLongLong(&ok, 10);
-    return ok ? parsed : 0;
+    return rules::integer(v, rule);
 }
 
 qint64 integer(const QJsonObject& j, Keys keys, NumberText rule)
@@ -343,19 +289,16 @@ std::optional<IsoParts> parseIso(QStringView s)
     return parts;
 }
 
-enum class Zone { asWritten, local };
+} // namespace
 
-QDateTime dateIn(const QJsonValue& v, Zone zone)
+QDateTime rules::dateOfText(QStringView text, bool local)
 {
-    if (!v.isString() && !v.isDouble() && !v.isBool())
-        return {};
-    const QString s = v.isString() ? v.toString() : text(v);
-    const std::optional<IsoParts> p = parseIso(QStringView(s).trimmed());
+    const std::optional<IsoParts> p = parseIso(text);
     if (!p)
         return {};
     if (!p->hasZone)
         return QDateTime(p->date, p->time, systemZone());
-    if (zone == Zone::asWritten) {
+    if (!local) {
         return p->offsetSeconds == 0 ? QDateTime(p->date, p->time, Qt::UTC)
                                      : QDateTime(p->date, p->time, Qt::OffsetFromUTC, p->offsetSeconds);
     }
@@ -364,11 +307,9 @@ QDateTime dateIn(const QJsonValue& v, Zone zone)
     return QDateTime::fromMSecsSinceEpoch(utcMs, systemZone());
 }
 
-} // namespace
-
 QDateTime date(const QJsonValue& v)
 {
-    return dateIn(v, Zone::asWritten);
+    return rules::date(v, false);
 }
 
 QDateTime date(const QJsonObject& j, Keys keys)
@@ -378,7 +319,7 @@ QDateTime date(const QJsonObject& j, Keys keys)
 
 QDateTime localDate(const QJsonValue& v)
 {
-    return dateIn(v, Zone::local);
+    return rules::date(v, true);
 }
 
 QDateTime localDate(const QJsonObject& j, Keys keys)

@@ -26,20 +26,28 @@ QString TextSharing::share(QString text)
     return text;
 }
 
+QString shared(QString text)
+{
+    return t_sharing ? t_sharing->share(std::move(text)) : text;
+}
+
+QStringList shared(QStringList texts)
+{
+    if (t_sharing) {
+        for (QString& t : texts)
+            t = t_sharing->share(std::move(t));
+    }
+    return texts;
+}
+
 QString sharedText(const QJsonObject& j, Keys keys)
 {
-    QString t = text(j, keys);
-    return t_sharing ? t_sharing->share(std::move(t)) : t;
+    return shared(text(j, keys));
 }
 
 QStringList sharedTextList(const QJsonObject& j, Keys keys)
 {
-    QStringList out = textList(j, keys);
-    if (t_sharing) {
-        for (QString& t : out)
-            t = t_sharing->share(std::move(t));
-    }
-    return out;
+    return shared(textList(j, keys));
 }
 
 } // namespace quorvel::json

@@ -27,6 +27,10 @@ private:
     TextSharing* _outer;
 };
 
+// The shared copy of a text (of each text of a list) while a sharing is alive on this thread.
+QString shared(QString text);
+QStringList shared(QStringList texts);
+
 QString sharedText(const QJsonObject& j, Keys keys);
 QStringList sharedTextList(const QJsonObject& j, Keys keys);
 

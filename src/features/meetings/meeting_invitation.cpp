@@ -1,5 +1,6 @@
 #include "features/meetings/meeting_invitation.h"
 
+#include "core/util/json_scan.h"
 #include "core/util/json_shared_text.h"
 #include "features/meetings/additional_access_meeting.h"
 
@@ -20,7 +21,7 @@ bool isOneOf(const QString& word, std::initializer_list<QLatin1StringView> words
 
 // The fields that the invitations and the overview carry under the same keys. Words that recur from
 // meeting to meeting are shared while a whole list is read (json::TextSharing).
-MeetingInvitation readCommonFields(const QJsonObject& j)
+template <class Object> MeetingInvitation readCommonFields(const Object& j)
 {
     MeetingInvitation m;
     m.meetingCode = json::text(j, {"meetingCode"});
@@ -39,9 +40,7 @@ MeetingInvitation readCommonFields(const QJsonObject& j)
     return m;
 }
 
-} // namespace
-
-MeetingInvitation MeetingInvitation::fromJson(const QJsonObject& j)
+template <class Object> MeetingInvitation readInvitation(const Object& j)
 {
     MeetingInvitation m = readCommonFields(j);
     m.meetingId = json::text(j, {"meetingId"});
@@ -61,7 +60,7 @@ MeetingInvitation MeetingInvitation::fromJson(const QJsonObject& j)
 }
 
 // The organiser's overview: the user organises every meeting in it and has given no answer.
-MeetingInvitation MeetingInvitation::fromOverview(const QJsonObject& j)
+template <class Object> MeetingInvitation readOverviewItem(const Object& j)
 {
     MeetingInvitation m = readCommonFields(j);
     m.meetingId = json::text(j, {"id"});
@@ -77,6 +76,28 @@ MeetingInvitation MeetingInvitation::fromOverview(const QJsonObject& j)
         });
     }
     return m;
+}
+
+} // namespace
+
+MeetingInvitation MeetingInvitation::fromJson(const QJsonObject& j)
+{
+    return readInvitation(j);
+}
+
+MeetingInvitation MeetingInvitation::fromJson(const json::ScannedObject& j)
+{
+    return readInvitation(j);
+}
+
+MeetingInvitation MeetingInvitation::fromOverview(const QJsonObject& j)
+{
+    return readOverviewItem(j);
+}
+
+MeetingInvitation MeetingInvitation::fromOverview(const json::ScannedObject& j)
+{
+    return readOverviewItem(j);
 }
 
 MeetingInvitation MeetingInvitation::fromAdditionalAccess(const AdditionalAccessMeeting& row)

@@ -46,8 +46,10 @@ struct MeetingInvitation {
 
     // One meeting of the user's invitations (also of the shared-with-me meetings).
     static MeetingInvitation fromJson(const QJsonObject& j);
+    static MeetingInvitation fromJson(const json::ScannedObject& j);
     // One item of the overview of meetings that the user organises.
     static MeetingInvitation fromOverview(const QJsonObject& j);
+    static MeetingInvitation fromOverview(const json::ScannedObject& j);
     // The view-only record of a meeting the user was granted additional access to.
     static MeetingInvitation fromAdditionalAccess(const AdditionalAccessMeeting& row);
 

@@ -2,8 +2,11 @@
 
 #include "features/meetings/meeting_invitation.h"
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -12,6 +15,8 @@ struct MeetingInvitationsResponse {
     QList<MeetingInvitation> meetings;
 
     static MeetingInvitationsResponse fromJson(const QJsonObject& j);
+    // The same answer read straight from its JSON text; none when the scan declines it (json_scan.h).
+    static std::optional<MeetingInvitationsResponse> fromText(const QByteArray& json);
 };
 
 } // namespace quorvel

@@ -1,10 +1,13 @@
 #include "features/meetings/meeting_session.h"
 
+#include "core/util/json_scan.h"
 #include "core/util/json_shared_text.h"
 
 namespace quorvel {
 
-MeetingSession MeetingSession::fromJson(const QJsonObject& j)
+namespace {
+
+template <class Object> MeetingSession read(const Object& j)
 {
     return {
         .sessionTitle = json::sharedText(j, {"sessionTitle"}),
@@ -12,6 +15,18 @@ MeetingSession MeetingSession::fromJson(const QJsonObject& j)
         .locationOrLink = json::sharedText(j, {"locationOrLink"}),
         .status = json::sharedText(j, {"status"}),
     };
+}
+
+} // namespace
+
+MeetingSession MeetingSession::fromJson(const QJsonObject& j)
+{
+    return read(j);
+}
+
+MeetingSession MeetingSession::fromJson(const json::ScannedObject& j)
+{
+    return read(j);
 }
 
 } // namespace quorvel

@@ -4,6 +4,10 @@
 #include <QJsonObject>
 #include <QString>
 
+namespace quorvel::json {
+class ScannedObject;
+}
+
 namespace quorvel {
 
 // One session day of a meeting.
@@ -14,6 +18,7 @@ struct MeetingSession {
     QString status; // the server's status word for the session
 
     static MeetingSession fromJson(const QJsonObject& j);
+    static MeetingSession fromJson(const json::ScannedObject& j);
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
 #include "core/util/json_read.h"
+#include "core/util/json_scan.h"
 #include "core/util/json_shared_text.h"
 #include "core/util/path_seg.h"
 
@@ -38,24 +39,64 @@ bool adHoc(const QString& meetingType)
     return type == "AD-HOC"_L1 || type == "ADHOC"_L1;
 }
 
+// The overview answer's lists as read, before the user's meetings are picked from them.
+struct OverviewLists {
+    bool scoped = false;
+    QList<MeetingInvitation> current;
+    QList<MeetingInvitation> past;
+    qsizetype rawCurrent = 0;
+    qsizetype rawPast = 0;
+};
+
+QList<MeetingInvitation> keptOrganized(OverviewLists lists, const QString& me);
+
 // The meetings of an overview answer that the user (a trimmed, lower-case e-mail) organises.
 QList<MeetingInvitation> organizedFrom(const QJsonObject& body, const QString& me)
 {
-    const bool scoped = body.value("scoped"_L1) == QJsonValue(true);
     const QJsonValue current = body.value("current"_L1);
     const QJsonValue past = body.value("past"_L1);
-    const qsizetype rawCurrent = current.isArray() ? current.toArray().size() : 0;
-    const qsizetype rawPast = past.isArray() ? past.toArray().size() : 0;
-
     const json::TextSharing sharing;
+    return keptOrganized(
+        {
+            .scoped = body.value("scoped"_L1) == QJsonValue(true),
+            .current = json::objects(current, &MeetingInvitation::fromOverview),
+            .past = json::objects(past, &MeetingInvitation::fromOverview),
+            .rawCurrent = current.isArray() ? current.toArray().size() : 0,
+            .rawPast = past.isArray() ? past.toArray().size() : 0,
+        },
+        me);
+}
+
+// The same, read straight from the answer's text; none when the scan declines it.
+std::optional<QList<MeetingInvitation>> organizedFromText(const QByteArray& text, const QString& me)
+{
+    const json::TextSharing sharing;
+    OverviewLists lists;
+    const bool read = json::scanObject(text, [&lists](std::string_view key, json::ScannedMember& member) {
+        if (key == "scoped") {
+            const json::ScannedValue scoped = member.value();
+            lists.scoped = scoped.isBool() && scoped.toBool();
+        } else if (key == "current") {
+            lists.current = member.objects(&MeetingInvitation::fromOverview, &lists.rawCurrent);
+        } else if (key == "past") {
+            lists.past = member.objects(&MeetingInvitation::fromOverview, &lists.rawPast);
+        }
+    });
+    if (!read)
+        return std::nullopt;
+    return keptOrganized(std::move(lists), me);
+}
+
+QList<MeetingInvitation> keptOrganized(OverviewLists lists, const QString& me)
+{
+    const bool scoped = lists.scoped;
     QList<MeetingInvitation> kept;
     QSet<QString> seen;
-    kept.reserve(rawCurrent + rawPast);
-    seen.reserve(rawCurrent + rawPast);
+    kept.reserve(lists.rawCurrent + lists.rawPast);
+    seen.reserve(lists.rawCurrent + lists.rawPast);
     qsizetype dropped = 0;
-    for (const QJsonValue& list : {current, past}) {
-        QList<MeetingInvitation> read = json::objects(list, &MeetingInvitation::fromOverview);
-        for (MeetingInvitation& m : read) {
+    for (QList<MeetingInvitation>* read : {&lists.current, &lists.past}) {
+        for (MeetingInvitation& m : *read) {
             if (m.meetingId.isEmpty())
                 continue;
             const qsizetype known = seen.size();
@@ -80,8 +121,8 @@ QList<MeetingInvitation> organizedFrom(const QJsonObject& body, const QString& m
     }
     diag(u"meetings"_s, u"organized"_s,
          u"scoped=%1 rawCur=%2 rawPast=%3 kept=%4 dropped=%5 email=\"%6\""_s.arg(yesNo(scoped))
-             .arg(rawCurrent)
-             .arg(rawPast)
+             .arg(lists.rawCurrent)
+             .arg(lists.rawPast)
              .arg(kept.size())
              .arg(dropped)
              .arg(me));
@@ -126,6 +167,7 @@ QCoro::Task<MeetingInvitationsResponse> MeetingsRepository::myInvitations()
         .success = Success::exactly200(AnswerBody::object),
         .failure = FailureText::fixed(u"Failed to load meetings"_s),
         .read = objectOf(&MeetingInvitationsResponse::fromJson),
+        .readText = &MeetingInvitationsResponse::fromText,
         .readOffThread = true,
     };
     co_return co_await _http->call(call);
@@ -139,6 +181,7 @@ QCoro::Task<QList<MeetingInvitation>> MeetingsRepository::organizedMeetings(QStr
         .success = Success::exactly200(AnswerBody::object),
         .otherwise = QList<MeetingInvitation>(),
         .read = [me](const HttpResponse& r) { return organizedFrom(r.data.toObject(), me); },
+        .readText = [me](const QByteArray& text) { return organizedFromText(text, me); },
         .readOffThread = true,
     };
     co_return co_await orFallback(_http->call(call), QList<MeetingInvitation>(),

@@ -24,7 +24,7 @@ QCoro::Task<InterceptorResult> CacheInterceptor::onResponse(HttpResponse* respon
 {
     const HttpRequest& request = response->request;
     if (_store && isGet(request) && request.responseType != ResponseType::bytes && response->status == 200 &&
-        response->data.isObject()) {
+        response->isJsonObject()) {
         diag(kTag, QStringLiteral("save"), request.path);
         // The body as it arrived is already valid JSON: kept without being written out again.
         if (!response->bytes.isEmpty())

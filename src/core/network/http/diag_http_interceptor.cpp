@@ -142,11 +142,13 @@ QString DiagHttpInterceptor::summary(const HttpResponse& response)
     const QJsonValue& data = response.data;
     if (data.isArray())
         return QStringLiteral("list=%1").arg(data.toArray().size());
-    if (data.isObject()) {
+    if (response.isJsonObject()) {
         // The scan stops once it has every key the object has (up to six), not at the end of the text:
-        // list answers are megabytes of nested values after their first key.
+        // list answers are megabytes of nested values after their first key. An answer read ahead from
+        // its text has no tree to count its keys: its scan stops at the sixth.
         const QJsonObject object = data.toObject();
-        QStringList keys = topLevelKeys(response.bytes, std::min<qsizetype>(kSummaryKeys, object.size()));
+        const qsizetype keyCount = data.isObject() ? object.size() : kSummaryKeys;
+        QStringList keys = topLevelKeys(response.bytes, std::min<qsizetype>(kSummaryKeys, keyCount));
         if (keys.isEmpty())
             keys = object.keys().mid(0, kSummaryKeys);
         return QStringLiteral("keys=[") + keys.join(QLatin1Char(',')) + QLatin1Char(']');

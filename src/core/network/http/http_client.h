@@ -107,6 +107,12 @@ public:
         request.onProgress = c.onProgress;
         request.cancelToken = c.cancelToken;
         request.saveTo = c.saveTo;
+        if (c.readText) {
+            request.readText = [readText = c.readText](const QByteArray& json) -> std::any {
+                std::optional<T> record = readText(json);
+                return record ? std::any(std::move(*record)) : std::any();
+            };
+        }
         return request;
     }
 

@@ -3,6 +3,7 @@
 #include "core/network/http/http_client_exception.h"
 #include "core/platform/owner_only.h"
 #include "core/util/clock.h"
+#include "core/util/json_scan.h"
 #include "core/util/off_thread.h"
 
 #include <QCoroSignal>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
+#include <any>
 #include <array>
 #include <memory>
 #include <stdexcept>
@@ -38,7 +40,7 @@ QByteArray joined(const QList<QByteArray>& pieces)
     for (const QByteArray& piece : pieces)
         total += piece.size();
     QByteArray body;
-    body.reserve(total);
+    body.reserve(total + json::kScanTailRoom);
     for (const QByteArray& piece : pieces)
         body.append(piece);
     return body;
@@ -137,7 +139,7 @@ public:
             return;
         const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (announced > 0 && _memory.isEmpty())
-            _memory.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)));
+            _memory.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)) + json::kScanTailRoom);
     }
 
     // Takes what the reply holds, into memory at most a slice per call: when more waits, `more` is
@@ -334,6 +336,25 @@ QCoro::Task<QJsonValue> decodeAnswer(QByteArray body, QByteArray contentType)
     const std::function<QJsonValue()> decode = [body, contentType] { return decodeBody(body, contentType); };
     co_return co_await offThread(decode);
 }
+
+namespace {
+
+// The record the request reads from a successful JSON answer's text, on a worker thread for a large
+// one; an empty value when the text is left to be decoded.
+QCoro::Task<std::any> readAhead(const HttpRequest& request, int status, const QByteArray& contentType,
+                                QByteArray body)
+{
+    if (!request.readText || !isSuccess(status) || !declaresJson(contentType) || body.isEmpty())
+        co_return std::any();
+    if (body.size() < kDecodeOffThreadBytes)
+        co_return request.readText(body);
+    std::function<std::any()> read = [readText = request.readText, body = std::move(body)] {
+        return readText(body);
+    };
+    co_return co_await offThread(std::move(read));
+}
+
+} // namespace
 
 QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequest request,
                                          TransportTimeouts timeouts, Clock* clock)
@@ -542,6 +563,11 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     response.request = request;
     if (request.responseType == ResponseType::json) {
         const QByteArray contentType = raw->rawHeader("Content-Type");
+        std::any record = co_await readAhead(request, response.status, contentType, response.bytes);
+        if (record.has_value()) {
+            response.readAhead = std::move(record);
+            co_return response;
+        }
         try {
             QJsonValue decoded = co_await decodeAnswer(response.bytes, contentType);
             response.data = std::move(decoded);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <any>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -101,6 +102,9 @@ struct HttpRequest {
     QString saveTo;
     // Values that travel with the request and are never sent ("diagStartMs").
     QVariantMap extra;
+    // Reads a successful (2xx) JSON answer straight from its text into the caller's record, which the
+    // answer then carries in `readAhead`; an empty value when it leaves the text to be decoded.
+    std::function<std::any(const QByteArray& json)> readText;
 
     QByteArray header(QByteArrayView name) const;
     bool hasHeader(QByteArrayView name) const { return !headerValues(headers, name).isEmpty(); }
@@ -126,9 +130,14 @@ struct HttpResponse {
     // Values that travel with the answer ("fromCache").
     QVariantMap extra;
     HttpRequest request;
+    // The record that the request's `readText` read from a JSON object answer, which is then left
+    // undecoded: `data` stays undefined while `bytes` holds the text until the client's steps have run.
+    std::any readAhead;
 
     QList<QByteArray> headerValues(QByteArrayView name) const { return quorvel::headerValues(headers, name); }
     bool fromCache() const { return extra.value(QStringLiteral("fromCache")).toBool(); }
+    // Whether the body is a JSON object, decoded or read ahead from its text.
+    bool isJsonObject() const { return data.isObject() || readAhead.has_value(); }
     // The size of the body, wherever it went.
     qint64 bodySize() const { return savedFile.isEmpty() ? bytes.size() : savedBytes; }
 };

@@ -25,7 +25,7 @@ bool bodyCounts(AnswerBody rule, const HttpResponse& response)
     case AnswerBody::any:
         return true;
     case AnswerBody::object:
-        return response.data.isObject();
+        return response.isJsonObject();
     case AnswerBody::list:
         return response.data.isArray();
     case AnswerBody::nonEmptyBytes:

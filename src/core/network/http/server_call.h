@@ -32,6 +32,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <any>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -113,6 +114,10 @@ template <class T = NoResult> struct ServerCall {
     // The record of a successful answer. It may throw ServerRefusal itself (an error reported inside a
     // successful answer) or UnreadableAnswer, which counts as an answer that is not a success.
     std::function<T(const HttpResponse&)> read = [](const HttpResponse&) { return T(); };
+    // For answers that can be large: the same record read straight from a JSON answer's text, without
+    // decoding it into a tree first (core/util/json_scan.h); it gives the same record as `read` would.
+    // None when it leaves the text to the tree: the answer is then decoded and read by `read`.
+    std::function<std::optional<T>(const QByteArray& json)> readText = {};
     // Set for calls whose answers can be large (a whole meeting feed): the answer is then judged and
     // read on a worker thread. Only for a `read` that works on the answer alone.
     bool readOffThread = false;
@@ -122,6 +127,8 @@ template <class T = NoResult> struct ServerCall {
     {
         if (success.accepts(response)) {
             try {
+                if (const T* readAhead = std::any_cast<T>(&response.readAhead))
+                    return *readAhead;
                 return read(response);
             } catch (const UnreadableAnswer&) {
             }

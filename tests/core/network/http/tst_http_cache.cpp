@@ -73,6 +73,7 @@ private Q_SLOTS:
     void keyHasBaseAddressAndSortedParameters();
     void storedObjectIsServedWhenTheServerIsGone();
     void storedCopyIsNotServedForAnotherBaseAddress();
+    void answerReadFromItsTextIsStoredAsItCame();
     void onlyObjectAnswersOfGetAreStored_data();
     void onlyObjectAnswersOfGetAreStored();
     void badAnswerAndCancelDoNotServe();
@@ -137,6 +138,32 @@ void HttpCacheTest::storedObjectIsServedWhenTheServerIsGone()
     QVERIFY(!h.offline.status().isOnline);
     QVERIFY(DiagLog::instance().dump().contains(
         QStringLiteral("miss  /api/meetings  reason=connectionError (no cached copy)")));
+}
+
+void HttpCacheTest::answerReadFromItsTextIsStoredAsItCame()
+{
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", kMeetings);
+    auto client = h.client();
+    const ServerCall<QString> call{
+        .path = QStringLiteral("/api/meetings"),
+        .success = Success::exactly200(AnswerBody::object),
+        .read =
+            [](const HttpResponse& r) {
+                return QStringLiteral("tree: ") + r.data.toObject().keys().join(',');
+            },
+        .readText = [](const QByteArray& text) -> std::optional<QString> {
+            return QStringLiteral("text: ") + QString::fromUtf8(text);
+        },
+    };
+    const QString fresh = waitTask(client->call(call));
+    QCOMPARE(fresh, QStringLiteral("text: ") +
+                        QString::fromUtf8(QJsonDocument(kMeetings).toJson(QJsonDocument::Compact)));
+    QVERIFY(DiagLog::instance().dump().contains(QStringLiteral("keys=[meetings,total]")));
+    QTRY_COMPARE(QDir(h.cacheFolder.path() + "/api_cache").entryList(QDir::Files).size(), 1);
+
+    h.server.reset();
+    QCOMPARE(waitTask(client->call(call)), QStringLiteral("tree: meetings,total"));
 }
 
 void HttpCacheTest::storedCopyIsNotServedForAnotherBaseAddress()

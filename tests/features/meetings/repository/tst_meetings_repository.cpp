@@ -269,6 +269,16 @@ void MeetingsRepositoryTest::outcomes_data()
     QTest::newRow("invitations") << u"myInvitations"_s << 200
                                  << R"({"meetings":[{"meetingId":"a"},{"meetingId":"b"}]})"_ba << u"a,b"_s;
     QTest::newRow("invitations without list") << u"myInvitations"_s << 200 << R"({"items":[]})"_ba << u""_s;
+    // Read straight from the text, or left to the decoded tree where the text is not plain: the same
+    // outcome either way.
+    QTest::newRow("invitations with a key given twice")
+        << u"myInvitations"_s << 200 << R"({"meetings":[{"meetingId":"a","meetingId":"b"}]})"_ba << u"b"_s;
+    QTest::newRow("invitations cut short")
+        << u"myInvitations"_s << 200 << R"({"meetings":[{"meetingId":"a"})"_ba << u"client error: unknown"_s;
+    QTest::newRow("invitations with a number too small to hold")
+        << u"myInvitations"_s << 200
+        << R"({"meetings":[{"meetingId":"a","participantResponseStatus":1e-400}]})"_ba
+        << u"client error: unknown"_s;
     QTest::newRow("invitations as a bare list") << u"myInvitations"_s << 200 << R"([{"meetingId":"a"}])"_ba
                                                 << u"error: Failed to load meetings (200)."_s;
     QTest::newRow("invitations 204") << u"myInvitations"_s << 204 << QByteArray()
@@ -728,6 +738,10 @@ void MeetingsRepositoryTest::organizedMeetings_data()
     QTest::newRow("lists that are not lists")
         << R"({"scoped":true,"current":{"id":"a"},"past":[{"id":"b","isPublished":true}]})"_ba << QString()
         << u"b"_s;
+    QTest::newRow("an item with a key given twice")
+        << R"({"scoped":true,"current":[{"id":"a","isPublished":true,"id":"b"}]})"_ba << QString() << u"b"_s;
+    QTest::newRow("broken text is nothing")
+        << R"({"scoped":true,"current":[{"id":"a","isPublished":true}] x)"_ba << QString() << QString();
     QTest::newRow("a list answer is nothing")
         << R"([{"id":"a","isPublished":true}])"_ba << QString() << QString();
 }
