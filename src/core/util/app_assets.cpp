@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -57,6 +58,21 @@ void AppAssets::setRoot(const QString& folder)
 QString AppAssets::path(const QString& assetName)
 {
     return QDir(root()).filePath(assetName);
+}
+
+QPixmap AppAssets::pngPixmap(const QString& assetName, int height, int decodeHeight)
+{
+    QImageReader reader(path(assetName), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isValid() && size.height() > 0)
+        reader.setScaledSize(QSize(qMax(1, size.width() * decodeHeight / size.height()), decodeHeight));
+    const QImage image = reader.read();
+    if (image.isNull() || height <= 0)
+        return {};
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(double(image.height()) / height);
+    return pixmap;
 }
 
 } // namespace quorvel
