@@ -67,11 +67,13 @@ QPixmap AppAssets::pngPixmap(const QString& assetName, int height, int decodeHei
     const QSize size = reader.size();
     if (size.isValid() && size.height() > 0)
         reader.setScaledSize(QSize(qMax(1, size.width() * decodeHeight / size.height()), decodeHeight));
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull() || height <= 0)
         return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(double(image.height()) / height);
+    const double ratio = double(image.height()) / height;
+    // Moved in: converted to the screen's format in place, without a second copy.
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
 
