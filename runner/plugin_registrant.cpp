@@ -5,7 +5,6 @@
 #include "core/platform/engine.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_registrar.h"
-#include "keychain_secure_storage.h"
 #include "permissions_plugin.h"
 #include "sqlite_libraries_plugin.h"
 #include "tray_plugin.h"
@@ -26,8 +25,8 @@ namespace {
 struct PluginRow {
     const char* name;
     void (*registerPlugin)(PluginRegistrar*);
-    // A plug-in whose libraries (GStreamer, Qt Multimedia, protobuf) the first frame does not need is
-    // loaded on its first use instead: its library and the registration function it exports.
+    // A plug-in whose libraries (GStreamer, Qt Multimedia, protobuf, the keyring's) the first frame does
+    // not need is loaded on its first use instead: its library and the registration function it exports.
     const char* library = nullptr;
     const char* entryPoint = nullptr;
 };
@@ -37,7 +36,7 @@ constexpr std::array<PluginRow, 17> kPlugins{{
     {"app_links", &RegisterAppLinksPlugin},
     {"audio_player", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_player"},
     {"connectivity", &RegisterConnectivityPlugin},
-    {"secure_storage", &RegisterSecureStoragePlugin},
+    {"secure_storage", nullptr, "quorvel_plugin_secure_storage", "quorvel_register_secure_storage"},
     {"time_zone", &RegisterUnavailablePlugin},
     {"text_to_speech", &RegisterUnavailablePlugin},
 #ifdef QUORVEL_HAS_WEBRTC_PLUGIN

@@ -97,3 +97,9 @@ void RegisterSecureStoragePlugin(PluginRegistrar* registrar)
 }
 
 } // namespace quorvel
+
+// The entry point the host resolves when it loads this library on first use.
+extern "C" Q_DECL_EXPORT void quorvel_register_secure_storage(quorvel::PluginRegistrar* registrar)
+{
+    quorvel::RegisterSecureStoragePlugin(registrar);
+}

@@ -2,7 +2,6 @@
 #include "app/vesk_mobile_app.h"
 #include "core/config/shared_preferences_provider.h"
 #include "core/errors/system_error_reporter.h"
-#include "core/widgets/system_error_widget.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
 #include "core/offline/local_database_factory.h"
@@ -12,12 +11,14 @@
 #include "core/platform/preference_store.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/widgets/system_error_widget.h"
 #include "support/fake_platform_plugins.h"
 #include "support/stderr_capture.h"
 
 #include <QCoroTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +74,7 @@ class AppStartupTest : public QObject {
         };
         LocalDatabaseFactory::setDefault(nullptr);
         QuorvelHttpOverrides::install(nullptr);
+        QSignalSpy frames(run.engine.get(), &Engine::frameDrawn);
         QCoro::connect(
             [](Run& r, StartupOptions o) -> QCoro::Task<> {
                 try {
@@ -84,6 +86,10 @@ class AppStartupTest : public QObject {
             }(run, std::move(options)),
             this, [] {});
         QTRY_VERIFY(run.finished);
+        // What start-up holds back until its first frame (keyring calls among it) runs once the engine
+        // has drawn it: a run ends there, so nothing of it is left waiting for a later test.
+        if (run.engine->rootView())
+            QTRY_VERIFY(!frames.isEmpty());
     }
 
 private Q_SLOTS:

@@ -40,6 +40,32 @@ private Q_SLOTS:
         QVERIFY(program.waitForFinished(5000));
     }
 
+    // What a signed-out start has no use for stays out of the process: the cryptography library comes
+    // with the first sealed payload, and the splash's icon is read without asking every image format
+    // plug-in whether the file is theirs.
+    void theSignedOutStartLeavesTheCryptographyLibraryAndImagePlugInsUnloaded()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.exists())
+            QSKIP("Needs /proc to list what a process has loaded");
+        QTemporaryDir home;
+        QProcess program;
+        program.setProcessEnvironment(environment(home));
+        program.start(QDir(bundle()).filePath(QStringLiteral("vesk_mobile")));
+        QVERIFY(program.waitForStarted());
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += program.readAllStandardOutput()).contains("quorvel: first frame"),
+                                 15000);
+        QFile loaded(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        QVERIFY(loaded.open(QIODevice::ReadOnly));
+        const QByteArray mapped = loaded.readAll();
+        program.terminate();
+        QVERIFY(program.waitForFinished(5000));
+        QVERIFY2(mapped.contains("/app.so"), "the application library is not among what was read");
+        QVERIFY(!mapped.contains("/libcrypto.so"));
+        QVERIFY(!mapped.contains("/imageformats/"));
+    }
+
     void aSecondStartHandsItsLinkToTheRunningProgramAndEnds()
     {
         QTemporaryDir home;

@@ -6,6 +6,7 @@
 #include "core/platform/error_hooks.h"
 #include "core/platform/media_rooms.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/secure_storage.h"
 #include "core/platform/tray.h"
 #include "core/platform/window_manager.h"
 #include "host_application.h"
@@ -124,6 +125,7 @@ private Q_SLOTS:
         QVERIFY(PlatformRegistry::instance().get<Tray>());
         QVERIFY(PlatformRegistry::instance().get<AudioPlayer>());
         QVERIFY(PlatformRegistry::instance().get<AudioRecorder>());
+        QVERIFY(PlatformRegistry::instance().get<SecureStorage>());
 #if defined(QUORVEL_HAS_WEBRTC_PLUGIN) && defined(QUORVEL_HAS_MEDIA_ROOMS_PLUGIN)
         // Loaded on first use through the entry points their libraries export.
         QVERIFY(PlatformRegistry::instance().get<WebRtc>());

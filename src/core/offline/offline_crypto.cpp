@@ -3,22 +3,82 @@
 #include "core/diag/diag_log.h"
 #include "core/storage/secure_store.h"
 
+#include <QLibrary>
 #include <QStringDecoder>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 #include <openssl/rand.h>
+#include <optional>
 #include <stdexcept>
 
 namespace quorvel {
 
 namespace {
 
+// The cryptography library's functions this file calls, bound when the first payload is sealed or
+// opened: the library is loaded then rather than with the application, so the first frame of the
+// program does not wait for it (it is large, and the signed-out start never seals anything).
+struct Crypto {
+    decltype(&::EVP_CIPHER_CTX_new) contextNew;
+    decltype(&::EVP_CIPHER_CTX_free) contextFree;
+    decltype(&::EVP_CIPHER_CTX_ctrl) contextControl;
+    decltype(&::EVP_aes_256_gcm) aes256Gcm;
+    decltype(&::EVP_EncryptInit_ex) encryptInit;
+    decltype(&::EVP_EncryptUpdate) encryptUpdate;
+    decltype(&::EVP_EncryptFinal_ex) encryptFinal;
+    decltype(&::EVP_DecryptInit_ex) decryptInit;
+    decltype(&::EVP_DecryptUpdate) decryptUpdate;
+    decltype(&::EVP_DecryptFinal_ex) decryptFinal;
+    decltype(&::RAND_bytes) randomBytes;
+
+    static const Crypto& get();
+};
+
+std::optional<Crypto> bindCrypto()
+{
+#ifdef Q_OS_WIN
+    QLibrary library(QStringLiteral("libcrypto-%1-x64").arg(OPENSSL_VERSION_MAJOR));
+#else
+    QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+#endif
+    bool complete = true;
+    const auto bind = [&library, &complete]<typename F>(F& function, const char* name) {
+        function = reinterpret_cast<F>(library.resolve(name));
+        complete = complete && function;
+    };
+    Crypto c{};
+    bind(c.contextNew, "EVP_CIPHER_CTX_new");
+    bind(c.contextFree, "EVP_CIPHER_CTX_free");
+    bind(c.contextControl, "EVP_CIPHER_CTX_ctrl");
+    bind(c.aes256Gcm, "EVP_aes_256_gcm");
+    bind(c.encryptInit, "EVP_EncryptInit_ex");
+    bind(c.encryptUpdate, "EVP_EncryptUpdate");
+    bind(c.encryptFinal, "EVP_EncryptFinal_ex");
+    bind(c.decryptInit, "EVP_DecryptInit_ex");
+    bind(c.decryptUpdate, "EVP_DecryptUpdate");
+    bind(c.decryptFinal, "EVP_DecryptFinal_ex");
+    bind(c.randomBytes, "RAND_bytes");
+    if (!complete)
+        return std::nullopt;
+    return c;
+}
+
+// Bound once for the process, from whichever thread seals first.
+const Crypto& Crypto::get()
+{
+    static const std::optional<Crypto> bound = bindCrypto();
+    if (!bound)
+        throw std::runtime_error("The cryptography library cannot be loaded");
+    return *bound;
+}
+
 struct CipherContext {
-    CipherContext() : ctx(EVP_CIPHER_CTX_new())
+    CipherContext() : ctx(Crypto::get().contextNew())
     {
         if (!ctx)
             throw std::runtime_error("Cannot create a cipher context");
     }
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    ~CipherContext() { Crypto::get().contextFree(ctx); }
     CipherContext(const CipherContext&) = delete;
     CipherContext& operator=(const CipherContext&) = delete;
 
@@ -38,7 +98,7 @@ const auto* bytes(const QByteArray& a)
 QByteArray randomBytes(int count)
 {
     QByteArray out(count, Qt::Uninitialized);
-    if (RAND_bytes(bytes(out), count) != 1)
+    if (Crypto::get().randomBytes(bytes(out), count) != 1)
         throw std::runtime_error("The secure random source failed");
     return out;
 }
@@ -85,15 +145,16 @@ QByteArray OfflineCrypto::seal(const QByteArray& key, const QByteArray& plain,
     const QByteArray nonce = randomBytes(kNonceLength);
     std::copy(nonce.cbegin(), nonce.cend(), out.begin());
 
+    const Crypto& f = Crypto::get();
     CipherContext c;
     unsigned char* body = bytes(out) + kNonceLength;
     int written = 0;
     int tail = 0;
-    if (EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
-        !addAssociated(EVP_EncryptUpdate, c.ctx, associatedData) ||
-        EVP_EncryptUpdate(c.ctx, body, &written, bytes(plain), int(plain.size())) != 1 ||
-        EVP_EncryptFinal_ex(c.ctx, body + written, &tail) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) != 1)
+    if (f.encryptInit(c.ctx, f.aes256Gcm(), nullptr, bytes(key), bytes(nonce)) != 1 ||
+        !addAssociated(f.encryptUpdate, c.ctx, associatedData) ||
+        f.encryptUpdate(c.ctx, body, &written, bytes(plain), int(plain.size())) != 1 ||
+        f.encryptFinal(c.ctx, body + written, &tail) != 1 ||
+        f.contextControl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagLength, body + plain.size()) != 1)
         throw std::runtime_error("Encryption failed");
     return out;
 }
@@ -109,14 +170,15 @@ std::optional<QByteArray> OfflineCrypto::open(const QByteArray& key, const QByte
     QByteArray tag = sealed.right(kTagLength);
     QByteArray plain(length, Qt::Uninitialized);
 
+    const Crypto& f = Crypto::get();
     CipherContext c;
     int written = 0;
     int tail = 0;
-    if (EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, bytes(key), nonce) != 1 ||
-        !addAssociated(EVP_DecryptUpdate, c.ctx, associatedData) ||
-        EVP_DecryptUpdate(c.ctx, bytes(plain), &written, body, int(length)) != 1 ||
-        EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, bytes(tag)) != 1 ||
-        EVP_DecryptFinal_ex(c.ctx, bytes(plain) + written, &tail) != 1)
+    if (f.decryptInit(c.ctx, f.aes256Gcm(), nullptr, bytes(key), nonce) != 1 ||
+        !addAssociated(f.decryptUpdate, c.ctx, associatedData) ||
+        f.decryptUpdate(c.ctx, bytes(plain), &written, body, int(length)) != 1 ||
+        f.contextControl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagLength, bytes(tag)) != 1 ||
+        f.decryptFinal(c.ctx, bytes(plain) + written, &tail) != 1)
         return std::nullopt;
     return plain;
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <coroutine>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,16 @@ namespace quorvel::afterFirstFrame {
 namespace {
 bool g_held = false;
 std::vector<std::function<void()>> g_waiting;
+
+// Suspends the awaiting coroutine until release(), among the other held work in its order.
+struct Released {
+    bool await_ready() const noexcept { return !g_held; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        g_waiting.push_back([waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
 } // namespace
 
 void hold()
@@ -38,6 +49,11 @@ void run(std::function<void()> work)
         g_waiting.push_back(std::move(work));
     else
         work();
+}
+
+QCoro::Task<> reached()
+{
+    co_await Released{};
 }
 
 } // namespace quorvel::afterFirstFrame

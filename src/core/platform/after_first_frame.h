@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <functional>
 
 // Work that the first frame does not need (loading plug-ins, registering fonts it does not draw) costs
@@ -15,5 +16,8 @@ void hold();
 void release();
 // Runs `work` now, or at release() while held.
 void run(std::function<void()> work);
+// Completes at once, or at release() while held: for a coroutine whose next step the first frame does
+// not need. Whatever it resumes must still exist then (at most a second later).
+QCoro::Task<> reached();
 
 } // namespace quorvel::afterFirstFrame

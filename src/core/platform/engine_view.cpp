@@ -41,7 +41,9 @@ void EngineView::forceRedraw()
         _root->update();
         return;
     }
-    // Hidden: draw the frame off screen; the paint events it sends count as the frame.
+    // Hidden: draw the frame off screen; the paint events it sends count as the frame. The image is
+    // thrown away, so neither it nor this view's background (which the root covers) is filled first:
+    // each would be another pass over every pixel of the window before it can show.
     QTimer::singleShot(0, this, [this] {
         if (!_root || window()->isVisible())
             return;
@@ -49,8 +51,7 @@ void EngineView::forceRedraw()
         if (auto* l = layout())
             l->activate();
         QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        frame.fill(Qt::transparent);
-        render(&frame);
+        render(&frame, QPoint(), QRegion(), RenderFlags(DrawChildren));
     });
 }
 

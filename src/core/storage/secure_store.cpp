@@ -1,5 +1,6 @@
 #include "core/storage/secure_store.h"
 
+#include "core/platform/after_first_frame.h"
 #include "core/platform/platform_registry.h"
 
 #include <exception>
@@ -19,16 +20,27 @@ SecureStore::SecureStore(std::shared_ptr<SecureStorage> storage) : _backend(std:
 {
 }
 
-std::shared_ptr<SecureStore> SecureStore::fromPlatform()
+SecureStore::SecureStore(OnFirstUse storage) : _open(std::move(storage.open))
 {
-    return std::make_shared<SecureStore>(PlatformRegistry::instance().get<SecureStorage>());
 }
 
-SecureStorage& SecureStore::_storage()
+std::shared_ptr<SecureStore> SecureStore::fromPlatform()
 {
+    return std::make_shared<SecureStore>(
+        OnFirstUse{[] { return PlatformRegistry::instance().get<SecureStorage>(); }});
+}
+
+QCoro::Task<SecureStorage*> SecureStore::_storage()
+{
+    if (_open) {
+        co_await afterFirstFrame::reached();
+        // Another operation may have opened it meanwhile.
+        if (_open)
+            _backend = std::exchange(_open, {})();
+    }
     if (!_backend)
         throw SecureStorageException("The secure storage is not available");
-    return *_backend;
+    co_return _backend.get();
 }
 
 void SecureStore::_forget(const QString& key)
@@ -47,15 +59,15 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key, std::stop_tok
 {
     if (const auto it = _copy.constFind(key); it != _copy.constEnd())
         co_return std::optional<QString>(*it);
-    SecureStorage& storage = _storage();
+    SecureStorage* storage = co_await _storage();
     const quint64 changesBefore = _changes;
     // A failure passes on and leaves nothing behind: the next read asks the keyring again.
     // One co_await per statement: g++ 12 miscompiles co_await inside a conditional expression.
     std::optional<QString> value;
     if (stop.stop_possible())
-        value = co_await storage.readUnlessStopped(key, stop);
+        value = co_await storage->readUnlessStopped(key, stop);
     else
-        value = co_await storage.read(key);
+        value = co_await storage->read(key);
     if (_changes == changesBefore)
         _copy.insert(key, value);
     co_return value;
@@ -63,19 +75,19 @@ QCoro::Task<std::optional<QString>> SecureStore::read(QString key, std::stop_tok
 
 QCoro::Task<> SecureStore::write(QString key, QString value)
 {
-    SecureStorage& storage = _storage();
+    SecureStorage* storage = co_await _storage();
     // Until the keyring has confirmed, neither the old nor the new value is known to be there.
     _forget(key);
-    co_await storage.write(key, value);
+    co_await storage->write(key, value);
     _forget(key);
     _copy.insert(key, value);
 }
 
 QCoro::Task<> SecureStore::remove(QString key)
 {
-    SecureStorage& storage = _storage();
+    SecureStorage* storage = co_await _storage();
     _forget(key);
-    co_await storage.remove(key);
+    co_await storage->remove(key);
     _forget(key);
 }
 

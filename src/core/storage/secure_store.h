@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,8 +48,14 @@ class SecureStore {
 public:
     // A null storage (the plug-in is unavailable) makes every operation throw SecureStorageException.
     explicit SecureStore(std::shared_ptr<SecureStorage> storage);
+    // The storage asked for by the first operation that needs the keyring.
+    struct OnFirstUse {
+        std::function<std::shared_ptr<SecureStorage>()> open;
+    };
+    explicit SecureStore(OnFirstUse storage);
 
-    // The store over the plug-in the host registered.
+    // The store over the plug-in the host registered. The plug-in (and the keyring's libraries with it)
+    // is loaded by the first keyring call, which waits until start-up has drawn its first frame.
     static std::shared_ptr<SecureStore> fromPlatform();
 
     // Direct access by key, for owners of keys outside the named operations (offline store key,
@@ -88,11 +95,13 @@ public:
     QCoro::Task<> writeFingerprint(QString value);
 
 private:
-    SecureStorage& _storage();
+    QCoro::Task<SecureStorage*> _storage();
     QCoro::Task<QList<std::optional<QString>>> _readInOrder(QList<QLatin1String> keys, std::stop_token stop);
     void _forget(const QString& key);
 
     std::shared_ptr<SecureStorage> _backend;
+    // Set until the storage is asked for.
+    std::function<std::shared_ptr<SecureStorage>()> _open;
     // What the keyring holds, as far as this process has seen it; an empty optional: known absent.
     QHash<QString, std::optional<QString>> _copy;
     // Bumped by every change and forgetting, so that a read answered meanwhile does not put back a

@@ -256,9 +256,10 @@ QColor AppTheme::appBackground()
 
 namespace {
 
-// The sign-in page and the splash draw their texts in these weights (titles bold, buttons medium).
-constexpr std::array kFirstFrameWeights{"Regular", "Medium", "Bold"};
-constexpr std::array kLaterWeights{"SemiBold"};
+// The first frame is the splash (the stored session is read from the keyring only once it is on
+// screen), whose one text is its bold title; every later page has all four weights.
+constexpr std::array kFirstFrameWeights{"Bold"};
+constexpr std::array kLaterWeights{"Regular", "Medium", "SemiBold"};
 
 // The font files are kept uncompressed in the resources, as FreeType reads them: registering one reads
 // its tables in place, without a copy or a decompression.

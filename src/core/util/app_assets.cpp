@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageReader>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -57,6 +58,23 @@ void AppAssets::setRoot(const QString& folder)
 QString AppAssets::path(const QString& assetName)
 {
     return QDir(root()).filePath(assetName);
+}
+
+QPixmap AppAssets::pngPixmap(const QString& assetName, int height, int decodeHeight)
+{
+    QImageReader reader(path(assetName), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    if (size.isValid() && size.height() > 0)
+        reader.setScaledSize(QSize(qMax(1, size.width() * decodeHeight / size.height()), decodeHeight));
+    QImage image = reader.read();
+    if (image.isNull() || height <= 0)
+        return {};
+    const double ratio = double(image.height()) / height;
+    // Moved in: converted to the screen's format in place, without a second copy.
+    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QString>
 
 namespace quorvel {
@@ -10,6 +11,10 @@ class AppAssets {
 public:
     // The file of an asset named as the application names it ("assets/images/quorvel-icon.png").
     static QString path(const QString& assetName);
+    // A PNG image asset drawn `height` logical pixels high, decoded at `decodeHeight` pixels so that it
+    // stays sharp on dense screens; null when the file is missing or unreadable. Read as PNG only: asking
+    // which format a file has loads every image format plug-in Qt has.
+    static QPixmap pngPixmap(const QString& assetName, int height, int decodeHeight);
     // The folder that holds "assets": the application library's own folder unless set.
     static QString root();
     // Points the lookup elsewhere; an empty folder goes back to the library's own.

@@ -3,36 +3,16 @@
 #include "core/util/app_assets.h"
 #include "core/widgets/kit_palette.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 namespace quorvel {
-
-namespace {
-
-// Decoded at twice the shown height, so the mark stays sharp on high-density screens.
-QPixmap loadMark(int height)
-{
-    QImageReader reader(AppAssets::path(QString::fromLatin1(AppMark::kIconAsset)));
-    const QSize size = reader.size();
-    const int decodeHeight = height * 2;
-    if (size.isValid() && size.height() > 0)
-        reader.setScaledSize(QSize(qMax(1, size.width() * decodeHeight / size.height()), decodeHeight));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setDevicePixelRatio(double(image.height()) / height);
-    return pixmap;
-}
-
-} // namespace
 
 AppMark::AppMark(int height, AppIcon::Glyph fallback, QWidget* parent)
     : QWidget(parent)
     , _height(height)
     , _fallback(fallback)
-    , _image(loadMark(height))
+    // Decoded at twice the shown height, so the mark stays sharp on high-density screens.
+    , _image(AppAssets::pngPixmap(QString::fromLatin1(kIconAsset), height, height * 2))
 {
     setObjectName(QStringLiteral("appMark"));
     setFixedHeight(height);

@@ -1,4 +1,6 @@
 #include "core/network/signalr/deferred.h"
+#include "core/platform/after_first_frame.h"
+#include "core/platform/platform_registry.h"
 #include "core/storage/secure_store.h"
 #include "keychain_secure_storage.h"
 #include "support/fake_secure_store.h"
@@ -59,6 +61,7 @@ private Q_SLOTS:
     void readAnsweredAfterAWriteKeepsTheWrite();
     void signOutAndWipeForgetTheCopy_data();
     void signOutAndWipeForgetTheCopy();
+    void thePlatformKeyringLoadsWithTheFirstCallAfterTheFirstFrame();
 
 private:
     // What the OS keyring itself holds, bypassing the store's copy.
@@ -439,6 +442,36 @@ void SecureStoreTest::signOutAndWipeForgetTheCopy()
     waitTask(store.readToken());
     waitTask(store.readBiometricCredentials());
     QCOMPARE(counting->reads, 4);
+}
+
+void SecureStoreTest::thePlatformKeyringLoadsWithTheFirstCallAfterTheFirstFrame()
+{
+    // The host registers the keyring plug-in to be loaded on its first use.
+    PlatformRegistry& registry = PlatformRegistry::instance();
+    registry.clear();
+    int loads = 0;
+    registry.addDeferred(QStringLiteral("secure_storage"), [this, &loads] {
+        ++loads;
+        PlatformRegistry::instance().add(QStringLiteral("secure_storage"), _keychain);
+    });
+    waitTask(_keychain->write(QString(k::kAccessToken), QStringLiteral("tok-1")));
+
+    // Start-up asks for the token while its first frame is still to come: nothing loads until it is drawn.
+    afterFirstFrame::hold();
+    const std::shared_ptr<SecureStore> store = SecureStore::fromPlatform();
+    QCoro::Task<std::optional<QString>> token = store->readToken();
+    QCoro::Task<> fingerprint = store->writeFingerprint(QStringLiteral("feedfacefeedfacefeedfacefeedface"));
+    QCOMPARE(loads, 0);
+    afterFirstFrame::release();
+    QCOMPARE(waitTask(std::move(token)), QStringLiteral("tok-1"));
+    waitTask(std::move(fingerprint));
+    QCOMPARE(inKeyring(QString(k::kDeviceFingerprint)), QStringLiteral("feedfacefeedfacefeedfacefeedface"));
+    QCOMPARE(loads, 1);
+
+    // Once the frame is drawn, a store made later reaches the keyring at once.
+    QCOMPARE(waitTask(SecureStore::fromPlatform()->readToken()), QStringLiteral("tok-1"));
+    QCOMPARE(loads, 1);
+    registry.clear();
 }
 
 // `--read-token <service>`: reads the token once and prints "absent", "present" or "failed".

@@ -1,7 +1,9 @@
+#include "core/platform/after_first_frame.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/tonal_palette.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QStyle>
@@ -44,6 +46,19 @@ class AppThemeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // First: the fonts are registered once per process.
+    void theFirstFrameWaitsOnlyForTheWeightTheSplashDraws()
+    {
+        const QString family = u"IBM Plex Sans Arabic"_s;
+        afterFirstFrame::hold();
+        AppTheme::ensureFontsLoaded();
+        QCOMPARE(QFontDatabase::styles(family), QStringList{u"Bold"_s});
+        afterFirstFrame::release();
+        QStringList styles = QFontDatabase::styles(family);
+        styles.sort();
+        QCOMPARE(styles, (QStringList{u"Bold"_s, u"Medium"_s, u"Regular"_s, u"SemiBold"_s}));
+    }
+
     void tonesHaveTheirLightness_data()
     {
         QTest::addColumn<QColor>("seed");

@@ -9,7 +9,6 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -17,26 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-namespace {
-
-QPixmap loadIcon()
-{
-    QImageReader reader(AppAssets::path(QString::fromLatin1(SplashScreen::kIconAsset)));
-    const QSize size = reader.size();
-    if (size.isValid() && size.height() > 0)
-        reader.setScaledSize(QSize(qMax(1, size.width() * SplashScreen::kIconDecodeHeight / size.height()),
-                                   SplashScreen::kIconDecodeHeight));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    QPixmap pixmap = QPixmap::fromImage(image);
-    // Drawn kIconHeight logical pixels high from the sharper decode.
-    pixmap.setDevicePixelRatio(double(image.height()) / SplashScreen::kIconHeight);
-    return pixmap;
-}
-
-} // namespace
 
 SplashScreen::SplashScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent)
 {
@@ -48,7 +27,9 @@ SplashScreen::SplashScreen(ProviderScope& scope, QWidget* parent) : QWidget(pare
     _icon->setObjectName(u"splashIcon"_s);
     _icon->setFixedHeight(kIconHeight);
     _icon->setAlignment(Qt::AlignCenter);
-    const QPixmap pixmap = loadIcon();
+    // Drawn kIconHeight logical pixels high from the sharper decode.
+    const QPixmap pixmap =
+        AppAssets::pngPixmap(QString::fromLatin1(kIconAsset), kIconHeight, kIconDecodeHeight);
     if (!pixmap.isNull())
         _icon->setPixmap(pixmap);
 
