@@ -40,16 +40,24 @@ bool usable(const Rect& r)
            std::abs(r.llx) <= 2 * kMaxLinkExtent && std::abs(r.lly) <= 2 * kMaxLinkExtent;
 }
 
+int normalizedRotation(long long rotate)
+{
+    const long long turns = rotate % 360;
+    const int degrees = int(turns < 0 ? turns + 360 : turns);
+    return degrees % 90 == 0 ? degrees : 0;
+}
+
+long long rotationOf(QPDFPageObjectHelper& page)
+{
+    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
+    return rotate.isInteger() ? rotate.getIntValue() : 0;
+}
+
 PageFrame frameOf(QPDFPageObjectHelper& page)
 {
     PageFrame frame;
     frame.box = normalized(page.getCropBox(false, false).getArrayAsRectangle());
-    QPDFObjectHandle rotate = page.getAttribute("/Rotate", false);
-    if (rotate.isInteger()) {
-        const long long turns = rotate.getIntValue() % 360;
-        const int degrees = int(turns < 0 ? turns + 360 : turns);
-        frame.rotate = degrees % 90 == 0 ? degrees : 0;
-    }
+    frame.rotate = normalizedRotation(rotationOf(page));
     return frame;
 }
 
@@ -195,21 +203,30 @@ std::optional<QList<QSizeF>> readPageSizes(QPDF& pdf)
         std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(pdf).getAllPages();
         sizes.reserve(qsizetype(pages.size()));
         for (QPDFPageObjectHelper& page : pages) {
-            const Rect media = normalized(page.getMediaBox(false).getArrayAsRectangle());
-            PageFrame frame = frameOf(page);
-            // The crop box as far as it lies on the media box.
-            frame.box = Rect(std::max(frame.box.llx, media.llx), std::max(frame.box.lly, media.lly),
-                             std::min(frame.box.urx, media.urx), std::min(frame.box.ury, media.ury));
-            if (!usable(frame.box))
+            const std::optional<QSizeF> size =
+                shownPageSize(page.getMediaBox(false).getArrayAsRectangle(),
+                              page.getCropBox(false, false).getArrayAsRectangle(), rotationOf(page));
+            if (!size)
                 return std::nullopt;
-            const double width = frame.box.urx - frame.box.llx;
-            const double height = frame.box.ury - frame.box.lly;
-            sizes.append(frame.rotate % 180 == 0 ? QSizeF(width, height) : QSizeF(height, width));
+            sizes.append(*size);
         }
     } catch (const std::exception&) {
         return std::nullopt;
     }
     return sizes;
+}
+
+std::optional<QSizeF> shownPageSize(const Rect& media, const Rect& crop, long long rotate)
+{
+    const Rect m = normalized(media);
+    const Rect c = normalized(crop);
+    const Rect box(std::max(c.llx, m.llx), std::max(c.lly, m.lly), std::min(c.urx, m.urx),
+                   std::min(c.ury, m.ury));
+    if (!usable(box))
+        return std::nullopt;
+    const double width = box.urx - box.llx;
+    const double height = box.ury - box.lly;
+    return normalizedRotation(rotate) % 180 == 0 ? QSizeF(width, height) : QSizeF(height, width);
 }
 
 } // namespace quorvel

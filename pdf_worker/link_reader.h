@@ -2,6 +2,8 @@
 
 #include "core/pdf/pdf_wire.h"
 
+#include <qpdf/QPDFObjectHandle.hh>
+
 #include <QList>
 #include <QSizeF>
 
@@ -23,6 +25,12 @@ QList<QList<pdfwire::Link>> readLinks(QPDF& pdf);
 // /Rotate), read from the structure qpdf has already parsed: asking PDFium page by page costs a
 // page load each. Nothing when a page's boxes cannot be read.
 std::optional<QList<QSizeF>> readPageSizes(QPDF& pdf);
+
+// A page's size in points as PDFium shows it: its crop box as far as it lies on its media box, turned
+// by its /Rotate (degrees, any multiple of 90; others count as none). Nothing when the box left is
+// empty or larger than any page.
+std::optional<QSizeF> shownPageSize(const QPDFObjectHandle::Rectangle& media,
+                                    const QPDFObjectHandle::Rectangle& crop, long long rotate);
 
 // The largest extent of a link rectangle that is kept: the largest page the PDF format allows
 // (200 inches).

@@ -1,6 +1,7 @@
 #include "worker_session.h"
 
 #include "link_reader.h"
+#include "page_tree_reader.h"
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
@@ -51,8 +52,13 @@ StructureRead readStructure(const QByteArray& bytes)
         auto pdf = std::make_unique<QPDF>();
         pdf->setSuppressWarnings(true);
         pdf->processMemoryFile("document", bytes.constData(), size_t(bytes.size()), "");
-        QPDFPageDocumentHelper(*pdf).getAllPages();
-        read.pageSizes = readPageSizes(*pdf);
+        // Most page trees are plain and read in a fraction of the time qpdf takes to build their pages'
+        // objects; qpdf reads the others, and finds a tree that contains itself.
+        read.pageSizes = readPlainPageTree(bytes, *pdf);
+        if (!read.pageSizes) {
+            QPDFPageDocumentHelper(*pdf).getAllPages();
+            read.pageSizes = readPageSizes(*pdf);
+        }
         read.pdf = std::move(pdf);
         read.verdict = StructureRead::Verdict::Readable;
     } catch (const QPDFExc& e) {
@@ -256,8 +262,8 @@ void WorkerSession::_open(quint64 id, QDataStream& in)
         return;
     }
 
-    // qpdf reads the structure first (for the page sizes, and later the links): PDFium loops forever
-    // on a page tree that contains itself, which qpdf reports.
+    // The structure is read first (for the page sizes, and later the links): PDFium loops forever on
+    // a page tree that contains itself, which only a complete walk of the tree or qpdf's check lets by.
     StructureRead structure = readStructure(doc->bytes);
     if (structure.verdict == StructureRead::Verdict::PasswordRequired) {
         _answer(id, Status::PasswordRequired, u"The document needs a password."_s);

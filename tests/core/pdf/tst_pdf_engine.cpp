@@ -69,6 +69,67 @@ private Q_SLOTS:
         }
     }
 
+    // Two pages: the first sets its boxes and turn itself, the second sits below a node between it and
+    // the root and takes what the row gives the root, the node and the page.
+    void pageSizesFollowTheTreeAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("root");
+        QTest::addColumn<QByteArray>("node");
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("extra"); // object 6, for a row that refers to it
+        QTest::addColumn<QSizeF>("expected");
+        const QByteArray none;
+        QTest::newRow("own media box")
+            << none << none << QByteArray("/MediaBox [0 0 612 792]") << none << QSizeF(612, 792);
+        QTest::newRow("box and turn from the root")
+            << QByteArray("/MediaBox [0 0 612 792] /Rotate 90") << none << none << none << QSizeF(792, 612);
+        QTest::newRow("crop box and turn from the node")
+            << QByteArray("/MediaBox [0 0 595 842]") << QByteArray("/CropBox [10 10 310 410] /Rotate 180")
+            << none << none << QSizeF(300, 400);
+        QTest::newRow("page turns back") << QByteArray("/MediaBox [0 0 200 300] /Rotate 90") << none
+                                         << QByteArray("/Rotate 0") << none << QSizeF(200, 300);
+        QTest::newRow("negative turn")
+            << none << none << QByteArray("/MediaBox [0 0 200 300] /Rotate -90") << none << QSizeF(300, 200);
+        QTest::newRow("crop box beyond the media box")
+            << none << none << QByteArray("/MediaBox [0 0 200 300] /CropBox [-50 -50 100 500]") << none
+            << QSizeF(100, 300);
+        QTest::newRow("box written backwards")
+            << none << none << QByteArray("/MediaBox [400 500 0 0]") << none << QSizeF(400, 500);
+        QTest::newRow("media box by reference") << none << none << QByteArray("/MediaBox 6 0 R")
+                                                << QByteArray("[0 0 400 500]") << QSizeF(400, 500);
+        QTest::newRow("key with an escape")
+            << QByteArray("/MediaBox [0 0 595 842]") << none << QByteArray("/Crop#42ox [0 0 300 300]") << none
+            << QSizeF(300, 300);
+        QTest::newRow("strings, comments and dictionaries in between")
+            << none << none
+            << QByteArray("/Title (a (nested) \\) one) % a comment /MediaBox [0 0 1 1]\n"
+                          "/Resources << /Font << /F1 7 0 R >> /Size [1 2] >> /Id <0a1B> "
+                          "/MediaBox [0 0 250.5 350]")
+            << none << QSizeF(250.5, 350);
+    }
+
+    void pageSizesFollowTheTreeAsWritten()
+    {
+        QFETCH(QByteArray, root);
+        QFETCH(QByteArray, node);
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, extra);
+        QFETCH(QSizeF, expected);
+        const QByteArray bytes = testing::assemblePdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 " + root + " >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] /CropBox [0 0 100 100] /Rotate 0 >>",
+            "<< /Type /Pages /Parent 2 0 R /Kids [5 0 R] /Count 1 " + node + " >>",
+            "<< /Type /Page /Parent 4 0 R " + page + " >>",
+            extra.isEmpty() ? QByteArray("null") : extra,
+        });
+        const std::shared_ptr<PdfDocument> doc = openFixture(bytes);
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), 2);
+        QCOMPARE(doc->pageSize(0), QSizeF(100, 100));
+        QCOMPARE(doc->pageSize(1), expected);
+    }
+
     void linksGiveTheirTargetOverTheDrawnBox_data()
     {
         QTest::addColumn<int>("index");

@@ -474,4 +474,9 @@ const PdfFixtures& pdfFixtures()
     return fixtures;
 }
 
+QByteArray assemblePdf(const QList<QByteArray>& objects)
+{
+    return assemble(objects);
+}
+
 } // namespace quorvel::testing

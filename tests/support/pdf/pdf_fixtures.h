@@ -57,4 +57,8 @@ struct PdfFixtures {
 // Built once per process and shared.
 const PdfFixtures& pdfFixtures();
 
+// A PDF of `objects` (dictionaries and streams as written in the file) numbered from 1, the first the
+// catalogue, with a plain cross-reference table.
+QByteArray assemblePdf(const QList<QByteArray>& objects);
+
 } // namespace quorvel::testing

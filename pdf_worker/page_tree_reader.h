@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSizeF>
+
+#include <optional>
+
+class QPDF;
+
+namespace quorvel {
+
+// Every page's size in points as PDFium gives it (see readPageSizes), read straight from the bytes of
+// the page tree's objects at the offsets qpdf has found for them, without qpdf building its objects:
+// that costs about ten microseconds a page, the reading here well under one.
+//
+// Only a plain tree is read: every node and page an uncompressed object reached once, its boxes
+// arrays of four numbers, its rotation a number, written directly in the node. Anything else (an
+// object in an object stream, a box by reference, a node reached twice, a page tree that contains
+// itself, a name with escapes) gives nothing, and the caller reads the tree with qpdf, whose checks
+// then decide, as for any document.
+std::optional<QList<QSizeF>> readPlainPageTree(const QByteArray& bytes, QPDF& pdf);
+
+} // namespace quorvel
