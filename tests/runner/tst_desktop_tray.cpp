@@ -1,6 +1,7 @@
 #include "core/desktop/desktop_tray.h"
 #include "core/diag/diag_log.h"
 #include "core/l10n/l10n.h"
+#include "core/platform/after_first_frame.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/tray.h"
 #include "core/platform/window_manager.h"
@@ -69,8 +70,8 @@ private:
     std::unique_ptr<HostWindow> _host;
     std::shared_ptr<FakeTray> _fake;
 
-    // A shown host window and a tray over it, initialised.
-    std::unique_ptr<DesktopTray> openWith(std::shared_ptr<Tray> tray)
+    // A shown host window and a tray over it, not yet initialised.
+    std::unique_ptr<DesktopTray> trayOverShownWindow(std::shared_ptr<Tray> tray)
     {
         _host = std::make_unique<HostWindow>(drawingProject());
         if (!_host->OpenWindow(u"Quorvel"_s, {10, 10}, {640, 480}))
@@ -78,12 +79,19 @@ private:
         _host->SetQuitWhenClosed(true);
         if (!QTest::qWaitFor([this] { return _host->GetHandle()->isVisible(); }, 5000))
             return nullptr;
-        auto desktop = std::make_unique<DesktopTray>(DesktopTray::Platform{
+        return std::make_unique<DesktopTray>(DesktopTray::Platform{
             .tray = [tray] { return tray; },
             .window = [] { return PlatformRegistry::instance().get<WindowManager>(); },
             .iconPath = {},
         });
-        testing::waitTask(desktop->init());
+    }
+
+    // A shown host window and a tray over it, initialised.
+    std::unique_ptr<DesktopTray> openWith(std::shared_ptr<Tray> tray)
+    {
+        auto desktop = trayOverShownWindow(std::move(tray));
+        if (desktop)
+            testing::waitTask(desktop->init());
         return desktop;
     }
 
@@ -179,6 +187,24 @@ private Q_SLOTS:
         QVERIFY(!PlatformRegistry::instance().get<WindowManager>()->isPreventClose());
         QCOMPARE(runLoop([this] { _host->GetHandle()->close(); }), 0);
         QVERIFY(!_host->GetHandle());
+    }
+
+    // At start-up the tray waits for the first frame: asking the desktop for its notification area and
+    // reading the icon file would hold that frame up, and nothing in it needs the tray.
+    void theTraySetsUpOnceTheFirstFrameIsOnScreen()
+    {
+        auto desktop = trayOverShownWindow(_fake);
+        QVERIFY(desktop);
+        afterFirstFrame::hold();
+        QCoro::Task<> starting = desktop->init();
+        QVERIFY(_fake->icon.isEmpty());
+        QVERIFY(_fake->menus.isEmpty());
+
+        afterFirstFrame::release();
+        testing::waitTask(std::move(starting));
+        QVERIFY(!_fake->icon.isEmpty());
+        QCOMPARE(_fake->menus.size(), 1);
+        QVERIFY(!logged(u"init.FAIL"_s));
     }
 
     void initRunsOnceAndKeepsItsMenuLanguage()

@@ -2,6 +2,7 @@
 
 #include "core/diag/diag_log.h"
 #include "core/l10n/l10n.h"
+#include "core/platform/after_first_frame.h"
 #include "core/platform/error_hooks.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/tray.h"
@@ -48,6 +49,9 @@ QCoro::Task<> DesktopTray::init()
 {
     if (std::exchange(_initialised, true))
         co_return;
+    // The tray asks the desktop for its notification area and reads the icon file: nothing the first
+    // frame shows, and the window cannot be closed before that frame has shown it.
+    co_await afterFirstFrame::reached();
     std::exception_ptr failure;
     try {
         _tray = _platform.tray ? _platform.tray() : nullptr;
