@@ -6,15 +6,16 @@
 //
 //   bench_meetings_feed [meetings-per-list=10000] [rounds=5]
 //
-// With BENCH_PHASES set it first prints where the time goes: each request (transfer and JSON
-// decoding in the HTTP client), reading the records, and the merge (which writes one diagnostics line
-// per meeting shown).
+// With BENCH_PHASES set it also prints where the time goes: each answer's transfer alone (taken as
+// bytes), each request as the repository makes it (transfer, reading the records from the text on a
+// worker), and the merge on a worker with its diagnostics lines (one per meeting shown) reaching the log.
 //
-// It also prints the interface thread's longest block while the feed is built (goal: at most 16 ms).
+// It also prints the interface thread's longest block while the feed is built (goal: at most 16 ms),
+// and the processor time of both sides: on a loaded machine that figure moves less than the clock.
+// The client's time is the whole process's but the server thread's (the server is not the client).
 
 #include "core/diag/diag_log.h"
 #include "core/network/http/http_client.h"
-#include "core/util/json_read.h"
 #include "core/util/off_thread.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/merge_meetings_feed.h"
@@ -32,7 +33,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
@@ -150,8 +153,8 @@ QCoro::Task<QList<MeetingInvitation>> buildFeed(MeetingsRepository* repository)
     QList<MeetingInvitation> organised =
         co_await repository->organizedMeetings(u"amira.haddad@northwind.example"_s);
     std::function<QList<MeetingInvitation>()> merge = [invitations = std::move(mine.meetings),
-                                                       overview = std::move(organised)] {
-        return mergeMeetingsFeed(invitations, overview);
+                                                       overview = std::move(organised)]() mutable {
+        return mergeMeetingsFeed(std::move(invitations), std::move(overview));
     };
     co_return co_await offThread(std::move(merge));
 }
@@ -187,6 +190,14 @@ qint64 residentNow()
 {
     malloc_trim(0);
     return statusBytes("VmRSS:");
+}
+
+// Processor time of a clock (a thread's, the process's), in milliseconds.
+double cpuMs(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 void resetPeak()
@@ -227,9 +238,11 @@ int main(int argc, char** argv)
     QObject inServerThread;
     inServerThread.moveToThread(&serverThread);
     std::unique_ptr<TestOrgServer> server;
+    clockid_t serverClock{};
     QMetaObject::invokeMethod(
         &inServerThread,
         [&] {
+            pthread_getcpuclockid(pthread_self(), &serverClock);
             server = std::make_unique<TestOrgServer>();
             server->route("GET", u"/api/meetings/my-invitations"_s, [&](const RecordedRequest&) {
                 return TestResponse::bytes(invitationsBody, "application/json");
@@ -256,28 +269,38 @@ int main(int argc, char** argv)
         sinceTick.start();
     });
 
+    // The client's processor time: the whole process's less the server thread's.
+    const auto clientCpuMs = [&] { return cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpuMs(serverClock); };
     std::vector<double> parseMs;
     std::vector<double> feedMs;
+    std::vector<double> parseCpuMs;
+    std::vector<double> feedCpuMs;
     qsizetype shown = 0;
     for (int round = 0; round <= rounds; ++round) { // round 0 warms up
         QElapsedTimer parse;
         parse.start();
+        const double parseCpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
         const QJsonDocument a = QJsonDocument::fromJson(invitationsBody);
         const QJsonDocument b = QJsonDocument::fromJson(overviewBody);
+        const double parsedCpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - parseCpuStart;
         const double parsed = parse.nsecsElapsed() / 1e6;
         if (a.isNull() || b.isNull())
             qFatal("bodies do not parse");
 
         QElapsedTimer feed;
         feed.start();
+        const double feedCpuStart = clientCpuMs();
         probe.start();
         const QList<MeetingInvitation> merged = run(buildFeed(&repository));
         probe.stop();
+        const double builtCpu = clientCpuMs() - feedCpuStart;
         const double built = feed.nsecsElapsed() / 1e6;
         shown = merged.size();
         if (round > 0) {
             parseMs.push_back(parsed);
             feedMs.push_back(built);
+            parseCpuMs.push_back(parsedCpu);
+            feedCpuMs.push_back(builtCpu);
         } else {
             longestBlockMs = 0;
         }
@@ -306,29 +329,32 @@ int main(int argc, char** argv)
     const double feed = median(feedMs);
     if (qEnvironmentVariableIsSet("BENCH_PHASES")) {
         auto http = HttpClient::create(options);
-        for (int r = 0; r < 3; ++r) {
+        const auto timed = [](auto&& step) {
             QElapsedTimer t;
             t.start();
-            const HttpResponse a = run(http->get(u"/api/meetings/my-invitations"_s));
-            const double get = t.nsecsElapsed() / 1e6;
-            t.restart();
-            const MeetingInvitationsResponse inv = MeetingInvitationsResponse::fromJson(a.data.toObject());
-            const double read = t.nsecsElapsed() / 1e6;
-            t.restart();
-            const HttpResponse b = run(http->get(u"/api/meetings/overview"_s));
-            const double get2 = t.nsecsElapsed() / 1e6;
-            t.restart();
-            QList<MeetingInvitation> org;
-            for (const QJsonValue& list :
-                 {b.data.toObject().value("current"_L1), b.data.toObject().value("past"_L1)})
-                org.append(json::objects(list, &MeetingInvitation::fromOverview));
-            const double read2 = t.nsecsElapsed() / 1e6;
-            t.restart();
-            const QList<MeetingInvitation> merged = mergeMeetingsFeed(inv.meetings, org);
-            const double merge = t.nsecsElapsed() / 1e6;
-            std::printf("phases (ms): invitations request %.1f, read %.1f; overview request %.1f, read %.1f; "
-                        "merge %.1f\n",
-                        get, read, get2, read2, merge);
+            step();
+            return t.nsecsElapsed() / 1e6;
+        };
+        for (int r = 0; r < 3; ++r) {
+            MeetingInvitationsResponse mine;
+            QList<MeetingInvitation> organised;
+            const double getInvitations =
+                timed([&] { run(http->getBytes(u"/api/meetings/my-invitations"_s)); });
+            const double invitationsCall = timed([&] { mine = run(repository.myInvitations()); });
+            const double getOverview = timed([&] { run(http->getBytes(u"/api/meetings/overview"_s)); });
+            const double overviewCall = timed(
+                [&] { organised = run(repository.organizedMeetings(u"amira.haddad@northwind.example"_s)); });
+            const double merge = timed([&] {
+                std::function<QList<MeetingInvitation>()> work = [&] {
+                    return mergeMeetingsFeed(mine.meetings, organised);
+                };
+                run(offThread(std::move(work)));
+            });
+            DiagLog::instance().clear();
+            std::printf(
+                "phases (ms): invitations bytes alone %.1f, as records %.1f; overview bytes alone %.1f, "
+                "as records %.1f; merge with its lines %.1f\n",
+                getInvitations, invitationsCall, getOverview, overviewCall, merge);
         }
     }
     std::printf(
@@ -337,6 +363,8 @@ int main(int argc, char** argv)
     std::printf("  QJsonDocument::fromJson alone      %8.1f ms (median)\n", parse);
     std::printf("  fetch + records + merge and order  %8.1f ms (median)\n", feed);
     std::printf("  ratio                              %8.2f (goal <= 2.00)\n", feed / parse);
+    std::printf("  processor time: parse %.1f ms, feed %.1f ms on the client's threads (%.2f times)\n",
+                median(parseCpuMs), median(feedCpuMs), median(feedCpuMs) / median(parseCpuMs));
     std::printf("  longest interface-thread block     %8.1f ms (goal <= 16)\n", longestBlockMs);
     std::printf("  memory taken while parsing alone   %8.1f x the JSON bytes (the bodies themselves are held "
                 "before)\n",

@@ -362,7 +362,8 @@ ScannedValue ScannedMember::value()
     return ScannedValue(&_cursor->arena, 0);
 }
 
-qsizetype ScannedMember::_eachObject(const std::function<void(const ScannedObject&)>& read)
+qsizetype ScannedMember::_eachObject(const std::function<void(qsizetype elements)>& reserve,
+                                     const std::function<void(const ScannedObject&)>& read)
 {
     _taken = true;
     ScanArena& arena = _cursor->arena;
@@ -373,6 +374,9 @@ qsizetype ScannedMember::_eachObject(const std::function<void(const ScannedObjec
     }
     qsizetype count = 0;
     ondemand::array list = take<ondemand::array>(_cursor->value.get_array());
+    // Room for every record at once: records are large, and a list grown as they come moves those it
+    // holds at every step. Counting walks the list's brackets and commas only, then rewinds it.
+    reserve(qsizetype(take<std::size_t>(list.count_elements())));
     for (auto element : list) {
         ++count;
         arena.clear();

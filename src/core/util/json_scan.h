@@ -139,7 +139,8 @@ public:
     template <class T> QList<T> objects(ScannedReader<T> read, qsizetype* elements = nullptr)
     {
         QList<T> out;
-        const qsizetype count = _eachObject([&](const ScannedObject& o) { out.append(read(o)); });
+        const qsizetype count = _eachObject([&](qsizetype size) { out.reserve(size); },
+                                            [&](const ScannedObject& o) { out.append(read(o)); });
         if (elements)
             *elements = count;
         return out;
@@ -150,7 +151,9 @@ public:
     bool taken() const { return _taken; }
 
 private:
-    qsizetype _eachObject(const std::function<void(const ScannedObject&)>& read);
+    // Tells `reserve` how many elements the list has, then hands each object to `read`.
+    qsizetype _eachObject(const std::function<void(qsizetype elements)>& reserve,
+                          const std::function<void(const ScannedObject&)>& read);
 
     ScanCursor* _cursor;
     bool _taken = false;

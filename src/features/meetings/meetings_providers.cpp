@@ -67,10 +67,10 @@ const FutureProvider<QList<MeetingInvitation>>
         const MeetingInvitationsResponse invitations = co_await ref.watch(meetingsProvider.future);
         QList<MeetingInvitation> organized = co_await repository->organizedMeetings(email);
         // Thousands of meetings take longer to join and order than a frame lasts; the overview's records
-        // are also freed on the worker.
+        // are moved into the feed, and those it does not show are freed on the worker.
         std::function<QList<MeetingInvitation>()> merge = [mine = invitations.meetings,
-                                                           overview = std::move(organized)] {
-            return mergeMeetingsFeed(mine, overview);
+                                                           overview = std::move(organized)]() mutable {
+            return mergeMeetingsFeed(std::move(mine), std::move(overview));
         };
         co_return co_await offThread(std::move(merge));
     });

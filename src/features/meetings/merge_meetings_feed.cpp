@@ -24,7 +24,7 @@ enum Bucket { live = 0, upcoming = 1, undated = 2, past = 3 };
 // A record with its place in the order worked out once: comparing instants of local times again and
 // again is what makes sorting thousands of meetings slow.
 struct Ordered {
-    const MeetingInvitation* meeting;
+    MeetingInvitation* meeting;
     qint64 startMs; // meaningful only when dated
     bool dated;
     Bucket bucket;
@@ -62,16 +62,18 @@ void logCard(const MeetingInvitation& m)
 
 } // namespace
 
-QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invitations,
-                                           const QList<MeetingInvitation>& organized, const QDateTime& now)
+QList<MeetingInvitation> mergeMeetingsFeed(QList<MeetingInvitation> invitations,
+                                           QList<MeetingInvitation> organized, const QDateTime& now)
 {
     // Ids in the order they were first met; a later invitation of the same id takes the earlier place.
-    QList<const MeetingInvitation*> merged;
+    // The records are reached for change, so a list that another holder shares is copied first; each
+    // record shown is then moved into the result, once.
+    QList<MeetingInvitation*> merged;
     QHash<QString, qsizetype> position;
     merged.reserve(invitations.size() + organized.size());
     position.reserve(invitations.size() + organized.size());
     // One look-up per record: a new id grows the table, a known one finds its place.
-    const auto place = [&](const MeetingInvitation& m) -> qsizetype* {
+    const auto place = [&](MeetingInvitation& m) -> qsizetype* {
         const qsizetype known = position.size();
         qsizetype& slot = position[m.meetingId];
         if (position.size() != known) {
@@ -81,13 +83,13 @@ QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invit
         }
         return &slot;
     };
-    for (const MeetingInvitation& m : invitations) {
+    for (MeetingInvitation& m : invitations) {
         if (m.meetingId.isEmpty())
             continue;
         if (const qsizetype* earlier = place(m))
             merged[*earlier] = &m;
     }
-    for (const MeetingInvitation& m : organized) {
+    for (MeetingInvitation& m : organized) {
         if (!m.meetingId.isEmpty())
             place(m);
     }
@@ -103,7 +105,7 @@ QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invit
     std::vector<Ordered> order;
     order.reserve(merged.size());
     const QDateTime none;
-    for (const MeetingInvitation* m : merged) {
+    for (MeetingInvitation* m : merged) {
         // The first session's start as it is held, not a copy of it (see MeetingInvitation::firstStart).
         const QDateTime& start = m->sessions.isEmpty() ? none : m->sessions.first().sessionStart;
         const bool dated = start.isValid();
@@ -116,7 +118,7 @@ QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invit
     QList<MeetingInvitation> out;
     out.reserve(order.size());
     for (const Ordered& o : order)
-        out.append(*o.meeting);
+        out.append(std::move(*o.meeting));
     return out;
 }
 

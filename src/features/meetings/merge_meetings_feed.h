@@ -11,9 +11,10 @@ namespace quorvel {
 // The user's one meeting list: invitations and organised meetings joined by meeting id (an invitation
 // wins over the organiser's copy; empty ids are dropped), then ordered live, upcoming (from the start
 // of today, the day of `now` in local time), undated, past. Writes a "feed" diagnostics line for the
-// merge and one per meeting shown.
-QList<MeetingInvitation> mergeMeetingsFeed(const QList<MeetingInvitation>& invitations,
-                                           const QList<MeetingInvitation>& organized,
+// merge and one per meeting shown. Records of lists handed over with std::move are moved into the
+// result rather than copied (a list shared with another holder is copied as before).
+QList<MeetingInvitation> mergeMeetingsFeed(QList<MeetingInvitation> invitations,
+                                           QList<MeetingInvitation> organized,
                                            const QDateTime& now = QDateTime::currentDateTime());
 
 // The user's meetings followed by the view-only meetings of additional access that the user's list

@@ -27,7 +27,10 @@ namespace quorvel {
 namespace {
 
 // Room made in advance for an answer's body is bounded: the announced length is the server's word.
-constexpr qint64 kMaxReservedBodyBytes = 64 * 1024 * 1024;
+// Room not yet written costs address space only, so the bound is well above the largest lists (a
+// feed of 50,000 meetings is some 70 MB); a body beyond it arrives in pieces joined at the end, which
+// copies it once more and holds it twice for a moment.
+constexpr qint64 kMaxReservedBodyBytes = 256 * 1024 * 1024;
 
 // The most of an answer's body taken into memory in one turn of the event loop: a large answer copied
 // in one piece would hold the interface thread up for longer than a frame.

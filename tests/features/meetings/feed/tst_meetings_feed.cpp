@@ -56,6 +56,7 @@ private slots:
 
     void invitationWinsAndKeepsFirstPlace();
     void emptyIdsAreDropped();
+    void listsTheCallerKeepsStayWhole();
     void mergeAndCardLines();
     void ordering_data();
     void ordering();
@@ -89,6 +90,34 @@ void MeetingsFeedTest::emptyIdsAreDropped()
     const QList<MeetingInvitation> merged = mergeMeetingsFeed(
         {meeting(QString()), meeting(u"A"_s)}, {meeting(QString()), meeting(u"B"_s)}, local(2024, 5, 10, 12));
     QCOMPARE(ids(merged), (QStringList{u"A"_s, u"B"_s}));
+}
+
+// The merge moves records out of the lists it is handed; a list the caller still holds (the
+// invitations are also the invitations provider's value) must come through untouched.
+void MeetingsFeedTest::listsTheCallerKeepsStayWhole()
+{
+    const QDateTime now = local(2024, 5, 10, 12);
+    const QList<MeetingInvitation> invitations{meeting(u"A"_s, local(2024, 5, 20, 9)), meeting(u"B"_s)};
+    const QList<MeetingInvitation> organized{meeting(u"B"_s), meeting(u"C"_s, local(2024, 5, 1, 9))};
+
+    const QList<MeetingInvitation> fromKept = mergeMeetingsFeed(invitations, organized, now);
+    QCOMPARE(ids(invitations), (QStringList{u"A"_s, u"B"_s}));
+    QCOMPARE(ids(organized), (QStringList{u"B"_s, u"C"_s}));
+    QCOMPARE(invitations[0].meetingTitle, u"Title A"_s);
+    QCOMPARE(organized[1].sessions.size(), 1);
+
+    QList<MeetingInvitation> handedOver = invitations;
+    QList<MeetingInvitation> organizedHandedOver = organized;
+    handedOver.detach();
+    organizedHandedOver.detach();
+    const QList<MeetingInvitation> fromMoved =
+        mergeMeetingsFeed(std::move(handedOver), std::move(organizedHandedOver), now);
+    QCOMPARE(ids(fromKept), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+    QCOMPARE(ids(fromMoved), ids(fromKept));
+    for (qsizetype i = 0; i < fromKept.size(); ++i) {
+        QCOMPARE(fromMoved[i].meetingTitle, fromKept[i].meetingTitle);
+        QCOMPARE(fromMoved[i].sessions.size(), fromKept[i].sessions.size());
+    }
 }
 
 void MeetingsFeedTest::mergeAndCardLines()
