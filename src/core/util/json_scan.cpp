@@ -229,6 +229,7 @@ std::unique_ptr<ondemand::parser, ParserReturn> lendParser()
 struct ScanCursor {
     ondemand::value value;
     ScanArena arena;
+    std::size_t textBytes = 0;
 };
 
 QString ScannedValue::toString() const
@@ -362,8 +363,9 @@ ScannedValue ScannedMember::value()
     return ScannedValue(&_cursor->arena, 0);
 }
 
-qsizetype ScannedMember::_eachObject(const std::function<void(qsizetype elements)>& reserve,
-                                     const std::function<void(const ScannedObject&)>& read)
+qsizetype
+ScannedMember::_eachObject(const std::function<void(qsizetype elements, std::size_t textBytes)>& reserve,
+                           const std::function<void(const ScannedObject&)>& read)
 {
     _taken = true;
     ScanArena& arena = _cursor->arena;
@@ -376,7 +378,7 @@ qsizetype ScannedMember::_eachObject(const std::function<void(qsizetype elements
     ondemand::array list = take<ondemand::array>(_cursor->value.get_array());
     // Room for every record at once: records are large, and a list grown as they come moves those it
     // holds at every step. Counting walks the list's brackets and commas only, then rewinds it.
-    reserve(qsizetype(take<std::size_t>(list.count_elements())));
+    reserve(qsizetype(take<std::size_t>(list.count_elements())), _cursor->textBytes);
     for (auto element : list) {
         ++count;
         arena.clear();
@@ -409,6 +411,7 @@ bool scanObject(const QByteArray& text,
         ondemand::document document = take<ondemand::document>(parser->iterate(data, length, capacity));
         ondemand::object top = take<ondemand::object>(document.get_object());
         ScanCursor cursor;
+        cursor.textBytes = length;
         std::vector<std::string_view> keys;
         for (auto entry : top) {
             ondemand::field field = take<ondemand::field>(std::move(entry));

@@ -139,8 +139,12 @@ public:
     template <class T> QList<T> objects(ScannedReader<T> read, qsizetype* elements = nullptr)
     {
         QList<T> out;
-        const qsizetype count = _eachObject([&](qsizetype size) { out.reserve(size); },
-                                            [&](const ScannedObject& o) { out.append(read(o)); });
+        // A list of anything but objects reads into no records: what is reserved for it stays within
+        // the memory the answer's text may take as records (four times its size).
+        const auto reserve = [&](qsizetype size, std::size_t textBytes) {
+            out.reserve(qMin(size, qsizetype(textBytes * kMaxRecordBytesPerTextByte / sizeof(T))));
+        };
+        const qsizetype count = _eachObject(reserve, [&](const ScannedObject& o) { out.append(read(o)); });
         if (elements)
             *elements = count;
         return out;
@@ -152,7 +156,9 @@ public:
 
 private:
     // Tells `reserve` how many elements the list has, then hands each object to `read`.
-    qsizetype _eachObject(const std::function<void(qsizetype elements)>& reserve,
+    static constexpr std::size_t kMaxRecordBytesPerTextByte = 4;
+
+    qsizetype _eachObject(const std::function<void(qsizetype elements, std::size_t textBytes)>& reserve,
                           const std::function<void(const ScannedObject&)>& read);
 
     ScanCursor* _cursor;

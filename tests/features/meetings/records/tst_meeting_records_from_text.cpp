@@ -24,6 +24,7 @@ private slots:
     void textTheScanDoesNotTakeIsLeftToTheTree_data();
     void textTheScanDoesNotTakeIsLeftToTheTree();
     void textWithoutRoomBehindItIsReadFromACopy();
+    void roomForRecordsStaysWithinWhatTheTextCanHold();
 };
 
 namespace {
@@ -256,6 +257,32 @@ void MeetingRecordsFromTextTest::textWithoutRoomBehindItIsReadFromACopy()
     QCOMPARE(
         recordsText(scanned->meetings),
         recordsText(MeetingInvitationsResponse::fromJson(QJsonDocument::fromJson(answer).object()).meetings));
+}
+
+void MeetingRecordsFromTextTest::roomForRecordsStaysWithinWhatTheTextCanHold()
+{
+    // Room for a whole list is made before its elements are read. A long list of numbers gives no
+    // records: the room made for it must not be a record per element, only what the answer's text
+    // could hold as records.
+    QByteArray numbers;
+    for (int i = 0; i < 200'000; ++i)
+        numbers += i ? ",1" : "1";
+    const QByteArray answer = R"({"items":[)" + numbers + "]}";
+    const std::optional<QList<MeetingInvitation>> numbersRead = overviewFromText(answer);
+    QVERIFY(numbersRead);
+    QVERIFY(numbersRead->isEmpty());
+    QVERIFY2(qsizetype(numbersRead->capacity() * sizeof(MeetingInvitation)) <= 4 * answer.size(),
+             qPrintable(u"room for %1 records"_s.arg(numbersRead->capacity())));
+
+    // A list of records still gets its room at once.
+    QByteArray items;
+    for (int i = 0; i < 50; ++i)
+        items += (i ? "," : "") + kOverviewItem;
+    const std::optional<QList<MeetingInvitation>> itemsRead =
+        overviewFromText(R"({"items":[)" + items + "]}");
+    QVERIFY(itemsRead);
+    QCOMPARE(itemsRead->size(), 50);
+    QCOMPARE(itemsRead->capacity(), 50);
 }
 
 QTEST_GUILESS_MAIN(MeetingRecordsFromTextTest)
