@@ -3,6 +3,10 @@
 #include "core/util/json_rules.h"
 #include "core/util/json_shared_text.h"
 
+// The parser's development checks, on in any build without NDEBUG, abort the program on a text nested
+// deeper than the parser was prepared for, where the released code reads on; the scan declines such
+// text itself. Every build reads text as the released one does.
+#define SIMDJSON_DEVELOPMENT_CHECKS 0
 #include <simdjson.h>
 
 #include <algorithm>
