@@ -141,8 +141,7 @@ std::shared_ptr<MediaStream> GstWebRtc::_captureVideo(QList<GstElement*> chain, 
             throw std::runtime_error("GStreamer elements do not link");
         }
     }
-    for (GstElement* element : chain)
-        gst_element_sync_state_with_parent(element);
+    startDownstreamFirst(chain);
     auto track = std::make_shared<GstLocalVideoTrack>(this, deviceId, chain, rawTee, encodedTee,
                                                       std::make_shared<VideoFrameRelay>());
     return std::make_shared<GstMediaStream>(QUuid::createUuid().toString(QUuid::WithoutBraces),
