@@ -31,8 +31,12 @@ qint64 nowMs()
 
 void addAndLink(GstElement* pipeline, const QList<GstElement*>& chain)
 {
-    for (GstElement* element : chain)
+    // Held out of the pipeline's own state changes until started: a pipeline taking its state up again
+    // (a new sink prerolling) would start them too, a source before the elements after it are linked.
+    for (GstElement* element : chain) {
+        gst_element_set_locked_state(element, TRUE);
         gst_bin_add(GST_BIN(pipeline), element);
+    }
     for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
         if (!gst_element_link(chain[i], chain[i + 1]))
             throw std::runtime_error("GStreamer elements do not link");
@@ -202,8 +206,10 @@ void release(const std::vector<HeldPad>& pads)
 
 void startDownstreamFirst(const QList<GstElement*>& chain)
 {
-    for (auto it = chain.crbegin(); it != chain.crend(); ++it)
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        gst_element_set_locked_state(*it, FALSE);
         gst_element_sync_state_with_parent(*it);
+    }
 }
 
 void feedBranch(GstElement* from, const QList<GstElement*>& branch)
