@@ -439,7 +439,7 @@ GstPeerConnection::Sender GstPeerConnection::_linkSender(GstElement* tee, GstEle
     GstElement* filter = makeCapsFilter(caps.constData());
     for (GstElement* element : {queue, payloading, filter})
         gst_bin_add(GST_BIN(_pipeline), element);
-    if (!gst_element_link_many(tee, queue, payloading, filter, nullptr) ||
+    if (!gst_element_link_many(queue, payloading, filter, nullptr) ||
         !gst_element_link_pads(filter, "src", _webrtc, "sink_%u"))
         throw std::runtime_error("the track cannot be linked to the connection");
     Sender sender;
@@ -457,9 +457,8 @@ GstPeerConnection::Sender GstPeerConnection::_linkSender(GstElement* tee, GstEle
         gst_object_unref(sink);
     }
     gst_object_unref(filterSrc);
-    for (GstElement* element : {queue, payloading, filter})
-        gst_element_sync_state_with_parent(element);
     _elements << sender.branch;
+    feedBranch(tee, sender.branch);
     return sender;
 }
 

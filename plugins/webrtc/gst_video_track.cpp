@@ -208,11 +208,7 @@ void GstLocalVideoTrack::_sinkWanted()
     // The preview shows what is captured; it need not wait for the clock.
     g_object_set(sink, "sync", FALSE, nullptr);
     GstElement* pipeline = _engine->pipeline();
-    gst_bin_add_many(GST_BIN(pipeline), queue, sink, nullptr);
-    if (!gst_element_link_many(_rawTee, queue, sink, nullptr))
-        throw std::runtime_error("the preview cannot be linked");
-    gst_element_sync_state_with_parent(queue);
-    gst_element_sync_state_with_parent(sink);
+    addBranch(pipeline, _rawTee, {queue, sink});
     _elements << queue << sink;
     _previewBuilt = true;
 }

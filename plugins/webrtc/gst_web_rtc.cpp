@@ -31,8 +31,12 @@ qint64 nowMs()
 
 void addAndLink(GstElement* pipeline, const QList<GstElement*>& chain)
 {
-    for (GstElement* element : chain)
+    // Held out of the pipeline's own state changes until started: a pipeline taking its state up again
+    // (a new sink prerolling) would start them too, a source before the elements after it are linked.
+    for (GstElement* element : chain) {
+        gst_element_set_locked_state(element, TRUE);
         gst_bin_add(GST_BIN(pipeline), element);
+    }
     for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
         if (!gst_element_link(chain[i], chain[i + 1]))
             throw std::runtime_error("GStreamer elements do not link");
@@ -199,6 +203,27 @@ void release(const std::vector<HeldPad>& pads)
 }
 
 } // namespace
+
+void startDownstreamFirst(const QList<GstElement*>& chain)
+{
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        gst_element_set_locked_state(*it, FALSE);
+        gst_element_sync_state_with_parent(*it);
+    }
+}
+
+void feedBranch(GstElement* from, const QList<GstElement*>& branch)
+{
+    startDownstreamFirst(branch);
+    if (!gst_element_link(from, branch.first()))
+        throw std::runtime_error("GStreamer elements do not link");
+}
+
+void addBranch(GstElement* pipeline, GstElement* from, const QList<GstElement*>& branch)
+{
+    addAndLink(pipeline, branch);
+    feedBranch(from, branch);
+}
 
 void cutFeeds(const QList<GstElement*>& elements)
 {
@@ -445,28 +470,25 @@ void GstWebRtc::_buildPlayout()
     _probeName = QString::fromUtf8(GST_OBJECT_NAME(probe));
     _playoutTee = makeElement("tee");
     g_object_set(_playoutTee, "allow-not-linked", TRUE, nullptr);
-    addAndLink(_pipeline, {keeper, makeCapsFilter(kRawAudioCaps), _mixer, makeCapsFilter(kRawAudioCaps),
-                           probe, _playoutTee});
+    QList<GstElement*> chain{
+        keeper, makeCapsFilter(kRawAudioCaps), _mixer, makeCapsFilter(kRawAudioCaps), probe, _playoutTee};
+    if (!_tapOnly)
+        chain << makeElement("queue") << _outputSinkOrClock();
+    // The tap's own sink, linked later, paces playout when there is no output.
+    addAndLink(_pipeline, chain);
+    startDownstreamFirst(chain);
+}
 
-    if (_tapOnly) {
-        // The tap's own sink, linked next, paces playout.
-        for (GstElement* e : {keeper, _mixer, probe, _playoutTee})
-            gst_element_sync_state_with_parent(e);
-        gst_bin_sync_children_states(GST_BIN(_pipeline));
-        return;
+GstElement* GstWebRtc::_outputSinkOrClock()
+{
+    GstElement* sink = gst_element_factory_make("pulsesink", nullptr);
+    if (sink && gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(sink, GST_STATE_NULL);
+        gst_object_unref(sink);
+        sink = nullptr;
     }
-    GstElement* queue = makeElement("queue");
-    GstElement* sink = nullptr;
-    {
-        sink = gst_element_factory_make("pulsesink", nullptr);
-        if (sink && gst_element_set_state(sink, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
-            gst_element_set_state(sink, GST_STATE_NULL);
-            gst_object_unref(sink);
-            sink = nullptr;
-        }
-        if (sink && !_outputDevice.isEmpty())
-            g_object_set(sink, "device", _outputDevice.toUtf8().constData(), nullptr);
-    }
+    if (sink && !_outputDevice.isEmpty())
+        g_object_set(sink, "device", _outputDevice.toUtf8().constData(), nullptr);
     if (!sink) {
         // No sound server: the clock still paces playout.
         sink = makeElement("fakesink");
@@ -474,10 +496,7 @@ void GstWebRtc::_buildPlayout()
     } else {
         _outputSink = sink;
     }
-    addAndLink(_pipeline, {_playoutTee, queue, sink});
-    for (GstElement* e : {keeper, _mixer, probe, _playoutTee, queue, sink})
-        gst_element_sync_state_with_parent(e);
-    gst_bin_sync_children_states(GST_BIN(_pipeline));
+    return sink;
 }
 
 GstElement* GstWebRtc::mixer()
@@ -497,9 +516,7 @@ std::shared_ptr<PlayoutTap> GstWebRtc::tapPlayout()
     GstElement* sink = makeElement("appsink");
     g_object_set(sink, "sync", TRUE, "emit-signals", FALSE, nullptr);
     std::shared_ptr<PlayoutTap> tap = tapAppSink(sink);
-    addAndLink(_pipeline, {_playoutTee, queue, sink});
-    gst_element_sync_state_with_parent(queue);
-    gst_element_sync_state_with_parent(sink);
+    addBranch(_pipeline, _playoutTee, {queue, sink});
     _tap = tap;
     return _tap;
 }
@@ -532,10 +549,7 @@ std::shared_ptr<MediaStream> GstWebRtc::_capture(GstElement* source, const QStri
     }
     chain << level << volume << encoder << tee;
     addAndLink(_pipeline, chain);
-    // Downstream first: a source that starts before the elements after it would push into inactive pads,
-    // take that as a flush and stop for good.
-    for (auto it = chain.crbegin(); it != chain.crend(); ++it)
-        gst_element_sync_state_with_parent(*it);
+    startDownstreamFirst(chain);
 
     const QString trackId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     auto track = std::make_shared<GstLocalTrack>(this, trackId, deviceId, chain, source, volume, tee,

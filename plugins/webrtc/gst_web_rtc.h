@@ -31,6 +31,15 @@ template <class F> inline void (*glibCallback(F f))()
 
 // A new element of `factory`; throws when the plug-in that has it is not installed.
 GstElement* makeElement(const char* factory, const QString& name = {});
+// Starts a chain of elements, linked in order, with the pipeline from its far end: an element that
+// pushes into one not started yet is answered "flushing", and its stream (a source's, or through a tee
+// the source's) stops for good.
+void startDownstreamFirst(const QList<GstElement*>& chain);
+// Starts `branch`, added and linked in order, and only then feeds it from `from`, which may be running
+// (a track's or the playout's tee).
+void feedBranch(GstElement* from, const QList<GstElement*>& branch);
+// Adds `branch` to the pipeline, links it in order and feeds it from `from` (see feedBranch).
+void addBranch(GstElement* pipeline, GstElement* from, const QList<GstElement*>& branch);
 // Unlinks the elements from the tees that feed them and gives those outputs back. Whatever stops a
 // branch must do this first: a branch that stops while still linked answers the tee "flushing", and the
 // tee then stops its source for every other branch too.
@@ -182,6 +191,8 @@ private:
                                                const VideoCaptureConstraints& constraints, QSize size);
     void _start();
     void _buildPlayout();
+    // The sound server's output, or without one a sink that keeps to the clock.
+    GstElement* _outputSinkOrClock();
     static int _onBusMessage(GstBus* bus, GstMessage* message, void* self);
 
     GstElement* _pipeline = nullptr;

@@ -2,11 +2,15 @@
 #include "gst_web_rtc.h"
 #include "task_wait.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <glib.h>
+#include <gst/gst.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -158,6 +162,59 @@ private:
     }
 
 private Q_SLOTS:
+    // A branch joins a running tee only once it runs itself: an element not started answers the tee
+    // "flushing", which the tee, having no other branch, hands back to its source, and the source stops
+    // for good (a capture that no connection sends, a playout that plays nothing). Here the source pushes
+    // into the branch the moment the tee is linked to it, before anything else may happen.
+    void aBranchJoinsARunningTeeWithoutStoppingItsSource()
+    {
+        gst_init(nullptr, nullptr);
+        // Counted on the pipeline's thread until it stops: declared before it.
+        std::atomic<int> pushed{0}, received{0};
+        GstElement* pipeline = gst_pipeline_new(nullptr);
+        const auto release = qScopeGuard([pipeline] {
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+            gst_object_unref(pipeline);
+        });
+        GstElement* source = makeElement("fakesrc");
+        g_object_set(source, "sizetype", 2 /* fixed */, "sizemax", 64, nullptr);
+        GstElement* tee = makeElement("tee");
+        g_object_set(tee, "allow-not-linked", TRUE, nullptr);
+        gst_bin_add_many(GST_BIN(pipeline), source, tee, nullptr);
+        QVERIFY(gst_element_link(source, tee));
+        const auto count = [](GstPad*, GstPadProbeInfo*, gpointer counter) {
+            static_cast<std::atomic<int>*>(counter)->fetch_add(1);
+            return GST_PAD_PROBE_OK;
+        };
+        GstPad* teeInput = gst_element_get_static_pad(tee, "sink");
+        gst_pad_add_probe(teeInput, GST_PAD_PROBE_TYPE_BUFFER, count, &pushed, nullptr);
+        gst_object_unref(teeInput);
+        // Once the tee's new output is linked, the joining waits for a few more packets through the
+        // tee (or a second, when the source has stopped).
+        const auto onLinked = [](GstPad*, GstPad*, gpointer counter) {
+            auto* packets = static_cast<std::atomic<int>*>(counter);
+            const int linkedAt = packets->load();
+            QDeadlineTimer deadline(1000);
+            while (packets->load() < linkedAt + 3 && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        const auto onPadAdded = [](GstElement*, GstPad* output, gpointer counter) {
+            g_signal_connect(output, "linked", G_CALLBACK(+decltype(onLinked){}), counter);
+        };
+        g_signal_connect(tee, "pad-added", G_CALLBACK(+decltype(onPadAdded){}), &pushed);
+        gst_element_set_state(pipeline, GST_STATE_PLAYING);
+        QTRY_VERIFY_WITH_TIMEOUT(pushed.load() > 0, 10000);
+
+        GstElement* sink = makeElement("fakesink");
+        g_object_set(sink, "sync", FALSE, nullptr);
+        GstPad* sinkInput = gst_element_get_static_pad(sink, "sink");
+        gst_pad_add_probe(sinkInput, GST_PAD_PROBE_TYPE_BUFFER, count, &received, nullptr);
+        gst_object_unref(sinkInput);
+        addBranch(pipeline, tee, {makeElement("queue"), sink});
+        const int joinedAt = pushed.load();
+        QTRY_VERIFY_WITH_TIMEOUT(pushed.load() > joinedAt + 100 && received.load() > 100, 10000);
+    }
+
     void teardownWithAStuckConnection_data()
     {
         QTest::addColumn<bool>("trackFirst");
