@@ -133,16 +133,11 @@ std::shared_ptr<MediaStream> GstWebRtc::_captureVideo(QList<GstElement*> chain, 
                      .arg(size.height())
                      .arg(rate))
           << rawTee << queue << encoder << encodedTee;
-    // Held out of the pipeline's state changes until started (see addAndLink).
-    for (GstElement* element : chain) {
-        gst_element_set_locked_state(element, TRUE);
-        gst_bin_add(GST_BIN(_pipeline), element);
-    }
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
-        if (!gst_element_link(chain[i], chain[i + 1])) {
-            removeFromPipeline(_pipeline, chain);
-            throw std::runtime_error("GStreamer elements do not link");
-        }
+    try {
+        addAndLink(_pipeline, chain);
+    } catch (const std::runtime_error&) {
+        removeFromPipeline(_pipeline, chain);
+        throw;
     }
     startDownstreamFirst(chain);
     auto track = std::make_shared<GstLocalVideoTrack>(this, deviceId, chain, rawTee, encodedTee,

@@ -29,20 +29,6 @@ qint64 nowMs()
     return clock.elapsed();
 }
 
-void addAndLink(GstElement* pipeline, const QList<GstElement*>& chain)
-{
-    // Held out of the pipeline's own state changes until started: a pipeline taking its state up again
-    // (a new sink prerolling) would start them too, a source before the elements after it are linked.
-    for (GstElement* element : chain) {
-        gst_element_set_locked_state(element, TRUE);
-        gst_bin_add(GST_BIN(pipeline), element);
-    }
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
-        if (!gst_element_link(chain[i], chain[i + 1]))
-            throw std::runtime_error("GStreamer elements do not link");
-    }
-}
-
 class AppSinkTap : public PlayoutTap {
 public:
     std::vector<float> takeSamples() override
@@ -97,6 +83,20 @@ QString stringProperty(GObject* object, const char* name)
 }
 
 } // namespace
+
+void addAndLink(GstElement* pipeline, const QList<GstElement*>& chain)
+{
+    // Held out of the pipeline's own state changes until started: a pipeline taking its state up again
+    // (a new sink prerolling) would start them too, a source before the elements after it are linked.
+    for (GstElement* element : chain) {
+        gst_element_set_locked_state(element, TRUE);
+        gst_bin_add(GST_BIN(pipeline), element);
+    }
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        if (!gst_element_link(chain[i], chain[i + 1]))
+            throw std::runtime_error("GStreamer elements do not link");
+    }
+}
 
 void forEachDevice(std::initializer_list<const char*> classes,
                    const std::function<void(GstDevice*, const GstStructure*)>& visit)

@@ -31,6 +31,9 @@ template <class F> inline void (*glibCallback(F f))()
 
 // A new element of `factory`; throws when the plug-in that has it is not installed.
 GstElement* makeElement(const char* factory, const QString& name = {});
+// Adds the elements to the pipeline, held out of its state changes until started, and links them in
+// order; throws when two do not link.
+void addAndLink(GstElement* pipeline, const QList<GstElement*>& chain);
 // Starts a chain of elements, linked in order, with the pipeline from its far end: an element that
 // pushes into one not started yet is answered "flushing", and its stream (a source's, or through a tee
 // the source's) stops for good.
