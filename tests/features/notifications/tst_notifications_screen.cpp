@@ -291,6 +291,8 @@ private slots:
         h.open();
         QTRY_VERIFY(h.button(u"markAllReadButton"_s));
         QCOMPARE(h.screen->tabs()->segment(u"unread"_s)->text(), u"Unread (2)"_s);
+        // The count can come before the list: these cases mark a list on screen.
+        QTRY_COMPARE(h.shownIds(), QStringList({u"a"_s, u"b"_s, u"c"_s}));
         h.member.server.setFault("POST", kMarkAll, RouteFault::delayed(150ms).times(1));
         h.click(u"markAllReadButton"_s);
         QVERIFY(h.screen->marking());
@@ -304,6 +306,29 @@ private slots:
             QTRY_VERIFY(!h.button(u"markAllReadButton"_s));
             QTRY_COMPARE(h.screen->tabs()->segment(u"unread"_s)->text(), u"Unread"_s);
         }
+    }
+
+    void markAllReadCoversAListThatCameMeanwhile()
+    {
+        Harness h;
+        h.inbox.items = {notice(u"a"_s, u"Info"_s, false), notice(u"b"_s, u"Info"_s, true),
+                         notice(u"c"_s, u"warning"_s, false)};
+        // The count and the list share one path and the count is asked first: a second fault under
+        // another pattern for the same path holds back only the list, answered as it stood before the mark.
+        h.member.server.setFault("GET", kList, RouteFault::delayed(0ms).times(1));
+        h.member.server.setFault("GET", u"/api/{section}"_s, RouteFault::delayed(400ms).times(1));
+        h.member.server.setFault("POST", kMarkAll, RouteFault::delayed(1200ms).times(1));
+        h.open();
+        QTRY_VERIFY(h.button(u"markAllReadButton"_s));
+        QCOMPARE(h.shownIds(), QStringList());
+        h.click(u"markAllReadButton"_s);
+        QTRY_COMPARE(h.shownIds(), QStringList({u"a"_s, u"b"_s, u"c"_s}));
+        QVERIFY(h.screen->marking());
+        // The reload after the mark comes late too: what is shown until then is the list above.
+        h.member.server.setFault("GET", kList, RouteFault::delayed(3000ms));
+        QTRY_COMPARE_WITH_TIMEOUT(h.message(), u"All notifications marked as read."_s, 10000);
+        h.screen->selectTab(u"unread"_s);
+        QCOMPARE(h.shownIds(), QStringList());
     }
 
     void aFailedListShowsRetry()

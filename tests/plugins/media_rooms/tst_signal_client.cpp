@@ -438,7 +438,8 @@ void SignalClientTest::pingsKeepTheConnection()
 
 void SignalClientTest::silentPongsLoseTheConnection()
 {
-    _server->joinResponse().set_ping_interval(1);
+    // The next ping is due a second after the first one's time-out, so it cannot win a race with it.
+    _server->joinResponse().set_ping_interval(2);
     _server->joinResponse().set_ping_timeout(1);
     _server->setAnswerPings(false);
     _join();

@@ -462,9 +462,14 @@ QCoro::Task<> NotificationsScreen::markAllRead()
             allMarked = left == 0;
         }
     }
-    if (self)
+    if (self) {
         for (const NotificationItem& item : items)
             _readIds.insert(item.notificationId);
+        // The server marked every one: so is a list that came in while it was asked.
+        if (bulk && _items)
+            for (const NotificationItem& item : std::as_const(*_items))
+                _readIds.insert(item.notificationId);
+    }
     scope.invalidate(unreadCountProvider);
     scope.invalidate(notificationsProvider);
     if (!self)
