@@ -140,6 +140,10 @@ void addWaitingSlice()
     {
         QMutexLocker lock(&waiting().mutex);
         std::deque<WaitingLine>& lines = waiting().lines;
+        // Lines older than the newest the log keeps would be pushed out by those behind them before
+        // anyone could read them: a worker that wrote tens of thousands costs only what the log keeps.
+        if (qsizetype(lines.size()) > DiagLog::kMaxLines)
+            lines.erase(lines.begin(), lines.end() - DiagLog::kMaxLines);
         const qsizetype n = std::min<qsizetype>(kLinesPerTurn, qsizetype(lines.size()));
         slice.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.begin() + n));
         lines.erase(lines.begin(), lines.begin() + n);

@@ -44,6 +44,27 @@ private slots:
             QVERIFY2(lines[i].endsWith(u"[work]  step  "_s + QString::number(i)), qPrintable(lines[i]));
     }
 
+    // Of more lines than the log keeps, only those it keeps are added: the older ones never reach it.
+    void linesTheLogWouldDropAreNotAdded()
+    {
+        const int written = int(DiagLog::kMaxLines) + 1500;
+        QThread* worker = QThread::create([written] {
+            for (int i = 0; i < written; ++i)
+                diag(u"work"_s, u"step"_s, QString::number(i));
+        });
+        worker->start();
+        worker->wait();
+        delete worker;
+        const qint64 before = DiagLog::instance().changeCount();
+        testing::waitTask(diagCaughtUp());
+        QCOMPARE(DiagLog::instance().changeCount() - before, qint64(DiagLog::kMaxLines));
+        const QStringList lines = DiagLog::instance().lines();
+        QCOMPARE(lines.size(), DiagLog::kMaxLines);
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i].endsWith(u"[work]  step  "_s + QString::number(1500 + i)),
+                     qPrintable(lines[i]));
+    }
+
     // A line written on the interface thread while a worker's lines wait is not held back behind them,
     // and waiting for the log to catch up ends at once when nothing waits.
     void interfaceLinesAreNotHeldBack()
