@@ -27,17 +27,16 @@ namespace {
 // Local time of day without asking the C library for the zone on every line: the offset from UTC is
 // looked up once per minute of wall-clock time (zone and daylight-saving changes fall on minute
 // boundaries), which keeps logging cheap enough for one line per list item.
-QTime localTimeOfDay()
+QTime localTimeOfDay(qint64 atMs)
 {
     static qint64 offsetMs = 0;
     static qint64 validUntilMs = std::numeric_limits<qint64>::min();
-    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    if (nowMs >= validUntilMs || nowMs < validUntilMs - 60'000) {
-        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(nowMs).offsetFromUtc()) * 1000;
-        validUntilMs = (nowMs / 60'000 + 1) * 60'000;
+    if (atMs >= validUntilMs || atMs < validUntilMs - 60'000) {
+        offsetMs = qint64(QDateTime::fromMSecsSinceEpoch(atMs).offsetFromUtc()) * 1000;
+        validUntilMs = (atMs / 60'000 + 1) * 60'000;
     }
     constexpr qint64 kDayMs = 24 * 3600 * 1000;
-    const qint64 msOfDay = ((nowMs + offsetMs) % kDayMs + kDayMs) % kDayMs;
+    const qint64 msOfDay = ((atMs + offsetMs) % kDayMs + kDayMs) % kDayMs;
     return QTime::fromMSecsSinceStartOfDay(int(msOfDay));
 }
 
@@ -77,7 +76,13 @@ QString DiagLog::formatLine(const QTime& time, const QString& tag, const QString
 
 void DiagLog::log(const QString& tag, const QString& event, const QString& detail)
 {
-    const QTime now = _clock ? _clock->now().toLocalTime().time() : localTimeOfDay();
+    logWrittenAt(QDateTime::currentMSecsSinceEpoch(), tag, event, detail);
+}
+
+void DiagLog::logWrittenAt(qint64 writtenAtMs, const QString& tag, const QString& event,
+                           const QString& detail)
+{
+    const QTime now = _clock ? _clock->now().toLocalTime().time() : localTimeOfDay(writtenAtMs);
     _lines.append(formatLine(now, tag, maskSecrets(leftWholeCharacters(event, kMaxFieldLength)),
                              maskSecrets(leftWholeCharacters(detail, kMaxFieldLength))));
     if (_lines.size() > kMaxLines)
@@ -115,6 +120,7 @@ namespace {
 constexpr qsizetype kLinesPerTurn = 100;
 
 struct WaitingLine {
+    qint64 writtenAtMs;
     QString tag;
     QString event;
     QString detail;
@@ -150,8 +156,13 @@ void addWaitingSlice()
         more = !lines.empty();
         waiting().sliceQueued = more;
     }
-    for (const WaitingLine& line : slice)
-        diag(line.tag, line.event, line.detail);
+    for (const WaitingLine& line : slice) {
+        try {
+            DiagLog::instance().logWrittenAt(line.writtenAtMs, line.tag, line.event, line.detail);
+        } catch (...) {
+            // As diag(): logging must never be the reason an operation fails.
+        }
+    }
     if (more) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), addWaitingSlice, Qt::QueuedConnection);
         return;
@@ -175,7 +186,7 @@ void diag(const QString& tag, const QString& event, const QString& detail)
         if (app && QThread::currentThread() != app->thread()) {
             // The log lives on the interface thread; the lines of one thread keep their order.
             QMutexLocker lock(&waiting().mutex);
-            waiting().lines.push_back({tag, event, detail});
+            waiting().lines.push_back({QDateTime::currentMSecsSinceEpoch(), tag, event, detail});
             if (!std::exchange(waiting().sliceQueued, true))
                 QMetaObject::invokeMethod(app, addWaitingSlice, Qt::QueuedConnection);
             return;

@@ -25,6 +25,9 @@ public:
     static DiagLog& instance();
 
     void log(const QString& tag, const QString& event, const QString& detail = {});
+    // A line written earlier (on another thread, at `writtenAtMs` since the epoch) and added now: it
+    // carries the time it was written.
+    void logWrittenAt(qint64 writtenAtMs, const QString& tag, const QString& event, const QString& detail);
 
     // Copies: later changes to the log do not reach them.
     QStringList lines() const { return _lines; }

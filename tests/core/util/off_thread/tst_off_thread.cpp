@@ -65,6 +65,27 @@ private slots:
                      qPrintable(lines[i]));
     }
 
+    // A worker's line carries the time it was written, not the time the interface thread got to it.
+    void workersLinesCarryTheTimeTheyWereWritten()
+    {
+        QTime written;
+        QThread* worker = QThread::create([&written] {
+            written = QTime::currentTime();
+            diag(u"work"_s, u"step"_s);
+        });
+        worker->start();
+        worker->wait();
+        delete worker;
+        QThread::msleep(1500); // the interface thread is busy elsewhere meanwhile
+        testing::waitTask(diagCaughtUp());
+        const QString line = DiagLog::instance().lines().constLast();
+        const QTime at = QTime::fromString(line.left(12), u"HH:mm:ss.zzz"_s);
+        QVERIFY2(at.isValid(), qPrintable(line));
+        constexpr int kDayMs = 24 * 3600 * 1000;
+        const int apart = (written.msecsTo(at) + kDayMs) % kDayMs; // across midnight too
+        QVERIFY2(apart < 1000 || apart > kDayMs - 1000, qPrintable(line));
+    }
+
     // A line written on the interface thread while a worker's lines wait is not held back behind them,
     // and waiting for the log to catch up ends at once when nothing waits.
     void interfaceLinesAreNotHeldBack()
