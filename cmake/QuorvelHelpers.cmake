@@ -116,6 +116,10 @@ function(quorvel_add_test name)
     else()
         message(FATAL_ERROR "${name}: LAYER is core or logic, not ${T_LAYER}")
     endif()
+    # A test program's own moc output is included by its source ("tst_x.moc"); the file AUTOMOC adds for
+    # headers is empty, and loading the precompiled header for it cost more than all it compiles.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(T_RETRY_ONCE)
         # Tests of real audio and network paths: a second run tells a rare glitch from a fault.
         add_test(NAME ${name} COMMAND sh -c "\"$0\" || { echo 'Failed once; running again'; \"$0\"; }"

@@ -1,4 +1,5 @@
 // quorvel-demo-server: a local organisation server with seeded demo data, for trying the client.
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "org_server/test_org_server.h"
@@ -21,7 +22,7 @@ int main(int argc, char* argv[])
     const QCommandLineOption portOption(u"port"_s, u"Port to listen on (0: any free port)."_s, u"port"_s,
                                         u"5185"_s);
     const QCommandLineOption dataOption(u"data"_s, u"Folder with routes.json and the demo data."_s,
-                                        u"folder"_s, QStringLiteral(QUORVEL_DEMO_DATA_DIR));
+                                        u"folder"_s, quorvel::demoDataDir());
     parser.addOption(portOption);
     parser.addOption(dataOption);
     parser.process(app);

@@ -1,6 +1,6 @@
 #include "app/idle_watch.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"

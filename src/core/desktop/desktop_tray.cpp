@@ -1,6 +1,6 @@
 #include "core/desktop/desktop_tray.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/after_first_frame.h"
 #include "core/platform/error_hooks.h"

@@ -1,6 +1,6 @@
 #include "core/desktop/microphone_settings.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QCoroTask>
+#include "core/diag/diag.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTime>
@@ -59,12 +60,5 @@ private:
     qint64 _changeCount = 0;
     const Clock* _clock = nullptr;
 };
-
-// Appends one line to the application's diagnostics log. Never fails and never waits. From a thread other
-// than the interface thread, the line is added once the interface thread gets to it.
-void diag(const QString& tag, const QString& event, const QString& detail = {});
-
-// Ends once every line written so far on other threads is in the log (at once when there is none).
-QCoro::Task<> diagCaughtUp();
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "core/errors/or_fallback.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/platform/error_hooks.h"
 
 namespace quorvel {

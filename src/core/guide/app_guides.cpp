@@ -1,5 +1,6 @@
 #include "core/guide/app_guides.h"
 
+#include "core/widgets/app_icon.h"
 using namespace Qt::StringLiterals;
 
 namespace quorvel {

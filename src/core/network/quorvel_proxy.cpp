@@ -1,6 +1,6 @@
 #include "core/network/quorvel_proxy.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/platform/error_hooks.h"
 #include "core/platform/preference_store.h"
 #include "core/storage/secure_store.h"

@@ -1,6 +1,6 @@
 #include "core/offline/offline_crypto.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/storage/secure_store.h"
 
 #include <QLibrary>

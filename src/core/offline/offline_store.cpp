@@ -1,6 +1,6 @@
 #include "core/offline/offline_store.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/offline/local_database_factory.h"
 #include "core/offline/payload_cipher.h"
 #include "core/offline/sqlite_database.h"

@@ -1,6 +1,6 @@
 #include "core/pdf/pdf_open.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_engine.h"
 #include "core/pdf/pdf_failure.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>

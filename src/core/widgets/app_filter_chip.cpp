@@ -1,5 +1,6 @@
 #include "core/widgets/app_filter_chip.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_palette.h"

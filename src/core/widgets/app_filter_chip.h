@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -22,7 +22,7 @@ class AppFilterChip : public QAbstractButton {
 public:
     using LabelOf = std::function<QString(const QString&)>;
 
-    AppFilterChip(AppIcon::Glyph icon, const QString& allLabel, const QString& value, QStringList options,
+    AppFilterChip(AppGlyph icon, const QString& allLabel, const QString& value, QStringList options,
                   std::function<void(const QString&)> onSelected, LabelOf labelOf = {},
                   QWidget* parent = nullptr);
 
@@ -49,7 +49,7 @@ private:
     QString _labelOf(const QString& value) const;
     void _chosen(const QString& value);
 
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     QString _allLabel;
     QString _value;
     QStringList _options;

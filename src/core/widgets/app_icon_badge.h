@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QWidget>
 
@@ -12,10 +12,9 @@ class AppIconBadge : public QWidget {
 public:
     static constexpr double kDefaultSize = 38;
 
-    AppIconBadge(AppIcon::Glyph icon, const QColor& color, double size = kDefaultSize,
-                 QWidget* parent = nullptr);
+    AppIconBadge(AppGlyph icon, const QColor& color, double size = kDefaultSize, QWidget* parent = nullptr);
 
-    AppIcon::Glyph icon() const { return _icon; }
+    AppGlyph icon() const { return _icon; }
     QColor color() const { return _color; }
     // The side of the icon inside the badge.
     double iconSize() const;
@@ -26,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     QColor _color;
     double _size;
 };

@@ -1,5 +1,6 @@
 #include "core/widgets/app_icon_view.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 
 #include <QPainter>

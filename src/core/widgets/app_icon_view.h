@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QWidget>
 #include <functional>
@@ -13,10 +13,10 @@ class AppIconView : public QWidget {
 public:
     using ColorFn = std::function<QColor()>;
 
-    AppIconView(AppIcon::Glyph glyph, double size, ColorFn color, QWidget* parent = nullptr);
+    AppIconView(AppGlyph glyph, double size, ColorFn color, QWidget* parent = nullptr);
 
-    AppIcon::Glyph glyph() const { return _glyph; }
-    void setGlyph(AppIcon::Glyph glyph);
+    AppGlyph glyph() const { return _glyph; }
+    void setGlyph(AppGlyph glyph);
     void setColor(ColorFn color);
     QColor color() const { return _color(); }
 
@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIcon::Glyph _glyph;
+    AppGlyph _glyph;
     double _size;
     ColorFn _color;
 };

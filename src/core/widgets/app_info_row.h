@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QWidget>
 #include <optional>
@@ -15,7 +15,7 @@ class KitText;
 class AppInfoRow : public QWidget {
     Q_OBJECT
 public:
-    AppInfoRow(AppIcon::Glyph icon, const QString& text, std::optional<QColor> color = std::nullopt,
+    AppInfoRow(AppGlyph icon, const QString& text, std::optional<QColor> color = std::nullopt,
                bool emphasis = false, QWidget* parent = nullptr);
 
     QString text() const;

@@ -1,6 +1,7 @@
 #include "core/widgets/app_mark.h"
 
 #include "core/util/app_assets.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 
 #include <QPainter>

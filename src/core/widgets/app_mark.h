@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QWidget>
 
@@ -8,13 +8,13 @@ namespace quorvel {
 
 // The application's icon image ("assets/images/quorvel-icon.png") at a fixed height. When the image
 // cannot be loaded, `fallback` in the brand blue stands in for it, or an empty space of the same
-// height when the fallback is AppIcon::none.
+// height when the fallback is kNoGlyph.
 class AppMark : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char* kIconAsset = "assets/images/quorvel-icon.png";
 
-    AppMark(int height, AppIcon::Glyph fallback, QWidget* parent = nullptr);
+    AppMark(int height, AppGlyph fallback, QWidget* parent = nullptr);
 
     // Whether the image was loaded (otherwise the fallback shows).
     bool hasImage() const { return !_image.isNull(); }
@@ -26,7 +26,7 @@ protected:
 
 private:
     int _height;
-    AppIcon::Glyph _fallback;
+    AppGlyph _fallback;
     QPixmap _image;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 
 #include <QEvent>

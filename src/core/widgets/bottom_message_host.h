@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QColor>
 #include <optional>
@@ -19,7 +19,7 @@ class Clock;
 struct BottomMessageStyle {
     // The fill behind white text; none: the inverse of the page.
     std::optional<QColor> background;
-    AppIcon::Glyph icon = AppIcon::none;
+    AppGlyph icon = kNoGlyph;
     std::chrono::milliseconds showFor{4000};
 };
 class ClockTimer;

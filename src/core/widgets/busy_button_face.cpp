@@ -1,5 +1,6 @@
 #include "core/widgets/busy_button_face.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QIcon>
 #include <QObject>
@@ -23,7 +23,7 @@ public:
     static constexpr int kIconSize = 18;
     static constexpr int kRingSize = 20;
 
-    BusyButtonFace(QPushButton* button, const QString& label, AppIcon::Glyph icon = AppIcon::none);
+    BusyButtonFace(QPushButton* button, const QString& label, AppGlyph icon = kNoGlyph);
 
     void setBusy(bool busy);
     bool isBusy() const;

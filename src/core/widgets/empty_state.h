@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class KitText;
 class EmptyState : public QWidget {
     Q_OBJECT
 public:
-    EmptyState(AppIcon::Glyph icon, const QString& message, QWidget* parent = nullptr);
+    EmptyState(AppGlyph icon, const QString& message, QWidget* parent = nullptr);
 
     QString message() const;
 

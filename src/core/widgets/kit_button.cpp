@@ -1,6 +1,7 @@
 #include "core/widgets/kit_button.h"
 
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 class QPushButton;
 class QWidget;
@@ -12,7 +12,7 @@ namespace quorvel {
 class KitButton {
 public:
     // Filled with the primary colour; with an icon in the button's text colour before the label.
-    static QPushButton* filled(const QString& label, QWidget* parent, AppIcon::Glyph icon = AppIcon::none);
+    static QPushButton* filled(const QString& label, QWidget* parent, AppGlyph icon = kNoGlyph);
     // Only the label, in the primary colour.
     static QPushButton* text(const QString& label, QWidget* parent);
     // The label in an outline.

@@ -1,5 +1,6 @@
 #include "core/widgets/kit_line_edit.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 
 #include <QEvent>

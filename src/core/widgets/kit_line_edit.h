@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 class QLineEdit;
 class QWidget;
@@ -10,6 +10,6 @@ namespace quorvel {
 // A one-line text field of the kit: `label` is its placeholder and accessible name, `hints` tell the
 // input method what is typed, an optional glyph in the muted colour stands in front.
 QLineEdit* kitLineEdit(const QString& objectName, const QString& label, Qt::InputMethodHints hints,
-                       QWidget* parent, AppIcon::Glyph leading = AppIcon::none, int height = 44);
+                       QWidget* parent, AppGlyph leading = kNoGlyph, int height = 44);
 
 } // namespace quorvel

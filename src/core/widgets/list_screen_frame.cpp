@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"

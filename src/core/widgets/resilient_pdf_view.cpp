@@ -4,6 +4,7 @@
 #include "core/pdf/pdf_document.h"
 #include "core/pdf/pdf_open.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/file_type_icon.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/pdf_document_view.h"

@@ -1,6 +1,7 @@
 #include "core/widgets/result_box.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"

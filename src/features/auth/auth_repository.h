@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http/http_types.h"
+#include "core/network/http/http_fwd.h"
 #include "core/util/ordered_json.h"
 #include "features/auth/device_approval_status.h"
 #include "features/auth/guest_login_result.h"

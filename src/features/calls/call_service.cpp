@@ -1,6 +1,6 @@
 #include "features/calls/call_service.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include "features/documents/doc_center_repository.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/server_failure.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/errors/app_exception.h"
-#include "core/network/http/http_types.h"
+#include "core/network/http/http_fwd.h"
 #include "features/documents/active_user.h"
 #include "features/documents/doc_acl.h"
 #include "features/documents/doc_audit.h"

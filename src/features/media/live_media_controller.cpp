@@ -1,6 +1,6 @@
 #include "features/media/live_media_controller.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/app_exception.h"
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"

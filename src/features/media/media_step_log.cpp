@@ -1,6 +1,6 @@
 #include "features/media/media_step_log.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/diag/secret_mask.h"
 #include "core/platform/owner_only.h"
 

@@ -1,6 +1,6 @@
 #include "features/meetings/merge_meetings_feed.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/util/json_read.h"
 
 #include <QSet>

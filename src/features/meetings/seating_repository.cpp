@@ -1,6 +1,6 @@
 #include "features/meetings/seating_repository.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/server_call.h"

@@ -1,6 +1,6 @@
 #include "features/messaging/chat_realtime.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/network/signalr/hub_connection.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"

@@ -1,6 +1,6 @@
 #include "features/reviewpack/review_pack_repository.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/server_failure.h"
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"

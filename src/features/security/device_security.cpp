@@ -1,7 +1,7 @@
 #include "features/security/device_security.h"
 
 #include "core/device/device_identity.h"
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/or_fallback.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/network/http/http_client.h"

@@ -1,6 +1,6 @@
 #include "features/settings/settings_repository.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/network/http/http_client.h"
 
 using namespace Qt::StringLiterals;

@@ -3,6 +3,7 @@
 #include "core/guide/guide_card.h"
 #include "core/guide/guide_overlay.h"
 #include "core/guide/page_guide.h"
+#include "core/widgets/app_icon.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_list_card.h"

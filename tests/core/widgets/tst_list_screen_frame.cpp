@@ -1,5 +1,6 @@
 #include "core/state/async_value.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/async_value_widget.h"

@@ -1,4 +1,4 @@
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
 #include "features/guest/guest_host_repository.h"

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/errors/app_exception.h"
@@ -34,7 +35,7 @@ class NotificationsDemoDataTest : public QObject {
 private slots:
     void init()
     {
-        _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+        _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
         QVERIFY(_demo->users().size() >= 2);
         _amira = std::make_unique<NotificationsRepository>(clientOf(*_demo, _demo->users().at(0)));
         _daniel = std::make_unique<NotificationsRepository>(clientOf(*_demo, _demo->users().at(1)));

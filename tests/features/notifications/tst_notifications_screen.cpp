@@ -1,6 +1,7 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/async_value_widget.h"

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/errors/app_exception.h"
@@ -21,7 +22,7 @@ class SurveysDemoDataTest : public QObject {
 private slots:
     void initTestCase()
     {
-        _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+        _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
         HttpClientOptions options;
         options.baseUrl = _demo->server().baseUrl();
         // Amira, the demo's signed-in member.

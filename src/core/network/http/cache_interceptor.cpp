@@ -1,6 +1,6 @@
 #include "core/network/http/cache_interceptor.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/network/http/http_cache_store.h"
 #include "core/util/async.h"
 

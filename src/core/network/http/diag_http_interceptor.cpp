@@ -1,6 +1,6 @@
 #include "core/network/http/diag_http_interceptor.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/util/clock.h"
 #include "core/util/whole_characters.h"
 

@@ -1,7 +1,8 @@
 #include "core/network/http/http_cache_store.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/network/http/cache_backend.h"
+#include "core/network/http/http_types.h"
 #include "core/offline/payload_cipher.h"
 
 #include <QHash>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/network/http/http_fwd.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -16,14 +18,8 @@
 
 namespace quorvel {
 
-using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
-using QueryParameters = QList<QPair<QString, QString>>;
-
 // Whether an answer's body is decoded (JSON or text) or handed back as raw bytes.
 enum class ResponseType { json, bytes };
-
-// Reports how far a transfer has gone: bytes done, and the whole size (0 or less while unknown).
-using TransferProgress = std::function<void(qint64 done, qint64 total)>;
 
 // Ends a request early; the request then fails with the kind `cancel`.
 class CancelToken : public QObject {

@@ -1,6 +1,6 @@
 #include "core/network/signalr/hub_diag.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 
 #include <utility>
 

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card_title.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/app_pill.h"

@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/centered_column.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "features/actions/action_assignee.h"
 #include "features/actions/action_item_draft.h"
 
@@ -95,7 +95,7 @@ private:
     QWidget* _header(const QString& title);
     QWidget* _form(const ActionItemDialogOptions& options);
     QWidget* _footer(bool readOnly, bool isEdit);
-    QAbstractButton* _dateTile(const QString& objectName, AppIcon::Glyph icon, KitText** text);
+    QAbstractButton* _dateTile(const QString& objectName, AppGlyph icon, KitText** text);
     void _showDates();
     void _showAssignee();
     void _showAccess();

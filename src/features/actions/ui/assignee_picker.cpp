@@ -1,6 +1,7 @@
 #include "features/actions/ui/assignee_picker.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "features/actions/assignee_search.h"
 #include "features/actions/ui/picker_row.h"
 

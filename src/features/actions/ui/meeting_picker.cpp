@@ -1,6 +1,7 @@
 #include "features/actions/ui/meeting_picker.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"

@@ -1,5 +1,6 @@
 #include "features/actions/ui/picker_row.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"

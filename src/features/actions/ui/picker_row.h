@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QAbstractButton>
 
@@ -11,7 +11,7 @@ namespace quorvel {
 class PickerRow : public QAbstractButton {
     Q_OBJECT
 public:
-    PickerRow(AppIcon::Glyph icon, const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+    PickerRow(AppGlyph icon, const QString& title, const QString& subtitle, QWidget* parent = nullptr);
     PickerRow(const QString& avatarLetter, const QString& title, const QString& subtitle,
               QWidget* parent = nullptr);
 
@@ -25,7 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIcon::Glyph _icon = AppIcon::none;
+    AppGlyph _icon = kNoGlyph;
     QString _letter;
     QString _title;
     QString _subtitle;

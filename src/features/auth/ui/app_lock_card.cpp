@@ -6,6 +6,7 @@
 #include "core/storage/secure_store_provider.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/input_dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "features/auth/app_lock_status.h"
 
 #include <QCoroTask>
@@ -35,8 +35,7 @@ private:
         bool busy = false;
     };
 
-    Row _row(const QString& name, AppIcon::Glyph glyph, const QString& title,
-             void (AppLockCard::*flip)(bool));
+    Row _row(const QString& name, AppGlyph glyph, const QString& title, void (AppLockCard::*flip)(bool));
     void _show();
     void _setBusy(Row& row, bool busy);
     QCoro::Task<> _probe();

@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/app_assets.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"

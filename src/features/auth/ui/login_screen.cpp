@@ -10,6 +10,7 @@
 #include "core/storage/secure_store_provider.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_mark.h"
 #include "core/widgets/busy_button_face.h"

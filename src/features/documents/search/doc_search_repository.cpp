@@ -1,6 +1,6 @@
 #include "features/documents/search/doc_search_repository.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
 #include "core/util/clock.h"

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_icon_button.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/documents/doc_audit.h"
 #include "features/documents/documents_providers.h"
@@ -22,7 +22,7 @@ public:
 
     // An action's label and icon, matched in any letter case; an unknown action shows as sent.
     static QString _labelFor(const QString& actionName);
-    static AppIcon::Glyph _iconFor(const QString& actionName);
+    static AppGlyph _iconFor(const QString& actionName);
     // "Amira Haddad • 5 Mar 2024, 2:30 PM".
     static QString _detail(const DocAudit& entry);
 

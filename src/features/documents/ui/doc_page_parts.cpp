@@ -1,6 +1,7 @@
 #include "features/documents/ui/doc_page_parts.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/centred_holder.h"
 #include "core/widgets/kit_button.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,10 +32,10 @@ QWidget* rowTexts(const QString& title, const QString& subtitle, bool boldTitle 
 QAbstractButton* tapRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing,
                         QWidget* parent);
 // A glyph in the muted colour, for rows.
-QWidget* mutedGlyph(AppIcon::Glyph glyph, double size);
+QWidget* mutedGlyph(AppGlyph glyph, double size);
 // A circular badge: a text or a glyph on a tinted disc.
 QWidget* circleBadge(const QString& text, const QColor& color, QWidget* parent);
-QWidget* glyphBadge(AppIcon::Glyph glyph, QWidget* parent);
+QWidget* glyphBadge(AppGlyph glyph, QWidget* parent);
 // A thin line between rows.
 QWidget* divider();
 // The trailing "more" button of a row, whose menu the caller fills.

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/choice_dialog.h"

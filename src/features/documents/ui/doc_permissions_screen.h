@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/documents/active_user.h"
 #include "features/documents/doc_acl.h"
@@ -37,7 +37,7 @@ public:
     static QString _levelSubtitle(const QString& level);
     static QString _levelLabel(const QString& level);
     static QString _levelHint(const QString& level);
-    static AppIcon::Glyph _levelIcon(const QString& level);
+    static AppGlyph _levelIcon(const QString& level);
 
     // The directory's label for a user, else the id itself.
     QString _name(const QString& principalId) const;

@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_search_field.h"

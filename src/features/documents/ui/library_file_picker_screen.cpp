@@ -1,6 +1,7 @@
 #include "features/documents/ui/library_file_picker_screen.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/dialog_wait.h"

@@ -5,6 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
@@ -434,13 +435,14 @@ QWidget* SharedWithMeScreen::_chips(QWidget* parent)
     return scroll;
 }
 
-QWidget* SharedWithMeScreen::_sectionTitle(int icon, const QString& title, qsizetype count, QWidget* parent)
+QWidget* SharedWithMeScreen::_sectionTitle(AppIcon::Glyph icon, const QString& title, qsizetype count,
+                                           QWidget* parent)
 {
     auto* header = new QWidget(parent);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 8, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new AppIconView(AppIcon::Glyph(icon), 18, titleColor(), header));
+    row->addWidget(new AppIconView(icon, 18, titleColor(), header));
     KitText* label = text(title, 16, QFont::Bold, titleColor(), header);
     label->setHeading(true);
     row->addWidget(label);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/widgets/app_glyph.h"
 #include "features/documents/shared_source.h"
 #include "features/documents/shared_task.h"
 #include "features/meetings/meeting_invitation.h"
@@ -66,7 +67,7 @@ private:
     QWidget* _page();
     QWidget* _chips(QWidget* parent);
     QWidget* _sections(QWidget* parent);
-    QWidget* _sectionTitle(int icon, const QString& title, qsizetype count, QWidget* parent);
+    QWidget* _sectionTitle(AppGlyph icon, const QString& title, qsizetype count, QWidget* parent);
     QWidget* _meetingCard(const MeetingInvitation& meeting, QWidget* parent);
     QWidget* _taskCard(const SharedTask& task, QWidget* parent);
 

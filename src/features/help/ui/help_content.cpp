@@ -1,4 +1,5 @@
 // The built-in help: constant English texts, looked up in the Arabic tables when shown.
+#include "core/widgets/app_icon.h"
 #include "features/help/ui/help_topic.h"
 #include "features/help/ui/tour_step.h"
 

@@ -1,5 +1,6 @@
 #include "features/help/ui/help_icon_circle.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QWidget>
 
@@ -10,15 +10,15 @@ namespace quorvel {
 class HelpIconCircle : public QWidget {
     Q_OBJECT
 public:
-    HelpIconCircle(AppIcon::Glyph icon, int diameter, double iconSize, QWidget* parent = nullptr);
+    HelpIconCircle(AppGlyph icon, int diameter, double iconSize, QWidget* parent = nullptr);
 
-    AppIcon::Glyph icon() const { return _icon; }
+    AppGlyph icon() const { return _icon; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     double _iconSize;
 };
 

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
 #include "core/util/app_assets.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "features/auth/auth_providers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QToolButton>
 #include <QWidget>
@@ -33,8 +33,7 @@ private:
 };
 
 // An icon button of the home bars, with its tooltip (also its accessible name).
-QToolButton* barAction(AppIcon::Glyph icon, const QString& tooltip, std::function<QColor()> color,
-                       QWidget* parent);
+QToolButton* barAction(AppGlyph icon, const QString& tooltip, std::function<QColor()> color, QWidget* parent);
 
 // The bell: the unread notification count as a badge; a tap opens the notification list on the
 // nearest navigator and, once that page has closed, fetches the count and the list again.

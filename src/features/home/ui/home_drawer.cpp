@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "features/home/home_navigation.h"

@@ -6,6 +6,7 @@
 #include "core/state/providers.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/content_width_limiter.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/page_navigator.h"

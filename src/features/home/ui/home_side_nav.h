@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -16,7 +16,7 @@ class ProviderScope;
 class NavTile : public QAbstractButton {
     Q_OBJECT
 public:
-    NavTile(AppIcon::Glyph icon, const QString& label, QWidget* parent = nullptr);
+    NavTile(AppGlyph icon, const QString& label, QWidget* parent = nullptr);
 
     void setSelected(bool selected);
     bool isSelected() const { return _selected; }
@@ -28,7 +28,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     bool _selected = false;
     bool _destructive = false;
 };
@@ -58,7 +58,7 @@ private:
 };
 
 // The icons of the sections and side screens.
-AppIcon::Glyph sectionIcon(int section);
-AppIcon::Glyph sideScreenIcon(const QString& key);
+AppGlyph sectionIcon(int section);
+AppGlyph sideScreenIcon(const QString& key);
 
 } // namespace quorvel

@@ -11,6 +11,7 @@
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
@@ -478,8 +479,8 @@ QWidget* KitGalleryScreen::_buildContent()
     grid->setHorizontalSpacing(18);
     grid->setVerticalSpacing(14);
     constexpr int kPerRow = 12;
-    for (int glyph = AppIcon::search; glyph <= AppIcon::link; ++glyph) {
-        const int index = glyph - AppIcon::search;
+    for (int glyph = int(AppIcon::search); glyph <= int(AppIcon::link); ++glyph) {
+        const int index = glyph - int(AppIcon::search);
         grid->addWidget(new AppIconView(
                             AppIcon::Glyph(glyph), 24, [] { return KitPalette::current().title; }, glyphs),
                         index / kPerRow, index % kPerRow);

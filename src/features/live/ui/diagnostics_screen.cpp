@@ -14,6 +14,7 @@
 #include "core/util/open_file.h"
 #include "core/widgets/app_choice_chip.h"
 #include "core/widgets/app_filter_bar.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/kit_icon_button.h"

@@ -5,6 +5,7 @@
 #include "core/util/async.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/app_search_field.h"

@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"

@@ -6,6 +6,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"

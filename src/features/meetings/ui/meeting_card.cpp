@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_card_title.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_pill.h"

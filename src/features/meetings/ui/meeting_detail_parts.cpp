@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QColor>
 #include <QString>
@@ -31,15 +31,14 @@ QWidget* divider(QWidget* parent);
 // An outlined button whose text and outline take `tone` (the outline at half strength).
 QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, double textSize = 12.5);
 // A filled button in `tone` with white text.
-QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent,
-                         AppIcon::Glyph icon = AppIcon::none);
+QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent, AppGlyph icon = kNoGlyph);
 // A button tinted with `tone` and labelled in it, with an icon before the label.
-QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::Glyph icon = AppIcon::none);
+QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppGlyph icon = kNoGlyph);
 // The glyph a wide button shows before its label: none in right-to-left text, where a styled button
 // with an icon draws its label at the wrong end.
-AppIcon::Glyph buttonGlyph(AppIcon::Glyph glyph);
+AppGlyph buttonGlyph(AppGlyph glyph);
 // A button that adds the glyph before its label, in the colour of its text.
-void setGlyph(QPushButton* button, AppIcon::Glyph icon, std::function<QColor()> color);
+void setGlyph(QPushButton* button, AppGlyph icon, std::function<QColor()> color);
 // The desktop's stand-in for a touch list's pull-down refresh: a round "Refresh" icon button.
 QPushButton* refreshButton(QWidget* parent);
 

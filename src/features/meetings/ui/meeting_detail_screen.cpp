@@ -9,6 +9,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/meeting_link.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_pill.h"

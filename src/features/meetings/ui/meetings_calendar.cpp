@@ -1,6 +1,7 @@
 #include "features/meetings/ui/meetings_calendar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/kit_button.h"

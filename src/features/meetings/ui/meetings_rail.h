@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "core/widgets/kit_scroll_area.h"
 
 #include <QAbstractButton>
@@ -12,7 +12,7 @@ namespace quorvel {
 class CountTile : public QAbstractButton {
     Q_OBJECT
 public:
-    CountTile(AppIcon::Glyph icon, QString label, bool warnAboveZero, std::function<void()> onTap,
+    CountTile(AppGlyph icon, QString label, bool warnAboveZero, std::function<void()> onTap,
               QWidget* parent = nullptr);
 
     void setCount(int count);
@@ -26,7 +26,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     bool _warn;
     std::function<void()> _onTap;
     int _count = 0;

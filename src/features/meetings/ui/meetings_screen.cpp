@@ -5,6 +5,7 @@
 #include "core/util/clock.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"

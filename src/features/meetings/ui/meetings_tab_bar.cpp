@@ -1,6 +1,7 @@
 #include "features/meetings/ui/meetings_tab_bar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "features/meetings/meetings_listing.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "core/widgets/kit_scroll_area.h"
 
 #include <QAbstractButton>
@@ -12,7 +12,7 @@ namespace quorvel {
 class MeetingTabPill : public QAbstractButton {
     Q_OBJECT
 public:
-    MeetingTabPill(QString key, QString label, AppIcon::Glyph icon, QWidget* parent = nullptr);
+    MeetingTabPill(QString key, QString label, AppGlyph icon, QWidget* parent = nullptr);
 
     QString key() const { return _key; }
     // -1: no badge. `warn` draws a count above zero in the warning colour.
@@ -29,7 +29,7 @@ protected:
 
 private:
     QString _key;
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     int _count = -1;
     bool _warn = false;
     bool _selected = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "features/meetings/pack_variant.h"
 
 #include <QToolButton>
@@ -28,6 +28,6 @@ private:
 };
 
 // The icon of a variant: a document for the original, a group for all annotations, a person for one's own.
-AppIcon::Glyph packVariantGlyph(PackVariant variant);
+AppGlyph packVariantGlyph(PackVariant variant);
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "features/notifications/notification_item.h"
 
 #include <QCoroTask>
@@ -54,7 +54,7 @@ public:
     QCoro::Task<> markAllRead();
 
     // The icon and colour of a severity, read without regard to case.
-    static AppIcon::Glyph severityIcon(const QString& severity);
+    static AppGlyph severityIcon(const QString& severity);
     static QColor severityColor(const QString& severity);
 
 private:

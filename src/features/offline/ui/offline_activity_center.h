@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "features/offline/offline_providers.h"
 
 #include <QCoroTask>
@@ -44,7 +44,7 @@ private:
     void _showStatus(const OfflineGlobalStatus& status);
     void _showActivity(const AsyncValue<OfflineActivity>& activity);
     QWidget* _buildList(const OfflineActivity& activity);
-    QWidget* _tile(AppIcon::Glyph icon, const QString& title, const QString& subtitle, const QString& pill,
+    QWidget* _tile(AppGlyph icon, const QString& title, const QString& subtitle, const QString& pill,
                    const QColor& pillColor);
 
     ProviderScope& _scope;

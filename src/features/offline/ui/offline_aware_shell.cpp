@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/bottom_message_host.h"
 #include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"

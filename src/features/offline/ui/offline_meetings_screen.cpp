@@ -5,6 +5,7 @@
 #include "core/offline/offline_store_providers.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/centered_column.h"

@@ -7,6 +7,7 @@
 #include "core/platform/url_launcher.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/app_section_label.h"

@@ -1,6 +1,7 @@
 #include "features/resolutions/ui/record_decision_sheet.h"
 
 #include "core/l10n/l10n.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_modal_sheet.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "features/resolutions/ui/resolution_detail_screen.h"
 
 #include <QAbstractButton>
@@ -21,7 +21,7 @@ namespace quorvel {
 class DecisionChoiceRow : public QAbstractButton {
     Q_OBJECT
 public:
-    DecisionChoiceRow(QString value, const QString& label, AppIcon::Glyph icon, std::function<QColor()> color,
+    DecisionChoiceRow(QString value, const QString& label, AppGlyph icon, std::function<QColor()> color,
                       QWidget* parent = nullptr);
     QString value() const { return _value; }
     QSize sizeHint() const override;
@@ -31,7 +31,7 @@ protected:
 
 private:
     QString _value;
-    AppIcon::Glyph _icon;
+    AppGlyph _icon;
     std::function<QColor()> _color;
 };
 

@@ -6,6 +6,7 @@
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_card_title.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_list_card.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/resolutions/resolution_details.h"
 #include "features/resolutions/ui/resolution_vote_form.h"
@@ -79,8 +79,7 @@ private:
     void _lifecycleSection(const ResolutionDetails& d, QVBoxLayout* column, QWidget* host);
     // A full-width organiser button that runs `run` when clicked.
     void _hostButton(QVBoxLayout* column, QWidget* host, const QString& label, const QString& objectName,
-                     AppIcon::Glyph icon, std::optional<QRgb> fill,
-                     QCoro::Task<> (ResolutionDetailScreen::*run)());
+                     AppGlyph icon, std::optional<QRgb> fill, QCoro::Task<> (ResolutionDetailScreen::*run)());
     void _voteControls(const ResolutionDetails& d, QVBoxLayout* column, QWidget* host);
 
     ProviderScope& _scope;

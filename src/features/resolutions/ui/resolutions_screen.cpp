@@ -4,6 +4,7 @@
 #include "core/state/provider_scope.h"
 #include "core/state/provider_subscription.h"
 #include "core/widgets/app_card_title.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_list_card.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -19,7 +19,7 @@ public:
     // The glyphs the app icon set has no shape for are drawn here.
     enum class Shape { icon, pointer, square, line, title, wand, undo, redo, lineWeight };
 
-    PackToolButton(QString id, AppIcon::Glyph glyph, Shape shape, const QString& label, bool adminDisabled,
+    PackToolButton(QString id, AppGlyph glyph, Shape shape, const QString& label, bool adminDisabled,
                    QWidget* parent);
 
     const QString& id() const { return _id; }
@@ -33,7 +33,7 @@ protected:
 
 private:
     QString _id;
-    AppIcon::Glyph _glyph;
+    AppGlyph _glyph;
     Shape _shape;
     QString _label;
     bool _adminDisabled;

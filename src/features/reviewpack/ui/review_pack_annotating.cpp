@@ -1,6 +1,6 @@
 // The pack reader's annotating: the toolbar's state, the undo history, the gestures that draw and place
 // annotations, the eraser and the action-item pins.
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"

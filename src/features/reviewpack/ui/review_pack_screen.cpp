@@ -1,6 +1,6 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 
-#include "core/diag/diag_log.h"
+#include "core/diag/diag.h"
 #include "core/errors/user_error_message.h"
 #include "core/guide/guide_button.h"
 #include "core/l10n/l10n.h"

@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/busy_button_face.h"

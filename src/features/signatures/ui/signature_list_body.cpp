@@ -1,5 +1,6 @@
 #include "features/signatures/ui/signature_list_body.h"
 
+#include "core/widgets/app_icon.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_scroll_area.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/app_icon.h"
+#include "core/widgets/app_glyph.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +22,7 @@ public:
     // A fresh, empty list column shown in place of what was there.
     QVBoxLayout* showList();
     // A list column holding only the empty view.
-    void showEmpty(AppIcon::Glyph icon, const QString& text);
+    void showEmpty(AppGlyph icon, const QString& text);
 
     bool isSpinning() const { return _spinning; }
     // The empty view's text, or empty while none is shown.

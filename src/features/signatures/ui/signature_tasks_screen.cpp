@@ -5,6 +5,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/widgets/app_card_title.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_info_row.h"
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/app_pill.h"

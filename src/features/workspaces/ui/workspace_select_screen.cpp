@@ -6,6 +6,7 @@
 #include "core/theme/app_theme_data.h"
 #include "core/util/app_assets.h"
 #include "core/util/clock.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/errors/app_exception.h"
@@ -38,7 +39,7 @@ private:
 
 void ActionsDemoDataTest::init()
 {
-    _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+    _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
     const DemoUser& amira = _demo->users().at(0);
     HttpClientOptions options;
     options.baseUrl = _demo->server().baseUrl();

@@ -2,6 +2,7 @@
 #include "core/l10n/locale_controller.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/async_value_widget.h"

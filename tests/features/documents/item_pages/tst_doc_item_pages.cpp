@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/bottom_message_host.h"

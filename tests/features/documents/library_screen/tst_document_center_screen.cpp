@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_documents.h"
 
 #include "core/l10n/l10n.h"
@@ -72,7 +73,7 @@ QList<CompanyBranding> bothCompanies()
 
 QByteArray demoFile(const QString& name)
 {
-    QFile file(QDir(QStringLiteral(QUORVEL_DEMO_DATA_DIR)).filePath(name));
+    QFile file(QDir(demoDataDir()).filePath(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/network/http/http_client.h"
@@ -31,7 +32,7 @@ class SearchDemoDataTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0); }
+    void init() { _demo = std::make_unique<DemoServer>(demoDataDir(), 0); }
     void cleanup() { _demo.reset(); }
 
     void budgetFillsSixtyHitsOverFourMeetings();

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
 #include "core/util/json_read.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_badge.h"
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/app_pill.h"

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/network/http/http_client.h"
@@ -44,7 +45,7 @@ private:
 
 void MeetingsDemoDataTest::initTestCase()
 {
-    _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+    _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
     const DemoUser& sofia = _demo->users().at(2);
     HttpClientOptions options;
     options.baseUrl = _demo->server().baseUrl();

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/network/http/http_client.h"
@@ -37,7 +38,7 @@ private:
 
 void MessagingDemoDataTest::init()
 {
-    _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+    _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
     HttpClientOptions options;
     options.baseUrl = _demo->server().baseUrl();
     options.headers.append({"Authorization", "Bearer " + _demo->users().first().token.toUtf8()});

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/errors/server_failure.h"
@@ -48,7 +49,7 @@ class ProfileDemoDataTest : public QObject {
     }
 
 private slots:
-    void init() { _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0); }
+    void init() { _demo = std::make_unique<DemoServer>(demoDataDir(), 0); }
 
     void cleanup()
     {
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(_login(u"Demo!2026"_s).value(u"status"_s).toString(), u"Success"_s);
         // After a restart only the password of users.json is known.
         _clients.clear();
-        _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+        _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
         QVERIFY(_login(u"Northwind#2027"_s).value(u"status"_s).toString() != u"Success"_s);
         QCOMPARE(_login(u"Demo!2026"_s).value(u"status"_s).toString(), u"Success"_s);
     }

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/network/http/http_client.h"
@@ -45,7 +46,7 @@ class QsignDemoDataTest : public QObject {
     }
 
 private slots:
-    void init() { _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0); }
+    void init() { _demo = std::make_unique<DemoServer>(demoDataDir(), 0); }
 
     void cleanup()
     {

@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/network/http/http_client.h"
@@ -42,7 +43,7 @@ private:
 
 void ReviewPackDemoDataTest::initTestCase()
 {
-    _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0);
+    _demo = std::make_unique<DemoServer>(demoDataDir(), 0);
 }
 
 void ReviewPackDemoDataTest::cleanupTestCase()

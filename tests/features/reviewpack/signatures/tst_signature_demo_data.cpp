@@ -1,3 +1,4 @@
+#include "demo_data_dir.h"
 #include "demo_server.h"
 
 #include "core/errors/server_failure.h"
@@ -26,7 +27,7 @@ class SignatureDemoDataTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { _demo = std::make_unique<DemoServer>(QStringLiteral(QUORVEL_DEMO_DATA_DIR), 0); }
+    void init() { _demo = std::make_unique<DemoServer>(demoDataDir(), 0); }
     void cleanup() { _demo.reset(); }
 
     void everyUserHasABoxToSign()
