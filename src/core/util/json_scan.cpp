@@ -147,8 +147,13 @@ void capture(ondemand::value value, std::string_view key, ScanArena& arena, std:
     case ondemand::json_type::string: {
         const quint32 at = appendNode(arena, QJsonValue::String, key);
         std::string_view text = plainString(value.raw_json_token());
+        // Every value is consumed, also one taken where it is: the parser checks what follows a value
+        // (a comma or the end of its list or object) only after a consumed one, and skips an unconsumed
+        // one leniently, so that `{"a":"b":}` or `["a":1}` would pass as JSON.
         if (text.data() == nullptr)
             text = take<std::string_view>(value.get_string());
+        else
+            (void)take<ondemand::raw_json_string>(value.get_raw_json_string());
         arena.nodes[at].text = text;
         return;
     }

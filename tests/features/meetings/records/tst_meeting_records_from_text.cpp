@@ -23,6 +23,8 @@ private slots:
     void repeatedWordsAreShared();
     void textTheScanDoesNotTakeIsLeftToTheTree_data();
     void textTheScanDoesNotTakeIsLeftToTheTree();
+    void textThatIsNotJsonGivesNoRecords_data();
+    void textThatIsNotJsonGivesNoRecords();
     void textWithoutRoomBehindItIsReadFromACopy();
     void roomForRecordsStaysWithinWhatTheTextCanHold();
 };
@@ -243,6 +245,31 @@ void MeetingRecordsFromTextTest::textTheScanDoesNotTakeIsLeftToTheTree()
 {
     QFETCH(QByteArray, answer);
     QVERIFY(!MeetingInvitationsResponse::fromText(answer));
+}
+
+void MeetingRecordsFromTextTest::textThatIsNotJsonGivesNoRecords_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("value followed by a colon") << QByteArray(R"({"":"":}})");
+    QTest::newRow("key and colon inside a list")
+        << QByteArray(R"({"scoped":true,"current":[],"meetings":[1,"meetingTitle":18446744073709551615}]})");
+    QTest::newRow("key and colon inside the overview's list")
+        << QByteArray(R"({"items":[{"id":"a"},"title":"t"}],"meetings":[]})");
+    QTest::newRow("text closing a list with a brace") << invitations(R"({"meetingTitle":"a"]})");
+    QTest::newRow("text followed by another text") << invitations(R"({"meetingTitle":"a" "b"})");
+    QTest::newRow("colon after a text nobody reads") << QByteArray(R"({"x":["a":"b"],"items":[]})");
+    QTest::newRow("colon after a key's value at the top") << QByteArray(R"({"items":[]:"x","meetings":[]})");
+}
+
+void MeetingRecordsFromTextTest::textThatIsNotJsonGivesNoRecords()
+{
+    // Neither scan takes what the tree refuses: the answer's outcome is the tree's failure.
+    QFETCH(QByteArray, answer);
+    QJsonParseError error{};
+    QJsonDocument::fromJson(answer, &error);
+    QVERIFY(error.error != QJsonParseError::NoError);
+    QVERIFY(!MeetingInvitationsResponse::fromText(answer));
+    QVERIFY(!overviewFromText(answer));
 }
 
 void MeetingRecordsFromTextTest::textWithoutRoomBehindItIsReadFromACopy()

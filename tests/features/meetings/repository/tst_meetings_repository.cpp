@@ -279,6 +279,12 @@ void MeetingsRepositoryTest::outcomes_data()
         << u"myInvitations"_s << 200
         << R"({"meetings":[{"meetingId":"a","participantResponseStatus":1e-400}]})"_ba
         << u"client error: unknown"_s;
+    QTest::newRow("invitations with a colon after a value")
+        << u"myInvitations"_s << 200 << R"({"meetings":[{"meetingId":"a":}]})"_ba
+        << u"client error: unknown"_s;
+    QTest::newRow("invitations with a key inside the list")
+        << u"myInvitations"_s << 200 << R"({"meetings":[{"meetingId":"a"},"meetingTitle":1}]})"_ba
+        << u"client error: unknown"_s;
     QTest::newRow("invitations as a bare list") << u"myInvitations"_s << 200 << R"([{"meetingId":"a"}])"_ba
                                                 << u"error: Failed to load meetings (200)."_s;
     QTest::newRow("invitations 204") << u"myInvitations"_s << 204 << QByteArray()
@@ -742,6 +748,9 @@ void MeetingsRepositoryTest::organizedMeetings_data()
         << R"({"scoped":true,"current":[{"id":"a","isPublished":true,"id":"b"}]})"_ba << QString() << u"b"_s;
     QTest::newRow("broken text is nothing")
         << R"({"scoped":true,"current":[{"id":"a","isPublished":true}] x)"_ba << QString() << QString();
+    QTest::newRow("a key inside a list is nothing")
+        << R"({"scoped":true,"current":[{"id":"a","isPublished":true},"title":"x"}]})"_ba << QString()
+        << QString();
     QTest::newRow("a list answer is nothing")
         << R"([{"id":"a","isPublished":true}])"_ba << QString() << QString();
 }
