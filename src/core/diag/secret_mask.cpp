@@ -8,6 +8,8 @@
 #include <array>
 #include <bit>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -99,12 +101,6 @@ constexpr bool isJwtChar(char16_t c)
     return isAsciiAlnum(c) || c == u'_' || c == u'-';
 }
 
-// The characters of an RFC 6750 bearer token, besides its '=' padding.
-constexpr bool isTokenChar(char16_t c)
-{
-    return isAsciiAlnum(c) || c == u'-' || c == u'.' || c == u'_' || c == u'~' || c == u'+' || c == u'/';
-}
-
 bool isBlank(char16_t c)
 {
     return c == u' ' || c == u'\t' || (c > 0x7f && QChar::isSpace(c)) || (c >= 0x0a && c <= 0x0d);
@@ -116,10 +112,30 @@ bool isPairGap(char16_t c)
     return isBlank(c) || c == u',' || c == u';' || c == u'"' || c == u'\'';
 }
 
+// What may stand right after a whole value: the end of a query item or line, a gap before the next
+// pair, or the close of the JSON around it.
+bool endsValue(char16_t c)
+{
+    return isPairGap(c) || c == u'&' || c == u'}' || c == u']';
+}
+
+// What ends a bearer credential besides blanks and closing quotes: the close of the list or object
+// around it, the end of its query item, or a list separator. Any other character, whether a token may
+// hold it or not, is part of the credential: masking stops only where the credential does.
+bool endsCredential(char16_t c)
+{
+    return isBlank(c) || c == u',' || c == u';' || c == u'&' || c == u')' || c == u']' || c == u'}' ||
+           c == u'>';
+}
+
 // Finds the secrets of one text in a single pass from left to right. Each step either moves on or
 // consumes what it looked at, and no look-ahead is repeated from a later start, so the work grows
 // with the length of the text, whatever it holds. Replacements are collected in order; the text is
 // copied only when something is masked.
+//
+// Masking its own output changes nothing: every value is masked up to the same place a second pass
+// finds its "***" ending, and nothing that is masked (a token inside a word) decides where a value
+// ends.
 class Masker {
 public:
     explicit Masker(const QString& text)
@@ -153,22 +169,28 @@ private:
     // may hold a token. Returns where scanning goes on.
     qsizetype _word(qsizetype start, qsizetype end)
     {
-        if (_endsWith(start, end, kBearer) &&
-            (end - start == qsizetype(kBearer.size()) || !isAsciiAlnum(_s[end - kBearer.size() - 1]))) {
-            const qsizetype next = _bearerCredential(end);
-            if (next > end)
-                return next;
+        if (_isBearer(start, end)) {
+            _maskTokens(start, end - qsizetype(kBearer.size()));
+            return _bearerCredential(end);
         }
         bool quotedKey = false;
         const qsizetype value = _valueStart(end, quotedKey);
+        _maskTokens(start, end);
         if (value >= 0) {
             if (_endsWith(start, end, kAuthorization))
                 return _value(value, quotedKey, true);
             if (_isSecretKey(start, end))
                 return _value(value, quotedKey, false);
         }
-        _maskTokens(start, end);
         return end;
+    }
+
+    // "Bearer" and a blank: a credential follows, whatever else the word could be.
+    bool _isBearer(qsizetype start, qsizetype end) const
+    {
+        const qsizetype schemeStart = end - qsizetype(kBearer.size());
+        return _endsWith(start, end, kBearer) &&
+               (schemeStart == start || !isAsciiAlnum(_s[schemeStart - 1])) && end < _n && isBlank(_s[end]);
     }
 
     bool _endsWith(qsizetype start, qsizetype end, std::u16string_view word) const
@@ -225,9 +247,20 @@ private:
         return p + 3 <= _n && _s[p] == u'*' && _s[p + 1] == u'*' && _s[p + 2] == u'*';
     }
 
-    // Masks the value at `p` whole, as its syntax delimits it: a quoted text to its closing quote, an
-    // array or object to its closing bracket, a bare JSON value to the next comma or bracket, and any
-    // other bare value up to the end of its query item, its line, or the next "key=" / "key:".
+    // A value already masked: "***" and then nothing more of it.
+    bool _maskedValue(qsizetype p) const { return _masked(p) && (p + 3 == _n || endsValue(_s[p + 3])); }
+
+    void _replaceUnlessMasked(qsizetype from, qsizetype to)
+    {
+        if (to > from && !(to - from == 3 && _masked(from)))
+            _replace(from, to);
+    }
+
+    // Masks the value at `p` whole, as its syntax delimits it: a quoted text to its closing quote, a bare
+    // JSON value to the next comma or bracket, and any other bare value up to the end of its query item,
+    // its line, or the next "key=" / "key:". An array or object is skipped whole to its closing bracket,
+    // and what follows it up to where a bare value would end is masked with it: "***" then ends where
+    // a second pass ends the bare value it sees.
     qsizetype _value(qsizetype p, bool quotedKey, bool keepScheme)
     {
         if (p >= _n)
@@ -236,22 +269,16 @@ private:
         if (c == u'"' || c == u'\'') {
             const qsizetype close = _closingQuote(p + 1, c);
             const qsizetype content = keepScheme ? _afterSchemes(p + 1, close) : p + 1;
-            if (content < close && !(_masked(content) && content + 3 == close))
-                _replace(content, close);
+            _replaceUnlessMasked(content, close);
             return close < _n ? close + 1 : _n;
         }
-        if (c == u'[' || c == u'{') {
-            const qsizetype close = _closingBracket(p);
-            _replace(p, close);
-            return close;
-        }
         const qsizetype content = keepScheme ? _afterSchemes(p, _n) : p;
-        if (_masked(content))
+        if (_maskedValue(content))
             return content + 3;
-        const qsizetype end = quotedKey ? _jsonValueEnd(content) : _bareValueEnd(content);
-        if (end > content)
-            _replace(content, end);
-        return std::max(end, content);
+        const qsizetype rest = c == u'[' || c == u'{' ? _closingBracket(p) : content;
+        const qsizetype end = std::max(quotedKey ? _jsonValueEnd(rest) : _bareValueEnd(rest), rest);
+        _replaceUnlessMasked(content, end);
+        return end;
     }
 
     // Past the scheme words ("Bearer ", "Bearer Bearer ") at the start of [p, limit).
@@ -345,29 +372,49 @@ private:
         resume = std::max(end, p);
         if (end == p)
             return false;
+        // A word with a token in it is masked, and "Bearer" starts a credential, so neither ends the
+        // value: a second pass would find "***" there and not take it for a key.
+        if (_tokenIn(p, end).first >= 0 || _isBearer(p, end))
+            return false;
         bool quoted = false;
         return _valueStart(end, quoted) >= 0;
     }
 
-    // "Bearer <token>" wherever it stands, also more than once ("Bearer Bearer <token>"). Returns `p`
-    // when no blank follows; else past the scheme words, masked token included. Scheme words without a
-    // token after them are passed over whole: a later "Bearer" among them would find the same nothing.
+    // "Bearer <credential>" wherever it stands, also more than once ("Bearer Bearer <credential>"), the
+    // blank after "Bearer" at `p`. Returns past the scheme words and the masked credential. Scheme words
+    // without a credential after them are passed over whole: a later "Bearer" among them would find the
+    // same nothing. The credential is what follows up to a blank or the close of what holds it, whatever
+    // its characters ("Bearer key=value", "Bearer tökén"), or a quoted text ("Bearer \"abc\"").
     qsizetype _bearerCredential(qsizetype p)
     {
-        if (p >= _n || !isBlank(_s[p]))
-            return p;
         const qsizetype start = _afterSchemes(_skipBlanks(p), _n);
-        // '=' belongs to the token wherever it stands: "Bearer key=value" must not leave "value" out.
+        if (_isQuote(start) && !_credentialEnds(start + 1)) {
+            const qsizetype close = _closingQuote(start + 1, _s[start]);
+            _replaceUnlessMasked(start + 1, close);
+            return close < _n ? close + 1 : _n;
+        }
         qsizetype end = start;
-        while (end < _n && (isTokenChar(_s[end]) || _s[end] == u'='))
+        while (!_credentialEnds(end))
             ++end;
-        if (end > start)
-            _replace(start, end);
+        _replaceUnlessMasked(start, end);
         return end;
     }
 
-    // JSON web tokens inside a word: "eyJ" header, '.', payload, optionally '.' and signature.
-    void _maskTokens(qsizetype start, qsizetype end)
+    bool _isQuote(qsizetype p) const { return p < _n && (_s[p] == u'"' || _s[p] == u'\''); }
+
+    // A quote ends a credential where it closes the text around it: at the end, or before what ends a
+    // credential (or a ':' after a JSON key); inside ("Bearer ab\"cd") it is one of its characters.
+    bool _credentialEnds(qsizetype p) const
+    {
+        if (p >= _n || endsCredential(_s[p]))
+            return true;
+        return _isQuote(p) &&
+               (p + 1 == _n || endsCredential(_s[p + 1]) || _s[p + 1] == u':' || _isQuote(p + 1));
+    }
+
+    // The first JSON web token inside [start, end): "eyJ" header, '.', payload, optionally '.' and
+    // signature. {-1, end} when there is none.
+    std::pair<qsizetype, qsizetype> _tokenIn(qsizetype start, qsizetype end) const
     {
         qsizetype p = start;
         while (p + 3 < end) {
@@ -395,9 +442,16 @@ private:
                 while (r < end && isJwtChar(_s[r]))
                     ++r;
             }
-            _replace(p, r);
-            p = r;
+            return {p, r};
         }
+        return {-1, end};
+    }
+
+    // Every JSON web token inside a word.
+    void _maskTokens(qsizetype start, qsizetype end)
+    {
+        for (auto [from, to] = _tokenIn(start, end); from >= 0; std::tie(from, to) = _tokenIn(to, end))
+            _replace(from, to);
     }
 
     void _replace(qsizetype from, qsizetype to)

@@ -183,6 +183,27 @@ private Q_SLOTS:
             << u"\"detail\":\"password=abc\",\"code\":4"_s << u"\"detail\":\"password=***\",\"code\":4"_s;
         QTest::newRow("unterminated quoted value") << u"token=\"abc def"_s << u"token=\"***"_s;
         QTest::newRow("jwt glued to a word") << u"x=AeyJa.eyJb.c end"_s << u"x=A*** end"_s;
+        QTest::newRow("jwt in a secret key") << u"eyJa.b_token=x"_s << u"***=***"_s;
+        // A word that will be masked does not end the value before it, as its mask would not.
+        QTest::newRow("jwt-shaped key after an empty value") << u"pass:;eyJa.a:"_s << u"pass:***"_s;
+        QTest::newRow("bearer word after an empty value")
+            << u"Bearertoken =,Bearer = apikey"_s << u"Bearertoken =***"_s;
+        QTest::newRow("list value, then more of it")
+            << u"pass=[1] more, user=bob"_s << u"pass=***, user=bob"_s;
+        QTest::newRow("json list value, then more of it")
+            << u"{\"pass\":[1]x, \"n\":2}"_s << u"{\"pass\":***, \"n\":2}"_s;
+        QTest::newRow("mask look-alike with more after it") << u"pass=***abc"_s << u"pass=***"_s;
+        // A bearer credential is masked whole, whatever its characters.
+        QTest::newRow("bearer before a letter no token holds")
+            << u"sent Bearer \u00e9abc to hub"_s << u"sent Bearer *** to hub"_s;
+        QTest::newRow("letter no token holds inside a bearer token")
+            << u"Bearer ab\u00e9cd next"_s << u"Bearer *** next"_s;
+        QTest::newRow("bearer before a quoted token")
+            << u"Bearer \"q1w2\" next"_s << u"Bearer \"***\" next"_s;
+        QTest::newRow("quote inside a bearer token") << u"Bearer ab\"cd next"_s << u"Bearer *** next"_s;
+        QTest::newRow("bearer token closed by its json text")
+            << u"{\"h\":\"Bearer k1\",\"n\":1}"_s << u"{\"h\":\"Bearer ***\",\"n\":1}"_s;
+        QTest::newRow("jwt glued before bearer") << u"x eyJa.b-Bearer tok end"_s << u"x ***Bearer *** end"_s;
         const QString high(QChar(0xd800));
         const QString low(QChar(0xdc00));
         const QString emoji = u"\U0001F600"_s;
@@ -191,12 +212,18 @@ private Q_SLOTS:
             << high + u" password=hunter2, token: abc"_s << replacement + u" password=***, token: ***"_s;
         QTest::newRow("low surrogate first")
             << low + emoji + u" token=t"_s << replacement + emoji + u" token=***"_s;
+        QTest::newRow("bearer before a lone surrogate")
+            << u"Bearer "_s + high + u"abc next"_s << u"Bearer *** next"_s;
+        QTest::newRow("lone surrogate inside a bearer token")
+            << u"Bearer ab"_s + low + u"cd next"_s << u"Bearer *** next"_s;
     }
     void maskSecrets()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(quorvel::maskSecrets(text), expected);
+        // Masking what is masked changes nothing.
+        QCOMPARE(quorvel::maskSecrets(expected), expected);
     }
 
     void maskingTimeGrowsWithTheLine_data()
