@@ -1,5 +1,6 @@
 // Hub framing over any bytes in any split: the records handed out are exactly the non-empty pieces
-// between separators, none holds a separator, and an unfinished record never grows past the limit.
+// between separators, none holds a separator or is longer than the limit, and an unfinished record
+// never grows past the limit.
 #include "core/network/signalr/hub_exception.h"
 #include "core/network/signalr/hub_protocol.h"
 #include "core/network/signalr/hub_record_buffer.h"
@@ -34,6 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QByteArray& record : std::as_const(records)) {
         if (record.isEmpty() || record.contains(HubProtocol::kRecordSeparator))
             fuzz::fail("a record is empty or holds a separator");
+        if (record.size() > kLimit)
+            fuzz::fail("a record longer than the limit was taken");
         QJsonDocument::fromJson(record);
     }
     if (refused)

@@ -175,6 +175,12 @@ void HubServer::sendRaw(const QString& connectionId, const QByteArray& bytes)
     _deliver(_open(connectionId), bytes);
 }
 
+void HubServer::setFrameSize(const QString& connectionId, quint64 bytes)
+{
+    if (QWebSocket* socket = _open(connectionId).socket)
+        socket->setOutgoingFrameSize(bytes);
+}
+
 QString HubServer::startClientInvocation(const QString& connectionId, const QString& target,
                                          const QJsonArray& arguments)
 {

@@ -80,6 +80,8 @@ public:
     void sendRecords(const QString& connectionId, const QList<QJsonObject>& messages);
     // Bytes as they are (for malformed input); nothing is appended.
     void sendRaw(const QString& connectionId, const QByteArray& bytes);
+    // WebSocket messages go out in frames of at most `bytes` from now on (Qt's default: 512 KiB).
+    void setFrameSize(const QString& connectionId, quint64 bytes);
 
     // Invocation with an id: the client must answer with a Completion. Returns the invocation id; the
     // Completion arrives through clientCompletion().

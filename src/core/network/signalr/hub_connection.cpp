@@ -170,7 +170,7 @@ QCoro::Task<HubNegotiation> HubConnection::_negotiate(QUrl url, QString accessTo
 HubTransport* HubConnection::_createTransport(HubTransportKind kind)
 {
     if (kind == HubTransportKind::WebSockets)
-        return new WebSocketTransport(_clock, _options.requestTimeout, this);
+        return new WebSocketTransport(_clock, _options.requestTimeout, _options.maxRecordSize, this);
     return new LongPollingTransport(_clock, _options.requestTimeout, this);
 }
 
@@ -218,6 +218,8 @@ QCoro::Task<> HubConnection::_connect(quint64 attempt)
                 [this, attempt](const QByteArray& data) { _onReceived(attempt, data); });
         connect(transport, &HubTransport::lost, this,
                 [this, attempt](const QString& error) { _onLost(attempt, error); });
+        connect(transport, &HubTransport::refused, this,
+                [this, attempt](const QString& error) { _onRefused(attempt, error); });
         QUrl transportUrl = url;
         if (!negotiation.transportId().isEmpty())
             transportUrl =
@@ -372,8 +374,7 @@ void HubConnection::_onReceived(quint64 generation, const QByteArray& data)
     try {
         records = _incoming.append(data);
     } catch (const HubException& e) {
-        _diag(QStringLiteral("signalr.message.toolarge"), QString::fromUtf8(e.what()));
-        _fail(QString::fromUtf8(e.what()));
+        _onRefused(generation, QString::fromUtf8(e.what()));
         return;
     }
     QPointer<HubConnection> self(this);
@@ -526,6 +527,14 @@ void HubConnection::_onClose(quint64 generation, const QJsonObject& message)
     } else {
         _finish(error);
     }
+}
+
+void HubConnection::_onRefused(quint64 generation, const QString& error)
+{
+    if (generation != _generation)
+        return;
+    _diag(QStringLiteral("signalr.message.toolarge"), error);
+    _fail(error);
 }
 
 void HubConnection::_onLost(quint64 generation, const QString& error)

@@ -57,7 +57,8 @@ struct HubConnectionOptions {
     std::chrono::milliseconds serverTimeout = kHubServerTimeout;
     std::chrono::milliseconds keepAliveInterval = kHubKeepAliveInterval;
     std::chrono::milliseconds requestTimeout = kHubRequestTimeout;
-    // A record still unfinished at this size ends the connection with an error.
+    // A record or WebSocket message from the server longer than this ends the connection with an
+    // error, without reconnecting.
     qsizetype maxRecordSize = HubRecordBuffer::kMaxRecordSize;
     // The diagnostics tag of this hub's lines.
     QString diagTag = QStringLiteral("hub");
@@ -141,6 +142,8 @@ private:
     void _onCompletion(const QJsonObject& message);
     void _onClose(quint64 generation, const QJsonObject& message);
     void _onLost(quint64 generation, const QString& error);
+    // A record or message over the size limit: the connection ends without reconnecting.
+    void _onRefused(quint64 generation, const QString& error);
     QCoro::Task<> _answer(quint64 generation, QString invocationId, ResultHandler handler,
                           QJsonArray arguments);
 

@@ -3,33 +3,42 @@
 #include "core/network/signalr/hub_exception.h"
 #include "core/network/signalr/hub_protocol.h"
 
+#include <utility>
+
 namespace quorvel {
 
 QList<QByteArray> HubRecordBuffer::append(const QByteArray& data)
 {
     QList<QByteArray> records;
-    _bytes += data;
     qsizetype start = 0;
-    for (qsizetype end = _bytes.indexOf(HubProtocol::kRecordSeparator, _scanned); end >= 0;
-         end = _bytes.indexOf(HubProtocol::kRecordSeparator, start)) {
-        if (end > start)
-            records.append(_bytes.mid(start, end - start));
+    for (qsizetype end = data.indexOf(HubProtocol::kRecordSeparator); end >= 0;
+         end = data.indexOf(HubProtocol::kRecordSeparator, start)) {
+        const qsizetype piece = end - start;
+        _refuseOver(_bytes.size() + piece);
+        if (!_bytes.isEmpty()) {
+            _bytes.append(data.constData() + start, piece);
+            records.append(std::exchange(_bytes, QByteArray()));
+        } else if (piece > 0) {
+            records.append(data.mid(start, piece));
+        }
         start = end + 1;
     }
-    _bytes.remove(0, start);
-    _scanned = _bytes.size();
-    if (_bytes.size() > _maxRecordSize) {
-        clear();
-        throw HubException(
-            QStringLiteral("The server sent a message larger than %1 bytes.").arg(_maxRecordSize));
-    }
+    _refuseOver(_bytes.size() + data.size() - start);
+    _bytes.append(data.constData() + start, data.size() - start);
     return records;
 }
 
 void HubRecordBuffer::clear()
 {
     _bytes.clear();
-    _scanned = 0;
+}
+
+void HubRecordBuffer::_refuseOver(qsizetype recordSize)
+{
+    if (recordSize <= _maxRecordSize)
+        return;
+    clear();
+    throw HubException(QStringLiteral("The server sent a message larger than %1 bytes.").arg(_maxRecordSize));
 }
 
 } // namespace quorvel

@@ -6,9 +6,9 @@
 namespace quorvel {
 
 // Collects the bytes a hub transport delivers and hands out the complete records (see HubProtocol).
-// Each byte is looked at once, however a record is split over frames, and a record that grows past
-// the limit without its separator is refused: a peer must not make the client hold or rescan an
-// endless record.
+// Each byte is looked at once, however a record is split over frames, and a record longer than the
+// limit is refused before it is taken or kept, whether its separator has arrived or not: a peer must
+// not make the client hold or rescan an endless record.
 class HubRecordBuffer {
 public:
     // Larger than any record the hubs send (a meeting's state with its agenda is well below 1 MiB).
@@ -17,7 +17,7 @@ public:
     explicit HubRecordBuffer(qsizetype maxRecordSize = kMaxRecordSize) : _maxRecordSize(maxRecordSize) {}
 
     // Appends `data` and returns the records it completed, without separators; empty records are
-    // skipped. Throws HubException, keeping nothing, when the unfinished record passes the limit.
+    // skipped. Throws HubException, keeping nothing, when a record (finished or not) passes the limit.
     QList<QByteArray> append(const QByteArray& data);
     void clear();
 
@@ -25,9 +25,10 @@ public:
     qsizetype pending() const { return _bytes.size(); }
 
 private:
+    void _refuseOver(qsizetype recordSize);
+
+    // The start of the next record; it holds no separator.
     QByteArray _bytes;
-    // How much of `_bytes` is known to hold no separator.
-    qsizetype _scanned = 0;
     qsizetype _maxRecordSize;
 };
 

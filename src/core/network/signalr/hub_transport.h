@@ -29,6 +29,9 @@ Q_SIGNALS:
     void received(const QByteArray& data);
     // The transport ended without `stop`: an empty error for a normal close by the server.
     void lost(const QString& error);
+    // The transport ended because a message was over the size limit (the server's, or ours for what
+    // the server sent): connecting again would only bring the same message.
+    void refused(const QString& error);
 };
 
 } // namespace quorvel

@@ -10,10 +10,12 @@
 
 namespace quorvel {
 
-WebSocketTransport::WebSocketTransport(Clock& clock, std::chrono::milliseconds closeTimeout, QObject* parent)
+WebSocketTransport::WebSocketTransport(Clock& clock, std::chrono::milliseconds closeTimeout,
+                                       qsizetype maxMessageSize, QObject* parent)
     : HubTransport(parent)
     , _clock(clock)
     , _closeTimeout(closeTimeout)
+    , _maxMessageSize(maxMessageSize)
 {
 }
 
@@ -34,6 +36,10 @@ QCoro::Task<> WebSocketTransport::open(QUrl url, QString accessToken)
         request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
 
     QWebSocket* socket = createWebSocket(this);
+    // Qt reads a whole message (2 GiB by default) before handing it out; past these limits it closes
+    // the socket with 1009 instead.
+    socket->setMaxAllowedIncomingFrameSize(quint64(_maxMessageSize));
+    socket->setMaxAllowedIncomingMessageSize(quint64(_maxMessageSize));
     _socket = socket;
     _closeHandshake = false;
     const Deferred<void> opened;
@@ -81,7 +87,10 @@ void WebSocketTransport::_onDisconnected()
                     .arg(int(code))
                     .arg(reason.isEmpty() ? QStringLiteral("no reason given") : reason);
     }
-    Q_EMIT lost(error);
+    if (code == QWebSocketProtocol::CloseCodeTooMuchData)
+        Q_EMIT refused(error);
+    else
+        Q_EMIT lost(error);
 }
 
 QCoro::Task<> WebSocketTransport::send(QByteArray records)

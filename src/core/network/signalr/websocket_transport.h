@@ -14,12 +14,14 @@ class Clock;
 
 // Records as WebSocket text frames. The access token travels only in the Authorization header of the
 // upgrade request: a query item (what browsers must use, unable to set headers) ends up in proxy and
-// server logs.
+// server logs. A frame or message from the server longer than the record limit is refused as it
+// arrives, before the socket holds more of it.
 class WebSocketTransport final : public HubTransport {
     Q_OBJECT
 public:
     // `closeTimeout`: how long `stop` waits for the server to answer the close before dropping the socket.
-    WebSocketTransport(Clock& clock, std::chrono::milliseconds closeTimeout, QObject* parent = nullptr);
+    WebSocketTransport(Clock& clock, std::chrono::milliseconds closeTimeout, qsizetype maxMessageSize,
+                       QObject* parent = nullptr);
 
     QString name() const override { return QStringLiteral("WebSockets"); }
     bool inherentKeepAlive() const override { return false; }
@@ -36,6 +38,7 @@ private:
 
     Clock& _clock;
     std::chrono::milliseconds _closeTimeout;
+    qsizetype _maxMessageSize;
     QPointer<QWebSocket> _socket;
     Deferred<void> _opening;
     bool _open = false;

@@ -4,6 +4,7 @@
 #include "core/util/clock.h"
 
 #include "org_server/test_org_server.h"
+#include "support/resident_memory.h"
 #include "support/task_wait.h"
 
 #include <QSignalSpy>
@@ -23,6 +24,8 @@ namespace {
 const QString kToken = u"tok+en/1=="_s;
 const QString kRedirectToken = u"redirected+token"_s;
 const QString kHubPath = u"/hubs/test"_s;
+// The record limit of the tests that pass it.
+constexpr qsizetype kLimit = 4 * 1024 * 1024;
 
 QStringList& diagLines()
 {
@@ -522,6 +525,67 @@ private Q_SLOTS:
         QCOMPARE(reconnecting.size(), 0);
     }
 
+    void overLimitRecordsAndMessagesAreRefused_data()
+    {
+        QTest::addColumn<bool>("longPolling");
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::addColumn<quint64>("frameSize"); // 0: the server's default
+        QTest::addColumn<QString>("error");
+        const QString recordError = u"The server sent a message larger than %1 bytes."_s.arg(kLimit);
+        const QString messageError = u"WebSocket closed with status code: 1009"_s;
+        const QByteArray over = QByteArray(kLimit + 1, ' ') + '\x1e';
+        const QList<QByteArray> crossing{QByteArray(kLimit / 2 + 1, ' '),
+                                         QByteArray(kLimit / 2, ' ') + '\x1e'};
+        const QList<QByteArray> message{QByteArray(32 * 1024 * 1024, ' ') + '\x1e'};
+        QTest::newRow("record over the limit in one chunk")
+            << true << QList<QByteArray>{over} << quint64(0) << recordError;
+        QTest::newRow("record crossing the limit with its separator, WebSockets")
+            << false << crossing << quint64(0) << recordError;
+        QTest::newRow("record crossing the limit with its separator, long polling")
+            << true << crossing << quint64(0) << recordError;
+        QTest::newRow("32 MiB message in frames") << false << message << quint64(0) << messageError;
+        QTest::newRow("32 MiB message in one frame")
+            << false << message << quint64(message[0].size()) << messageError;
+    }
+    void overLimitRecordsAndMessagesAreRefused()
+    {
+        QFETCH(bool, longPolling);
+        QFETCH(QList<QByteArray>, chunks);
+        QFETCH(quint64, frameSize);
+        QFETCH(QString, error);
+        HubConnectionOptions o = options(longPolling);
+        o.maxRecordSize = kLimit;
+        o.reconnectDelays = kHubReconnectDelays;
+        HubConnection connection(o);
+        QSignalSpy closed(&connection, &HubConnection::closed);
+        QSignalSpy reconnecting(&connection, &HubConnection::reconnecting);
+        waitTask(connection.start());
+        if (frameSize)
+            hub().setFrameSize(connection.connectionId(), frameSize);
+
+        // What the server queued is its own memory; from here on the growth is the client's.
+        for (const QByteArray& chunk : std::as_const(chunks))
+            hub().sendRaw(connection.connectionId(), chunk);
+        chunks.clear();
+        const qint64 startKb = testing::residentKb();
+        QVERIFY(testing::resetPeakResident());
+        QTRY_COMPARE_WITH_TIMEOUT(closed.size(), 1, 20000);
+        const qint64 growthKb = testing::peakResidentKb() - startKb;
+
+        QVERIFY2(closed.at(0).at(0).toString().startsWith(error), qPrintable(closed.at(0).at(0).toString()));
+        QVERIFY(diagHas(u"signalr.message.toolarge"_s));
+        QCOMPARE(connection.state(), HubConnection::State::Disconnected);
+        QCOMPARE(reconnecting.size(), 0);
+#if !defined(__SANITIZE_ADDRESS__) // freed memory stays resident in the sanitizer's quarantine
+        // The client holds a few times the limit at the most, never the whole message: Qt decodes a
+        // text message into UTF-16 as its frames come (twice the bytes) and grows that buffer by
+        // doubling. Read whole, the 32 MiB message took over 100 MB.
+        QVERIFY2(growthKb < 6 * kLimit / 1024, qPrintable(u"grew by %1 KB"_s.arg(growthKb)));
+#else
+        Q_UNUSED(growthKb);
+#endif
+    }
+
     void serverClose_data()
     {
         QTest::addColumn<QString>("error");
@@ -664,7 +728,10 @@ private Q_SLOTS:
         waitTask(connection.stop());
     }
 
-    void stopEndsTheConnection_data() { addTransportRows(); }
+    void stopEndsTheConnection_data()
+    {
+        addTransportRows();
+    }
     void stopEndsTheConnection()
     {
         QFETCH(bool, longPolling);

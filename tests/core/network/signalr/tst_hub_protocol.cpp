@@ -76,6 +76,28 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(HubException, small.append("cdefghi"_ba));
     }
 
+    void recordsOverTheLimitAreRefusedHoweverTheyArrive_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("chunks");
+        QTest::newRow("in one chunk") << QList<QByteArray>{"123456789\x1e"_ba};
+        QTest::newRow("after a record, in one chunk") << QList<QByteArray>{"12\x1e"
+                                                                           "123456789\x1e"_ba};
+        QTest::newRow("separator in the chunk that crosses the limit")
+            << QList<QByteArray>{"12345"_ba, "6789\x1e"_ba};
+    }
+    void recordsOverTheLimitAreRefusedHoweverTheyArrive()
+    {
+        QFETCH(QList<QByteArray>, chunks);
+        HubRecordBuffer buffer(8);
+        const QByteArray last = chunks.takeLast();
+        for (const QByteArray& chunk : std::as_const(chunks))
+            QVERIFY(buffer.append(chunk).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(HubException, buffer.append(last));
+        QCOMPARE(buffer.pending(), 0);
+        // Whatever comes next starts a new record.
+        QCOMPARE(buffer.append("{}\x1e"_ba), QList<QByteArray>{"{}"_ba});
+    }
+
     void messagesCarryTheirFields_data()
     {
         QTest::addColumn<QJsonObject>("message");
