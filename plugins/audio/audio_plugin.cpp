@@ -9,13 +9,13 @@
 #include <QFileInfo>
 #include <QMediaDevices>
 #include <QMediaPlayer>
-#include <QTimer>
 #include <QUrl>
 
-#include <QCoroSignal>
+#include <QCoroTimer>
 
 #include <gst/gst.h>
 
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 
@@ -31,10 +31,7 @@ QCoro::Task<bool> settle(std::function<bool()> done, int ms)
     while (!done()) {
         if (waited.elapsed() > ms)
             co_return false;
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(50);
-        co_await qCoro(&tick, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
     }
     co_return true;
 }
@@ -101,10 +98,7 @@ QCoro::Task<> GstAudioRecorder::start(QString path, int bitRate, int sampleRate,
         throw std::runtime_error("recorder: the microphone did not start");
     }
     // A live source starts at once or soon reports why not.
-    QTimer soon;
-    soon.setSingleShot(true);
-    soon.start(200);
-    co_await qCoro(&soon, &QTimer::timeout);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(200));
     if (_pipeline != pipeline)
         throw std::runtime_error("recorder: replaced while starting");
     GstBus* bus = gst_element_get_bus(pipeline);
@@ -137,10 +131,7 @@ QCoro::Task<std::optional<QString>> GstAudioRecorder::stop()
             gst_message_unref(m);
             break;
         }
-        QTimer tick;
-        tick.setSingleShot(true);
-        tick.start(20);
-        co_await qCoro(&tick, &QTimer::timeout);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     }
     gst_object_unref(bus);
     gst_element_set_state(pipeline, GST_STATE_NULL);
