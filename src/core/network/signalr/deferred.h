@@ -16,7 +16,9 @@ namespace quorvel {
 //
 // The waiting coroutine resumes from the event loop, never inside `resolve`/`reject`: whoever settles
 // it is usually in the middle of a socket's signal and must not find its objects changed or deleted
-// under it.
+// under it. A settled result always resumes its waiter, also when the event loop never comes to it
+// (the application ends first, or there is none): it resumes then as its queued call is dropped, so
+// that the coroutine runs to its end and frees its frame rather than staying suspended for ever.
 template <typename T> class Deferred {
 public:
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
@@ -66,12 +68,35 @@ private:
         }
     };
 
+    // Resumes its coroutine when the event loop calls it, or else when it is dropped uncalled.
+    class Resume {
+    public:
+        explicit Resume(std::coroutine_handle<> waiter) : _waiter(waiter) {}
+        Resume(Resume&& other) noexcept : _waiter(std::exchange(other._waiter, {})) {}
+        Resume(const Resume&) = delete;
+        Resume& operator=(const Resume&) = delete;
+        Resume& operator=(Resume&&) = delete;
+        ~Resume() { (*this)(); }
+
+        void operator()()
+        {
+            if (std::coroutine_handle<> waiter = std::exchange(_waiter, {}))
+                waiter.resume();
+        }
+
+    private:
+        std::coroutine_handle<> _waiter;
+    };
+
     static void wake(State& state)
     {
-        if (std::coroutine_handle<> waiter = std::exchange(state.waiter, {})) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-        }
+        std::coroutine_handle<> waiter = std::exchange(state.waiter, {});
+        if (!waiter)
+            return;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, Resume(waiter), Qt::QueuedConnection);
+        else
+            waiter.resume();
     }
 
     std::shared_ptr<State> _state;
