@@ -13,13 +13,13 @@ QList<QByteArray> HubRecordBuffer::append(const QByteArray& data)
     qsizetype start = 0;
     for (qsizetype end = data.indexOf(HubProtocol::kRecordSeparator); end >= 0;
          end = data.indexOf(HubProtocol::kRecordSeparator, start)) {
-        const qsizetype piece = end - start;
-        _refuseOver(_bytes.size() + piece);
+        const qsizetype length = end - start;
+        _refuseOver(_bytes.size() + length);
         if (!_bytes.isEmpty()) {
-            _bytes.append(data.constData() + start, piece);
+            _bytes.append(data.constData() + start, length);
             records.append(std::exchange(_bytes, QByteArray()));
-        } else if (piece > 0) {
-            records.append(data.mid(start, piece));
+        } else if (length > 0) {
+            records.append(data.mid(start, length));
         }
         start = end + 1;
     }
