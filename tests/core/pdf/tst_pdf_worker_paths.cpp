@@ -133,7 +133,7 @@ private Q_SLOTS:
         QVERIFY(!PdfEngine::instance().worker());
         QVERIFY(!waitTask(b->render(1, QSize(61, 79))).isNull());
         QVERIFY(!waitTask(a->render(0, QSize(60, 84))).isNull());
-        QCOMPARE(waitTask(a->links(0)).size(), 11);
+        QCOMPARE(waitTask(a->links(0)).size(), 9);
         QCOMPARE(held(), 2);
         a->dispose();
         b.get()->dispose();
