@@ -26,7 +26,7 @@ bool takeFrame(QByteArray& buffer, QByteArray* body, bool* tooLarge)
     }
     const qsizetype end = 4 + qsizetype(length);
     if (buffer.size() < end) {
-        // Room for the whole frame at once, rather than growing (and copying) it piece by piece.
+        // Room for the whole frame at once, rather than growing (and copying) it bit by bit.
         if (buffer.capacity() < end)
             buffer.reserve(end);
         return false;

@@ -106,22 +106,22 @@ private Q_SLOTS:
         QVERIFY(copied.constBits() != reinterpret_cast<const uchar*>(shifted.constData()) + 12);
     }
 
-    // Frames of these sizes, one after another, arriving in pieces of `piece` bytes: each is taken
+    // Frames of these sizes, one after another, arriving in chunks of `chunk` bytes: each is taken
     // whole and in order, whichever part of the buffer the taking copies.
     void framesAreTakenWholeAndInOrder_data()
     {
         QTest::addColumn<QList<int>>("sizes");
-        QTest::addColumn<int>("piece");
+        QTest::addColumn<int>("chunk");
         QTest::newRow("large then small, all at once") << QList<int>{300'000, 10, 0, 7} << 1'000'000;
         QTest::newRow("small ones then large, all at once") << QList<int>{5, 9, 300'000} << 1'000'000;
-        QTest::newRow("large ones in socket-sized pieces") << QList<int>{300'000, 200'001, 3} << 65'536;
+        QTest::newRow("large ones in socket-sized chunks") << QList<int>{300'000, 200'001, 3} << 65'536;
         QTest::newRow("byte by byte") << QList<int>{3, 0, 17} << 1;
     }
 
     void framesAreTakenWholeAndInOrder()
     {
         QFETCH(QList<int>, sizes);
-        QFETCH(int, piece);
+        QFETCH(int, chunk);
         QByteArray stream;
         QList<QByteArray> sent;
         for (int i = 0; i < sizes.size(); ++i) {
@@ -135,8 +135,8 @@ private Q_SLOTS:
         QList<QByteArray> taken;
         QByteArray body;
         bool tooLarge = false;
-        for (qsizetype at = 0; at < stream.size(); at += piece) {
-            buffer += stream.mid(at, piece);
+        for (qsizetype at = 0; at < stream.size(); at += chunk) {
+            buffer += stream.mid(at, chunk);
             while (pdfwire::takeFrame(buffer, &body, &tooLarge))
                 taken.append(body);
             QVERIFY(!tooLarge);
