@@ -1,15 +1,17 @@
 #include "link_reader.h"
 
 #include <qpdf/QPDF.hh>
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <QHash>
+#include <QUrl>
 
 #include <cmath>
 #include <exception>
+#include <map>
+#include <set>
 
 namespace quorvel {
 
@@ -83,6 +85,25 @@ QRectF shown(const Rect& r, const PageFrame& frame)
     return QRectF(map(r.llx, r.lly), map(r.urx, r.ury)).normalized();
 }
 
+// The address of a URI action, or empty when it is not one a reader may offer. The string is a PDF
+// text string: UTF-16 after a byte-order mark, PDFDocEncoding otherwise. Offered are web addresses
+// with a host, mail and telephone links and the application's own links, as Qt reads them (the reader
+// opens them through QUrl); anything else (a script, a local or network file, inline data, an address
+// without a scheme) is dropped here, so that no later rule has to catch it.
+QString offeredAddress(QPDFObjectHandle uri)
+{
+    const QString text = QString::fromStdString(uri.getUTF8Value()).trimmed();
+    const QUrl url(text);
+    if (!url.isValid())
+        return {};
+    const QString scheme = url.scheme();
+    if (scheme == u"http" || scheme == u"https")
+        return url.host().isEmpty() ? QString() : text;
+    if (scheme == u"mailto" || scheme == u"tel" || scheme == u"quorvel")
+        return text;
+    return {};
+}
+
 class DestinationResolver {
 public:
     DestinationResolver(QPDF& pdf, const std::vector<QPDFPageObjectHelper>& pages) : _pdf(pdf)
@@ -119,22 +140,57 @@ private:
 
     QPDFObjectHandle _named(QPDFObjectHandle name)
     {
-        const std::string key = name.isName() ? name.getName().substr(1) : name.getUTF8Value();
-        QPDFObjectHandle root = _pdf.getRoot();
-        QPDFObjectHandle tree = root.getKey("/Names").isDictionary() ? root.getKey("/Names").getKey("/Dests")
-                                                                     : QPDFObjectHandle::newNull();
-        if (tree.isDictionary()) {
-            QPDFObjectHandle found;
-            if (QPDFNameTreeObjectHelper(tree, _pdf, false).findObject(key, found))
-                return found;
+        const std::string key = name.isName() ? name.getName().substr(1) : name.getStringValue();
+        if (!_names) {
+            _names.emplace();
+            QPDFObjectHandle root = _pdf.getRoot();
+            QPDFObjectHandle names = root.getKey("/Names");
+            if (names.isDictionary()) {
+                std::set<QPDFObjGen> seen;
+                collectNames(names.getKey("/Dests"), *_names, seen, 0);
+            }
         }
-        QPDFObjectHandle dests = root.getKey("/Dests");
+        const auto found = _names->find(key);
+        if (found != _names->end())
+            return found->second;
+        QPDFObjectHandle dests = _pdf.getRoot().getKey("/Dests");
         if (dests.isDictionary() && dests.hasKey("/" + key))
             return dests.getKey("/" + key);
         return QPDFObjectHandle::newNull();
     }
 
+    // Every key of a name tree with its value (the first, when a key comes twice). The whole tree is
+    // walked rather than searched by each node's /Limits: a producer that writes a key outside its
+    // leaf's limits still means it, and other readers find it.
+    static void collectNames(QPDFObjectHandle node, std::map<std::string, QPDFObjectHandle>& into,
+                             std::set<QPDFObjGen>& seen, int depth)
+    {
+        if (depth > kMaxNameTreeDepth || !node.isDictionary())
+            return;
+        if (node.isIndirect() && !seen.insert(node.getObjGen()).second)
+            return;
+        QPDFObjectHandle names = node.getKey("/Names");
+        if (names.isArray()) {
+            const int count = names.getArrayNItems();
+            for (int i = 0; i + 1 < count; i += 2) {
+                QPDFObjectHandle key = names.getArrayItem(i);
+                if (key.isString())
+                    into.emplace(key.getStringValue(), names.getArrayItem(i + 1));
+            }
+        }
+        QPDFObjectHandle kids = node.getKey("/Kids");
+        if (kids.isArray()) {
+            for (QPDFObjectHandle kid : kids.aitems())
+                collectNames(kid, into, seen, depth + 1);
+        }
+    }
+
+    // Deeper than any real name tree; a deeper one is a trap, not a document.
+    static constexpr int kMaxNameTreeDepth = 32;
+
     QPDF& _pdf;
+    // The document's named destinations, read at the first lookup.
+    std::optional<std::map<std::string, QPDFObjectHandle>> _names;
     QHash<quint64, int> _pageIndex;
     int _pageCount = 0;
 };
@@ -154,7 +210,7 @@ QList<pdfwire::Link> pageLinks(QPDFPageObjectHelper& page, DestinationResolver& 
             if (action.isDictionary()) {
                 QPDFObjectHandle type = action.getKey("/S");
                 if (type.isNameAndEquals("/URI") && action.getKey("/URI").isString())
-                    link.url = QString::fromStdString(action.getKey("/URI").getStringValue()).trimmed();
+                    link.url = offeredAddress(action.getKey("/URI"));
                 else if (type.isNameAndEquals("/GoTo"))
                     link.targetPage = resolver.page(action.getKey("/D"));
             } else if (dict.hasKey("/Dest")) {

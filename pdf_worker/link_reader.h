@@ -13,11 +13,12 @@ class QPDF;
 
 namespace quorvel {
 
-// Link annotations of every page, read with qpdf: each link's URL (/A /S /URI) or destination page
-// (/Dest or /A /S /GoTo /D: an array naming a page, or a name looked up in /Root /Names /Dests and
-// /Root /Dests), with its rectangle relative to the page's crop box and turned by /Rotate, so that it
-// matches the page as PDFium shows it. Launch and script actions give neither and are left out, as
-// are rectangles that are not finite or absurdly large. A page that cannot be read is skipped; a
+// Link annotations of every page, read with qpdf: each link's URL (/A /S /URI: a web address with a
+// host, a mail, telephone or quorvel link) or destination page (/Dest or /A /S /GoTo /D: an array
+// naming a page, or a name looked up in /Root /Names /Dests and /Root /Dests), with its rectangle
+// relative to the page's crop box and turned by /Rotate, so that it matches the page as PDFium shows
+// it. Launch and script actions and addresses of any other kind give neither and are left out, as are
+// rectangles that are not finite or absurdly large. A page that cannot be read is skipped; a
 // document that cannot be read gives no links.
 QList<QList<pdfwire::Link>> readLinks(QPDF& pdf);
 

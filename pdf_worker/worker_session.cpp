@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +36,9 @@ constexpr std::chrono::milliseconds kAnswerBoxWait{100};
 // the oldest is freed at once.
 constexpr std::chrono::milliseconds kIdleBeforeRelease{5};
 constexpr size_t kClosedKeptAtMost = 2;
+
+// Where the test command that loses memory writes, so that the compiler keeps the allocation.
+void* volatile lostBlock = nullptr;
 
 // What qpdf makes of a document's structure.
 struct StructureRead {
@@ -104,12 +108,23 @@ WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, std::uniqu
 {
     _idle.setSingleShot(true);
     _idle.setInterval(kIdleBeforeRelease);
-    connect(&_idle, &QTimer::timeout, this, [this] { _closed.clear(); });
+    connect(&_idle, &QTimer::timeout, this, &WorkerSession::_releaseClosed);
     connect(_socket, &QLocalSocket::readyRead, this, &WorkerSession::_readRequests);
     connect(_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
 }
 
 WorkerSession::~WorkerSession() = default;
+
+void WorkerSession::_releaseClosed()
+{
+    if (_closed.empty())
+        return;
+    _closed.clear();
+    // A heavy document leaves hundreds of megabytes of freed heap behind, in holes the allocator keeps
+    // for later (only the end of the heap goes back by itself): the worker would hold them for as long
+    // as it runs. They go back now, while the worker is idle.
+    malloc_trim(0);
+}
 
 void WorkerSession::_readRequests()
 {
@@ -148,8 +163,10 @@ void WorkerSession::_answer(quint64 id, Status status, const QString& message, c
         out.setVersion(pdfwire::kStreamVersion);
         out << quint32(boxed ? payload.size() : 0);
     }
-    if (!boxed)
+    if (!boxed) {
+        body.resize(pdfwire::payloadStart(body.size()), '\0');
         body += payload;
+    }
     _socket->write(pdfwire::frame(body));
     // The next request may keep this thread busy; the answer must not wait for it.
     while (_socket->bytesToWrite() > 0 && _socket->state() == QLocalSocket::ConnectedState)
@@ -218,6 +235,7 @@ void WorkerSession::_handle(const QByteArray& body)
     case pdfwire::Op::HeldCount:
     case pdfwire::Op::StallNextOpen:
     case pdfwire::Op::CrashNextRender:
+    case pdfwire::Op::LoseMemory:
         break;
     }
     if (!_testCommands) {
@@ -226,7 +244,7 @@ void WorkerSession::_handle(const QByteArray& body)
     }
     switch (pdfwire::Op(op)) {
     case pdfwire::Op::HeldCount: {
-        _closed.clear();
+        _releaseClosed();
         QByteArray payload;
         QDataStream(&payload, QIODevice::WriteOnly) << qint32(_documents.size());
         _answer(id, Status::Ok, {}, payload);
@@ -243,6 +261,14 @@ void WorkerSession::_handle(const QByteArray& body)
         _crashNextRender = true;
         _answer(id, Status::Ok, {});
         return;
+    case pdfwire::Op::LoseMemory: {
+        // Kept nowhere once the pointer is overwritten: a checked build's leak check finds it when the
+        // worker ends.
+        lostBlock = std::malloc(4096);
+        lostBlock = nullptr;
+        _answer(id, Status::Ok, {});
+        return;
+    }
     default:
         _answer(id, Status::BadRequest, u"Unknown request."_s);
         return;

@@ -39,6 +39,8 @@ private:
     };
 
     void _readRequests();
+    // Frees the closed documents and gives the memory they held back to the system.
+    void _releaseClosed();
     void _handle(const QByteArray& body);
     void _answer(quint64 id, pdfwire::Status status, const QString& message, const QByteArray& payload = {});
 

@@ -4,7 +4,9 @@
 // page at the same size in this process, on the same bytes. The two alternate over the rounds (which one
 // goes first alternates); the medians give "first page ratio X" (goal: at most 1.2). The worker's cold
 // start is printed apart. Then every page as a thumbnail (at most 96 dots per inch) both ways, as pages
-// per second.
+// per second. Last, the longest the UI thread is held up at one stretch while a page asked for at
+// 19200x19200 pixels (a 200-inch page at 96 dpi; the worker caps it) arrives as an image: "huge page
+// longest UI step X ms" (goal: at most 16, one frame).
 //
 //   QT_QPA_PLATFORM=offscreen bench_pdf_first_page [pages=300] [rounds=7]
 
@@ -16,9 +18,11 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPdfDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -80,6 +84,29 @@ double rawFirstPage(const QByteArray& pack)
     return image.isNull() ? -1 : ms;
 }
 
+// The longest gap between turns of the UI thread's event loop while `work` runs, in milliseconds: a
+// 1 ms timer notes each turn.
+template <class Work> double longestUiStep(Work work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(1);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticks.start();
+    const bool done = work();
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    return done ? longest / 1e6 : -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -138,6 +165,34 @@ int main(int argc, char** argv)
     const double rawSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("thumbnails: engine %.1f pages/s, in-process %.1f pages/s\n", pages / engineSeconds,
                 pages / rawSeconds);
+
+    std::shared_ptr<PdfDocument> huge = waitTask(openPdfResilient(pack, pdfHead(pack), u"bench"_s));
+    std::vector<double> steps;
+    std::vector<double> idleSteps;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer took;
+        took.start();
+        steps.push_back(longestUiStep([&] {
+            return !waitTask(huge->render(round % huge->pageCount(), QSize(19200, 19200))).isNull();
+        }));
+        // The same stretch with nothing to do: what the machine itself holds the thread up.
+        const int idleMs = int(took.elapsed());
+        idleSteps.push_back(longestUiStep([&] {
+            QEventLoop wait;
+            QTimer::singleShot(idleMs, &wait, &QEventLoop::quit);
+            wait.exec();
+            return true;
+        }));
+    }
+    huge->dispose();
+    if (std::count(steps.begin(), steps.end(), -1.0)) {
+        std::fprintf(stderr, "a huge page did not render\n");
+        return 1;
+    }
+    std::printf("huge page longest UI step %.1f ms (median of %d rounds; worst %.1f ms; idle for as long: "
+                "%.1f ms, worst %.1f ms)\n",
+                median(steps), rounds, *std::max_element(steps.begin(), steps.end()), median(idleSteps),
+                *std::max_element(idleSteps.begin(), idleSteps.end()));
     waitTask(PdfEngine::instance().shutdownWorker());
     return 0;
 }

@@ -103,9 +103,7 @@ QCoro::Task<QImage> PdfDocument::render(int page, QSize pageImageSize, QRect cli
         int(pdfwire::Op::Render),
         [&](quint32 docId) { return arguments(docId, qint32(page), pageImageSize, clip); },
         PdfEngine::kRenderWait);
-    QDataStream in(payload);
-    in.setVersion(pdfwire::kStreamVersion);
-    co_return pdfwire::readImage(in);
+    co_return pdfwire::readImage(payload);
 }
 
 QCoro::Task<QList<PdfLink>> PdfDocument::links(int page)

@@ -38,8 +38,23 @@ pdfwire::Status checkedStatus(const PdfWorkerProcess::Reply& reply)
 
 PdfEngine& PdfEngine::instance()
 {
-    static PdfEngine* engine = new PdfEngine;
+    static PdfEngine* engine = [] {
+        qAddPostRoutine(&PdfEngine::_endAtExit);
+        return new PdfEngine;
+    }();
     return *engine;
+}
+
+void PdfEngine::_endAtExit()
+{
+    // No turn of the event loop comes any more: the workers end now, and every call still waiting
+    // on one fails and goes on at once, so that no caller's coroutine stays suspended for ever (its
+    // frame, and the page image it may hold, would never be freed).
+    PdfEngine& engine = instance();
+    engine._closed = true;
+    for (PdfWorkerProcess* worker : engine.findChildren<PdfWorkerProcess*>(Qt::FindDirectChildrenOnly))
+        worker->endNow();
+    PdfWorkerProcess::resumeWaitingNow();
 }
 
 void PdfEngine::setClock(Clock* clock)
@@ -86,6 +101,8 @@ QCoro::Task<> PdfEngine::initialize(std::chrono::milliseconds bound)
 {
     if (_worker && _worker->isAlive())
         co_return;
+    if (_closed)
+        throw PdfEngineException(PdfFailureKind::WorkerGone, u"The application is ending."_s);
     {
         auto* worker = new PdfWorkerProcess(workerProgram(), _testCommands, clock(), this);
         connect(worker, &PdfWorkerProcess::gone, this, [this, worker] { _workerGone(worker); });
@@ -196,6 +213,11 @@ QCoro::Task<> PdfEngine::stallNextOpen(std::chrono::milliseconds duration)
 QCoro::Task<> PdfEngine::crashNextRender()
 {
     co_await _testCommand(int(pdfwire::Op::CrashNextRender), {});
+}
+
+QCoro::Task<> PdfEngine::loseWorkerMemory()
+{
+    co_await _testCommand(int(pdfwire::Op::LoseMemory), {});
 }
 
 } // namespace quorvel

@@ -39,7 +39,7 @@ public:
     // The worker program; by default quorvel-pdf-worker beside the host program.
     void setWorkerProgram(const QString& program) { _program = program; }
     QString workerProgram() const;
-    // Starts later workers with the test-only commands (stall, crash, count held documents).
+    // Starts later workers with the test-only commands (stall, crash, count held documents, leak).
     void setTestCommandsEnabled(bool enabled) { _testCommands = enabled; }
 
     // Starts a worker when none runs and waits (at most `bound`) until it answers; returns at once
@@ -63,6 +63,7 @@ public:
     QCoro::Task<int> heldDocumentCount();
     QCoro::Task<> stallNextOpen(std::chrono::milliseconds duration);
     QCoro::Task<> crashNextRender();
+    QCoro::Task<> loseWorkerMemory();
 
 Q_SIGNALS:
     // A new worker has started.
@@ -71,6 +72,9 @@ Q_SIGNALS:
 private:
     friend class PdfDocument;
     PdfEngine() = default;
+
+    // Runs as the application object is destroyed.
+    static void _endAtExit();
 
     // The worker to run a document's call in, started when none runs.
     QCoro::Task<PdfWorkerProcess*> _runningWorker(std::chrono::milliseconds bound);
@@ -83,6 +87,8 @@ private:
     Clock* _clock = nullptr;
     QString _program;
     bool _testCommands = false;
+    // Set at the application's end: no worker starts any more.
+    bool _closed = false;
     QPointer<PdfWorkerProcess> _worker;
 };
 

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -17,15 +19,31 @@ namespace {
 
 const QString kTag = u"pdf"_s;
 
-QString typeName(std::exception_ptr error)
+// The engine's failure kind of `error`, or nothing for any other exception.
+std::optional<PdfFailureKind> failureKind(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
     } catch (const PdfEngineException& e) {
-        return e.typeName();
+        return e.kind();
     } catch (...) {
     }
-    return u"Exception"_s;
+    return std::nullopt;
+}
+
+QString typeName(std::exception_ptr error)
+{
+    const std::optional<PdfFailureKind> kind = failureKind(error);
+    return kind ? pdfFailureKindName(*kind) : u"Exception"_s;
+}
+
+// A failure the running worker answered with (not a PDF, damaged, a password needed): the worker is
+// sound, and replacing it would only cost the next document a cold start. A worker that hung or ended
+// is what a reset is for (one that ended while opening is replaced by the next initialisation anyway).
+bool answeredByWorker(std::exception_ptr error)
+{
+    const std::optional<PdfFailureKind> kind = failureKind(error);
+    return kind && *kind != PdfFailureKind::TimedOut && *kind != PdfFailureKind::WorkerGone;
 }
 
 qint64 sinceMs(const Clock& clock, std::chrono::milliseconds start)
@@ -92,7 +110,8 @@ QCoro::Task<std::shared_ptr<PdfDocument>> openPdfResilient(QByteArray bytes, QSt
         failure = std::current_exception();
     }
     diag(kTag, u"open.stuck"_s, u"%1ms %2 — reset+retry"_s.arg(sinceMs(clock, start)).arg(typeName(failure)));
-    co_await resetPdfWorker();
+    if (!answeredByWorker(failure))
+        co_await resetPdfWorker();
 
     try {
         std::shared_ptr<PdfDocument> doc =

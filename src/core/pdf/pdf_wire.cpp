@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace quorvel::pdfwire {
 
 QByteArray frame(const QByteArray& body)
@@ -22,11 +24,32 @@ bool takeFrame(QByteArray& buffer, QByteArray* body, bool* tooLarge)
         *tooLarge = true;
         return false;
     }
-    if (quint64(buffer.size()) < 4 + quint64(length))
+    const qsizetype end = 4 + qsizetype(length);
+    if (buffer.size() < end) {
+        // Room for the whole frame at once, rather than growing (and copying) it bit by bit.
+        if (buffer.capacity() < end)
+            buffer.reserve(end);
         return false;
-    *body = buffer.mid(4, length);
-    buffer.remove(0, 4 + length);
+    }
+    // Only the smaller part is copied: a page image of many megabytes stays where it arrived, and a
+    // run of small frames is taken one small copy at a time. Dropping bytes at the front of a byte
+    // array moves no memory.
+    if (buffer.size() - end < qsizetype(length)) {
+        QByteArray rest = buffer.sliced(end);
+        buffer.truncate(end);
+        buffer.remove(0, 4);
+        *body = std::move(buffer);
+        buffer = std::move(rest);
+    } else {
+        *body = buffer.sliced(4, length);
+        buffer.remove(0, end);
+    }
     return true;
+}
+
+qsizetype payloadStart(qsizetype headerEnd)
+{
+    return (headerEnd + 3) & ~qsizetype(3);
 }
 
 void writeImage(QDataStream& out, const QImage& image)
@@ -41,24 +64,37 @@ void writeImage(QDataStream& out, const QImage& image)
         out.writeRawData(reinterpret_cast<const char*>(rgb.constScanLine(y)), int(rowBytes));
 }
 
-QImage readImage(QDataStream& in)
+QImage readImage(const QByteArray& payload)
 {
-    qint32 width = 0;
-    qint32 height = 0;
-    quint32 length = 0;
-    in >> width >> height >> length;
-    if (in.status() != QDataStream::Ok || width <= 0 || height <= 0 ||
-        qint64(length) != qint64(width) * height * 4 || qint64(length) > qint64(kMaxFrameBytes))
+    constexpr qsizetype kHead = 12;
+    if (payload.size() < kHead)
         return {};
-    // Read straight into the image: no copy of the pixels in between.
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
+    const auto* head = reinterpret_cast<const uchar*>(payload.constData());
+    const qint32 width = qFromBigEndian<qint32>(head);
+    const qint32 height = qFromBigEndian<qint32>(head + 4);
+    const quint32 length = qFromBigEndian<quint32>(head + 8);
+    if (width <= 0 || height <= 0 || qint64(length) != qint64(width) * height * 4 ||
+        qint64(length) > qint64(kMaxFrameBytes) || qint64(payload.size()) - kHead < qint64(length))
         return {};
-    const int rowBytes = width * 4;
-    for (int y = 0; y < height; ++y) {
-        if (in.readRawData(reinterpret_cast<char*>(image.scanLine(y)), rowBytes) != rowBytes)
+    const uchar* pixels = head + kHead;
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    if (quintptr(pixels) % alignof(quint32) != 0) {
+        // Pixels that do not lie on 4-byte boundaries cannot be read in place.
+        QImage image(width, height, QImage::Format_RGB32);
+        if (image.isNull())
             return {};
+        for (int y = 0; y < height; ++y)
+            std::memcpy(image.scanLine(y), pixels + y * rowBytes, size_t(rowBytes));
+        return image;
     }
+    // The image reads the pixels where they are and keeps the bytes alive: a page of tens of
+    // megabytes costs the UI thread no copy.
+    auto* kept = new QByteArray(payload);
+    QImage image(
+        pixels, width, height, rowBytes, QImage::Format_RGB32,
+        [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, kept);
+    if (image.isNull())
+        delete kept;
     return image;
 }
 

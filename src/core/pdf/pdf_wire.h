@@ -15,7 +15,10 @@ namespace quorvel::pdfwire {
 
 // What the client and the PDF worker say to each other over their socket. Every message is one frame:
 // a 4-byte big-endian length, then the body written with QDataStream. A request body starts with its id
-// and operation, an answer body with the id it answers, its status and a message.
+// and operation, an answer body with the id it answers, its status and a message; then both give the
+// length of their arguments or payload when it travels through a shared box. An answer's payload
+// starts at the next multiple of 4 bytes after that (see payloadStart), so that a page image's pixels
+// lie on 4-byte boundaries and are read in place.
 
 enum class Op : quint8 {
     Ping = 1,
@@ -28,6 +31,7 @@ enum class Op : quint8 {
     HeldCount,     // → number of documents the worker holds
     StallNextOpen, // milliseconds: the next open blocks the worker that long before it answers
     CrashNextRender,
+    LoseMemory, // the worker loses a small block, which a checked build reports when the worker ends
 };
 
 enum class Status : quint8 {
@@ -48,16 +52,22 @@ constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_6_4;
 
 QByteArray frame(const QByteArray& body);
 
-// Takes one complete frame off the front of `buffer` into `body`. False while the frame is incomplete;
-// `tooLarge` is set when the next frame announces more than kMaxFrameBytes.
+// Takes one complete frame off the front of `buffer` into `body`. False while the frame is incomplete
+// (the buffer then has room for all of it); `tooLarge` is set when the next frame announces more than
+// kMaxFrameBytes.
 bool takeFrame(QByteArray& buffer, QByteArray* body, bool* tooLarge);
+
+// Where an answer's payload starts in its body, after a header that ends at `headerEnd`.
+qsizetype payloadStart(qsizetype headerEnd);
 
 using Link = PdfLink;
 using Hit = PdfSearchHit;
 
-// Images travel as their size and raw 32-bit pixels (no encoding on either side).
+// Images travel as their size and raw 32-bit pixels (no encoding on either side). readImage takes a
+// payload that is just such an image (null when it is not whole) and reads the pixels in place where
+// they lie on 4-byte boundaries: the image then shares the payload's bytes.
 void writeImage(QDataStream& out, const QImage& image);
-QImage readImage(QDataStream& in);
+QImage readImage(const QByteArray& payload);
 
 } // namespace quorvel::pdfwire
 

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include <coroutine>
+#include <deque>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,10 +27,52 @@ bool readsDocument(pdfwire::Op op)
     return op == pdfwire::Op::Render || op == pdfwire::Op::Links || op == pdfwire::Op::Search;
 }
 
+// Coroutines whose wait has ended, oldest first. Each goes on at a turn of the event loop of its own,
+// never inside the handler that ended its wait (the socket's read handler, a process's end), so that
+// what it does next cannot disturb that handler. The queue, not the posted turn, holds them: when the
+// application ends before their turn comes, resumeWaitingNow() still lets them go on.
+std::deque<std::coroutine_handle<>>& waitingToResume()
+{
+    static std::deque<std::coroutine_handle<>> waiting;
+    return waiting;
+}
+
+void resumeOldest()
+{
+    std::deque<std::coroutine_handle<>>& waiting = waitingToResume();
+    if (waiting.empty())
+        return;
+    const std::coroutine_handle<> next = waiting.front();
+    waiting.pop_front();
+    next.resume();
+}
+
+void resumeSoon(std::coroutine_handle<> waiter)
+{
+    waitingToResume().push_back(waiter);
+    QMetaObject::invokeMethod(
+        qApp, [] { resumeOldest(); }, Qt::QueuedConnection);
+}
+
+void reportWorkerFault(int exitCode)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    // A checked build runs under tests only: the run that hid the worker's report must fail.
+    qFatal("quorvel-pdf-worker ended with exit code %d after reporting a fault (its report is above)",
+           exitCode);
+#else
+    qCritical("quorvel-pdf-worker ended with exit code %d", exitCode);
+#endif
+}
+
+// How long a worker that is let go at the application's end may take to end by itself (a checked
+// build's worker runs its leak check then), and how long a killed one is waited for.
+constexpr int kEndByItselfMs = 10'000;
+constexpr int kKilledEndMs = 2'000;
+
 } // namespace
 
-// A call waiting for its answer. The waiting coroutine is resumed from the event loop, never from
-// inside the socket's read handler, so that what it does next cannot disturb the reading.
+// A call waiting for its answer.
 class PdfWorkerProcess::PendingCall {
 public:
     void finish(Reply reply)
@@ -75,8 +118,7 @@ private:
         if (timer)
             timer->deleteLater();
         if (std::coroutine_handle<> waiter = std::exchange(_waiter, nullptr))
-            QMetaObject::invokeMethod(
-                qApp, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            resumeSoon(waiter);
     }
 
     bool _done = false;
@@ -94,7 +136,7 @@ PdfWorkerProcess::PdfWorkerProcess(const QString& program, bool testCommands, Cl
 {
     _process->setStandardOutputFile(QProcess::nullDevice());
     _process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    connect(_process, &QProcess::finished, this, &PdfWorkerProcess::_ended);
+    connect(_process, &QProcess::finished, this, &PdfWorkerProcess::_finished);
     connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
             _ended();
@@ -112,6 +154,7 @@ PdfWorkerProcess::~PdfWorkerProcess()
     }
     for (const std::shared_ptr<PendingCall>& call : std::as_const(_pending))
         call->fail(PdfFailureKind::WorkerGone, u"The PDF worker was shut down."_s);
+    _endWaitsDone();
 }
 
 bool PdfWorkerProcess::start()
@@ -212,13 +255,17 @@ void PdfWorkerProcess::_readAnswers()
     QByteArray body;
     bool tooLarge = false;
     while (pdfwire::takeFrame(_incoming, &body, &tooLarge)) {
-        QDataStream in(body);
-        in.setVersion(pdfwire::kStreamVersion);
         quint64 id = 0;
         quint8 status = 0;
         Reply reply;
         quint32 boxed = 0;
-        in >> id >> status >> reply.message >> boxed;
+        qsizetype headerEnd = 0;
+        {
+            QDataStream in(body);
+            in.setVersion(pdfwire::kStreamVersion);
+            in >> id >> status >> reply.message >> boxed;
+            headerEnd = in.device()->pos();
+        }
         reply.status = pdfwire::Status(status);
         if (boxed > 0) {
             // Taken out even when nobody waits for it any more, so that the box is free again.
@@ -230,7 +277,9 @@ void PdfWorkerProcess::_readAnswers()
             }
             reply.payload = std::move(*payload);
         } else {
-            reply.payload = body.mid(in.device()->pos());
+            // The rest of the body, without copying it (a page image may be tens of megabytes).
+            body.remove(0, std::min(body.size(), pdfwire::payloadStart(headerEnd)));
+            reply.payload = std::move(body);
         }
         const std::shared_ptr<PendingCall> pending = _pending.take(id);
         if (!pending)
@@ -256,12 +305,12 @@ QCoro::Task<> PdfWorkerProcess::stop(std::chrono::milliseconds bound)
     QPointer<PdfWorkerProcess> self(this);
     _process->terminate();
     auto ended = std::make_shared<PendingCall>();
+    _endWaits.append(ended);
     ClockTimer* timer = _clock.createTimer(this);
     timer->setSingleShot(true);
     ended->timer = timer;
     connect(timer, &ClockTimer::timeout, this,
             [ended] { ended->fail(PdfFailureKind::TimedOut, u"The PDF worker did not end."_s); });
-    connect(_process, &QProcess::finished, timer, [ended] { ended->finish({}); });
     timer->start(bound);
     try {
         co_await *ended;
@@ -269,6 +318,52 @@ QCoro::Task<> PdfWorkerProcess::stop(std::chrono::milliseconds bound)
         if (self)
             self->kill();
     }
+}
+
+void PdfWorkerProcess::endNow()
+{
+    if (_process->state() != QProcess::NotRunning) {
+        // An idle worker ends by itself once its connection closes, and runs its own checks on the way
+        // out; a busy one may be stuck in the PDF engine and is killed.
+        const bool idle = _pending.isEmpty() && !_stopping;
+        if (idle && _socket)
+            _socket->abort();
+        if (!idle || !_process->waitForFinished(kEndByItselfMs)) {
+            _stopping = true;
+            _process->kill();
+            _process->waitForFinished(kKilledEndMs);
+        }
+    }
+    _ended();
+    _endWaitsDone();
+}
+
+qint64 PdfWorkerProcess::processId() const
+{
+    return _process->processId();
+}
+
+void PdfWorkerProcess::resumeWaitingNow()
+{
+    while (!waitingToResume().empty())
+        resumeOldest();
+}
+
+void PdfWorkerProcess::_finished(int exitCode, QProcess::ExitStatus status)
+{
+    // The worker ends with 0 when its connection closes. A worker that ends on its own with another
+    // code had a fault its own checks caught (a checked build's sanitizer report, which ends it with a
+    // code of its own): that must not pass unseen as an ordinary end.
+    if (status == QProcess::NormalExit && exitCode != 0)
+        reportWorkerFault(exitCode);
+    _ended();
+    _endWaitsDone();
+}
+
+void PdfWorkerProcess::_endWaitsDone()
+{
+    for (const std::shared_ptr<PendingCall>& wait : std::exchange(_endWaits, {}))
+        wait->finish({});
 }
 
 void PdfWorkerProcess::kill()

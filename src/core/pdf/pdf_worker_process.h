@@ -6,13 +6,13 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QProcess>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
 class QLocalSocket;
-class QProcess;
 
 namespace quorvel {
 
@@ -52,6 +52,16 @@ public:
     QCoro::Task<> stop(std::chrono::milliseconds bound);
     // Ends the process at once.
     void kill();
+    // Ends the process without the event loop, for the application's end: an idle worker is let go and
+    // ends by itself, a busy one is killed; waits (bounded) until it has ended and fails the calls still
+    // waiting.
+    void endNow();
+    // The worker's process id (0 once it has ended).
+    qint64 processId() const;
+
+    // Lets every coroutine whose wait on a worker has ended go on now rather than at a later turn of the
+    // event loop: for the application's end, when no later turn comes.
+    static void resumeWaitingNow();
 
 Q_SIGNALS:
     // Once, when the process or its connection ends.
@@ -62,7 +72,9 @@ private:
 
     quint64 _send(pdfwire::Op op, const QByteArray& args);
     void _readAnswers();
+    void _finished(int exitCode, QProcess::ExitStatus status);
     void _ended();
+    void _endWaitsDone();
 
     QString _program;
     bool _testCommands;
@@ -74,6 +86,8 @@ private:
     QByteArray _incoming;
     quint64 _nextId = 1;
     QHash<quint64, std::shared_ptr<PendingCall>> _pending;
+    // Waits of stop() for the process to end.
+    QList<std::shared_ptr<PendingCall>> _endWaits;
     bool _alive = false;
     bool _stopping = false;
     bool _goneSignalled = false;

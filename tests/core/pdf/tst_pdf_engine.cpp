@@ -40,6 +40,22 @@ std::shared_ptr<PdfDocument> openFixture(const QByteArray& bytes)
     return waitTask(openPdfResilient(bytes, pdfHead(bytes), u"fixture"_s));
 }
 
+// `text` as a PDF text string in UTF-16BE after its byte-order mark, written as a hex string.
+QByteArray utf16Text(const QString& text)
+{
+    QByteArray bytes("\xFE\xFF");
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() >> 8));
+        bytes.append(char(c.unicode() & 0xFF));
+    }
+    return '<' + bytes.toHex() + '>';
+}
+
+QByteArray uriAction(const QByteArray& string)
+{
+    return "/A << /S /URI /URI " + string + " >>";
+}
+
 } // namespace
 
 class PdfEngineTest : public QObject {
@@ -166,6 +182,65 @@ private Q_SLOTS:
                      qPrintable(u"no link box at %1,%2"_s.arg(p.x()).arg(p.y())));
         QVERIFY(!isLinkBlue(pixelAt(r.left() - 3, r.center().y())));
         QVERIFY(!isLinkBlue(pixelAt(r.right() + 3, r.center().y())));
+    }
+
+    // One link on the first page of a two-page document whose named destinations sit in a name tree
+    // with two leaves; "zeta" lies outside the limits its leaf states.
+    void linksListOnlyAddressesAReaderMayOpen_data()
+    {
+        QTest::addColumn<QByteArray>("target"); // the annotation's action or destination
+        QTest::addColumn<QString>("listed");    // the link's URL, "page N", or empty when it is left out
+        const QString none;
+        QTest::newRow("web address") << uriAction("(https://example.org/board)")
+                                     << u"https://example.org/board"_s;
+        QTest::newRow("PDFDocEncoding")
+            << uriAction("(https://example.org/caf\\351/\\240)") << u"https://example.org/caf\u00e9/\u20ac"_s;
+        QTest::newRow("UTF-16BE with BOM")
+            << uriAction(utf16Text(u"https://example.org/\u0645\u0644\u0641"_s))
+            << u"https://example.org/\u0645\u0644\u0641"_s;
+        QTest::newRow("mail in UTF-16BE")
+            << uriAction(utf16Text(u"mailto:secretary@example.org"_s)) << u"mailto:secretary@example.org"_s;
+        QTest::newRow("telephone") << uriAction("(tel:+15551234567)") << u"tel:+15551234567"_s;
+        QTest::newRow("application link")
+            << uriAction("(quorvel://review-room/12/status)") << u"quorvel://review-room/12/status"_s;
+        QTest::newRow("NUL in the host") << uriAction("(https://exa\\000mple.org/board)") << none;
+        QTest::newRow("NUL in the host, UTF-16BE")
+            << uriAction(utf16Text(u"https://exa\0mple.org/board"_s)) << none;
+        QTest::newRow("web address without a host") << uriAction("(https:///board)") << none;
+        QTest::newRow("relative address") << uriAction("(minutes/2026.pdf)") << none;
+        QTest::newRow("script") << uriAction("(javascript:alert\\(1\\))") << none;
+        QTest::newRow("script in UTF-16BE") << uriAction(utf16Text(u"JavaScript:alert(1)"_s)) << none;
+        QTest::newRow("local file") << uriAction("(file:///etc/passwd)") << none;
+        QTest::newRow("inline data") << uriAction("(data:text/html;base64,PHNjcmlwdD4=)") << none;
+        QTest::newRow("network share") << uriAction(R"((\\\\server\\share\\minutes.pdf))") << none;
+        QTest::newRow("launch action") << QByteArray("/A << /S /Launch /F (calc.exe) >>") << none;
+        QTest::newRow("script action")
+            << QByteArray("/A << /S /JavaScript /JS (app.alert\\(1\\)) >>") << none;
+        QTest::newRow("named destination") << QByteArray("/Dest (m)") << u"page 2"_s;
+        QTest::newRow("named destination outside its leaf's limits")
+            << QByteArray("/Dest (zeta)") << u"page 2"_s;
+    }
+
+    void linksListOnlyAddressesAReaderMayOpen()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, listed);
+        const QByteArray bytes = testing::assemblePdf({
+            "<< /Type /Catalog /Pages 2 0 R /Names << /Dests 5 0 R >> >>",
+            "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [8 0 R] >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+            "<< /Kids [6 0 R 7 0 R] >>",
+            "<< /Limits [(a) (c)] /Names [(a) [3 0 R /Fit] (b) [3 0 R /Fit] (zeta) [4 0 R /Fit]] >>",
+            "<< /Limits [(m) (p)] /Names [(m) [4 0 R /Fit] (p) [3 0 R /Fit]] >>",
+            "<< /Type /Annot /Subtype /Link /Rect [20 20 120 40] " + target + " >>",
+        });
+        const std::shared_ptr<PdfDocument> doc = openFixture(bytes);
+        QVERIFY(doc);
+        QStringList found;
+        for (const PdfLink& link : waitTask(doc->links(0)))
+            found.append(link.url.isEmpty() ? u"page %1"_s.arg(link.targetPage) : link.url);
+        QCOMPARE(found, listed.isEmpty() ? QStringList() : QStringList{listed});
     }
 
     void linksWithRectanglesNoPageCouldHoldAreDropped()

@@ -87,12 +87,62 @@ private Q_SLOTS:
             pdfwire::writeImage(out, page);
         }
         payload.chop(cut);
-        QDataStream in(payload);
-        in.setVersion(pdfwire::kStreamVersion);
-        const QImage read = pdfwire::readImage(in);
+        const QImage read = pdfwire::readImage(payload);
         QCOMPARE(!read.isNull(), whole);
-        if (whole)
-            QCOMPARE(read, page.convertToFormat(QImage::Format_RGB32));
+        if (!whole)
+            return;
+        const QImage expected = page.convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(read, expected);
+        // Read in place: the image shares the payload's bytes, which outlive the payload's handle.
+        QCOMPARE(read.constBits(), reinterpret_cast<const uchar*>(payload.constData()) + 12);
+        QByteArray shifted = '-' + payload;
+        payload = QByteArray();
+        QCOMPARE(read, expected);
+        // Pixels off 4-byte boundaries are copied out (dropping the first byte moves the data's start).
+        shifted.remove(0, 1);
+        QVERIFY(quintptr(shifted.constData() + 12) % 4 != 0);
+        const QImage copied = pdfwire::readImage(shifted);
+        QCOMPARE(copied, expected);
+        QVERIFY(copied.constBits() != reinterpret_cast<const uchar*>(shifted.constData()) + 12);
+    }
+
+    // Frames of these sizes, one after another, arriving in chunks of `chunk` bytes: each is taken
+    // whole and in order, whichever part of the buffer the taking copies.
+    void framesAreTakenWholeAndInOrder_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("large then small, all at once") << QList<int>{300'000, 10, 0, 7} << 1'000'000;
+        QTest::newRow("small ones then large, all at once") << QList<int>{5, 9, 300'000} << 1'000'000;
+        QTest::newRow("large ones in socket-sized chunks") << QList<int>{300'000, 200'001, 3} << 65'536;
+        QTest::newRow("byte by byte") << QList<int>{3, 0, 17} << 1;
+    }
+
+    void framesAreTakenWholeAndInOrder()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, chunk);
+        QByteArray stream;
+        QList<QByteArray> sent;
+        for (int i = 0; i < sizes.size(); ++i) {
+            QByteArray body(sizes[i], Qt::Uninitialized);
+            for (qsizetype j = 0; j < body.size(); ++j)
+                body[j] = char((j * 7 + i) % 253);
+            sent.append(body);
+            stream += pdfwire::frame(body);
+        }
+        QByteArray buffer;
+        QList<QByteArray> taken;
+        QByteArray body;
+        bool tooLarge = false;
+        for (qsizetype at = 0; at < stream.size(); at += chunk) {
+            buffer += stream.mid(at, chunk);
+            while (pdfwire::takeFrame(buffer, &body, &tooLarge))
+                taken.append(body);
+            QVERIFY(!tooLarge);
+        }
+        QCOMPARE(taken, sent);
+        QVERIFY(buffer.isEmpty());
     }
 
     void anImageThatNamesAnotherLengthIsRefused()
@@ -103,9 +153,7 @@ private Q_SLOTS:
             out.setVersion(pdfwire::kStreamVersion);
             out << qint32(100) << qint32(100) << QByteArray(100 * 99 * 4, 'x');
         }
-        QDataStream in(payload);
-        in.setVersion(pdfwire::kStreamVersion);
-        QVERIFY(pdfwire::readImage(in).isNull());
+        QVERIFY(pdfwire::readImage(payload).isNull());
     }
 
     void aDescriptorThatIsNotTheBoxesIsRefused()

@@ -68,7 +68,8 @@ QPDFObjectHandle fitDestination(const QPDFObjectHandle& page)
     return dest;
 }
 
-LinkSpec uriLink(const QString& rowName, int page, QRectF box, const QString& url)
+// A link whose action opens `url`; a reader lists it with that address unless `offered` is false.
+LinkSpec uriLink(const QString& rowName, int page, QRectF box, const QString& url, bool offered = true)
 {
     return {rowName,
             page,
@@ -76,7 +77,7 @@ LinkSpec uriLink(const QString& rowName, int page, QRectF box, const QString& ur
             [url](QPDF&, QPDFObjectHandle& annot, const std::vector<QPDFObjectHandle>&) {
                 annot.replaceKey("/A", uriAction(url));
             },
-            url,
+            offered ? url : QString(),
             0};
 }
 
@@ -241,8 +242,8 @@ PdfFixtures build()
         uriLink(u"mailto"_s, 0, row(2), u"mailto:secretary@example.org"_s),
         uriLink(u"tel"_s, 0, row(3), u"tel:+15551234567"_s),
         uriLink(u"quorvel"_s, 0, row(4), u"quorvel://review-room/12/status"_s),
-        uriLink(u"javascript"_s, 0, row(5), u"javascript:alert(1)"_s),
-        uriLink(u"file"_s, 0, row(6), u"file:///etc/passwd"_s),
+        uriLink(u"javascript"_s, 0, row(5), u"javascript:alert(1)"_s, false),
+        uriLink(u"file"_s, 0, row(6), u"file:///etc/passwd"_s, false),
         uriLink(u"vote"_s, 0, row(7),
                 u"https://example.org/meeting#openResolutionVote=3f2a9c4e-1b7d-4e8a-9c3f-2d6b8e1a7f40"_s),
         {u"goto array"_s, 0, row(8), goToArray(3), {}, 3},
