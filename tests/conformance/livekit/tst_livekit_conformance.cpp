@@ -268,6 +268,13 @@ void LiveKitConformanceTest::ourClientTalksAndExchangesData()
     QVERIFY(server.events(u"sdp-mended"_s).isEmpty());
     QVERIFY(!server.signalling(u"request"_s, u"answer"_s).isEmpty());
     QVERIFY(!server.signalling(u"request"_s, u"offer"_s).isEmpty());
+    // The request and the offered Opus line agree on DTX: the encoder leaves silence out.
+    QVERIFY(!addTrack.value(u"disableDtx"_s).toBool());
+    const QString offer = server.signalling(u"request"_s, u"offer"_s)
+                              .last()
+                              .value(u"message"_s)[u"offer"_s][u"sdp"_s]
+                              .toString();
+    QVERIFY2(offer.contains(QRegularExpression(u"a=fmtp:111 [^\\r\\n]*usedtx=1"_s)), qPrintable(offer));
     QVERIFY(!server.signalling(u"response"_s, u"offer"_s).isEmpty());
     QVERIFY(!server.signalling(u"response"_s, u"answer"_s).isEmpty());
     for (const QString& target : {u"PUBLISHER"_s, u"SUBSCRIBER"_s}) {
