@@ -99,7 +99,9 @@ QCoro::Task<> LiveKitRoom::connect(QString url, QString token, MediaRoomConnectO
     _left = false;
     RoomConnectOptions connectOptions;
     connectOptions.signal.autoSubscribe = options.autoSubscribe;
-    connectOptions.signal.adaptiveStream = _options.adaptiveStream;
+    // A server that adapts the streams it sends waits for the size each video is shown at, which this
+    // client does not report (nothing shows remote video at a size of its own yet): it asks for none.
+    connectOptions.signal.adaptiveStream = false;
     connectOptions.localAddresses = _options.localAddresses;
     const std::shared_ptr<bool> alive = _alive;
     const livekit::JoinResponse join = co_await _session->connect(url, token, connectOptions);

@@ -225,7 +225,7 @@ QCoro::Task<livekit::JoinResponse> SignalClient::join(QString serverUrl, QString
         co_await reply.get();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (status == 401 || status == 403)
-            throw MediaRoomError(MediaRoomError::Kind::TokenRefused, kRefusedText);
+            throw MediaRoomError(MediaRoomError::Kind::TokenRefused, kRefusedText, status);
     }
     throw error;
 }

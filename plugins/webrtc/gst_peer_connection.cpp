@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUuid>
 
 #define GST_USE_UNSTABLE_API
@@ -13,11 +14,43 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+#include <mutex>
 #include <stdexcept>
+#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
+
+// What a connection lets through of the media it receives. webrtcbin cannot take a stream before the
+// description that names the stream's line is applied: with no line receiving yet, the transport stops
+// receiving for good ("not linked", the data channels included); with one, webrtcbin looks for the
+// stream's line, finds none and crashes; and a stream whose control reports came first is never handed
+// on. A far end may start sending as soon as it has applied its own descriptions, before ours are
+// applied, so a stream (an SSRC) is admitted only once both descriptions of the latest negotiation are
+// applied here; until then its packets and its reports are dropped, and its sound starts a little later.
+// A stream once admitted stays admitted through later negotiations.
+struct ReceiveGate {
+    std::mutex mutex;
+    bool negotiated = false;
+    std::unordered_set<guint32> admitted;
+
+    // `ssrcAt`: where the packet names its stream (8 in media packets, 4 in control reports).
+    bool admits(GstBuffer* buffer, gsize ssrcAt)
+    {
+        guint8 ssrcBytes[4];
+        if (gst_buffer_extract(buffer, ssrcAt, ssrcBytes, sizeof ssrcBytes) != sizeof ssrcBytes)
+            return false;
+        const guint32 ssrc = GST_READ_UINT32_BE(ssrcBytes);
+        std::lock_guard lock(mutex);
+        if (admitted.contains(ssrc))
+            return true;
+        if (!negotiated)
+            return false;
+        admitted.insert(ssrc);
+        return true;
+    }
+};
 
 namespace {
 
@@ -190,6 +223,43 @@ GstFlowReturn acceptAnyAnswerToList(GstPad* pad, GstObject* parent, GstBufferLis
     return GST_FLOW_OK;
 }
 
+// One output of a transport's received packets (media or control) and the gate it passes.
+struct GatedOutput {
+    std::shared_ptr<ReceiveGate> gate;
+    gsize ssrcAt;
+};
+
+// On a transport's output of received packets (see ReceiveGate). Runs on webrtcbin's streaming thread.
+GstPadProbeReturn holdUnadmitted(GstPad* pad, GstPadProbeInfo* info, gpointer data)
+{
+    const GatedOutput& output = *static_cast<GatedOutput*>(data);
+    if (!gst_pad_is_linked(pad))
+        return GST_PAD_PROBE_DROP;
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
+        return output.gate->admits(GST_PAD_PROBE_INFO_BUFFER(info), output.ssrcAt) ? GST_PAD_PROBE_OK
+                                                                                   : GST_PAD_PROBE_DROP;
+    if (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
+        GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i) {
+            if (!output.gate->admits(gst_buffer_list_get(list, i), output.ssrcAt))
+                return GST_PAD_PROBE_DROP;
+        }
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Throws when a data channel did not take a message (not open, or larger than the channel carries).
+void throwUnsent(gboolean sent, GError* error)
+{
+    if (sent) {
+        g_clear_error(&error);
+        return;
+    }
+    const std::string reason = error ? error->message : "the channel is not open";
+    g_clear_error(&error);
+    throw std::runtime_error("The data channel did not take the message: " + reason);
+}
+
 // `element` in a bin of its own, whose input tells whoever pushes into it that all went well.
 GstElement* shielded(GstElement* element)
 {
@@ -245,14 +315,18 @@ bool GstDataChannel::isOpen() const
 void GstDataChannel::send(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    g_signal_emit_by_name(_channel, "send-string", utf8.constData());
+    GError* error = nullptr;
+    const gboolean sent = gst_webrtc_data_channel_send_string_full(_channel, utf8.constData(), &error);
+    throwUnsent(sent, error);
 }
 
 void GstDataChannel::sendBinary(const QByteArray& data)
 {
     GBytes* bytes = g_bytes_new(data.constData(), gsize(data.size()));
-    g_signal_emit_by_name(_channel, "send-data", bytes);
+    GError* error = nullptr;
+    const gboolean sent = gst_webrtc_data_channel_send_data_full(_channel, bytes, &error);
     g_bytes_unref(bytes);
+    throwUnsent(sent, error);
 }
 
 void GstDataChannel::close()
@@ -298,6 +372,7 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
     : _engine(engine)
     , _pipeline(engine->pipeline())
     , _mixer(engine->mixer())
+    , _receiveGate(std::make_shared<ReceiveGate>())
     , _stallTimeout(configuration.stallTimeout.count() > 0 ? configuration.stallTimeout
                                                            : WebRtc::kStallTimeout)
 {
@@ -331,6 +406,9 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
                      G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), this);
     g_signal_connect(_webrtc, "on-data-channel", G_CALLBACK(glibCallback(&GstPeerConnection::_onDataChannel)),
                      this);
+    // webrtcbin adds a transport's elements when a description first needs them.
+    g_signal_connect(_webrtc, "deep-element-added",
+                     G_CALLBACK(glibCallback(&GstPeerConnection::_onElementAdded)), this);
     gst_bin_add(GST_BIN(engine->pipeline()), _webrtc);
     gst_element_sync_state_with_parent(_webrtc);
 
@@ -366,15 +444,16 @@ void GstPeerConnection::close()
     _iceState = RtcIceConnectionState::Closed;
 }
 
-void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream>)
+void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::shared_ptr<MediaStream> stream)
 {
+    const QString streamId = stream ? stream->id() : QString();
     if (auto* video = dynamic_cast<GstLocalVideoTrack*>(track.get())) {
         if (_closed || video->stopped() || !_engine)
             throw std::runtime_error("the track cannot be sent");
         GstElement* payloader = makeElement("rtpvp8pay");
         // Two-byte picture ids, which receivers use to tell lost frames from late ones.
         g_object_set(payloader, "picture-id-mode", 2, nullptr);
-        Sender sender = _linkSender(video->tee(), payloader, kVp8RtpCaps);
+        Sender sender = _linkSender(video->tee(), payloader, kVp8RtpCaps, streamId);
         sender.track = std::move(track);
         _senders << sender;
         return;
@@ -382,7 +461,7 @@ void GstPeerConnection::addTrack(std::shared_ptr<MediaStreamTrack> track, std::s
     auto* local = dynamic_cast<GstLocalTrack*>(track.get());
     if (_closed || !local || local->stopped() || !_engine)
         throw std::runtime_error("the track cannot be sent");
-    Sender sender = _linkSender(local->tee(), makeElement("rtpopuspay"), kOpusRtpCaps);
+    Sender sender = _linkSender(local->tee(), makeElement("rtpopuspay"), kOpusSendRtpCaps, streamId);
     sender.level = local->levelName();
     sender.track = std::move(track);
     _senders << sender;
@@ -417,7 +496,7 @@ bool GstPeerConnection::_sends(const QString& kind) const
 }
 
 GstPeerConnection::Sender GstPeerConnection::_linkSender(GstElement* tee, GstElement* payloader,
-                                                         const char* rtpCaps)
+                                                         const char* rtpCaps, const QString& streamId)
 {
     // The stream's SSRC is fixed here and announced in the description ("a=ssrc"): a receiver that
     // bundles several lines on one transport tells their packets apart by it.
@@ -446,9 +525,12 @@ GstPeerConnection::Sender GstPeerConnection::_linkSender(GstElement* tee, GstEle
     sender.branch = {queue, payloading, filter};
     GstPad* filterSrc = gst_element_get_static_pad(filter, "src");
     if (GstPad* sink = gst_pad_get_peer(filterSrc)) {
+        if (!streamId.isEmpty())
+            g_object_set(sink, "msid", streamId.toUtf8().constData(), nullptr);
         GstWebRTCRTPTransceiver* transceiver = nullptr;
         g_object_get(sink, "transceiver", &transceiver, nullptr);
         if (transceiver) {
+            sender.lineTrackName = QString::fromUtf8(GST_OBJECT_NAME(transceiver));
             GstCaps* preferences = gst_caps_from_string(caps.constData());
             g_object_set(transceiver, "codec-preferences", preferences, nullptr);
             gst_caps_unref(preferences);
@@ -486,10 +568,25 @@ RtcSessionDescription GstPeerConnection::_describe(const char* signal)
     if (!description)
         throw std::runtime_error("the engine gave no description");
     gchar* text = gst_sdp_message_as_text(description->sdp);
-    RtcSessionDescription result{offer ? u"offer"_s : u"answer"_s, QString::fromUtf8(text)};
+    RtcSessionDescription result{offer ? u"offer"_s : u"answer"_s, _withTrackIds(QString::fromUtf8(text))};
     g_free(text);
     gst_webrtc_session_description_free(description);
     return result;
+}
+
+QString GstPeerConnection::_withTrackIds(QString sdp) const
+{
+    // "a=msid:<stream> <track>", and the same after "a=ssrc:<ssrc> ". A media server pairs the track it
+    // receives with the track its owner announced by this id.
+    for (const Sender& sender : _senders) {
+        if (sender.lineTrackName.isEmpty())
+            continue;
+        const QRegularExpression named(u"(msid:\\S+ )"_s + QRegularExpression::escape(sender.lineTrackName) +
+                                           u"(?=\\r?$)"_s,
+                                       QRegularExpression::MultilineOption);
+        sdp.replace(named, u"\\1"_s + sender.track->id());
+    }
+    return sdp;
 }
 
 QCoro::Task<RtcSessionDescription> GstPeerConnection::createOffer(QVariantMap options)
@@ -583,6 +680,11 @@ void GstPeerConnection::_setDescription(const char* signal, const RtcSessionDesc
         throw std::runtime_error("the description cannot be read");
     }
     GstWebRTCSessionDescription* native = gst_webrtc_session_description_new(type, sdp);
+    if (type == GST_WEBRTC_SDP_TYPE_OFFER) {
+        // A new negotiation: new streams wait until it ends.
+        std::lock_guard lock(_receiveGate->mutex);
+        _receiveGate->negotiated = false;
+    }
     GstPromise* promise = gst_promise_new();
     g_signal_emit_by_name(_webrtc, signal, native, promise);
     GstStructure* reply = await(promise);
@@ -596,6 +698,32 @@ void GstPeerConnection::_setDescription(const char* signal, const RtcSessionDesc
     }
     if (reply)
         gst_structure_free(reply);
+    _updateReceiveGate();
+}
+
+void GstPeerConnection::_updateReceiveGate()
+{
+    GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_CLOSED;
+    g_object_get(_webrtc, "signaling-state", &state, nullptr);
+    std::lock_guard lock(_receiveGate->mutex);
+    _receiveGate->negotiated = state == GST_WEBRTC_SIGNALING_STATE_STABLE;
+}
+
+void GstPeerConnection::_guardReceiving(GstElement* element)
+{
+    if (qstrcmp(G_OBJECT_TYPE_NAME(element), "TransportReceiveBin") != 0)
+        return;
+    for (const auto& [name, ssrcAt] : {std::pair{"rtp_src", gsize(8)}, std::pair{"rtcp_src", gsize(4)}}) {
+        GstPad* output = gst_element_get_static_pad(element, name);
+        if (!output) {
+            qWarning("webrtc: a transport without its %s output; what it receives is not held back", name);
+            continue;
+        }
+        gst_pad_add_probe(output, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                          &holdUnadmitted, new GatedOutput{_receiveGate, ssrcAt},
+                          [](gpointer output) { delete static_cast<GatedOutput*>(output); });
+        gst_object_unref(output);
+    }
 }
 
 QCoro::Task<> GstPeerConnection::setLocalDescription(RtcSessionDescription description)
@@ -735,17 +863,22 @@ void GstPeerConnection::_checkStall()
 
 void GstPeerConnection::_linkReceiver(GstPad* pad, const QList<GstElement*>& chain, GstElement* into)
 {
-    for (GstElement* element : chain)
-        gst_bin_add(GST_BIN(_pipeline), element);
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-        gst_element_link(chain[i], chain[i + 1]);
-    if (into)
-        gst_element_link(chain.last(), into);
-    for (GstElement* element : chain)
-        gst_element_sync_state_with_parent(element);
-    GstPad* sink = gst_element_get_static_pad(chain.first(), "sink");
-    gst_pad_link(pad, sink);
-    gst_object_unref(sink);
+    // Held out of the pipeline's state changes until linked and started from its far end, as every
+    // other chain of the engine: the interface thread may change the pipeline's state meanwhile.
+    try {
+        addAndLink(_pipeline, chain);
+        if (into && !gst_element_link(chain.last(), into))
+            throw std::runtime_error("GStreamer elements do not link");
+        startDownstreamFirst(chain);
+        GstPad* sink = gst_element_get_static_pad(chain.first(), "sink");
+        const GstPadLinkReturn linked = gst_pad_link(pad, sink);
+        gst_object_unref(sink);
+        if (GST_PAD_LINK_FAILED(linked))
+            throw std::runtime_error("received media cannot be linked");
+    } catch (...) {
+        removeFromPipeline(_pipeline, chain);
+        throw;
+    }
 }
 
 void GstPeerConnection::_addRemoteAudio(GstPad* pad)
@@ -866,6 +999,11 @@ void GstPeerConnection::_onPadAdded(GstElement*, GstPad* pad, void* self)
     } catch (const std::exception& e) {
         qWarning("webrtc: received media cannot be played: %s", e.what());
     }
+}
+
+void GstPeerConnection::_onElementAdded(GstElement*, GstElement*, GstElement* element, void* self)
+{
+    static_cast<GstPeerConnection*>(self)->_guardReceiving(element);
 }
 
 void GstPeerConnection::_onStateNotify(GstElement* webrtc, void*, void* self)

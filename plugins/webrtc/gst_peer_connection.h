@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
@@ -16,6 +17,7 @@ typedef struct _GBytes GBytes;
 namespace quorvel {
 
 class GstWebRtc;
+struct ReceiveGate;
 class GstLocalTrack;
 class GstMediaStream;
 
@@ -67,6 +69,9 @@ private:
         QList<GstElement*> branch;
         std::shared_ptr<GstWebRTCRTPTransceiver> transceiver;
         QString level;
+        // webrtcbin names the line's track after its transceiver ("webrtctransceiver3"); the descriptions
+        // we hand out name it by the track's id instead, the id the owner gives the far end elsewhere.
+        QString lineTrackName;
     };
     // A received audio line: its level element, by the line's index in the descriptions.
     struct ReceivedAudio {
@@ -75,18 +80,27 @@ private:
     };
 
     RtcSessionDescription _describe(const char* signal);
+    // The description's track names as the owner knows them (see Sender::lineTrackName).
+    QString _withTrackIds(QString sdp) const;
     void _setDescription(const char* signal, const RtcSessionDescription& description);
+    // After a description was applied: received media passes once both descriptions of the latest
+    // negotiation are applied.
+    void _updateReceiveGate();
+    // Holds back what a transport receives for media streams not admitted yet (see ReceiveGate).
+    void _guardReceiving(GstElement* element);
     void _setState(RtcPeerConnectionState state);
     void _checkStall();
     void _addRemoteAudio(GstPad* pad);
     void _addRemoteVideo(GstPad* pad);
     // Adds the chain that plays or shows what `pad` receives, linked in order (its end to `into` when
-    // given), and feeds it from the pad. On webrtcbin's streaming thread.
+    // given), and feeds it from the pad; throws, the chain removed again, when it does not link. On
+    // webrtcbin's streaming thread.
     void _linkReceiver(GstPad* pad, const QList<GstElement*>& chain, GstElement* into);
     // Hands a received track to the owner, with its own stream or the connection's one.
     void _announceRemote(const std::shared_ptr<MediaStreamTrack>& track, const QStringList& msid);
-    // Links an encoded track's tee through `payloader` to a new sending line of webrtcbin.
-    Sender _linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps);
+    // Links an encoded track's tee through `payloader` to a new sending line of webrtcbin, which names
+    // the stream `streamId`.
+    Sender _linkSender(GstElement* tee, GstElement* payloader, const char* rtpCaps, const QString& streamId);
     bool _sends(const QString& kind) const;
     // After a remote description: lines the far end no longer sends on are not expected to carry sound.
     void _forgetSilencedLines();
@@ -98,6 +112,7 @@ private:
     static void _onPadAdded(GstElement*, GstPad* pad, void* self);
     static void _onStateNotify(GstElement*, void*, void* self);
     static void _onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* self);
+    static void _onElementAdded(GstElement*, GstElement*, GstElement* element, void* self);
 
     QPointer<GstWebRtc> _engine;
     // The engine's, read from webrtcbin's threads too; they live as long as the engine.
@@ -112,6 +127,8 @@ private:
     // The received audio lines that carry sound, which the watchdog and the statistics follow.
     QList<ReceivedAudio> _receivedAudio;
     std::shared_ptr<GstMediaStream> _remoteStream;
+    // Shared with the probes on webrtcbin's streaming threads, which may outlive the connection.
+    std::shared_ptr<ReceiveGate> _receiveGate;
     RtcPeerConnectionState _state = RtcPeerConnectionState::New;
     RtcIceConnectionState _iceState = RtcIceConnectionState::New;
     std::chrono::milliseconds _stallTimeout;

@@ -65,6 +65,11 @@ inline constexpr const char* kRawAudioCaps =
 // without the channel count is refused by other engines.
 inline constexpr const char* kOpusRtpCaps = "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
                                             "clock-rate=48000,encoding-params=(string)2";
+// What we send: the encoder leaves silence out (DTX), and the line we offer says so ("usedtx=1"), as the
+// media server is told when a track is published.
+inline constexpr const char* kOpusSendRtpCaps =
+    "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+    "clock-rate=48000,encoding-params=(string)2,usedtx=(string)1";
 
 // Peaks that the level elements report, kept for the last statistics window, by element name.
 class LevelBoard {

@@ -27,12 +27,23 @@ public:
         Lost,         // the signalling connection closed or stopped answering pings
     };
 
-    MediaRoomError(Kind kind, const QString& text) : std::runtime_error(text.toStdString()), _kind(kind) {}
+    // `status`: the HTTP status of the server's refusal (401, 403), 0 when there was none.
+    MediaRoomError(Kind kind, const QString& text, int status = 0)
+        : std::runtime_error(text.toStdString())
+        , _kind(kind)
+        , _status(status)
+    {
+    }
     Kind kind() const { return _kind; }
     QString text() const { return QString::fromUtf8(what()); }
+    int status() const { return _status; }
+    // The server did not take the token itself (401: expired, or not signed as it expects), which a
+    // fresh token may mend; a 403 refuses who the token names.
+    bool tokenUnaccepted() const { return _kind == Kind::TokenRefused && _status == 401; }
 
 private:
     Kind _kind;
+    int _status;
 };
 
 enum class TrackSource { Unknown, Camera, Microphone, ScreenShare, ScreenShareAudio };
@@ -126,7 +137,8 @@ public:
     virtual QCoro::Task<> setMicrophoneEnabled(bool enabled) = 0;
     // Publishes the camera, or stops and unpublishes it. Throws std::runtime_error.
     virtual QCoro::Task<> setCameraEnabled(bool enabled) = 0;
-    // Sends to every participant of the room. Throws std::runtime_error.
+    // Sends to every participant of the room. Throws std::runtime_error, also when the packet is larger
+    // than the room's data channel carries: nothing of it is sent then.
     virtual QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) = 0;
     // Who may receive this client's tracks: everyone, or only the participants with these identities (all
     // of their tracks each). Kept for the rest of the session, a rejoin included. Throws std::runtime_error.

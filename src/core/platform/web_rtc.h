@@ -149,8 +149,10 @@ public:
     using QObject::QObject;
     virtual QString label() const = 0;
     virtual bool isOpen() const = 0;
+    // Throws std::runtime_error when the channel does not take the message: it is not open, or the
+    // message is larger than the channel carries (what both ends accept, 64 KiB at least).
     virtual void send(const QString& text) = 0;
-    // A binary message (the far end receives it as bytes, not as text).
+    // A binary message (the far end receives it as bytes, not as text). Throws as `send` does.
     virtual void sendBinary(const QByteArray& data) = 0;
     virtual void close() = 0;
 

@@ -82,6 +82,18 @@ QString joinErrorText(std::exception_ptr error)
     return userErrorMessage(error);
 }
 
+// Whether a join failed because the server did not take the access token itself.
+bool joinRefusedTheToken(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MediaRoomError& e) {
+        return e.tokenUnaccepted();
+    } catch (...) {
+    }
+    return false;
+}
+
 std::shared_ptr<TrackPublication> firstOf(const RoomParticipant& participant, const QString& kind,
                                           const std::function<bool(const TrackPublication&)>& accept)
 {
@@ -288,7 +300,7 @@ QCoro::Task<> LiveMediaController::connect()
     if (resolved)
         _selectedMicId = resolved;
 
-    if (!_tokenInfo) {
+    if (!_tokenInfo || _tokenExpiring(*_tokenInfo)) {
         const std::optional<VideoTokenInfo> token = co_await _fetchToken();
         if (overtaken())
             co_return;
@@ -299,40 +311,43 @@ QCoro::Task<> LiveMediaController::connect()
         }
         _tokenInfo = token;
     }
-    const VideoTokenInfo token = *_tokenInfo;
+    VideoTokenInfo token = *_tokenInfo;
 
     std::shared_ptr<MediaRoom> room;
     QMetaObject::Connection forwarding;
-    std::exception_ptr failure;
-    try {
-        if (!_platform.rooms)
-            throw MediaRoomError(MediaRoomError::Kind::Unreachable, u"Could not reach the media server."_s);
-        MediaRoomOptions options = roomOptions(_resolvedInputId);
-        options.syntheticMicrophone = _platform.syntheticMicrophone;
-        if (options.syntheticMicrophone) {
-            // A generated sound is measured as it was made: noise suppression would take a steady tone
-            // for noise.
-            options.microphone =
-                AudioCaptureConstraints{false, false, false, false, options.microphone.deviceId};
-        }
-        options.syntheticCamera = _platform.syntheticCamera;
-        options.localAddresses = _platform.localAddresses;
-        room = _platform.rooms->createRoom(options);
-        forwarding =
-            QObject::connect(room.get(), &MediaRoom::changed, this, &LiveMediaController::_safeNotify);
-        _forwarding = forwarding;
-        _attachListener(room);
-        const MediaRoomConnectOptions defaults;
-        co_await room->connect(token.url, token.token, defaults);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::exception_ptr failure = (co_await _joinRoom(token, room, forwarding)).failure;
     if (!self) {
         spawn(closeRoom(room));
         co_return;
     }
-    if (failure) {
+    bool failureLogged = false;
+    if (failure && joinRefusedTheToken(failure) && !overtaken()) {
+        // The server did not take the token (it expired meanwhile, or the organisation replaced it): a new
+        // one is fetched, once, before the refusal is reported.
         diag(kTag, u"connect-error"_s, errorText(failure));
+        failureLogged = true;
+        QObject::disconnect(forwarding);
+        _dropListener();
+        co_await closeRoom(std::exchange(room, nullptr));
+        if (overtaken())
+            co_return;
+        const std::optional<VideoTokenInfo> fresh = co_await _fetchToken();
+        if (overtaken())
+            co_return;
+        if (fresh) {
+            _tokenInfo = fresh;
+            token = *fresh;
+            failure = (co_await _joinRoom(token, room, forwarding)).failure;
+            failureLogged = false;
+            if (!self) {
+                spawn(closeRoom(room));
+                co_return;
+            }
+        }
+    }
+    if (failure) {
+        if (!failureLogged)
+            diag(kTag, u"connect-error"_s, errorText(failure));
         QObject::disconnect(forwarding);
         if (!overtaken())
             _dropListener();
@@ -363,6 +378,43 @@ QCoro::Task<> LiveMediaController::connect()
     diag(kTag, u"transcript"_s,
          token.transcriptEnabled ? u"server-side ON"_s : u"off (recorder not deployed)"_s);
     _safeNotify();
+}
+
+bool LiveMediaController::_tokenExpiring(const VideoTokenInfo& token) const
+{
+    const std::optional<QDateTime> expiry = token.expiresAt();
+    return expiry && *expiry <= _clock->now().addSecs(kTokenRenewalMargin.count());
+}
+
+QCoro::Task<LiveMediaController::JoinOutcome>
+LiveMediaController::_joinRoom(VideoTokenInfo token, std::shared_ptr<MediaRoom>& room,
+                               QMetaObject::Connection& forwarding)
+{
+    try {
+        if (!_platform.rooms)
+            throw MediaRoomError(MediaRoomError::Kind::Unreachable, u"Could not reach the media server."_s);
+        MediaRoomOptions options = roomOptions(_resolvedInputId);
+        options.syntheticMicrophone = _platform.syntheticMicrophone;
+        if (options.syntheticMicrophone) {
+            // A generated sound is measured as it was made: noise suppression would take a steady tone
+            // for noise.
+            options.microphone =
+                AudioCaptureConstraints{false, false, false, false, options.microphone.deviceId};
+        }
+        options.syntheticCamera = _platform.syntheticCamera;
+        options.localAddresses = _platform.localAddresses;
+        room = _platform.rooms->createRoom(options);
+        forwarding =
+            QObject::connect(room.get(), &MediaRoom::changed, this, &LiveMediaController::_safeNotify);
+        _forwarding = forwarding;
+        _attachListener(room);
+        const MediaRoomConnectOptions defaults;
+        const std::shared_ptr<MediaRoom> joining = room;
+        co_await joining->connect(token.url, token.token, defaults);
+    } catch (...) {
+        co_return JoinOutcome{std::current_exception()};
+    }
+    co_return JoinOutcome{};
 }
 
 QCoro::Task<> LiveMediaController::probe()

@@ -62,6 +62,8 @@ public:
 
     static constexpr std::chrono::milliseconds kOpGateLimit{3000};
     static constexpr std::chrono::milliseconds kByeLimit{700};
+    // A kept token that expires within this is not used for a join: a new one is fetched.
+    static constexpr std::chrono::seconds kTokenRenewalMargin{60};
     static constexpr const char* kDefaultInputId = "__audio_default__";
     static constexpr const char* kSpeakerId = "__speaker__";
     static constexpr const char* kEarpieceId = "__earpiece__";
@@ -147,6 +149,15 @@ Q_SIGNALS:
 private:
     void _safeNotify();
     QCoro::Task<std::optional<VideoTokenInfo>> _fetchToken();
+    bool _tokenExpiring(const VideoTokenInfo& token) const;
+    // How a join ended: with the error that ended it, if any.
+    struct JoinOutcome {
+        std::exception_ptr failure;
+    };
+    // Creates the room, forwards its changes, attaches the listener and joins with `token`. `room` and
+    // `forwarding` are what was set up, for the caller to undo.
+    QCoro::Task<JoinOutcome> _joinRoom(VideoTokenInfo token, std::shared_ptr<MediaRoom>& room,
+                                       QMetaObject::Connection& forwarding);
     void _attachListener(const std::shared_ptr<MediaRoom>& room);
     void _dropListener();
     void _stopForwarding();

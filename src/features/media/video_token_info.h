@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -15,6 +18,11 @@ struct VideoTokenInfo {
     bool transcriptEnabled = false;
 
     static VideoTokenInfo fromJson(const QJsonObject& j);
+
+    // When the access token stops being valid: its "exp" claim (seconds since 1970, UTC), read without
+    // checking the signature, which only the media server can. None for a token that is no JWT or
+    // names no expiry.
+    std::optional<QDateTime> expiresAt() const;
 };
 
 } // namespace quorvel

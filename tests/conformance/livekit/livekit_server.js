@@ -7,14 +7,22 @@
 //              toneVideo (the extra participant also shows a moving 320x240 picture).
 //
 // It prints one JSON object per line: {"event": "listening", "url": ...} first, then every HTTP request,
-// every signalling message both ways, ICE states, data packets received, the tones measured on what
-// participants publish and the tracks they unpublish. It reads commands, one JSON object per line, on stdin:
+// every signalling message both ways, ICE states, data packets received (their size and SHA-256, the
+// payload itself when short), the tones measured on what participants publish, published tracks it could
+// not pair with their request ("unpaired") and the tracks they unpublish. It reads commands, one JSON
+// object per line, on stdin:
 //   {"cmd": "leave", "action": "DISCONNECT"|"RESUME"|"RECONNECT", "reason": "..."}
 //   {"cmd": "drop"}                       cuts every signalling socket without a close frame
 //   {"cmd": "pongs", "answer": false}     stops (or restarts) answering pings
 //   {"cmd": "data", "label": "_reliable"|"_lossy", "topic": ..., "payload": ..., "identity": ...}
 //                                         sends a user packet to every participant on that channel
+//   {"cmd": "token", "identity": ..., "name": ..., "ttl": seconds, "secret": ...}
+//                                         mints an access token to this room with the LiveKit server SDK
+//                                         ("token", with the token); under another secret when given
 //   {"cmd": "quit"}
+// A published track is paired with the add-track request that announced it by the request's "cid", which
+// names the track as the publisher's offer does ("a=msid:<stream> <cid>"), as a media server pairs them;
+// a track that no request names is not passed on.
 // Packets and media a participant sends reach the other participants as a media server passes them on:
 // each published track is offered to every other participant on their subscriber connection, named
 // "<participant sid>|<track sid>", and taken off again when it is unpublished or its participant leaves.
@@ -24,9 +32,11 @@ const http = require('http');
 const readline = require('readline');
 const { WebSocketServer } = require('ws');
 const protocol = require('@livekit/protocol');
-const { TokenVerifier } = require('livekit-server-sdk');
+const crypto = require('crypto');
+const { AccessToken, TokenVerifier } = require('livekit-server-sdk');
 const wrtc = require('@roamhq/wrtc');
 const { startTone } = require('../wrtc_tone.js');
+const { measure } = require('../tone_measure.js');
 
 const {
     SignalRequest, SignalResponse, JoinResponse, ParticipantInfo, ParticipantInfo_State, TrackInfo, TrackType,
@@ -47,6 +57,13 @@ const kTone = { sid: 'PA_tone', identity: 'tone', name: 'Tone', track: 'TR_tone'
 
 function log(event, fields) {
     process.stdout.write(JSON.stringify(Object.assign({ event }, fields)) + '\n');
+}
+
+// A received payload as the log shows it: its size and digest, and the text itself when short.
+function described(payload) {
+    const bytes = Buffer.from(payload);
+    return { size: bytes.length, sha256: crypto.createHash('sha256').update(bytes).digest('hex'),
+        payload: bytes.length <= 4096 ? bytes.toString('utf8') : undefined };
 }
 
 function safeJson(message) {
@@ -76,25 +93,6 @@ function startPicture() {
     return { track: source.createTrack(), stop: () => clearInterval(timer) };
 }
 
-// The frequency of a steady tone from its upward zero crossings (0 without any) and its level.
-function measure(samples) {
-    let first = -1;
-    let last = -1;
-    let crossings = 0;
-    let sum = 0;
-    for (let i = 0; i < samples.length; ++i) {
-        sum += samples[i] * samples[i];
-        if (i > 0 && samples[i - 1] < 0 && samples[i] >= 0) {
-            if (first < 0)
-                first = i;
-            last = i;
-            ++crossings;
-        }
-    }
-    const hz = crossings < 2 ? 0 : (crossings - 1) * kSampleRate / (last - first);
-    return { hz: Math.round(hz * 10) / 10, rms: Math.sqrt(sum / Math.max(1, samples.length)) };
-}
-
 // Measures a received audio track every half second.
 function listen(track, fields) {
     const sink = new wrtc.nonstandard.RTCAudioSink(track);
@@ -104,7 +102,7 @@ function listen(track, fields) {
         for (let i = 0; i < data.samples.length; i += channels)
             buffer.push(data.samples[i] / 32768);
         if (buffer.length >= (data.sampleRate || kSampleRate) / 2) {
-            log('tone', Object.assign({}, fields, measure(buffer)));
+            log('tone', Object.assign({}, fields, measure(buffer, data.sampleRate || kSampleRate)));
             buffer = [];
         }
     };
@@ -157,6 +155,14 @@ function nameStreams(sdp, names) {
     }).join('\r\n');
 }
 
+// The track id the description gives the line `mid` ("a=msid:<stream> <track>", or the same after
+// "a=ssrc:<ssrc> "), as a media server reads it; "" when it gives none.
+function msidTrack(sdp, mid) {
+    const section = sdp.split(/\r\n(?=m=)/).find((m) => new RegExp(`^a=mid:${mid}\r?$`, 'm').test(m));
+    const msid = section && /^a=(?:ssrc:\d+ )?msid:\S+ (\S+?)\r?$/m.exec(section);
+    return msid ? msid[1] : '';
+}
+
 // ---- one participant's session -----------------------------------------------------------------------
 
 class Session {
@@ -181,14 +187,18 @@ class Session {
         this.publisher.ondatachannel = (e) => this._watch(e.channel, 'publisher');
         this.publisher.ontrack = (e) => {
             const type = e.track.kind === 'video' ? TrackType.VIDEO : TrackType.AUDIO;
-            const published = this.tracks.filter((t) => t.info.type === type).at(-1);
-            const fields = { identity: this.identity, track: published ? published.sid : '' };
+            const id = msidTrack(this.publisher.remoteDescription.sdp, e.transceiver.mid);
+            const published = this.tracks.find((t) => t.cid === id && !t.sink);
+            if (!published) {
+                log('unpaired', { identity: this.identity, id, kind: e.track.kind,
+                    pending: this.tracks.filter((t) => !t.sink).map((t) => t.cid) });
+                return;
+            }
+            const fields = { identity: this.identity, track: published.sid };
             const sink = type === TrackType.VIDEO ? watch(e.track, fields) : listen(e.track, fields);
             this.sinks.push(sink);
-            if (published) {
-                published.sink = sink;
-                this._forward(published, e);
-            }
+            published.sink = sink;
+            this._forward(published, e);
         };
         socket.on('message', (data) => this._onMessage(data));
         socket.on('close', (code) => this._closed(code));
@@ -315,10 +325,11 @@ class Session {
         const stream = new wrtc.MediaStream([track]);
         // A media server passes pictures on as they came; this peer has to encode them again, which it does
         // at half the size and frame rate, so that it keeps up beside the clients on a small machine.
-        const sender = track.kind === 'video'
-            ? this.subscriber.addTransceiver(track, { direction: 'sendonly', streams: [stream],
-                sendEncodings: [{ scaleResolutionDownBy: 2, maxFramerate: 15 }] }).sender
-            : this.subscriber.addTrack(track, stream);
+        // Each on a line of its own: a track added while another is held (below) would otherwise take over
+        // the held one's line, which has not sent yet.
+        const sender = this.subscriber.addTransceiver(track, Object.assign({ direction: 'sendonly',
+            streams: [stream] }, track.kind === 'video'
+            ? { sendEncodings: [{ scaleResolutionDownBy: 2, maxFramerate: 15 }] } : {})).sender;
         sender.replaceTrack(null).catch((error) => log('error', { case: 'forward', error: String(error) }));
         this.names.set(track.id, { stream: key, track: sid });
         this.forwarded.set(key, { sender, track, held: true });
@@ -396,10 +407,9 @@ class Session {
             const user = packet.value.case === 'user' ? packet.value.value : null;
             if (connection === 'publisher')
                 this._relay(channel.label, packet);
-            log('data', { label: channel.label, connection, kind: DataPacket_Kind[packet.kind],
+            log('data', Object.assign({ label: channel.label, connection, kind: DataPacket_Kind[packet.kind],
                 identity: packet.participantIdentity, topic: user ? user.topic : undefined,
-                payload: user ? Buffer.from(user.payload).toString('utf8') : undefined,
-                value: packet.value.case });
+                value: packet.value.case }, user ? described(user.payload) : {}));
         };
     }
 
@@ -642,11 +652,21 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
     } else if (command.cmd === 'data') {
         for (const s of sessions)
             s.sendData(command.label, command.topic, command.payload, command.identity);
+    } else if (command.cmd === 'token') {
+        mint(command).then((token) => log('token', { identity: command.identity, token }),
+            (error) => log('error', { case: 'token', error: String(error) }));
     } else if (command.cmd === 'quit') {
         quit(0);
     }
     log('done', { cmd: command.cmd });
 }).on('close', () => quit(0));
+
+async function mint(command) {
+    const grant = new AccessToken(options.apiKey, command.secret || options.apiSecret, {
+        identity: command.identity, name: command.name || command.identity, ttl: command.ttl || 600 });
+    grant.addGrant({ roomJoin: true, room: kRoom.name });
+    return grant.toJwt();
+}
 
 function quit(code) {
     for (const s of sessions)

@@ -4,16 +4,20 @@
 //   node rtc_node_peer.js <server url> <access token> ['<options JSON>']
 //     options: toneHz (then it also publishes a microphone that plays this tone)
 //
-// Prints one JSON object per line: "connected", "data" (each packet received), "published", "unpublished",
-// "left", or "failed". Reads commands, one JSON object per line, on stdin:
+// Prints one JSON object per line: "connected", "data" (each packet received: its size and SHA-256, the
+// payload itself when short), "tone" (every half second, what each received audio track plays: its
+// participant, its track sid, "hz" and "rms"), "published", "unpublished", "left", or "failed". Reads commands, one JSON object per line, on stdin:
 //   {"cmd": "unpublish"}                  takes the microphone off again
 // and leaves when stdin closes.
 'use strict';
 
+const crypto = require('crypto');
 const readline = require('readline');
 const {
-    Room, RoomEvent, AudioSource, AudioFrame, LocalAudioTrack, TrackPublishOptions, TrackSource, dispose,
+    Room, RoomEvent, AudioSource, AudioFrame, AudioStream, LocalAudioTrack, TrackKind, TrackPublishOptions,
+    TrackSource, dispose,
 } = require('@livekit/rtc-node');
+const { measure } = require('../tone_measure.js');
 
 const kSampleRate = 48000;
 const kFrameSamples = kSampleRate / 100;
@@ -41,6 +45,19 @@ async function publishTone(room, hz) {
     return { sid: publication.sid, stop: () => { playing = false; } };
 }
 
+// Measures what a received audio track plays, half a second at a time, until the track ends.
+async function listen(track, fields) {
+    let samples = [];
+    for await (const frame of new AudioStream(track, kSampleRate, 1)) {
+        for (let i = 0; i < frame.data.length; ++i)
+            samples.push(frame.data[i] / 32768);
+        if (samples.length >= kSampleRate / 2) {
+            log('tone', Object.assign({}, fields, measure(samples, kSampleRate)));
+            samples = [];
+        }
+    }
+}
+
 function log(event, fields) {
     process.stdout.write(JSON.stringify(Object.assign({ event }, fields)) + '\n');
 }
@@ -49,8 +66,15 @@ async function main() {
     const [url, token] = process.argv.slice(2);
     const room = new Room();
     room.on(RoomEvent.DataReceived, (payload, participant, kind, topic) => {
-        log('data', { payload: Buffer.from(payload).toString('utf8'), topic, kind,
+        const bytes = Buffer.from(payload);
+        log('data', { payload: bytes.length <= 4096 ? bytes.toString('utf8') : undefined, size: bytes.length,
+            sha256: crypto.createHash('sha256').update(bytes).digest('hex'), topic, kind,
             identity: participant ? participant.identity : '' });
+    });
+    room.on(RoomEvent.TrackSubscribed, (track, publication, participant) => {
+        if (track.kind === TrackKind.KIND_AUDIO)
+            listen(track, { identity: participant.identity, track: publication.sid })
+                .catch((error) => log('listen-error', { message: String(error) }));
     });
     room.on(RoomEvent.Disconnected, (reason) => log('disconnected', { reason }));
     await room.connect(url.replace(/^http/, 'ws'), token, { autoSubscribe: true, dynacast: false });

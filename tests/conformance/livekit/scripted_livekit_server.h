@@ -3,10 +3,16 @@
 #include "node_peer.h"
 #include "org_server/livekit_token.h"
 
+#include <QCoroTask>
+#include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QTest>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
 
 namespace quorvel::testing {
@@ -39,6 +45,22 @@ public:
     {
         fields.insert(u"cmd"_s, name);
         send(fields);
+    }
+
+    // An access token to the room, minted by the LiveKit server SDK, valid for `ttlSeconds` (signed with
+    // `secret` when given); "" when none came within ten seconds.
+    QCoro::Task<QString> mint(QString identity, QString name, int ttlSeconds, QString secret = {})
+    {
+        const qsizetype before = events(u"token"_s).size();
+        QJsonObject fields{{u"identity"_s, identity}, {u"name"_s, name}, {u"ttl"_s, ttlSeconds}};
+        if (!secret.isEmpty())
+            fields.insert(u"secret"_s, secret);
+        command(u"token"_s, fields);
+        QElapsedTimer waited;
+        waited.start();
+        while (events(u"token"_s).size() == before && waited.elapsed() < 10000)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_return events(u"token"_s).value(before).value(u"token"_s).toString();
     }
 
     // A packet from the tone participant on each of the subscriber connection's channels: "bye" on
@@ -86,5 +108,23 @@ private:
         return QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
     }
 };
+
+// Whether `peer` (the server, or a LiveKit SDK peer) reports a tone of `hz` (±5 Hz) on a track of
+// `identity` (that track sid, when given) within `timeoutMs`.
+inline bool reportsTone(const NodePeer& peer, const QString& identity, const QString& trackSid, double hz,
+                        int timeoutMs = 30000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject& e : peer.events(u"tone"_s)) {
+                if (e.value(u"identity"_s).toString() == identity &&
+                    (trackSid.isEmpty() || e.value(u"track"_s).toString() == trackSid) &&
+                    std::abs(e.value(u"hz"_s).toDouble() - hz) <= 5.0)
+                    return true;
+            }
+            return false;
+        },
+        timeoutMs);
+}
 
 } // namespace quorvel::testing

@@ -1,12 +1,15 @@
 #include "audio_measure.h"
 #include "core/platform/preference_store.h"
 #include "features/media/live_media_controller.h"
+#include "features/media/room_data_messages.h"
 #include "livekit_room.h"
 #include "scripted_livekit_server.h"
 #include "task_wait.h"
 #include "tone_engine.h"
 
+#include <QCryptographicHash>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -89,11 +92,18 @@ private slots:
     void losingTheServerFailsTheController();
     void theCameraIsPublishedAndTakenDown();
     void anotherParticipantsCameraIsShown();
+    void ourToneIsHeardByTheSdkPeer();
+    void anExpiredTokenIsFetchedAgain();
+    void aRefusedTokenIsFetchedOnceMore_data();
+    void aRefusedTokenIsFetchedOnceMore();
+    void largeReliablePacketsArriveWholeOrFailAtTheSender();
 
 private:
+    // Joins with a token minted for `identity`, or with what `fetcher` gives when set.
     std::unique_ptr<LiveMediaController> _make(const testing::ScriptedServer& server, const QString& identity,
                                                const QString& name, ReconnectPolicy policy = {},
-                                               Voice voice = {});
+                                               Voice voice = {},
+                                               LiveMediaController::TokenFetcher fetcher = {});
 
     QTemporaryDir _dir;
     std::shared_ptr<ToneEngine> _engine = std::make_shared<ToneEngine>();
@@ -106,10 +116,10 @@ void LiveMediaConformanceTest::initTestCase()
         QFAIL(qPrintable(problem));
 }
 
-std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testing::ScriptedServer& server,
-                                                                     const QString& identity,
-                                                                     const QString& name,
-                                                                     ReconnectPolicy policy, Voice voice)
+std::unique_ptr<LiveMediaController>
+LiveMediaConformanceTest::_make(const testing::ScriptedServer& server, const QString& identity,
+                                const QString& name, ReconnectPolicy policy, Voice voice,
+                                LiveMediaController::TokenFetcher fetcher)
 {
     const std::shared_ptr<ToneEngine> engine = voice.engine ? voice.engine : _engine;
     LiveMediaController::Options options;
@@ -118,7 +128,8 @@ std::unique_ptr<LiveMediaController> LiveMediaConformanceTest::_make(const testi
         server.url(),
         testing::mintLiveKitToken({testing::kApiKey, testing::kApiSecret, identity, name, u"board"_s}),
         u"board"_s, false};
-    options.tokenFetcher = [token]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
+    options.tokenFetcher =
+        fetcher ? std::move(fetcher) : [token]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
         const std::optional<VideoTokenInfo> answer = token;
         co_return answer;
     };
@@ -173,7 +184,7 @@ void LiveMediaConformanceTest::twoControllersShareARoom()
 
     // The member hangs up: the chair learns it at once.
     testing::waitTask(member->sendBye(), 10s);
-    QTRY_VERIFY_WITH_TIMEOUT(chair->peerHungUp(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(chair->peerHungUp(), server.transcript().right(5000).constData(), 10000);
 
     testing::waitTask(member->leave());
     QTRY_COMPARE_WITH_TIMEOUT(identities(*chair), QStringList{u"amira"_s}, 10000);
@@ -460,6 +471,193 @@ void LiveMediaConformanceTest::anotherParticipantsCameraIsShown()
     QCOMPARE(sizes.last(), QSize(320, 240));
     video->setVideoSink(nullptr);
 
+    testing::waitTask(controller->leave());
+    controller->dispose();
+}
+
+void LiveMediaConformanceTest::ourToneIsHeardByTheSdkPeer()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const auto chair = _make(server, u"amira"_s, u"Amira Haddad"_s);
+    testing::waitTask(chair->toggleMic(), 60s);
+    QVERIFY(chair->micOn());
+
+    // A LiveKit client SDK in the room receives the microphone and plays our 440 Hz.
+    NodePeer sdk(testing::kPeers, testing::kSdkScript, {server.url(), testing::token(u"sdk-peer"_s)});
+    const auto transcript = [&] { return (sdk.transcript() + server.transcript()).right(6000); };
+    QVERIFY2(sdk.waitFor(u"connected"_s, 1, 60000), transcript().constData());
+    QVERIFY2(testing::reportsTone(sdk, u"amira"_s, {}, 440.0), transcript().constData());
+
+    sdk.closeInput();
+    QVERIFY2(sdk.waitFor(u"left"_s, 1, 30000), transcript().constData());
+    testing::waitTask(chair->leave());
+    chair->dispose();
+}
+
+void LiveMediaConformanceTest::anExpiredTokenIsFetchedAgain()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    int fetches = 0;
+    // Two seconds, as the server SDK issues them.
+    const auto fetcher = [&]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
+        ++fetches;
+        const QString token = co_await server.mint(u"amira"_s, u"Amira Haddad"_s, 2);
+        co_return VideoTokenInfo{server.url(), token, u"board"_s, false};
+    };
+    const auto controller = _make(server, u"amira"_s, u"Amira Haddad"_s, {}, {}, fetcher);
+    testing::waitTask(controller->connect(), 60s);
+    QCOMPARE(controller->state(), LiveMediaState::connected);
+    QCOMPARE(fetches, 1);
+    testing::waitTask(controller->leave());
+    QCOMPARE(controller->state(), LiveMediaState::idle);
+
+    // Past its expiry, the kept token is not offered to the server: a new one joins.
+    QTest::qWait(2500);
+    testing::waitTask(controller->connect(), 60s);
+    QVERIFY2(controller->state() == LiveMediaState::connected,
+             qPrintable(controller->error().value_or(QString()) + server.transcript().right(3000)));
+    QCOMPARE(fetches, 2);
+    const QList<QJsonObject> joins = server.where(
+        u"http"_s, [](const QJsonObject& e) { return e.value(u"path"_s).toString() == u"/rtc"_s; });
+    QCOMPARE(joins.size(), 2);
+    for (const QJsonObject& join : joins)
+        QCOMPARE(join.value(u"status"_s).toInt(), 200);
+    testing::waitTask(controller->leave());
+    controller->dispose();
+}
+
+void LiveMediaConformanceTest::aRefusedTokenIsFetchedOnceMore_data()
+{
+    QTest::addColumn<QStringList>("secrets"); // what each token is signed with, in the order fetched
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("refused once") << QStringList{u"another-secret"_s, testing::kApiSecret} << true;
+    QTest::newRow("refused again") << QStringList{u"another-secret"_s, u"another-secret"_s} << false;
+}
+
+void LiveMediaConformanceTest::aRefusedTokenIsFetchedOnceMore()
+{
+    QFETCH(QStringList, secrets);
+    QFETCH(bool, joined);
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    int fetches = 0;
+    const auto fetcher = [&]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
+        const QString secret = secrets.value(fetches++, testing::kApiSecret);
+        const QString token = co_await server.mint(u"amira"_s, u"Amira Haddad"_s, 600, secret);
+        co_return VideoTokenInfo{server.url(), token, u"board"_s, false};
+    };
+    const auto controller = _make(server, u"amira"_s, u"Amira Haddad"_s, {}, {}, fetcher);
+    testing::waitTask(controller->connect(), 60s);
+
+    QCOMPARE(fetches, 2);
+    QCOMPARE(controller->state(), joined ? LiveMediaState::connected : LiveMediaState::failed);
+    if (!joined)
+        QCOMPARE(controller->error(),
+                 std::optional<QString>(u"The media server refused the access token."_s));
+    const QList<QJsonObject> refusals =
+        server.where(u"http"_s, [](const QJsonObject& e) { return e.value(u"status"_s).toInt() == 401; });
+    QVERIFY(!refusals.isEmpty());
+    QCOMPARE(server.events(u"joined"_s).size(), joined ? 1 : 0);
+    if (joined)
+        testing::waitTask(controller->leave());
+    controller->dispose();
+}
+
+void LiveMediaConformanceTest::largeReliablePacketsArriveWholeOrFailAtTheSender()
+{
+    testing::ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const auto controller = _make(server, u"amira"_s, u"Amira Haddad"_s);
+    testing::waitTask(controller->connect(), 60s);
+    QCOMPARE(controller->state(), LiveMediaState::connected);
+    NodePeer sdk(testing::kPeers, testing::kSdkScript, {server.url(), testing::token(u"sdk-peer"_s)});
+    const auto transcript = [&] { return (sdk.transcript() + server.transcript()).right(6000); };
+    QVERIFY2(sdk.waitFor(u"sent"_s, 1, 60000), transcript().constData());
+    const std::shared_ptr<MediaRoom> room = controller->room();
+    const QString topic = u"quorvel-test-bulk"_s;
+    const auto arrived = [&sdk, &topic](const QByteArray& payload) {
+        const QString digest =
+            QString::fromLatin1(QCryptographicHash::hash(payload, QCryptographicHash::Sha256).toHex());
+        for (const QJsonObject& e : sdk.events(u"data"_s))
+            if (e.value(u"topic"_s).toString() == topic && e.value(u"sha256"_s).toString() == digest &&
+                e.value(u"size"_s).toInteger() == payload.size())
+                return true;
+        return false;
+    };
+    // Ours is connected once the SDK peer hears from us: a first short packet.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     try {
+                         testing::waitTask(room->publishData("ready", topic, true));
+                     } catch (const std::exception&) {
+                         return false;
+                     }
+                     return QTest::qWaitFor([&] { return arrived("ready"); }, 1000);
+                 },
+                 30000),
+             transcript().constData());
+
+    struct Sent {
+        QByteArray payload;
+        bool refused = false;
+    };
+    QList<Sent> sent;
+    for (const int kib : {60, 64, 200}) {
+        Sent packet;
+        packet.payload.resize(qsizetype(kib) * 1024);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(packet.payload.data()),
+                                              packet.payload.size() / 4);
+        try {
+            testing::waitTask(room->publishData(packet.payload, topic, true));
+        } catch (const std::exception& e) {
+            packet.refused = true;
+            QVERIFY(!QString::fromUtf8(e.what()).isEmpty());
+        }
+        sent << packet;
+    }
+    // The channel is ordered: once a short packet sent after them is there, so is every one not refused.
+    testing::waitTask(room->publishData("last", topic, true));
+    QVERIFY2(QTest::qWaitFor([&] { return arrived("last"); }, 20000), transcript().constData());
+    for (const Sent& packet : std::as_const(sent)) {
+        const QByteArray size = QByteArray::number(packet.payload.size());
+        QVERIFY2(packet.refused != arrived(packet.payload), size.constData());
+    }
+    // What the channel carries goes through.
+    QVERIFY(!sent.first().refused);
+
+    // A chat line longer than the channel carries: shown as sent only when the server has it.
+    const QString line(70000, u'x');
+    testing::waitTask(controller->sendChat(line));
+    QCOMPARE(controller->chatMessages().size(), 1);
+    const CallChatMessage shown = controller->chatMessages().last();
+    QVERIFY(shown.mine);
+    testing::waitTask(room->publishData("after the chat", topic, true));
+    const auto atServer = [&server](const QString& topicName) {
+        return server.where(u"data"_s, [&](const QJsonObject& e) {
+            return e.value(u"connection"_s).toString() == u"publisher"_s &&
+                   e.value(u"topic"_s).toString() == topicName;
+        });
+    };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QJsonObject& e : atServer(topic))
+                         if (e.value(u"payload"_s).toString() == u"after the chat"_s)
+                             return true;
+                     return false;
+                 },
+                 20000),
+             transcript().constData());
+    const qsizetype chatBytes = room_data::chatPayload(u"Amira Haddad"_s, line).size();
+    const QList<QJsonObject> chats = atServer(u"quorvel-call-chat"_s);
+    const bool received = std::any_of(chats.cbegin(), chats.cend(), [&](const QJsonObject& e) {
+        return e.value(u"size"_s).toInteger() == chatBytes;
+    });
+    QCOMPARE(shown.sent, received);
+
+    sdk.closeInput();
+    QVERIFY2(sdk.waitFor(u"left"_s, 1, 30000), transcript().constData());
     testing::waitTask(controller->leave());
     controller->dispose();
 }

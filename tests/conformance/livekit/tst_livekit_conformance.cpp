@@ -3,6 +3,7 @@
 #include "gst_web_rtc.h"
 #include "livekit_room.h"
 #include "org_server/test_org_server.h"
+#include "room_transport.h"
 #include "scripted_livekit_server.h"
 #include "task_wait.h"
 
@@ -14,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -84,6 +86,7 @@ private slots:
     void aLostConnectionIsJoinedAgain();
     void givingUpEndsTheRoom();
     void joinsWithTokensTheOrganisationMinted();
+    void twoAudioTracksArriveEachWithItsOwnTone();
 
 private:
     std::shared_ptr<LiveKitRoom> _room(ReconnectPolicy policy = {});
@@ -240,7 +243,8 @@ void LiveKitConformanceTest::ourClientTalksAndExchangesData()
     QCOMPARE(http.first().value(u"token"_s).toString(), u"header"_s);
     const QJsonObject query = http.first().value(u"query"_s).toObject();
     QCOMPARE(query.value(u"auto_subscribe"_s).toString(), u"1"_s);
-    QCOMPARE(query.value(u"adaptive_stream"_s).toString(), u"1"_s);
+    // No adaptive streams: a server adapting them would wait for view sizes this client does not send.
+    QCOMPARE(query.value(u"adaptive_stream"_s).toString(), u"0"_s);
     QCOMPARE(query.value(u"sdk"_s).toString(), u"cpp"_s);
     QVERIFY(!query.value(u"version"_s).toString().isEmpty());
     QVERIFY(query.value(u"protocol"_s).toString().toInt() > 0);
@@ -264,6 +268,13 @@ void LiveKitConformanceTest::ourClientTalksAndExchangesData()
     QVERIFY(server.events(u"sdp-mended"_s).isEmpty());
     QVERIFY(!server.signalling(u"request"_s, u"answer"_s).isEmpty());
     QVERIFY(!server.signalling(u"request"_s, u"offer"_s).isEmpty());
+    // The request and the offered Opus line agree on DTX: the encoder leaves silence out.
+    QVERIFY(!addTrack.value(u"disableDtx"_s).toBool());
+    const QString offer = server.signalling(u"request"_s, u"offer"_s)
+                              .last()
+                              .value(u"message"_s)[u"offer"_s][u"sdp"_s]
+                              .toString();
+    QVERIFY2(offer.contains(QRegularExpression(u"a=fmtp:111 [^\\r\\n]*usedtx=1"_s)), qPrintable(offer));
     QVERIFY(!server.signalling(u"response"_s, u"offer"_s).isEmpty());
     QVERIFY(!server.signalling(u"response"_s, u"answer"_s).isEmpty());
     for (const QString& target : {u"PUBLISHER"_s, u"SUBSCRIBER"_s}) {
@@ -513,6 +524,81 @@ void LiveKitConformanceTest::joinsWithTokensTheOrganisationMinted()
     // Without the member's session the organisation gives no token.
     const HttpResponse refused = testing::waitTask(client->get(u"/api/meetings/m-1/video/token"_s));
     QCOMPARE(refused.status, 401);
+}
+
+void LiveKitConformanceTest::twoAudioTracksArriveEachWithItsOwnTone()
+{
+    ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    NodePeer sdk(kPeers, kSdkScript, {server.url(), token(u"sdk-peer"_s)});
+    const auto transcript = [&] { return (sdk.transcript() + server.transcript()).right(6000); };
+    QVERIFY2(sdk.waitFor(u"connected"_s, 1, 60000), transcript().constData());
+
+    RoomTransport transport(_engine);
+    RoomConnectOptions options;
+    options.localAddresses = {u"127.0.0.1"_s};
+    testing::waitTask(transport.connect(server.url(), token(u"me"_s), options), 60s);
+    const AudioCaptureConstraints off{false, false, false, false, {}};
+    const std::shared_ptr<MediaStream> microphone = testing::waitTask(
+        _engine->createSyntheticStream(SyntheticAudio{SyntheticAudio::Kind::Tone, 440.0, 0.5}, off));
+    const std::shared_ptr<MediaStream> screenAudio = testing::waitTask(
+        _engine->createSyntheticStream(SyntheticAudio{SyntheticAudio::Kind::Tone, 660.0, 0.5}, off));
+    const std::shared_ptr<MediaStreamTrack> first = microphone->tracks().constFirst();
+    const std::shared_ptr<MediaStreamTrack> second = screenAudio->tracks().constFirst();
+
+    // Both are announced before either is offered, as two tracks switched on together are: the server has
+    // two audio tracks pending and tells them apart only by their ids.
+    QHash<QString, QString> sids; // cid -> track sid
+    QObject scope;
+    connect(transport.signal(), &SignalClient::trackPublished, &scope,
+            [&sids](const livekit::TrackPublishedResponse& answer) {
+                sids.insert(QString::fromStdString(answer.cid()),
+                            QString::fromStdString(answer.track().sid()));
+            });
+    for (const auto& [track, source] :
+         {std::pair{first, livekit::MICROPHONE}, std::pair{second, livekit::SCREEN_SHARE_AUDIO}}) {
+        livekit::AddTrackRequest request;
+        request.set_cid(track->id().toStdString());
+        request.set_name(source == livekit::MICROPHONE ? "microphone" : "screen-audio");
+        request.set_type(livekit::AUDIO);
+        request.set_source(source);
+        request.set_disable_red(true);
+        transport.signal()->sendAddTrack(request);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(sids.size(), 2, 10000);
+    transport.publisher()->addTrack(first, microphone);
+    transport.publisher()->addTrack(second, screenAudio);
+    testing::waitTask(transport.negotiate());
+
+    // The offer names each track by the id the request gave the server. (The server's log lines come on
+    // their own pipe: they may trail what came over the socket.)
+    const auto namesBoth = [&] {
+        const QList<QJsonObject> offers = server.signalling(u"request"_s, u"offer"_s);
+        if (offers.isEmpty())
+            return false;
+        const QString offer = offers.last().value(u"message"_s)[u"offer"_s][u"sdp"_s].toString();
+        const QList<std::shared_ptr<MediaStreamTrack>> tracks{first, second};
+        return std::all_of(
+            tracks.cbegin(), tracks.cend(), [&](const std::shared_ptr<MediaStreamTrack>& track) {
+                return offer.contains(QRegularExpression(u"msid:\\S+ "_s + track->id() + u"\\r?\\n"_s));
+            });
+    };
+    QVERIFY2(QTest::qWaitFor(namesBoth, 10000), transcript().constData());
+
+    // Each arrives as its own track with its own tone, at the server and at the other participant.
+    const QString firstSid = sids.value(first->id());
+    const QString secondSid = sids.value(second->id());
+    QVERIFY2(testing::reportsTone(server, u"me"_s, firstSid, 440.0), transcript().constData());
+    QVERIFY2(testing::reportsTone(server, u"me"_s, secondSid, 660.0), transcript().constData());
+    QVERIFY2(testing::reportsTone(sdk, u"me"_s, firstSid, 440.0), sdk.transcript().right(4000).constData());
+    QVERIFY2(testing::reportsTone(sdk, u"me"_s, secondSid, 660.0), sdk.transcript().right(4000).constData());
+    QVERIFY2(server.events(u"unpaired"_s).isEmpty(), transcript().constData());
+
+    transport.leave();
+    microphone->dispose();
+    screenAudio->dispose();
+    sdk.closeInput();
+    QVERIFY2(sdk.waitFor(u"left"_s, 1, 30000), transcript().constData());
 }
 
 } // namespace quorvel

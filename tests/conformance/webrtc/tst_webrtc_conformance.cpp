@@ -224,8 +224,11 @@ private slots:
     void videoBothWays_data();
     void videoBothWays();
     void screenArrivesAtItsSize();
+    void mediaSentBeforeTheAnswerIsAppliedWaitsForIt();
 
 private:
+    // Relays candidates both ways and keeps the channels and the picture the connection receives.
+    void _wire(Call& call);
     // Connects with `stream` (a synthetic tone when null) as what we send, and `video` besides when given.
     void _connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream = nullptr,
                   std::shared_ptr<MediaStream> video = nullptr);
@@ -238,21 +241,8 @@ void WebRtcConformanceTest::initTestCase()
         QFAIL(qPrintable(problem));
 }
 
-void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream,
-                                     std::shared_ptr<MediaStream> video)
+void WebRtcConformanceTest::_wire(Call& call)
 {
-    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
-    call.stream = stream
-                      ? stream
-                      : testing::waitTask(call.engine->createSyntheticStream(
-                            SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
-    call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
-    call.connection->addTrack(call.stream->tracks().constFirst(), call.stream);
-    if (video) {
-        call.video = video;
-        call.connection->addTrack(video->tracks().constFirst(), video);
-    }
-
     Call* self = &call;
     connect(call.connection.get(), &RtcPeerConnection::iceCandidate, this, [self](const RtcIceCandidate& c) {
         self->peer.send({{u"type"_s, u"candidate"_s},
@@ -278,6 +268,23 @@ void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<M
         else
             self->earlyCandidates << candidate;
     });
+}
+
+void WebRtcConformanceTest::_connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream,
+                                     std::shared_ptr<MediaStream> video)
+{
+    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
+    call.stream = stream
+                      ? stream
+                      : testing::waitTask(call.engine->createSyntheticStream(
+                            SyntheticAudio{SyntheticAudio::Kind::Tone, kTone, kAmplitude}, kProcessingOff));
+    call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
+    call.connection->addTrack(call.stream->tracks().constFirst(), call.stream);
+    if (video) {
+        call.video = video;
+        call.connection->addTrack(video->tracks().constFirst(), video);
+    }
+    _wire(call);
 
     if (weOffer) {
         call.channels << call.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
@@ -351,6 +358,19 @@ void WebRtcConformanceTest::callCarriesToneDataAndMute()
         channel->sendBinary(binary);
         QTRY_COMPARE_WITH_TIMEOUT(texts, QStringList{text}, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(bytes, QList<QByteArray>{binary}, 10000);
+        if (channel->label() == u"reliable"_s) {
+            // The largest message both ends take comes back whole; a larger one is refused, not dropped
+            // on the way, and the channel carries on.
+            const QByteArray largest(64 * 1024, 'L');
+            channel->sendBinary(largest);
+            QTRY_COMPARE_WITH_TIMEOUT(bytes.size(), 2, 10000);
+            QVERIFY(bytes.last() == largest);
+            QVERIFY_THROWS_EXCEPTION(std::runtime_error, channel->sendBinary(QByteArray(64 * 1024 + 1, 'X')));
+            QVERIFY(channel->isOpen());
+            channel->sendBinary(binary);
+            QTRY_COMPARE_WITH_TIMEOUT(bytes.size(), 3, 10000);
+            QCOMPARE(bytes.last(), binary);
+        }
         disconnect(channel.get(), nullptr, this, nullptr);
     }
     QStringList labels;
@@ -625,6 +645,56 @@ void WebRtcConformanceTest::screenArrivesAtItsSize()
         20000);
     QVERIFY2(arrived, json(there) + " expected " + QByteArray::number(expected.width()) + 'x' +
                           QByteArray::number(expected.height()));
+}
+
+void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
+{
+    // A connection that carries only data so far, as a media room's first one does.
+    Call call(true);
+    QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
+    call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
+    _wire(call);
+    call.channels << call.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
+    const RtcSessionDescription offer = testing::waitTask(call.connection->createOffer({}));
+    testing::waitTask(call.connection->setLocalDescription(offer));
+    call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, offer.sdp}});
+    QVERIFY2(call.peer.waitFor(u"description"_s), call.peer.transcript());
+    call.setRemote(call.peer.events(u"description"_s).constFirst());
+    QTRY_VERIFY2_WITH_TIMEOUT(call.connection->connectionState() == RtcPeerConnectionState::Connected,
+                              call.peer.transcript(), 20000);
+
+    // We ask for sound; the peer answers with its tone and sends it at once, over the running transport,
+    // while its answer is still on the way to us.
+    const RtcSessionDescription again =
+        testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, true}}));
+    testing::waitTask(call.connection->setLocalDescription(again));
+    call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, again.sdp}});
+    QVERIFY2(call.peer.waitFor(u"description"_s, 2), call.peer.transcript());
+    const QJsonObject answer = call.peer.events(u"description"_s).at(1);
+    QCOMPARE(answer.value(u"type"_s).toString(), u"answer"_s);
+    int packets = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (packets < 50 && waited.elapsed() < 20000) {
+        const qsizetype before = call.peer.events(u"sent"_s).size();
+        call.peer.send({{u"type"_s, u"sent"_s}});
+        QVERIFY2(call.peer.waitFor(u"sent"_s, int(before) + 1), call.peer.transcript());
+        packets = call.peer.events(u"sent"_s).constLast().value(u"packets"_s).toInt();
+        QTest::qWait(100);
+    }
+    QVERIFY2(packets >= 50, qPrintable(QString::number(packets)));
+
+    // Applied late, the answer finds the connection alive: the tone plays, and data still goes both ways.
+    call.setRemote(answer);
+    const double heard = testing::hearTone(*call.tap, kTone, 15);
+    QVERIFY2(std::abs(heard - kTone) <= 5.0, qPrintable(QString::number(heard)));
+    const std::shared_ptr<RtcDataChannel> channel = call.channels.constFirst();
+    QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
+    QStringList echoed;
+    connect(channel.get(), &RtcDataChannel::textReceived, this, [&echoed](const QString& t) { echoed << t; });
+    channel->send(u"after the answer"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(echoed, QStringList{u"after the answer"_s}, 10000);
+    disconnect(channel.get(), nullptr, this, nullptr);
 }
 
 } // namespace quorvel

@@ -5,9 +5,11 @@
 //   node webrtc_peer.js <offer|answer> <tone Hz> <amplitude 0..1> [<width>x<height>]
 //
 // Lines it reads (a "type" each):
-//   {"type":"offer"|"answer","sdp":...}                         the far end's description
+//   {"type":"offer"|"answer","sdp":...}                         the far end's description (an offer is
+//                                                                answered, also when it comes again)
 //   {"type":"candidate","candidate":...,"sdpMid":...,"sdpMLineIndex":n}
 //   {"type":"measure","ms":n}   -> {"event":"measured","frequency":Hz,"rms":0..1,"samples":n,"trackId":...}
+//   {"type":"sent"}             -> {"event":"sent","packets":n}   audio packets sent so far
 //   {"type":"video"}            -> {"event":"video","frames":n,"width":w,"height":h,"pictures":n,"luma":0..255}
 //                                  the video received so far: the last frame's size and brightness, and how
 //                                  many different pictures came
@@ -20,6 +22,7 @@ const crypto = require('crypto');
 const readline = require('readline');
 const wrtc = require('@roamhq/wrtc');
 const { startTone } = require('../wrtc_tone.js');
+const { measure } = require('../tone_measure.js');
 const { RTCAudioSink, RTCVideoSource, RTCVideoSink } = wrtc.nonstandard;
 
 const [role, toneText, amplitudeText, videoText] = process.argv.slice(2);
@@ -101,25 +104,6 @@ pc.ontrack = (e) => {
     };
 };
 
-function measure(samples, rate) {
-    let sum = 0;
-    let crossings = 0;
-    let first = -1;
-    let last = -1;
-    for (let i = 0; i < samples.length; ++i) {
-        sum += samples[i] * samples[i];
-        if (i > 0 && samples[i - 1] < 0 && samples[i] >= 0) {
-            if (first < 0)
-                first = i;
-            last = i;
-            ++crossings;
-        }
-    }
-    const rms = samples.length ? Math.sqrt(sum / samples.length) : 0;
-    const frequency = crossings >= 2 ? ((crossings - 1) * rate) / (last - first) : 0;
-    return { frequency, rms, samples: samples.length };
-}
-
 // Every message on every channel, opened by either side, goes back as it came.
 function echo(channel) {
     channel.binaryType = 'arraybuffer';
@@ -167,7 +151,7 @@ function close() {
 let pendingCandidates = [];
 async function setRemote(description) {
     await pc.setRemoteDescription(description);
-    const pending = pendingCandidates;
+    const pending = pendingCandidates || [];
     pendingCandidates = null;
     for (const c of pending)
         await pc.addIceCandidate(c);
@@ -193,8 +177,17 @@ const handlers = {
         setTimeout(() => {
             const samples = received;
             received = null;
-            report('measured', Object.assign(measure(samples, receivedRate), { trackId: remoteTrackId }));
+            const { hz, rms } = measure(samples, receivedRate);
+            report('measured', { frequency: hz, rms, samples: samples.length, trackId: remoteTrackId });
         }, m.ms);
+    },
+    async sent() {
+        let packets = 0;
+        (await pc.getStats()).forEach((stat) => {
+            if (stat.type === 'outbound-rtp' && stat.kind === 'audio')
+                packets += stat.packetsSent || 0;
+        });
+        report('sent', { packets });
     },
     video() {
         report('video', { frames: seen.frames, width: seen.width, height: seen.height,

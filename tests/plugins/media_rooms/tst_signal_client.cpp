@@ -139,15 +139,16 @@ void SignalClientTest::joinFailures_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("status"); // the server's refusal, which says whether a new token may help
 
     QTest::newRow("wrong token") << u"wrong token"_s << int(MediaRoomError::Kind::TokenRefused)
-                                 << u"The media server refused the access token."_s;
+                                 << u"The media server refused the access token."_s << 401;
     QTest::newRow("nobody listens") << u"closed port"_s << int(MediaRoomError::Kind::Unreachable)
-                                    << u"Could not reach the media server."_s;
+                                    << u"Could not reach the media server."_s << 0;
     QTest::newRow("no join answer") << u"silent"_s << int(MediaRoomError::Kind::TimedOut)
-                                    << u"Joining the media room timed out."_s;
+                                    << u"Joining the media room timed out."_s << 0;
     QTest::newRow("leave instead of join") << u"leave first"_s << int(MediaRoomError::Kind::Unreachable)
-                                           << u"Could not reach the media server."_s;
+                                           << u"Could not reach the media server."_s << 0;
 }
 
 void SignalClientTest::joinFailures()
@@ -155,6 +156,7 @@ void SignalClientTest::joinFailures()
     QFETCH(QString, situation);
     QFETCH(int, kind);
     QFETCH(QString, text);
+    QFETCH(int, status);
 
     QString url = _server->url();
     QString token = kToken;
@@ -181,6 +183,8 @@ void SignalClientTest::joinFailures()
     } catch (const MediaRoomError& e) {
         QCOMPARE(int(e.kind()), kind);
         QCOMPARE(e.text(), text);
+        QCOMPARE(e.status(), status);
+        QCOMPARE(e.tokenUnaccepted(), status == 401);
         QVERIFY(!e.text().contains(token));
     }
     QVERIFY(!_client->isJoined());

@@ -7,6 +7,8 @@
 #include "features/media/live_media_controller.h"
 #include "task_wait.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +25,20 @@ using testing::FakeMediaRoom;
 VideoTokenInfo token(bool transcript = false)
 {
     return {u"wss://media.example"_s, u"secret-token"_s, u"board-7"_s, transcript};
+}
+
+// A token as media servers issue them (a JWT) that expires at `expiry`; its signature is not checked here.
+VideoTokenInfo expiringToken(const QDateTime& expiry, const QString& identity = u"amira"_s)
+{
+    const auto part = [](const QJsonObject& object) {
+        return QJsonDocument(object)
+            .toJson(QJsonDocument::Compact)
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    };
+    const QByteArray jwt = part({{u"alg"_s, u"HS256"_s}, {u"typ"_s, u"JWT"_s}}) + '.' +
+                           part({{u"sub"_s, identity}, {u"exp"_s, expiry.toSecsSinceEpoch()}}) +
+                           ".c2lnbmF0dXJl";
+    return {u"wss://media.example"_s, QString::fromLatin1(jwt), u"board-7"_s, false};
 }
 
 bool logged(const QString& event, const QString& detail = {})
@@ -60,6 +76,10 @@ private slots:
     void joinFailuresShowTheirText();
     void withoutATokenMediaIsUnavailable();
     void leaveKeepsTheTokenForTheNextJoin();
+    void aKeptTokenCloseToItsExpiryIsFetchedAgain_data();
+    void aKeptTokenCloseToItsExpiryIsFetchedAgain();
+    void aTokenTheServerDidNotTakeIsFetchedOnceMore_data();
+    void aTokenTheServerDidNotTakeIsFetchedOnceMore();
     void refusedPermissionLetsAJoinStartAgain_data();
     void refusedPermissionLetsAJoinStartAgain();
     void blockedMicrophoneFails();
@@ -249,6 +269,87 @@ void LiveMediaControllerTest::leaveKeepsTheTokenForTheNextJoin()
     _join(*controller);
     QCOMPARE(_tokenRequests, 1);
     QCOMPARE(_rooms->rooms.size(), 2);
+}
+
+void LiveMediaControllerTest::aKeptTokenCloseToItsExpiryIsFetchedAgain_data()
+{
+    QTest::addColumn<int>("secondsLeft"); // when the second join starts
+    QTest::addColumn<int>("requests");
+    QTest::newRow("ten minutes left: kept") << 600 << 1;
+    QTest::newRow("just over a minute left: kept") << 61 << 1;
+    QTest::newRow("a minute left: fetched") << 60 << 2;
+    QTest::newRow("expired: fetched") << -5 << 2;
+}
+
+void LiveMediaControllerTest::aKeptTokenCloseToItsExpiryIsFetchedAgain()
+{
+    QFETCH(int, secondsLeft);
+    QFETCH(int, requests);
+    const QDateTime expiry = _clock->now().addSecs(600);
+    _token = expiringToken(expiry);
+    const auto controller = _make();
+    _join(*controller);
+    testing::waitTask(controller->leave());
+    _clock->advance(std::chrono::seconds(600 - secondsLeft));
+    const VideoTokenInfo fresh = expiringToken(_clock->now().addSecs(600), u"fresh"_s);
+    _token = fresh;
+
+    _join(*controller);
+    QCOMPARE(_tokenRequests, requests);
+    QCOMPARE(_room().token, requests == 1 ? expiringToken(expiry).token : fresh.token);
+    QCOMPARE(controller->tokenInfo()->token, _room().token);
+}
+
+void LiveMediaControllerTest::aTokenTheServerDidNotTakeIsFetchedOnceMore_data()
+{
+    QTest::addColumn<QList<int>>("refusals"); // the status each join is refused with (0: joined)
+    QTest::addColumn<bool>("secondToken");    // the token source has another token
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("rooms");
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("refused, then joined with a new token") << QList<int>{401, 0} << true << 2 << 2 << true;
+    QTest::newRow("the new token is refused too") << QList<int>{401, 401} << true << 2 << 2 << false;
+    QTest::newRow("no new token") << QList<int>{401} << false << 2 << 1 << false;
+    QTest::newRow("forbidden: not fetched again") << QList<int>{403, 0} << true << 1 << 1 << false;
+}
+
+void LiveMediaControllerTest::aTokenTheServerDidNotTakeIsFetchedOnceMore()
+{
+    QFETCH(QList<int>, refusals);
+    QFETCH(bool, secondToken);
+    QFETCH(int, requests);
+    QFETCH(int, rooms);
+    QFETCH(bool, joined);
+    const QString refusedText = u"The media server refused the access token."_s;
+    _rooms->prepare = [&](FakeMediaRoom& room) {
+        const int status = refusals.value(_rooms->rooms.size());
+        if (status != 0)
+            room.joinError = MediaRoomError(MediaRoomError::Kind::TokenRefused, refusedText, status);
+    };
+    LiveMediaController::Options options;
+    options.tokenFetcher = [&, this]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
+        ++_tokenRequests;
+        std::optional<VideoTokenInfo> answer;
+        if (_tokenRequests == 1 || secondToken)
+            answer = expiringToken(_clock->now().addSecs(600), u"token-"_s + QString::number(_tokenRequests));
+        co_return answer;
+    };
+    const auto controller = _make(std::move(options));
+
+    testing::waitTask(controller->connect());
+    QCOMPARE(_tokenRequests, requests);
+    QCOMPARE(_rooms->rooms.size(), rooms);
+    QCOMPARE(controller->state(), joined ? LiveMediaState::connected : LiveMediaState::failed);
+    QCOMPARE(controller->error(), joined ? std::nullopt : std::optional<QString>(refusedText));
+    // Every room that did not join is left, and the joined one is the last.
+    for (qsizetype i = 0; i < _rooms->rooms.size(); ++i)
+        QCOMPARE(_rooms->rooms.at(i)->disconnects, joined && i == _rooms->rooms.size() - 1 ? 0 : 1);
+    if (joined)
+        QCOMPARE(controller->room(), std::static_pointer_cast<MediaRoom>(_rooms->rooms.last()));
+    // The rooms joined with the tokens in the order they came.
+    QCOMPARE(_rooms->rooms.first()->token, expiringToken(_clock->now().addSecs(600), u"token-1"_s).token);
+    if (rooms == 2)
+        QCOMPARE(_rooms->rooms.last()->token, expiringToken(_clock->now().addSecs(600), u"token-2"_s).token);
 }
 
 void LiveMediaControllerTest::refusedPermissionLetsAJoinStartAgain_data()
