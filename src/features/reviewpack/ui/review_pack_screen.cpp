@@ -157,7 +157,7 @@ protected:
         painter.drawEllipse(rect());
         const double inset = (width() - 20) / 2.0;
         AppIcon::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _glyph, Qt::white,
-                       false);
+                       isRightToLeft());
     }
 
 private:
