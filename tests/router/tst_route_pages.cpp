@@ -1,4 +1,5 @@
 #include "core/config/shared_preferences_provider.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/platform/preference_store.h"
@@ -198,7 +199,10 @@ private Q_SLOTS:
                 QVERIFY(testing::expectAccessible(page.get()));
                 QVERIFY(QTest::qWaitForWindowActive(page.get()));
                 QVERIFY(testing::expectTabOrderFollowsLayout(page.get()));
-                const QString expected = inArabic && !arabic.isEmpty() ? arabic : english;
+                // English shown on an Arabic page comes isolated, reading left to right there.
+                const QString expected = !inArabic          ? english
+                                         : arabic.isEmpty() ? ComposedText::isolate(english)
+                                                            : arabic;
                 if (auto* splash = qobject_cast<SplashScreen*>(page.get())) {
                     QVERIFY(splash->hasIcon());
                     QCOMPARE(splash->icon()->height(), SplashScreen::kIconHeight);

@@ -1,5 +1,6 @@
 #include "core/l10n/l10n.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n_tables.h"
 
 #include <QCoreApplication>
@@ -97,14 +98,14 @@ QString L10n::t(const QString& english)
         return english;
     const QString* arabic = tables().find(english);
     if (!arabic || arabic->isEmpty())
-        return english;
+        return ComposedText::isolate(english);
     return *arabic;
 }
 
 QString L10n::fill(QString text, const QVariantList& arguments)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i)
-        text.replace(u"{%1}"_s.arg(i), argumentText(arguments.at(i)));
+        text.replace(u"{%1}"_s.arg(i), ComposedText::embed(argumentText(arguments.at(i))));
     return text;
 }
 

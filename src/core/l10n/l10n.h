@@ -21,9 +21,9 @@ public:
     static void setLanguage(AppLanguage language);
 
     // The Arabic text of the first table that has `english` as a key, when the language is Arabic and
-    // that row's text is not empty; otherwise `english` itself. Keys match exactly, nothing trimmed.
+    // that row's text is not empty; otherwise `english`, isolated in Arabic (ComposedText). Exact keys.
     static QString t(const QString& english);
-    // `t`, then "{0}", "{1}", ... replaced in order by the arguments' texts (numbers in plain decimal).
+    // `t`, then "{0}", "{1}", ... replaced in order by the arguments' texts, each ComposedText::embed-ded.
     static QString f(const QString& english, const QVariantList& arguments);
     // Only the filling step of `f`.
     static QString fill(QString text, const QVariantList& arguments);

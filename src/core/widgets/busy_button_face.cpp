@@ -3,6 +3,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_push_button.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 
@@ -24,7 +25,7 @@ BusyButtonFace::BusyButtonFace(QPushButton* button, const QString& label, AppIco
     };
     auto* row = new QHBoxLayout(button);
     row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(8);
+    row->setSpacing(KitPushButton::kIconLabelSpacing);
     row->addStretch(1);
     if (icon != AppIcon::none) {
         _icon = new AppIconView(icon, kIconSize, ink, button);

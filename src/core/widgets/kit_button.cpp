@@ -3,8 +3,7 @@
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
-
-#include <QPushButton>
+#include "core/widgets/kit_push_button.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,7 +14,7 @@ namespace {
 QPushButton* button(const QString& label, QWidget* parent, const char* role)
 {
     // A button reads "&" as the mark of its shortcut letter; "&&" shows one.
-    auto* made = new QPushButton(QString(label).replace(u'&', u"&&"_s), parent);
+    auto* made = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     if (role)
         made->setProperty(AppThemeData::kRole, QString::fromLatin1(role));
     return made;

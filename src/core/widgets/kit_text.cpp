@@ -1,5 +1,6 @@
 #include "core/widgets/kit_text.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/widgets/kit_accessibility.h"
 
 #include <QAccessible>
@@ -22,6 +23,23 @@ constexpr int kMinimumChars = 6;
 QString layoutText(QString text)
 {
     return text.replace(u'\n', QChar::LineSeparator);
+}
+
+// The text keeps inside the widget's contents margins: the width it has in a widget `width` wide.
+int textWidth(const QWidget& widget, int width)
+{
+    const QMargins margins = widget.contentsMargins();
+    return std::max(width - margins.left() - margins.right(), 1);
+}
+
+int marginsHeight(const QWidget& widget)
+{
+    return widget.contentsMargins().top() + widget.contentsMargins().bottom();
+}
+
+int marginsWidth(const QWidget& widget)
+{
+    return widget.contentsMargins().left() + widget.contentsMargins().right();
 }
 
 } // namespace
@@ -106,10 +124,12 @@ KitText::Lines KitText::_layout(double width) const
 {
     Lines lines;
     lines.layout = std::make_unique<QTextLayout>(layoutText(_text), textFont());
-    // The start side is the right in right-to-left, whatever language the text itself is in.
+    // The start side is the right in right-to-left, whatever language the text itself is in; a text
+    // written wholly in the other direction (an English comment on an Arabic page) still reads in its
+    // own order there.
     QTextOption option(QStyle::visualAlignment(layoutDirection(), _alignment) | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(ComposedText::directionOf(_text, layoutDirection()));
     lines.layout->setTextOption(option);
     lines.layout->setCacheEnabled(true);
     lines.layout->beginLayout();
@@ -148,27 +168,31 @@ double KitText::_naturalWidth() const
 
 bool KitText::isElided() const
 {
-    return _layout(width()).elided;
+    return _layout(textWidth(*this, width())).elided;
 }
 
 int KitText::lineCount(int width) const
 {
-    return _layout(width).shown;
+    return _layout(textWidth(*this, width)).shown;
 }
 
+// The cache is kept by the width of the text itself, so that it holds also when the margins change.
 int KitText::heightForWidth(int width) const
 {
-    if (width != _cachedWidth) {
-        _cachedWidth = width;
-        _cachedHeight = _text.isEmpty() ? 0 : qCeil(_layout(std::max(width, 1)).height);
+    if (_text.isEmpty())
+        return 0;
+    const int inside = textWidth(*this, width);
+    if (inside != _cachedWidth) {
+        _cachedWidth = inside;
+        _cachedHeight = qCeil(_layout(inside).height);
     }
-    return _cachedHeight;
+    return _cachedHeight + marginsHeight(*this);
 }
 
 QSize KitText::sizeHint() const
 {
-    const int natural = qCeil(_naturalWidth());
-    return {natural, heightForWidth(std::max(natural, 1))};
+    const int natural = qCeil(_naturalWidth()) + marginsWidth(*this);
+    return {natural, heightForWidth(natural)};
 }
 
 // The height that layouts give follows heightForWidth(); as a minimum, one line is enough. A minimum
@@ -177,7 +201,9 @@ QSize KitText::minimumSizeHint() const
 {
     const QFontMetricsF metrics(textFont());
     const int narrowest = std::min(qCeil(_naturalWidth()), qCeil(metrics.averageCharWidth() * kMinimumChars));
-    return {narrowest, _text.isEmpty() ? 0 : qCeil(metrics.height())};
+    if (_text.isEmpty())
+        return {narrowest, 0};
+    return {narrowest + marginsWidth(*this), qCeil(metrics.height()) + marginsHeight(*this)};
 }
 
 void KitText::paintEvent(QPaintEvent*)
@@ -186,10 +212,13 @@ void KitText::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setLayoutDirection(layoutDirection());
+    painter.setLayoutDirection(ComposedText::directionOf(_text, layoutDirection()));
     painter.setPen(_color());
     painter.setFont(textFont());
-    const Lines lines = _layout(width());
+    // Inside the widget's contents margins.
+    const QRect area = contentsRect();
+    painter.translate(area.topLeft());
+    const Lines lines = _layout(textWidth(*this, width()));
     const int full = lines.elided ? lines.shown - 1 : lines.shown;
     for (int i = 0; i < full; ++i)
         lines.layout->lineAt(i).draw(&painter, QPointF(0, 0));
@@ -199,9 +228,9 @@ void KitText::paintEvent(QPaintEvent*)
     const QTextLine last = lines.layout->lineAt(lines.shown - 1);
     const QString rest = _text.mid(last.textStart()).replace(u'\n', u' ');
     const QFontMetricsF metrics(textFont());
-    const QString cut = metrics.elidedText(rest, Qt::ElideRight, width());
+    const QString cut = metrics.elidedText(rest, Qt::ElideRight, area.width());
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment);
-    painter.drawText(QRectF(0, last.y(), width(), last.height()),
+    painter.drawText(QRectF(0, last.y(), area.width(), last.height()),
                      int(horizontal | Qt::AlignTop | Qt::TextSingleLine), cut);
 }
 

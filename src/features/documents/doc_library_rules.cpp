@@ -1,5 +1,6 @@
 #include "features/documents/doc_library_rules.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "features/documents/doc_status.h"
 
@@ -59,7 +60,7 @@ QString docFileSubtitle(const DocFile& file)
         parts.append(L10n::f(u"v{0}"_s, {file.versionNumber}));
     if (!file.status.isEmpty() && file.status.toLower() != "draft"_L1)
         parts.append(docStatusLabel(file.status));
-    return parts.join(u" • "_s);
+    return ComposedText::join(parts, u" • "_s);
 }
 
 DocBadge docContextBadge(const QString& companyId, const std::optional<CompanyBranding>& focused,

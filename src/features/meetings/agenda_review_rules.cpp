@@ -1,5 +1,6 @@
 #include "features/meetings/agenda_review_rules.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 
 #include <QHash>
@@ -19,7 +20,7 @@ QString joinNonEmpty(const QStringList& parts)
         if (!part.isEmpty())
             kept.append(part);
     }
-    return kept.join(kSeparator);
+    return ComposedText::join(kept, kSeparator);
 }
 
 QString pad2(int value)

@@ -1,6 +1,6 @@
 #include "features/meetings/meeting_dates.h"
 
-#include "core/l10n/l10n.h"
+#include "core/l10n/composed_text.h"
 
 #include <QLocale>
 
@@ -16,37 +16,31 @@ const QLocale& us()
     return locale;
 }
 
-// English digits and "AM"/"PM" read left to right also inside a right-to-left line.
-QString leftToRight(const QString& text)
-{
-    return L10n::arabic() ? u"\u2066"_s + text + u"\u2069"_s : text;
-}
-
 } // namespace
 
 QString cardDate(const QDateTime& t)
 {
-    return leftToRight(us().toString(t.toLocalTime(), u"ddd, d MMM yyyy \u2022 h:mm AP"_s));
+    return ComposedText::date(t, u"ddd, d MMM yyyy \u2022 h:mm AP"_s);
 }
 
 QString shortDate(QDate day)
 {
-    return us().toString(day, u"d MMM yyyy"_s);
+    return ComposedText::date(day, u"d MMM yyyy"_s);
 }
 
 QString time(const QDateTime& t)
 {
-    return leftToRight(us().toString(t.toLocalTime(), u"h:mm AP"_s));
+    return ComposedText::date(t, u"h:mm AP"_s);
 }
 
 QString monthTitle(QDate month)
 {
-    return us().toString(month, u"MMMM yyyy"_s);
+    return ComposedText::date(month, u"MMMM yyyy"_s);
 }
 
 QString longDay(QDate day)
 {
-    return us().toString(day, u"dddd, d MMMM yyyy"_s);
+    return ComposedText::date(day, u"dddd, d MMMM yyyy"_s);
 }
 
 QString weekdayShort(int dayOfWeek)
@@ -56,12 +50,12 @@ QString weekdayShort(int dayOfWeek)
 
 QString dayOfMonth(const QDateTime& t)
 {
-    return us().toString(t.toLocalTime(), u"d"_s);
+    return ComposedText::date(t, u"d"_s);
 }
 
 QString monthShort(const QDateTime& t)
 {
-    return us().toString(t.toLocalTime(), u"MMM"_s);
+    return ComposedText::date(t, u"MMM"_s);
 }
 
 } // namespace quorvel::meeting_dates

@@ -1,8 +1,10 @@
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/l10n_tables.h"
 
 #include <QGuiApplication>
 #include <QTest>
+#include <QTextLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -22,8 +24,15 @@ L10nTables sampleTables()
         {{u"Shared"_s, u"مُشترَك"_s}, {u"Voting"_s, u"جارٍ التصويت"_s}, {u"Meetings"_s, u"الاجتماعات"_s}},
         {{u"Copied {0} lines"_s, u"تم نسخ {0} سطر"_s},
          {u"Only in four"_s, u"في الرابع"_s},
-         {u"Blank later"_s, QString()}},
+         {u"Blank later"_s, QString()},
+         {u"{0} left {1} comments."_s, u"ترك {0} {1} تعليقات."_s}},
     });
+}
+
+// `text` between the first-strong isolate and its closing mark.
+QString isolated(const QString& text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
 }
 
 } // namespace
@@ -48,13 +57,14 @@ private Q_SLOTS:
         QTest::newRow("found only in table 3") << true << u"Meetings"_s << u"الاجتماعات"_s;
         QTest::newRow("found only in table 4") << true << u"Only in four"_s << u"في الرابع"_s;
         QTest::newRow("empty text in the first matching table gives English, later tables unread")
-            << true << u"Blank first"_s << u"Blank first"_s;
+            << true << u"Blank first"_s << isolated(u"Blank first"_s);
         QTest::newRow("empty text in the last table gives English")
-            << true << u"Blank later"_s << u"Blank later"_s;
-        QTest::newRow("no row stays English") << true << u"Server says no"_s << u"Server says no"_s;
+            << true << u"Blank later"_s << isolated(u"Blank later"_s);
+        QTest::newRow("no row stays English, isolated")
+            << true << u"Server says no."_s << isolated(u"Server says no."_s);
         QTest::newRow("trailing space matches only its own key") << true << u"Save "_s << u"حفظ مع مسافة"_s;
-        QTest::newRow("without the trailing space no match") << true << u"Save"_s << u"Save"_s;
-        QTest::newRow("letter case matters") << true << u"shared"_s << u"shared"_s;
+        QTest::newRow("without the trailing space no match") << true << u"Save"_s << isolated(u"Save"_s);
+        QTest::newRow("letter case matters") << true << u"shared"_s << isolated(u"shared"_s);
         QTest::newRow("empty in arabic") << true << QString() << QString();
         QTest::newRow("empty in english") << false << QString() << QString();
     }
@@ -75,10 +85,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("number in english")
             << false << u"Copied {0} lines"_s << QVariantList{12} << u"Copied 12 lines"_s;
-        QTest::newRow("number in arabic")
-            << true << u"Copied {0} lines"_s << QVariantList{12} << u"تم نسخ 12 سطر"_s;
-        QTest::newRow("two in order")
-            << true << u"Quorum {0} ({1})"_s << QVariantList{u"3/5"_s, u"met"_s} << u"النصاب 3/5 (met)"_s;
+        QTest::newRow("number in arabic, isolated")
+            << true << u"Copied {0} lines"_s << QVariantList{12} << u"تم نسخ %1 سطر"_s.arg(isolated(u"12"_s));
+        QTest::newRow("two in order, each isolated")
+            << true << u"Quorum {0} ({1})"_s << QVariantList{u"3/5"_s, u"met"_s}
+            << u"النصاب %1 (%2)"_s.arg(isolated(u"3/5"_s), isolated(u"met"_s));
+        QTest::newRow("english name and number inside arabic")
+            << true << u"{0} left {1} comments."_s << QVariantList{u"Dan Brown"_s, 3}
+            << u"ترك %1 %2 تعليقات."_s.arg(isolated(u"Dan Brown"_s), isolated(u"3"_s));
+        QTest::newRow("arabic name inside english")
+            << false << u"{0} left {1} comments."_s << QVariantList{u"أمل"_s, 3}
+            << u"%1 left 3 comments."_s.arg(isolated(u"أمل"_s));
+        QTest::newRow("english without a row in arabic: the sentence and its values isolated")
+            << true << u"Failed ({0})."_s << QVariantList{404}
+            << isolated(u"Failed (%1)."_s.arg(isolated(u"404"_s)));
+        QTest::newRow("empty argument adds no marks")
+            << true << u"Copied {0} lines"_s << QVariantList{QString()} << u"تم نسخ  سطر"_s;
         QTest::newRow("every occurrence")
             << false << u"{0} and {0}"_s << QVariantList{u"x"_s} << u"x and x"_s;
         QTest::newRow("missing argument stays")
@@ -99,6 +121,58 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
         QCOMPARE(L10n::f(text, arguments), expected);
+    }
+
+    // Laid out right to left, the inserted name keeps its letters in order and the number stays on
+    // its own side of it: "ترك", then the name, then the number, reading from the right.
+    void composedTextReadsInOrderRightToLeft()
+    {
+        L10n::setLanguage(AppLanguage::arabic);
+        const QString text = L10n::f(u"{0} left {1} comments."_s, {u"Dan Brown"_s, 3});
+        QTextLayout layout(text);
+        QTextOption option;
+        option.setTextDirection(Qt::RightToLeft);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(10000);
+        layout.endLayout();
+        // Where the letter `offset` places into `part` begins. Letters inside a part are asked for:
+        // at the edge of an isolate the position is the isolate's, not the letter's.
+        const auto x = [&](const QString& part, int offset) {
+            return line.cursorToX(int(text.indexOf(part)) + offset, QTextLine::Leading);
+        };
+        const QString name = u"Dan Brown"_s;
+        // The name reads left to right ("a" before "w"), to the left of the verb at the start, and the
+        // number follows it further left.
+        QVERIFY(x(name, 1) < x(name, 7));
+        QVERIFY(x(name, 8) < x(u"ترك"_s, 1));
+        QVERIFY(x(u"3"_s, 0) < x(name, 1));
+    }
+
+    void directionOfAText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("base");
+        QTest::addColumn<Qt::LayoutDirection>("expected");
+        QTest::newRow("english sentence on an arabic page")
+            << u"Could you share the pack?"_s << Qt::RightToLeft << Qt::LeftToRight;
+        QTest::newRow("arabic text with a latin name keeps arabic")
+            << u"Quorvel — اجتماع"_s << Qt::RightToLeft << Qt::RightToLeft;
+        QTest::newRow("digits only keep the page's direction")
+            << u"12:30"_s << Qt::RightToLeft << Qt::RightToLeft;
+        QTest::newRow("arabic name on an english page")
+            << u"أمل حداد"_s << Qt::LeftToRight << Qt::RightToLeft;
+        QTest::newRow("mixed on an english page keeps english")
+            << u"Board أمل"_s << Qt::LeftToRight << Qt::LeftToRight;
+        QTest::newRow("empty") << QString() << Qt::RightToLeft << Qt::RightToLeft;
+    }
+    void directionOfAText()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, base);
+        QFETCH(Qt::LayoutDirection, expected);
+        QCOMPARE(ComposedText::directionOf(text, base), expected);
     }
 
     void languageFlipsLayoutDirection_data()

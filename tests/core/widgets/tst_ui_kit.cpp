@@ -337,20 +337,62 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
         // Last letters that reach past their advance, and ones that do not.
-        QTest::newRow("ends in y") << u"Secretary"_s << 13;
-        QTest::newRow("ends in f") << u"Chief"_s << 15;
-        QTest::newRow("ends in r") << u"Board Member"_s << 13;
-        QTest::newRow("two paragraphs") << u"Secretary\nDeputy"_s << 14;
+        QTest::newRow("ends in y") << u"Secretary"_s << 13 << Qt::LeftToRight;
+        QTest::newRow("ends in f") << u"Chief"_s << 15 << Qt::LeftToRight;
+        QTest::newRow("ends in r") << u"Board Member"_s << 13 << Qt::LeftToRight;
+        QTest::newRow("two paragraphs") << u"Secretary\nDeputy"_s << 14 << Qt::LeftToRight;
+        // Joined Arabic letters, whose shapes differ from the letters alone.
+        QTest::newRow("arabic word right to left") << u"أنت"_s << 12 << Qt::RightToLeft;
+        QTest::newRow("arabic words right to left") << u"رئيس مجلس الإدارة"_s << 13 << Qt::RightToLeft;
+        QTest::newRow("english word right to left") << u"Secretary"_s << 13 << Qt::RightToLeft;
     }
 
     void textKeepsOneLineAtItsPreferredWidth()
     {
         QFETCH(QString, text);
         QFETCH(int, pixelSize);
+        QFETCH(Qt::LayoutDirection, direction);
         KitText label(text, {.pixelSize = double(pixelSize)}, [] { return QColor(Qt::black); });
+        label.setLayoutDirection(direction);
         // Laid out at the width it asks for, it is as tall as laid out with room to spare.
         QCOMPARE(label.heightForWidth(label.sizeHint().width()), label.heightForWidth(10000));
+    }
+
+    // Contents margins keep the text off the widget's edges: the height counts them, and nothing is
+    // drawn inside them.
+    void textStaysInsideItsContentsMargins()
+    {
+        QWidget box;
+        box.setAutoFillBackground(true);
+        box.setPalette(QPalette(Qt::white));
+        auto* text = new KitText(u"يكتب…"_s, {.pixelSize = 12}, [] { return QColor(Qt::black); });
+        text->setLayoutDirection(Qt::RightToLeft);
+        const int bare = text->heightForWidth(200);
+        text->setContentsMargins(16, 2, 16, 4);
+        QCOMPARE(text->heightForWidth(200), bare + 6);
+        (new QVBoxLayout(&box))->addWidget(text);
+        box.layout()->setContentsMargins(0, 0, 0, 0);
+        box.resize(200, 40);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        const QImage image = text->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (QColor(image.pixel(x, y)).lightness() < 200) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY(last >= 0);
+        QVERIFY(first / ratio >= 16);
+        QVERIFY(last / ratio < text->width() - 16);
+        // Right to left, the text starts at the right margin.
+        QVERIFY(last / ratio > text->width() - 16 - 8);
     }
 
     void accessDeniedShowsTheServerMessageOnlyWhenThereIsOne_data()

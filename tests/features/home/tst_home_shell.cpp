@@ -418,6 +418,28 @@ private Q_SLOTS:
         QTRY_VERIFY(_shell->sideNav()->companyCard());
         QTest::qWait(50);
         QVERIFY(_window->grab().save(screenshotPath(u"home_wide_"_s + look)));
+        // A side menu entry keeps its label at its icon: everything it draws lies at the start side.
+        const QList<NavTile*> tiles = _shell->sideNav()->findChildren<NavTile*>();
+        QVERIFY(tiles.size() > 2);
+        NavTile* tile = tiles.at(1);
+        QVERIFY(!tile->isSelected());
+        const QImage image =
+            _window->grab(QRect(tile->mapTo(_window.get(), QPoint()), tile->size())).toImage();
+        const QColor background = image.pixelColor(2, image.height() / 2);
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (std::abs(image.pixelColor(x, y).lightness() - background.lightness()) > 60) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        QVERIFY(last >= 0);
+        if (arabic)
+            QVERIFY2(first > image.width() / 3, qPrintable(QString::number(first)));
+        else
+            QVERIFY2(last < image.width() * 2 / 3, qPrintable(QString::number(last)));
 
         _shell->openCompanySwitcher();
         auto* sheet = _window->findChild<CompanySwitcherSheet*>();

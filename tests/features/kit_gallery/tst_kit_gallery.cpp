@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_push_button.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/pdf_document_view.h"
@@ -107,6 +108,61 @@ private Q_SLOTS:
         QVERIFY(image.height() > kWindowHeight);
         QVERIFY(image.save(screenshotPath(u"kit_gallery_"_s + variantName(dark, arabic))));
         QCOMPARE(backgroundLightness(image) < 128, dark);
+    }
+
+    void iconButtonKeepsItsIconBesideItsLabel_data() { testing::addAppearanceRows(); }
+
+    // A button with an icon and a label shows them as one group in the middle of the button: the icon
+    // at the reading start, the label after it at the kit's spacing; nothing of either is drawn
+    // outside the group.
+    void iconButtonKeepsItsIconBesideItsLabel()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, arabic);
+        Gallery g(dark, arabic);
+        QVERIFY(QTest::qWaitForWindowExposed(&g.stack));
+        auto* button = g.find<KitPushButton>(u"galleryHelpHub"_s);
+        QVERIFY(button);
+        // Wider than its content, so that where the label goes shows.
+        button->setFixedWidth(button->sizeHint().width() + 160);
+        QTest::qWait(20);
+
+        const KitPushButton::Face face = button->face();
+        QVERIFY(!face.icon.isEmpty());
+        QVERIFY(!face.label.isEmpty());
+        if (arabic) {
+            QCOMPARE(face.label.right() + 1 + KitPushButton::kIconLabelSpacing, face.icon.left());
+        } else {
+            QCOMPARE(face.icon.right() + 1 + KitPushButton::kIconLabelSpacing, face.label.left());
+        }
+        const QRect group = face.icon.united(face.label);
+        QVERIFY(std::abs(group.left() - (button->width() - 1 - group.right())) <= 1);
+
+        // The icon and label are drawn in the button's text colour (white on the filled button).
+        const QImage image = button->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        int first = image.width(), last = -1;
+        int inIcon = 0, inLabel = 0;
+        // Rows through the middle, clear of the rounded corners where the page shows through.
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = image.height() * 3 / 10; y < image.height() * 7 / 10; ++y) {
+                if (QColor(image.pixel(x, y)).lightness() < 235)
+                    continue;
+                first = std::min(first, x);
+                last = std::max(last, x);
+                const int logicalX = int(x / ratio);
+                inIcon += face.icon.adjusted(-1, 0, 1, 0).contains(logicalX, face.icon.center().y());
+                inLabel += face.label.adjusted(-1, 0, 1, 0).contains(logicalX, face.label.center().y());
+            }
+        }
+        QVERIFY(inIcon > 0);
+        QVERIFY(inLabel > 0);
+        QVERIFY2(first / ratio >= group.left() - 1 && last / ratio <= group.right() + 1,
+                 qPrintable(u"ink from %1 to %2, group %3 to %4"_s.arg(first)
+                                .arg(last)
+                                .arg(group.left())
+                                .arg(group.right())));
+        QVERIFY(image.save(screenshotPath(u"kit_icon_button_"_s + variantName(dark, arabic))));
     }
 
     // The gallery's own switches change the appearance and the language.

@@ -1,7 +1,7 @@
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/offline/local_database_factory.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/theme/app_theme.h"
@@ -14,6 +14,7 @@
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_stack.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_activity_center.h"
 #include "features/offline/ui/offline_aware_shell.h"
@@ -427,11 +428,13 @@ private Q_SLOTS:
         for (QWidget* tile : screen->body()->findChildren<QWidget*>(u"offlineMeetingTile"_s))
             subtitles.insert(textOf(tile, u"offlineMeetingTitle"_s),
                              textOf(tile, u"offlineMeetingSubtitle"_s));
+        // Each part keeps its own order in both directions.
         QCOMPARE(subtitles.value(u"Audit Committee — Q4 review"_s),
-                 u"10 Dec 2026 · "_s + L10n::f(u"{0} docs"_s, {1}) + u" · 1023 B"_s);
-        QCOMPARE(subtitles.value(L10n::t(u"Meeting"_s)), L10n::f(u"{0} docs"_s, {1}) + u" · 2 KB"_s);
+                 ComposedText::join({u"10 Dec 2026"_s, L10n::f(u"{0} docs"_s, {1}), u"1023 B"_s}, u" · "_s));
+        QCOMPARE(subtitles.value(L10n::t(u"Meeting"_s)),
+                 ComposedText::join({L10n::f(u"{0} docs"_s, {1}), u"2 KB"_s}, u" · "_s));
         QCOMPARE(subtitles.value(u"Board of Directors"_s),
-                 u"10 Dec 2026 · "_s + L10n::f(u"{0} docs"_s, {1}) + u" · 1.5 MB"_s);
+                 ComposedText::join({u"10 Dec 2026"_s, L10n::f(u"{0} docs"_s, {1}), u"1.5 MB"_s}, u" · "_s));
         QCOMPARE(textOf(screen->body(), u"offlineMeetingsSummary"_s),
                  L10n::f(u"{0} meetings · {1}"_s, {3, offlineSizeText(1023 + 1536 + 1572864)}));
         QVERIFY(expectAccessible(window));

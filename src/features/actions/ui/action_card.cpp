@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -84,7 +85,8 @@ void ActionStatusButton::paintEvent(QPaintEvent*)
     const QRect textArea = rect().adjusted(rtl ? kArrowSize + 4 : 10, 0, rtl ? -10 : -(kArrowSize + 4), 0);
     p.setFont(statusFont(font()));
     p.setPen(colour);
-    p.drawText(textArea, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    p.drawText(textArea, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
+               text());
     const QRectF arrow(rtl ? 4 : width() - kArrowSize - 4, (height() - kArrowSize) / 2.0, kArrowSize,
                        kArrowSize);
     AppIcon::paint(p, arrow, AppIcon::arrowDropDown, colour, rtl);

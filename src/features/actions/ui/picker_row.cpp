@@ -1,5 +1,6 @@
 #include "features/actions/ui/picker_row.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
@@ -72,7 +73,8 @@ void PickerRow::paintEvent(QPaintEvent*)
     const int textStart = kPadding + kLeadSize + kGap;
     const QRect textArea = rtl ? QRect(kPadding, 0, width() - textStart - kPadding, height())
                                : QRect(textStart, 0, width() - textStart - kPadding, height());
-    const Qt::Alignment side = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    // Absolute: the painter reads right to left too and would otherwise swap the side back.
+    const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     QFont titleFont = font();
     titleFont.setPixelSize(15);
     QFont subFont = font();
@@ -83,12 +85,14 @@ void PickerRow::paintEvent(QPaintEvent*)
     int y = (height() - total) / 2;
     p.setFont(titleFont);
     p.setPen(palette.title);
+    p.setLayoutDirection(ComposedText::directionOf(_title, layoutDirection()));
     p.drawText(QRect(textArea.x(), y, textArea.width(), tm.height()), side | Qt::AlignVCenter,
                tm.elidedText(_title, Qt::ElideRight, textArea.width()));
     if (!_subtitle.isEmpty()) {
         y += tm.height() + 2;
         p.setFont(subFont);
         p.setPen(palette.muted);
+        p.setLayoutDirection(ComposedText::directionOf(_subtitle, layoutDirection()));
         p.drawText(QRect(textArea.x(), y, textArea.width(), sm.height()), side | Qt::AlignVCenter,
                    sm.elidedText(_subtitle, Qt::ElideRight, textArea.width()));
     }

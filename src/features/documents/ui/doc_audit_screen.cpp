@@ -1,5 +1,6 @@
 #include "features/documents/ui/doc_audit_screen.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_icon.h"
@@ -101,7 +102,7 @@ QString DocAuditScreen::_detail(const DocAudit& entry)
     const QString when = englishDate(entry.actionDateTime, u"d MMM yyyy, h:mm AP"_s);
     if (!when.isEmpty())
         parts.append(when);
-    return parts.join(u" • "_s);
+    return ComposedText::join(parts, u" • "_s);
 }
 
 void DocAuditScreen::refresh()

@@ -1,5 +1,6 @@
 #include "features/documents/ui/doc_page_parts.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -187,9 +188,7 @@ QToolButton* menuButton(const QString& tooltip, QWidget* parent)
 
 QString englishDate(const QDateTime& time, const QString& pattern)
 {
-    if (!time.isValid())
-        return {};
-    return QLocale(QLocale::English, QLocale::UnitedStates).toString(time.toLocalTime(), pattern);
+    return ComposedText::date(time, pattern);
 }
 
 } // namespace quorvel::doc_parts

@@ -1,6 +1,7 @@
 #include "features/documents/ui/doc_versions_screen.h"
 
 #include "core/errors/user_error_message.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
@@ -52,7 +53,7 @@ QString DocVersionsScreen::_title(const DocVersion& version)
     parts.append(docStatusLabel(version.status));
     if (version.uploadedOn.isValid())
         parts.append(englishDate(version.uploadedOn, u"d MMM yyyy"_s));
-    return parts.join(u" · "_s);
+    return ComposedText::join(parts, u" · "_s);
 }
 
 QString DocVersionsScreen::_subtitle(const DocVersion& version)

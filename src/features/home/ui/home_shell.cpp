@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/content_width_limiter.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_push_button.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/responsive.h"
 #include "features/auth/auth_providers.h"
@@ -120,7 +121,7 @@ public:
         _quick->setStyleSheet(u"QToolButton { background: %1; border-radius: 14px; border: none; }"_s.arg(
             KitPalette::current().primary.name()));
         column->addWidget(_quick, 0, Qt::AlignRight);
-        _ask = new QPushButton(L10n::t(u"Quorvel Co-pilot"_s), this);
+        _ask = new KitPushButton(L10n::t(u"Quorvel Co-pilot"_s), this);
         _ask->setObjectName(u"askQuorvelButton"_s);
         _ask->setIcon(AppIcon::icon(AppIcon::sparkle, [] { return KitPalette::current().onPrimary; }));
         _ask->setIconSize(QSize(20, 20));

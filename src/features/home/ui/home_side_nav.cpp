@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -125,7 +126,7 @@ void NavTile::paintEvent(QPaintEvent*)
     const double textStart = 14 + kIconSize + 14;
     const QRectF textBox = rtl ? QRectF(box.left() + 8, 0, box.width() - textStart - 8, height())
                                : QRectF(box.left() + textStart, 0, box.width() - textStart - 8, height());
-    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    painter.drawText(textBox, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
                      QFontMetrics(f).elidedText(text(), Qt::ElideRight, int(textBox.width())));
 }
 

@@ -13,6 +13,7 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_insets.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
@@ -268,8 +269,7 @@ QWidget* AgendaReviewTaskScreen::_packButtons(QWidget* parent)
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    QPushButton* review =
-        KitButton::filled(L10n::t(u"Review & annotate"_s), holder, buttonGlyph(AppIcon::highlight));
+    QPushButton* review = KitButton::filled(L10n::t(u"Review & annotate"_s), holder, AppIcon::highlight);
     review->setObjectName(u"reviewPackButton"_s);
     connect(review, &QPushButton::clicked, this, &AgendaReviewTaskScreen::openReviewPack);
     QPushButton* original = KitButton::outlined(L10n::t(u"Original"_s), holder);
@@ -369,7 +369,8 @@ QWidget* AgendaReviewTaskScreen::_commentTile(const ReviewComment& comment, bool
     outer->setProperty("commentId", comment.id);
     outer->setProperty("isReply", isReply);
     auto* indent = new QHBoxLayout(outer);
-    indent->setContentsMargins(isReply ? kReplyIndent : 0, 0, 0, 0);
+    indent->setContentsMargins(
+        visualMargins({isReply ? kReplyIndent : 0, 0, 0, 0}, outer->layoutDirection()));
     QWidget* box = card(u"commentBox"_s, outer);
     if (comment.isMine) {
         // The user's own comments: the card tinted blue.
@@ -428,7 +429,7 @@ QWidget* AgendaReviewTaskScreen::_composerBlock(QWidget* parent)
     _composer->setTabChangesFocus(true);
     connect(_composer, &QPlainTextEdit::textChanged, this, &AgendaReviewTaskScreen::_fitComposer);
     row->addWidget(_composer, 1);
-    _post = KitButton::filled(L10n::t(u"Post"_s), holder, buttonGlyph(AppIcon::send));
+    _post = KitButton::filled(L10n::t(u"Post"_s), holder, AppIcon::send);
     _post->setObjectName(u"postButton"_s);
     connect(_post, &QPushButton::clicked, this, [this] { spawn(postComment()); });
     row->addWidget(_post, 0, Qt::AlignBottom);

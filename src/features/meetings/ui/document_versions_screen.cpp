@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_error_message.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
@@ -343,7 +344,7 @@ QWidget* DocumentVersionsScreen::_versionTile(const AttachmentVersion& version, 
     if (!version.changeNote.isEmpty())
         parts.append(version.changeNote);
     if (!parts.isEmpty()) {
-        KitText* sub = muted(parts.join(u" · "_s), tile, 12);
+        KitText* sub = muted(ComposedText::join(parts, u" · "_s), tile, 12);
         sub->setObjectName(u"versionSubtitle"_s);
         sub->setMaxLines(2);
         texts->addWidget(sub);

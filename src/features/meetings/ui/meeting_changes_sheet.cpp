@@ -105,7 +105,7 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
     buttons->setSpacing(10);
     QPushButton* later = KitButton::outlined(L10n::t(u"Later"_s), this);
     later->setObjectName(u"changesLaterButton"_s);
-    QPushButton* update = KitButton::filled(L10n::t(u"Update now"_s), this, buttonGlyph(AppIcon::download));
+    QPushButton* update = KitButton::filled(L10n::t(u"Update now"_s), this, AppIcon::download);
     update->setObjectName(u"changesUpdateButton"_s);
     buttons->addWidget(later, 1);
     buttons->addWidget(update, 1);

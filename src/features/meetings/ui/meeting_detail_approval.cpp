@@ -134,7 +134,7 @@ QWidget* MeetingDetailScreen::_approvalSection(QWidget* parent)
     }
     if (a.canSubmit) {
         QPushButton* submit =
-            _obeysBusy(KitButton::filled(meeting_detail::submitLabel(a), card, buttonGlyph(AppIcon::send)));
+            _obeysBusy(KitButton::filled(meeting_detail::submitLabel(a), card, AppIcon::send));
         submit->setObjectName(u"submitApprovalButton"_s);
         connect(submit, &QPushButton::clicked, this, [this] { spawn(_submitForApproval()); });
         column->addWidget(submit);

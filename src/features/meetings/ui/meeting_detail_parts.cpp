@@ -4,6 +4,7 @@
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_push_button.h"
 #include "core/widgets/kit_text.h"
 
 #include <QPushButton>
@@ -79,7 +80,7 @@ QWidget* divider(QWidget* parent)
 
 QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, double textSize)
 {
-    auto* button = new QPushButton(QString(label).replace(u'&', u"&&"_s), parent);
+    auto* button = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     button->setStyleSheet(
@@ -94,21 +95,21 @@ QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, d
 
 QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent, AppIcon::Glyph icon)
 {
-    auto* button = new QPushButton(QString(label).replace(u'&', u"&&"_s), parent);
+    auto* button = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     button->setStyleSheet(
         u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
         " padding: 0px 14px; font-weight: 600; }"
         " QPushButton:disabled { background: %2; }"_s.arg(css(tone), css(KitPalette::tint(tone, 0.45))));
-    if (buttonGlyph(icon) != AppIcon::none)
+    if (icon != AppIcon::none)
         button->setIcon(AppIcon::icon(icon, QColor(Qt::white)));
     return button;
 }
 
 QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::Glyph icon)
 {
-    auto* button = new QPushButton(QString(label).replace(u'&', u"&&"_s), parent);
+    auto* button = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(40);
     button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
@@ -117,20 +118,14 @@ QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::
                           " QPushButton:disabled { color: %4; background: %5; }"_s.arg(
                               css(KitPalette::tint(tone, 0.14)), css(tone), css(KitPalette::tint(tone, 0.22)),
                               css(KitPalette::tint(tone, 0.4)), css(KitPalette::tint(tone, 0.07))));
-    if (buttonGlyph(icon) != AppIcon::none)
+    if (icon != AppIcon::none)
         button->setIcon(AppIcon::icon(icon, tone));
     return button;
 }
 
-AppIcon::Glyph buttonGlyph(AppIcon::Glyph glyph)
-{
-    return L10n::arabic() ? AppIcon::none : glyph;
-}
-
 void setGlyph(QPushButton* button, AppIcon::Glyph icon, std::function<QColor()> color)
 {
-    if (buttonGlyph(icon) != AppIcon::none)
-        button->setIcon(AppIcon::icon(icon, std::move(color)));
+    button->setIcon(AppIcon::icon(icon, std::move(color)));
 }
 
 QPushButton* refreshButton(QWidget* parent)

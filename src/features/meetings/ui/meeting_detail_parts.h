@@ -34,9 +34,6 @@ QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, d
 QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent, AppGlyph icon = kNoGlyph);
 // A button tinted with `tone` and labelled in it, with an icon before the label.
 QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppGlyph icon = kNoGlyph);
-// The glyph a wide button shows before its label: none in right-to-left text, where a styled button
-// with an icon draws its label at the wrong end.
-AppGlyph buttonGlyph(AppGlyph glyph);
 // A button that adds the glyph before its label, in the colour of its text.
 void setGlyph(QPushButton* button, AppGlyph icon, std::function<QColor()> color);
 // The desktop's stand-in for a touch list's pull-down refresh: a round "Refresh" icon button.

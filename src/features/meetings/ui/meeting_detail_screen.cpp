@@ -3,6 +3,7 @@
 #include "core/config/api_base_url_provider.h"
 #include "core/errors/user_error_message.h"
 #include "core/guide/guide_button.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_push_button.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
@@ -280,7 +282,8 @@ QWidget* MeetingDetailScreen::_header(QWidget* parent)
         pills->addWidget(type);
     }
     if (!_m.meetingCode.isEmpty()) {
-        auto* code = new AppPill(u"#"_s + _m.meetingCode, KitPalette::current().muted, {}, header);
+        auto* code = new AppPill(ComposedText::embed(u"#"_s + _m.meetingCode), KitPalette::current().muted,
+                                 {}, header);
         code->setObjectName(u"codePill"_s);
         pills->addWidget(code);
     }
@@ -354,8 +357,8 @@ QWidget* MeetingDetailScreen::_publishBox(QWidget* parent)
         box, 13));
     switch (meeting_detail::publishGate(_m, _approval)) {
     case meeting_detail::PublishGate::button: {
-        QPushButton* publish = _obeysBusy(
-            KitButton::filled(L10n::t(u"Publish to participants"_s), box, buttonGlyph(AppIcon::send)));
+        QPushButton* publish =
+            _obeysBusy(KitButton::filled(L10n::t(u"Publish to participants"_s), box, AppIcon::send));
         publish->setObjectName(u"publishButton"_s);
         connect(publish, &QPushButton::clicked, this, [this] { spawn(_publish(true)); });
         column->addWidget(publish, 0, Qt::AlignLeading);
@@ -418,7 +421,7 @@ QWidget* MeetingDetailScreen::_sessionsSection(QWidget* parent)
 QWidget* MeetingDetailScreen::_sessionActionPill(QWidget* parent)
 {
     const bool organiser = meeting_detail::isOrganizer(_m);
-    auto* pill = new QPushButton(organiser ? L10n::t(u"Start"_s) : L10n::t(u"Join"_s), parent);
+    auto* pill = new KitPushButton(organiser ? L10n::t(u"Start"_s) : L10n::t(u"Join"_s), parent);
     pill->setCursor(Qt::PointingHandCursor);
     pill->setIcon(AppIcon::icon(organiser ? AppIcon::play : AppIcon::login, QColor(Qt::white)));
     pill->setStyleSheet(

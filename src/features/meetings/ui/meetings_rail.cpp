@@ -7,6 +7,7 @@
 #include "core/widgets/kit_text.h"
 
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -93,7 +94,7 @@ void CountTile::paintEvent(QPaintEvent*)
     const QRectF labelBox = mirrored(QRectF(labelLeft, 0, end - countWidth - 8 - labelLeft, height()));
     p.setFont(labelFont);
     p.setPen(palette.title);
-    p.drawText(labelBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+    p.drawText(labelBox, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
                QFontMetricsF(labelFont).elidedText(text(), Qt::ElideRight, labelBox.width()));
     if (_onTap) {
         const QRectF chevronBox =

@@ -1,5 +1,6 @@
 #include "features/meetings/ui/quick_meeting_dialog.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
@@ -134,7 +135,7 @@ QuickMeetingDialog::QuickMeetingDialog(ProviderScope& scope, const Clock& clock,
     cancel->setObjectName(u"quickCancel"_s);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     actions->addWidget(cancel);
-    _start = KitButton::filled(L10n::t(u"Start"_s), this, buttonGlyph(AppIcon::play));
+    _start = KitButton::filled(L10n::t(u"Start"_s), this, AppIcon::play);
     _start->setObjectName(u"quickStart"_s);
     connect(_start, &QPushButton::clicked, this, &QuickMeetingDialog::_accept);
     actions->addWidget(_start);
@@ -359,8 +360,7 @@ QCoro::Task<std::optional<QDateTime>> QuickMeetingDialog::_pick(QDateTime curren
 
 QString QuickMeetingDialog::formatRowTime(const QDateTime& time)
 {
-    const QLocale locale(L10n::arabic() ? QLocale::Arabic : QLocale::English);
-    return locale.toString(time.toLocalTime(), u"ddd d MMM • h:mm AP"_s);
+    return ComposedText::date(time, u"ddd d MMM • h:mm AP"_s);
 }
 
 void QuickMeetingDialog::_showTimes()

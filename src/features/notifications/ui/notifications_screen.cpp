@@ -2,6 +2,7 @@
 
 #include "core/guide/app_guides.h"
 #include "core/guide/guide_button.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
@@ -389,7 +390,7 @@ QWidget* NotificationsScreen::_tile(const NotificationItem& item)
     }
     if (item.createdOn.isValid()) {
         auto* when = new KitText(
-            locale().toString(item.createdOn, u"d MMM, h:mm AP"_s), {.pixelSize = 11},
+            ComposedText::date(item.createdOn, u"d MMM, h:mm AP"_s), {.pixelSize = 11},
             [] { return KitPalette::current().muted; }, row);
         when->setObjectName(u"notificationTime"_s);
         lines->addWidget(when);

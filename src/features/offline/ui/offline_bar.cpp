@@ -2,14 +2,15 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_push_button.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "router/root_navigator_key.h"
@@ -54,8 +55,8 @@ OfflineBar::OfflineBar(ProviderScope& scope, Clock* clock, QWidget* parent)
     texts->addWidget(_line);
     row->addLayout(texts, 1);
 
-    _reconnectButton =
-        new QPushButton(AppIcon::icon(AppIcon::refresh, Qt::white), L10n::t(u"Reconnect"_s), this);
+    _reconnectButton = new KitPushButton(L10n::t(u"Reconnect"_s), this);
+    _reconnectButton->setIcon(AppIcon::icon(AppIcon::refresh, Qt::white));
     _reconnectButton->setObjectName(u"offlineBarReconnect"_s);
     _reconnectButton->setCursor(Qt::PointingHandCursor);
     _reconnectButton->setStyleSheet(

@@ -1,6 +1,7 @@
 #include "features/offline/ui/offline_meetings_screen.h"
 
 #include "core/guide/guide_button.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/state/provider_scope.h"
@@ -161,7 +162,7 @@ QWidget* OfflineMeetingsScreen::_tile(const OfflineMeetingDownload& download)
         parts << QLocale(QLocale::English, QLocale::UnitedStates)
                      .toString(download.meetingDateUtc->toLocalTime().date(), u"d MMM yyyy"_s);
     parts << L10n::f(u"{0} docs"_s, {download.documentCount}) << offlineSizeText(download.totalBytes);
-    auto* subtitle = new KitText(parts.join(u" · "_s), {.pixelSize = 12}, muted(), content);
+    auto* subtitle = new KitText(ComposedText::join(parts, u" · "_s), {.pixelSize = 12}, muted(), content);
     subtitle->setObjectName(u"offlineMeetingSubtitle"_s);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

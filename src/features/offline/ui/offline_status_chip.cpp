@@ -1,14 +1,15 @@
 #include "features/offline/ui/offline_status_chip.h"
 
-#include "features/offline/offline_controller_provider.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
+#include "features/offline/offline_controller_provider.h"
 #include "features/offline/ui/offline_activity_center.h"
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +97,8 @@ void OfflineStatusChip::paintEvent(QPaintEvent*)
                                         chip.width() - 2 * kPadding - kIcon - kGap, chip.height())
                                : QRectF(iconX + kIcon + kGap, chip.top(),
                                         chip.right() - kPadding - iconX - kIcon - kGap, chip.height());
-    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _visual.text);
+    painter.drawText(textBox, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
+                     _visual.text);
 }
 
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QPainter>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -83,7 +84,8 @@ protected:
         const QRectF textBox =
             rtl ? QRectF(box.left() + 6, box.top(), circle.left() - box.left() - 10, box.height())
                 : QRectF(circle.right() + 4, box.top(), box.right() - circle.right() - 10, box.height());
-        p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), _text);
+        p.drawText(textBox, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
+                   _text);
     }
 
 private:

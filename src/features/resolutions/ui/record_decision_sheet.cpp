@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -80,7 +81,8 @@ void DecisionChoiceRow::paintEvent(QPaintEvent*)
     font.setBold(on);
     p.setFont(font);
     p.setPen(palette.title);
-    p.drawText(at(76, width() - 90), Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    p.drawText(at(76, width() - 90),
+               Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading), text());
     if (hasFocus()) {
         p.setPen(QPen(palette.primary, 2));
         p.setBrush(Qt::NoBrush);

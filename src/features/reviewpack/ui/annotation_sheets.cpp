@@ -1,5 +1,6 @@
 #include "features/reviewpack/ui/annotation_sheets.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -166,12 +167,12 @@ QWidget* sheetDivider(QWidget* parent)
 
 QString AnnotationDetailsSheet::subtitleOf(const PackAnnotation& a)
 {
-    QString text = L10n::f(u"Page {0}"_s, {a.pageNo}) + u" • "_s +
-                   (a.isShared ? L10n::t(u"Shared"_s) : L10n::t(u"Private"_s));
+    QStringList parts{L10n::f(u"Page {0}"_s, {a.pageNo}),
+                      a.isShared ? L10n::t(u"Shared"_s) : L10n::t(u"Private"_s)};
     const QString author = a.createdByName.trimmed();
     if (!author.isEmpty())
-        text += u" • "_s + author;
-    return text;
+        parts.append(author);
+    return ComposedText::join(parts, u" • "_s);
 }
 
 AnnotationDetailsSheet::AnnotationDetailsSheet(const PackAnnotation& a, bool mine, QColor accent,

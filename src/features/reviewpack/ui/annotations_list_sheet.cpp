@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/annotations_list_sheet.h"
 
 #include "core/errors/user_error_message.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -119,8 +120,9 @@ QWidget* AnnotationsListSheet::_annotationsBody(bool mineOnly)
                 onDelete(a);
         });
         const QString title = a.noteText.isEmpty() ? annotationTypeLabel(a.annotationType) : a.noteText;
-        const QString subtitle = L10n::f(u"Page {0}"_s, {a.pageNo}) + u" • "_s +
-                                 (a.isShared ? L10n::t(u"Shared"_s) : L10n::t(u"Private"_s));
+        const QString subtitle = ComposedText::join(
+            {L10n::f(u"Page {0}"_s, {a.pageNo}), a.isShared ? L10n::t(u"Shared"_s) : L10n::t(u"Private"_s)},
+            u" • "_s);
         auto* icon = new AnnotationTypeIcon(a.annotationType,
                                             a.data.color.value_or(QColor::fromRgba(annopaint::kAccent)), 24);
         QWidget* row = sheetRow(

@@ -48,6 +48,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -71,6 +72,16 @@ constexpr int kChipBottom = 10;
 constexpr int kControlSize = 40;
 constexpr int kControlsInset = 6;
 constexpr int kControlsGap = 8;
+
+// Moves a layer of the reader to `x`, `y` measured from its parent's start side: right to left, the
+// layers at the right edge go to the left edge and the page arrows swap sides with their chevrons.
+void moveFromStart(QWidget* layer, int x, int y)
+{
+    const QWidget* parent = layer->parentWidget();
+    layer->move(
+        QStyle::visualRect(parent->layoutDirection(), parent->rect(), QRect(QPoint(x, y), layer->size()))
+            .topLeft());
+}
 
 QString flag(bool value)
 {
@@ -146,7 +157,7 @@ protected:
         painter.drawEllipse(rect());
         const double inset = (width() - 20) / 2.0;
         AppIcon::paint(painter, QRectF(rect()).adjusted(inset, inset, -inset, -inset), _glyph, Qt::white,
-                       false);
+                       isRightToLeft());
     }
 
 private:
@@ -820,12 +831,12 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
         _pageChip->move((size.width() - _pageChip->width()) / 2,
                         size.height() - kChipBottom - _pageChip->height());
         const int middle = (size.height() - kEdgeButtonSize) / 2;
-        _previous->move(kPreviousInset, middle);
-        _next->move(size.width() - kNextInset - kEdgeButtonSize, middle);
+        moveFromStart(_previous, kPreviousInset, middle);
+        moveFromStart(_next, size.width() - kNextInset - kEdgeButtonSize, middle);
         _controls->adjustSize();
-        _controls->move(size.width() - kControlsInset - _controls->width(),
-                        (size.height() - _controls->height()) / 2);
-        _busyRing->move(size.width() - 8 - _busyRing->width(), 8);
+        moveFromStart(_controls, size.width() - kControlsInset - _controls->width(),
+                      (size.height() - _controls->height()) / 2);
+        moveFromStart(_busyRing, size.width() - 8 - _busyRing->width(), 8);
     }
     if (watched == _reader && event->type() == QEvent::Wheel) {
         _handlePackScroll(static_cast<QWheelEvent*>(event));
@@ -900,7 +911,7 @@ void ReviewPackScreen::_show()
     static_cast<PageChip*>(_pageChip)->setTappable(!locked);
     _pageView->setSwipeEnabled(swipeAllowed());
     _busyRing->setVisible(_busy);
-    _busyRing->move(_reader->width() - 8 - _busyRing->width(), 8);
+    moveFromStart(_busyRing, _reader->width() - 8 - _busyRing->width(), 8);
     _busyRing->raise();
     _pageChip->adjustSize();
     // The chip sits above the annotation bar when the bar is shown.
@@ -908,8 +919,8 @@ void ReviewPackScreen::_show()
     _pageChip->move((_reader->width() - _pageChip->width()) / 2,
                     _reader->height() - barHeight - kChipBottom - _pageChip->height());
     _controls->adjustSize();
-    _controls->move(_reader->width() - kControlsInset - _controls->width(),
-                    (_reader->height() - _controls->height()) / 2);
+    moveFromStart(_controls, _reader->width() - kControlsInset - _controls->width(),
+                  (_reader->height() - _controls->height()) / 2);
     _pageChip->raise();
     _controls->raise();
     _previous->raise();

@@ -3,6 +3,7 @@
 #include "core/device/device_identity.h"
 #include "core/device/device_identity_provider.h"
 #include "core/errors/user_error_message.h"
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
@@ -121,12 +122,6 @@ AppIcon::Glyph glyphOf(DevicePlatformIcon icon)
     }
 }
 
-QString formatted(const QDateTime& time, const QString& format)
-{
-    const QLocale locale(L10n::arabic() ? QLocale::Arabic : QLocale::English);
-    return locale.toString(time, format);
-}
-
 QString joined(const QStringList& parts)
 {
     QStringList kept;
@@ -134,7 +129,7 @@ QString joined(const QStringList& parts)
         if (!part.isEmpty())
             kept << part;
     }
-    return kept.join(u" · "_s);
+    return ComposedText::join(kept, u" · "_s);
 }
 
 // The page's question before an action: "Cancel" and the confirming button, red in the danger style.
@@ -472,12 +467,12 @@ QWidget* SecurityScreen::_myDeviceRow(const MyDevice& device, QWidget* parent)
         nameLine->addWidget(tag);
     }
     texts->addLayout(nameLine);
-    KitText* details =
-        text(joined({device.platform,
-                     device.lastSeenUtc.isValid() ? formatted(device.lastSeenUtc, u"d MMM yyyy • h:mm AP"_s)
-                                                  : QString(),
-                     device.status}),
-             13, mutedColor, row);
+    KitText* details = text(joined({device.platform,
+                                    device.lastSeenUtc.isValid()
+                                        ? ComposedText::date(device.lastSeenUtc, u"d MMM yyyy • h:mm AP"_s)
+                                        : QString(),
+                                    device.status}),
+                            13, mutedColor, row);
     details->setObjectName(u"myDeviceDetails"_s);
     texts->addWidget(details);
     layout->addLayout(texts, 1);
@@ -576,14 +571,12 @@ QWidget* SecurityScreen::_deviceRow(const TrustedDevice& device, QWidget* parent
     KitText* name = text(device.deviceName.isEmpty() ? L10n::t(u"Device"_s) : device.deviceName, 15,
                          revoked ? std::function<QColor()>(mutedColor) : titleColor, row, QFont::DemiBold);
     texts->addWidget(name);
-    QString details =
+    const QString details =
         joined({device.operatingSystem, device.appVersion.isEmpty() ? QString() : u"v"_s + device.appVersion,
-                device.lastSeenOnUtc.isValid() ? formatted(device.lastSeenOnUtc, u"d MMM yyyy"_s) : QString(),
-                device.lastSeenIp});
-    if (device.isCurrent)
-        details += u" · "_s + L10n::t(u"This device"_s);
-    if (revoked)
-        details += u" · "_s + L10n::t(u"Revoked"_s);
+                device.lastSeenOnUtc.isValid() ? ComposedText::date(device.lastSeenOnUtc, u"d MMM yyyy"_s)
+                                               : QString(),
+                device.lastSeenIp, device.isCurrent ? L10n::t(u"This device"_s) : QString(),
+                revoked ? L10n::t(u"Revoked"_s) : QString()});
     KitText* detailLine = text(details, 13, mutedColor, row);
     detailLine->setObjectName(u"trustedDeviceDetails"_s);
     texts->addWidget(detailLine);

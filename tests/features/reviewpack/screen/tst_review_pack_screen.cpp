@@ -1619,6 +1619,14 @@ void ReviewPackScreenTest::screenshots()
         h.turn();
         QTRY_VERIFY_WITH_TIMEOUT(!h.screen->pageView()->image().isNull(), 20000);
         QVERIFY(h.screen->grab().save(testing::screenshotPath(u"review_pack_page_"_s + variant)));
+        // The page arrows and the side controls follow the reading direction: "previous" at the start
+        // side, the controls at the end side.
+        auto* previous = h.find<QWidget>(u"packPreviousPage"_s);
+        auto* next = h.find<QWidget>(u"packNextPage"_s);
+        auto* controls = h.find<QWidget>(u"packControls"_s);
+        QVERIFY(previous->isVisible() && next->isVisible());
+        QCOMPARE(previous->x() > next->x(), arabic);
+        QCOMPARE(controls->x() < controls->parentWidget()->width() / 2, arabic);
         QTRY_COMPARE(h.screen->bundle()->agenda.size(), 2);
         h.screen->openAgenda();
         h.screen->agendaDrawer()->toggleItem(0);
