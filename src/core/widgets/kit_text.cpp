@@ -148,7 +148,7 @@ double KitText::_naturalWidth() const
 
 bool KitText::isElided() const
 {
-    return _layout(width()).elided;
+    return _layout(contentsRect().width()).elided;
 }
 
 int KitText::lineCount(int width) const
@@ -158,16 +158,21 @@ int KitText::lineCount(int width) const
 
 int KitText::heightForWidth(int width) const
 {
+    // The contents margins (a heading set in from the edge of its sheet) lie around the text.
     if (width != _cachedWidth) {
+        const QMargins m = contentsMargins();
         _cachedWidth = width;
-        _cachedHeight = _text.isEmpty() ? 0 : qCeil(_layout(std::max(width, 1)).height);
+        _cachedHeight = _text.isEmpty() ? 0
+                                        : qCeil(_layout(std::max(width - m.left() - m.right(), 1)).height) +
+                                              m.top() + m.bottom();
     }
     return _cachedHeight;
 }
 
 QSize KitText::sizeHint() const
 {
-    const int natural = qCeil(_naturalWidth());
+    const QMargins m = contentsMargins();
+    const int natural = qCeil(_naturalWidth()) + m.left() + m.right();
     return {natural, heightForWidth(std::max(natural, 1))};
 }
 
@@ -177,7 +182,9 @@ QSize KitText::minimumSizeHint() const
 {
     const QFontMetricsF metrics(textFont());
     const int narrowest = std::min(qCeil(_naturalWidth()), qCeil(metrics.averageCharWidth() * kMinimumChars));
-    return {narrowest, _text.isEmpty() ? 0 : qCeil(metrics.height())};
+    const QMargins m = contentsMargins();
+    return {narrowest + m.left() + m.right(),
+            _text.isEmpty() ? 0 : qCeil(metrics.height()) + m.top() + m.bottom()};
 }
 
 void KitText::paintEvent(QPaintEvent*)
@@ -189,7 +196,9 @@ void KitText::paintEvent(QPaintEvent*)
     painter.setLayoutDirection(layoutDirection());
     painter.setPen(_color());
     painter.setFont(textFont());
-    const Lines lines = _layout(width());
+    const QRect area = contentsRect();
+    painter.translate(area.topLeft());
+    const Lines lines = _layout(area.width());
     const int full = lines.elided ? lines.shown - 1 : lines.shown;
     for (int i = 0; i < full; ++i)
         lines.layout->lineAt(i).draw(&painter, QPointF(0, 0));
@@ -199,16 +208,17 @@ void KitText::paintEvent(QPaintEvent*)
     const QTextLine last = lines.layout->lineAt(lines.shown - 1);
     const QString rest = _text.mid(last.textStart()).replace(u'\n', u' ');
     const QFontMetricsF metrics(textFont());
-    const QString cut = metrics.elidedText(rest, Qt::ElideRight, width());
+    const QString cut = metrics.elidedText(rest, Qt::ElideRight, area.width());
     const Qt::Alignment horizontal = QStyle::visualAlignment(layoutDirection(), _alignment);
-    painter.drawText(QRectF(0, last.y(), width(), last.height()),
+    painter.drawText(QRectF(0, last.y(), area.width(), last.height()),
                      int(horizontal | Qt::AlignTop | Qt::TextSingleLine), cut);
 }
 
 void KitText::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange ||
+        event->type() == QEvent::ContentsRectChange) {
         _cachedWidth = -1;
         updateGeometry();
     }
