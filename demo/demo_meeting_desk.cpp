@@ -118,10 +118,15 @@ TestResponse DemoMeetingDesk::_invitations(const RecordedRequest& r)
             m.insert(u"isPublished"_s, true);
             m.insert(u"lifecycleStatus"_s, u"Published"_s);
         }
-        if (me && m.value(u"organizerEmail"_s).toString() == me->email)
+        // The organiser answers no invitation: the card shows no answer, as the meeting's page says.
+        const bool organiser = me && m.value(u"organizerEmail"_s).toString() == me->email;
+        if (organiser) {
             m.insert(u"participantRole"_s, u"Organizer"_s);
+            m.remove(u"participantResponseStatus"_s);
+            m.remove(u"participantResponseStatusLabel"_s);
+        }
         // An answer given during the run shows on the card too.
-        if (me && _participants.contains(id)) {
+        if (me && !organiser && _participants.contains(id)) {
             for (const Row& row : std::as_const(_participants[id])) {
                 if (row.kind == Row::Kind::member && row.email == me->email) {
                     m.insert(u"participantResponseStatus"_s, row.status);

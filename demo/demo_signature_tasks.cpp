@@ -101,13 +101,17 @@ TestResponse DemoSignatureTasks::_tasks(const RecordedRequest& r)
         for (const QJsonObject& p : *boxes) {
             if (p.value(u"assignedUserEmail"_s).toString().compare(me->email, Qt::CaseInsensitive) != 0)
                 continue;
+            // A box of the meeting pack is on the pack's page, where the reader opens it; the page in
+            // its own document would send the member to another page than the card names.
+            const int packPage = p.value(u"packPageNumber"_s).toInt();
+            const QJsonValue page = packPage >= 1 ? QJsonValue(packPage) : p.value(u"pageNumber"_s);
             tasks.append(QJsonObject{{u"id"_s, p.value(u"id"_s)},
                                      {u"meetingId"_s, meetingId},
                                      {u"meetingTitle"_s, meeting.title},
                                      {u"meetingDate"_s, meeting.date},
                                      {u"mediaId"_s, p.value(u"mediaId"_s)},
                                      {u"documentName"_s, meeting.documentName},
-                                     {u"pageNumber"_s, p.value(u"pageNumber"_s)},
+                                     {u"pageNumber"_s, page},
                                      {u"isMinutes"_s, p.value(u"isMinutes"_s).toBool()},
                                      {u"status"_s, p.value(u"status"_s)},
                                      {u"signedOn"_s, p.value(u"signedOn"_s)},

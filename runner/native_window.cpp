@@ -55,9 +55,18 @@ QRect NativeWindow::ScaledGeometry(const Point& origin, const Size& size, int dp
     return QRect(cut(origin.x), cut(origin.y), cut(size.width), cut(size.height));
 }
 
+QRect NativeWindow::FittedGeometry(const QRect& requested, const QRect& available)
+{
+    const QSize size = requested.size().boundedTo(available.size());
+    QRect fitted(QPoint(0, 0), size);
+    fitted.moveCenter(available.center());
+    return fitted;
+}
+
 bool NativeWindow::OpenWindow(const QString& title, const Point& origin, const Size& size)
 {
     _destroyWindow();
+    _placed = false;
 
     const int dpi = dpiSource()(QPoint(origin.x, origin.y));
     const QRect geometry = ScaledGeometry(origin, size, dpi);
@@ -84,6 +93,14 @@ bool NativeWindow::ShowNormal()
     if (!_window)
         return false;
     const bool wasVisible = _window->isVisible();
+    if (!_placed) {
+        _placed = true;
+        QScreen* screen = QGuiApplication::screenAt(_window->geometry().topLeft());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            _window->setGeometry(FittedGeometry(_window->geometry(), screen->availableGeometry()));
+    }
     _window->showNormal();
     return wasVisible;
 }

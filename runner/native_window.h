@@ -37,6 +37,8 @@ public:
     ~NativeWindow() override;
 
     bool OpenWindow(const QString& title, const Point& origin, const Size& size);
+    // The first time, fits and centres the window on the free area of its screen (without panels and
+    // docks), so that a screen smaller than the opening size still shows the whole window.
     bool ShowNormal();
     void EmbedContent(QWidget* content);
     QRect ClientArea() const;
@@ -51,6 +53,8 @@ public:
     static int LiveWindowCount();
     // The scaled rectangle for a logical origin and size at a DPI, cut toward zero.
     static QRect ScaledGeometry(const Point& origin, const Size& size, int dpi);
+    // `requested` made to fit `available` (no wider or taller than it) and centred in it.
+    static QRect FittedGeometry(const QRect& requested, const QRect& available);
 
 protected:
     virtual bool OnCreate() { return true; }
@@ -68,6 +72,8 @@ private:
     QPointer<QWidget> _window;
     QPointer<QWidget> _child;
     bool _quitWhenClosed = false;
+    // Whether the window has been placed on its screen by its first showing.
+    bool _placed = false;
     std::optional<bool> _titleBarDark;
     DesktopColorScheme* _colorScheme = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "view_controller.h"
 
 #include <QLibrary>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -86,6 +87,29 @@ private Q_SLOTS:
         QVERIFY(!w->isVisible());
     }
 
+    // The opening size on a screen of any size: the whole window on the free area, in its middle.
+    void fitsAndCentresOnTheFreeScreenArea_data()
+    {
+        QTest::addColumn<QRect>("requested");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("larger screen")
+            << QRect(10, 10, 1280, 720) << QRect(0, 0, 1920, 1080) << QRect(320, 180, 1280, 720);
+        QTest::newRow("as wide, panel at the top")
+            << QRect(10, 10, 1280, 720) << QRect(0, 32, 1280, 768) << QRect(0, 56, 1280, 720);
+        QTest::newRow("smaller than the window")
+            << QRect(15, 15, 1920, 1080) << QRect(0, 0, 1280, 800) << QRect(0, 0, 1280, 800);
+        QTest::newRow("second screen to the right")
+            << QRect(10, 10, 1280, 720) << QRect(1920, 0, 1280, 1024) << QRect(1920, 152, 1280, 720);
+    }
+    void fitsAndCentresOnTheFreeScreenArea()
+    {
+        QFETCH(QRect, requested);
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(NativeWindow::FittedGeometry(requested, available), expected);
+    }
+
     void staysHiddenUntilTheApplicationDraws()
     {
         HostWindow window(projectWith(FAKE_APP_SILENT));
@@ -110,6 +134,9 @@ private Q_SLOTS:
         QCOMPARE(view->rootView()->objectName(), QStringLiteral("fakeRoot"));
         QCOMPARE(view->window(), window.GetHandle());
         QCOMPARE(view->size(), window.ClientArea().size());
+        // Shown for the first time: no wider than the free area of its screen.
+        const QRect available = window.GetHandle()->screen()->availableGeometry();
+        QCOMPARE(window.GetHandle()->width(), std::min(1280, available.width()));
     }
 
     void registersPlugInsInTableOrder()

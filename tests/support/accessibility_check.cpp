@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFocusFrame>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -136,6 +137,11 @@ void check(QAccessibleInterface* iface, QStringList& offenders, QSet<QObject*>& 
         fault(u"a Tab stop without a role of its own"_s);
     if (role != QAccessible::EditableText && !shownText(object).isEmpty() && name.isEmpty())
         fault(u"shows a text that has no name"_s);
+    // "&" before a space or at the end marks no shortcut letter: it is part of the words ("Audit & Risk"),
+    // and a name without it reads them wrong.
+    static const QRegularExpression plainAmpersand(u"&(\\s|$)"_s);
+    if (shownText(object).contains(plainAmpersand) && !name.contains(u'&'))
+        fault(u"drops the \"&\" of its text"_s);
     if (auto* button = qobject_cast<QAbstractButton*>(object);
         button && button->isCheckable() && !state.checkable)
         fault(u"checkable but does not report its state"_s);

@@ -199,6 +199,9 @@ QString AppThemeData::styleSheet() const
          u"background-color: transparent; color: %1; border-color: %2;"_s.arg(disabledContent,
                                                                               disabledContainer));
 
+    // In a dialog a filled button stands as tall as the text buttons beside it.
+    rule(u"QDialog QPushButton"_s, u"min-height: 40px;"_s);
+
     // Bottom navigation bar.
     rule(sel("navigationBar"), u"background-color: %1;"_s.arg(css(navigationBarBackground)));
     rule(sel("navigationBar") + " QToolButton"_L1,
@@ -207,6 +210,22 @@ QString AppThemeData::styleSheet() const
              .arg(navigationLabelWeight));
     rule(sel("navigationBar") + " QToolButton:checked"_L1,
          u"background-color: %1; color: %2;"_s.arg(css(navigationIndicator), css(c.onSurface)));
+
+    // The toolkit's own pieces among the themed ones: a menu button shows no arrow of its own (its icon
+    // says what it opens), a drop-down list keeps its field's look to its edge, and dividers are the
+    // theme's hairline rather than a black line.
+    rule(u"QToolButton::menu-indicator"_s, u"image: none; width: 0px;"_s);
+    rule(u"QComboBox::drop-down"_s,
+         u"subcontrol-origin: padding; subcontrol-position: center right; width: 24px; border: none; "
+         "background: transparent;"_s);
+    // (The shape is matched by its number or by its name, as toolkit versions differ.)
+    rule(u"QFrame[frameShape=\"4\"], QFrame[frameShape=\"5\"], QFrame[frameShape=\"HLine\"], "
+         "QFrame[frameShape=\"VLine\"]"_s,
+         u"border: none; background-color: %1; min-height: 1px; max-height: 1px;"_s.arg(
+             css(c.outlineVariant)));
+    rule(u"QFrame[frameShape=\"5\"], QFrame[frameShape=\"VLine\"]"_s,
+         u"min-height: 0px; max-height: 16777215px; min-width: 1px; "
+         "max-width: 1px;"_s);
 
     // Buttons show the keyboard focus with the kit's focus ring around them, not the style's own
     // rectangle inside.

@@ -80,7 +80,7 @@ AccessDeniedView::AccessDeniedView(std::optional<QString> message, QWidget* pare
         L10n::t(
             u"You don’t have permission to view this or perform this action. Your access depends on the role "
             "assigned to you — an administrator or the meeting organiser can grant it."_s),
-        {.pixelSize = 14}, [] { return KitPalette::current().muted; }, column);
+        {.pixelSize = 14}, [] { return KitPalette::mutedText(); }, column);
     explanation->setAlignment(Qt::AlignHCenter);
     items->addWidget(explanation);
 

@@ -56,7 +56,9 @@ void AppChoiceChip::paintEvent(QPaintEvent*)
     painter.setPen(QPen(chosen || hasFocus() ? palette.primary : palette.outline, 1));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     painter.setFont(KitText::fontFor(font(), kLabelStyle));
-    painter.setPen(chosen ? palette.primary : palette.muted);
+    painter.setPen(chosen
+                       ? KitPalette::textTone(palette.primary, KitPalette::tint(palette.primary, kChosenFill))
+                       : KitPalette::mutedText());
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 

@@ -129,7 +129,9 @@ void AppFilterChip::paintEvent(QPaintEvent*)
 {
     const KitPalette& palette = KitPalette::current();
     const bool active = isActive();
-    const QColor content = active ? palette.primary : palette.muted;
+    const QColor content =
+        active ? KitPalette::textTone(palette.primary, KitPalette::tint(palette.primary, kActiveFill))
+               : KitPalette::mutedText();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -43,7 +43,7 @@ QString AppInfoRow::text() const
 
 QColor AppInfoRow::_currentColor() const
 {
-    return _color.value_or(KitPalette::current().muted);
+    return KitPalette::textTone(_color.value_or(KitPalette::current().muted));
 }
 
 // The icon sits centred on the first line of the text, however the text wraps.

@@ -20,7 +20,6 @@ constexpr KitText::Style kTextStyle{.pixelSize = 11, .weight = QFont::Bold};
 constexpr double kFillOpacity = 0.12;
 constexpr int kPaddingH = 8;
 constexpr int kPaddingV = 3;
-constexpr int kDarkTextLift = 150;
 
 } // namespace
 
@@ -73,8 +72,8 @@ void AppPill::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(KitPalette::tint(_color, kFillOpacity));
     painter.drawRoundedRect(pill, radius, radius);
-    // On the dark page a deep tone would sink into its own tint; its text takes a lighter shade.
-    painter.setPen(AppTheme::isDark() ? _color.lighter(kDarkTextLift) : _color);
+    // A tone too pale or too deep for the page takes the nearest shade of it that reads on its tint.
+    painter.setPen(KitPalette::textTone(_color, KitPalette::tint(_color, kFillOpacity)));
     painter.setFont(_font());
     painter.setLayoutDirection(layoutDirection());
     painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, _text);

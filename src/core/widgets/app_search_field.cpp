@@ -52,9 +52,8 @@ AppSearchField::AppSearchField(const QString& hint, std::function<void(const QSt
 {
     KitAccessibility::install();
     _field->setObjectName(u"searchField"_s);
-    _field->setPlaceholderText(hint);
+    setHint(hint);
     // The placeholder is gone once something is typed; the name stays.
-    _field->setAccessibleName(hint);
     _field->setClearButtonEnabled(false);
     _field->setFixedHeight(kHeight);
     // The icon lies over the field rather than in it, so that it stays out of the field's accessible
@@ -112,6 +111,12 @@ void AppSearchField::changeEvent(QEvent* event)
         _applyTextMargins();
         _placeIcon();
     }
+}
+
+void AppSearchField::setHint(const QString& hint)
+{
+    _field->setPlaceholderText(hint);
+    _field->setAccessibleName(hint);
 }
 
 } // namespace quorvel

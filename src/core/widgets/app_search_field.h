@@ -26,6 +26,8 @@ public:
     // The text field itself (object name "searchField").
     QLineEdit* field() const { return _field; }
     QString text() const { return _field->text(); }
+    // The hint shown while the field is empty, which also names it for assistive tools.
+    void setHint(const QString& hint);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -7,7 +7,7 @@ namespace quorvel {
 AppSectionLabel::AppSectionLabel(const QString& text, QWidget* parent)
     : KitText(
           text, {.pixelSize = 12.5, .weight = QFont::Bold, .letterSpacing = 0.2},
-          [] { return KitPalette::current().muted; }, parent)
+          [] { return KitPalette::mutedText(); }, parent)
 {
     setHeading(true);
 }

@@ -66,7 +66,7 @@ void AppTabSegment::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(box, kRadius, kRadius);
     const QFont font = KitText::fontFor(this->font(), kLabelStyle);
     painter.setFont(font);
-    painter.setPen(selected ? palette.onPrimary : palette.muted);
+    painter.setPen(selected ? KitPalette::contentOn(palette.primary) : KitPalette::mutedText());
     const QString label =
         QFontMetricsF(font).elidedText(text(), Qt::ElideRight, std::max(0, width() - 2 * kPaddingH));
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);

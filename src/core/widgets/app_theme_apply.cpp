@@ -1,6 +1,7 @@
 // The part of the theme that reaches into the widget toolkit (its style, palette and style sheet); the
 // rest of AppTheme (colours, fonts, the style sheet's text) is in core/theme, below the widgets.
 #include "core/theme/app_theme.h"
+#include "core/widgets/kit_dialog_frame.h"
 
 #include <QApplication>
 #include <QFont>
@@ -17,6 +18,7 @@ void AppTheme::apply(const AppThemeData& theme)
     if (!app)
         return;
     ensureFontsLoaded();
+    KitDialogFrame::install();
     // The toolkit's default font is the one the application had before any theme changed it.
     static const QFont toolkitDefault = QApplication::font();
     // Once: the style sheet wraps the style afterwards, so it cannot be asked which style it wraps.

@@ -141,7 +141,7 @@ void AsyncValueWidget::_showError(std::exception_ptr error)
         _replace(new AccessDeniedView(message), View::accessDenied);
         return;
     }
-    const auto muted = [] { return KitPalette::current().muted; };
+    const auto muted = [] { return KitPalette::mutedText(); };
     auto* holder = new QWidget;
     holder->setObjectName(u"asyncError"_s);
     auto* column = new QVBoxLayout(holder);

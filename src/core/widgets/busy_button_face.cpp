@@ -63,7 +63,7 @@ bool BusyButtonFace::isBusy() const
 QIcon passwordEyeIcon(bool struck)
 {
     return AppIcon::icon(struck ? AppIcon::visibilityOff : AppIcon::visibility,
-                         [] { return KitPalette::current().muted; });
+                         [] { return KitPalette::mutedText(); });
 }
 
 } // namespace quorvel

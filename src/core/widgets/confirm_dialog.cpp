@@ -36,13 +36,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& text, const QS
     _cancel->setObjectName(u"confirmDialogCancel"_s);
     connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(_cancel);
-    _confirm = new QPushButton(confirmLabel, this);
+    _confirm = KitButton::destructive(confirmLabel, this);
     _confirm->setObjectName(u"confirmDialogConfirm"_s);
-    // The destructive red in both appearances: the pale red of the dark palette would not carry white text.
-    _confirm->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
-        " padding: 10px 20px; font-weight: bold; }"_s.arg(QColor::fromRgba(KitPalette::kRed).name()));
-    _confirm->setCursor(Qt::PointingHandCursor);
     connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(_confirm);
     column->addLayout(buttons);

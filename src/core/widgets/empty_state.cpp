@@ -19,7 +19,7 @@ constexpr int kMargin = 24;
 
 EmptyState::EmptyState(AppIcon::Glyph icon, const QString& message, QWidget* parent) : QWidget(parent)
 {
-    const auto muted = [] { return KitPalette::current().muted; };
+    const auto muted = [] { return KitPalette::mutedText(); };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(0);

@@ -110,8 +110,9 @@ FieldsDialog::FieldsDialog(const QString& title, QList<PromptField> fields, cons
             editor = area;
         }
         editor->setObjectName(u"promptField_"_s + field.key);
-        if (field.label)
-            editor->setAccessibleName(*field.label);
+        // Named by its label; a field without one by its hint, else by the question the dialog asks.
+        const QString name = field.label.value_or(field.hint.value_or(QString()));
+        editor->setAccessibleName(name.isEmpty() && _fields.size() == 1 ? title : name);
         column->addWidget(editor);
         auto* error = new KitText(
             {}, {.pixelSize = 12}, [] { return KitPalette::current().danger; }, this);

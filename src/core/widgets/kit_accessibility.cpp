@@ -26,6 +26,7 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kDecorativeProperty = "kitDecorative";
+constexpr const char* kRoleProperty = "kitAccessibleRole";
 
 // The child widgets assistive tools see: not windows, menus or the focus ring, not decorative ones.
 QList<QWidget*> shownChildren(const QWidget* widget)
@@ -48,6 +49,12 @@ public:
     explicit ContainerAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
         : QAccessibleWidget(widget, role)
     {
+    }
+
+    QAccessible::Role role() const override
+    {
+        const QVariant given = widget()->property(kRoleProperty);
+        return given.isValid() ? QAccessible::Role(given.toInt()) : QAccessibleWidget::role();
     }
 
     int childCount() const override { return int(shownChildren(widget()).size()); }
@@ -294,7 +301,8 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::ButtonMenu);
     if (className == "quorvel::AppChoiceChip"_L1)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::RadioButton);
-    if (className == "quorvel::KitIconButton"_L1)
+    // A tapped card or row: a button named by its whole text, "&" included.
+    if (className == "quorvel::KitIconButton"_L1 || className == "quorvel::TapCard"_L1)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::Button);
     if (className == "quorvel::AppListCard"_L1)
         return new CardAccessible(static_cast<AppListCard*>(widget));
@@ -317,8 +325,9 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
         return new ContainerAccessible(widget, QAccessible::Document);
     if (className == "quorvel::BottomMessageHost"_L1)
         return new MessageAccessible(static_cast<BottomMessageHost*>(widget));
-    // Plain containers: the toolkit's own interface, without the decorative children.
-    if (className == "QWidget"_L1)
+    // Plain containers, and any widget given a role of its own: the toolkit's own interface, without
+    // the decorative children.
+    if (className == "QWidget"_L1 || widget->property(kRoleProperty).isValid())
         return new ContainerAccessible(widget);
     return nullptr;
 }
@@ -340,6 +349,11 @@ void KitAccessibility::install()
 void KitAccessibility::setDecorative(QWidget* widget, bool decorative)
 {
     widget->setProperty(kDecorativeProperty, decorative);
+}
+
+void KitAccessibility::setRole(QWidget* widget, QAccessible::Role role)
+{
+    widget->setProperty(kRoleProperty, int(role));
 }
 
 bool KitAccessibility::isDecorative(const QWidget* widget)

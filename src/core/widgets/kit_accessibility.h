@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QAccessible>
+
 class QString;
 class QWidget;
 
@@ -19,6 +21,10 @@ public:
     // shows again.
     static void setDecorative(QWidget* widget, bool decorative = true);
     static bool isDecorative(const QWidget* widget);
+
+    // Gives a widget the role it plays for assistive tools (a document of pages, a count that is only
+    // read), which its class alone does not tell.
+    static void setRole(QWidget* widget, QAccessible::Role role);
 
     // Tells assistive tools that `source` has new content to read out now, as a live region does.
     static void announce(QWidget* source);

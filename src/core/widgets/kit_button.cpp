@@ -40,4 +40,17 @@ QPushButton* KitButton::outlined(const QString& label, QWidget* parent)
     return button(label, parent, "outlinedButton");
 }
 
+QPushButton* KitButton::destructive(const QString& label, QWidget* parent)
+{
+    QPushButton* made = button(label, parent, "textButton");
+    // The pale red of the dark palette would not carry white text: the deep red in both appearances.
+    const QColor red = QColor::fromRgba(KitPalette::kRed);
+    made->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
+                        " padding: 0px 20px; font-weight: bold; }"
+                        "QPushButton:hover { background: %3; }"_s.arg(
+                            red.name(), KitPalette::contentOn(red).name(), red.darker(110).name()));
+    made->setCursor(Qt::PointingHandCursor);
+    return made;
+}
+
 } // namespace quorvel

@@ -17,6 +17,9 @@ public:
     static QPushButton* text(const QString& label, QWidget* parent);
     // The label in an outline.
     static QPushButton* outlined(const QString& label, QWidget* parent);
+    // White on the destructive red in both appearances, as tall as the text buttons beside it in a
+    // dialog: the confirming button of a question before something that cannot be undone.
+    static QPushButton* destructive(const QString& label, QWidget* parent);
 };
 
 } // namespace quorvel

@@ -163,7 +163,7 @@ void KitModalSheet::keyPressEvent(QKeyEvent* event)
 void KitModalSheet::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, AppTheme::isDark() ? 140 : 96));
+    p.fillRect(rect(), KitPalette::scrim());
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme_data.h"
 
 #include <QColor>
+#include <QList>
 
 namespace quorvel {
 
@@ -43,6 +44,26 @@ struct KitPalette {
 
     // `color` at `opacity` (0 to 1), for tinted fills.
     static QColor tint(QColor color, double opacity);
+
+    // The contrast text needs on its background, as accessibility guidelines (WCAG AA) ask.
+    static constexpr double kTextContrast = 4.5;
+    // The contrast ratio of two colours (1 to 21), their transparency ignored.
+    static double contrast(const QColor& a, const QColor& b);
+    // `layer` laid over the opaque `base` at the layer's own opacity.
+    static QColor over(const QColor& base, const QColor& layer);
+    // `tone` for text or a glyph on each of `backgrounds`: the tone itself where it reads at
+    // kTextContrast, else the nearest shade of it (darker on light backgrounds, lighter on dark ones)
+    // that does. A tint laid over the backgrounds (a pill's fill) is given as `fill`.
+    static QColor readable(const QColor& tone, const QList<QColor>& backgrounds, const QColor& fill = {});
+    // `tone` for text on the surfaces of the appearance in use (the page and the cards), in `fill`
+    // when the text sits on a tinted fill.
+    static QColor textTone(const QColor& tone, const QColor& fill = {});
+    // The scrim that dims the window under a sheet or a dialog.
+    static QColor scrim();
+    // The muted colour for secondary text on the surfaces of the appearance in use.
+    static QColor mutedText();
+    // The text or icon colour on a solid `fill`: white where it reads, else the dark ink.
+    static QColor contentOn(const QColor& fill);
 };
 
 } // namespace quorvel

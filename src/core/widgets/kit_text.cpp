@@ -237,7 +237,8 @@ void KitText::paintEvent(QPaintEvent*)
 void KitText::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::LayoutDirectionChange ||
+        event->type() == QEvent::ContentsRectChange) {
         _cachedWidth = -1;
         updateGeometry();
     }

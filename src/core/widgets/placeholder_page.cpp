@@ -53,7 +53,7 @@ PlaceholderPage::PlaceholderPage(ProviderScope& scope, QString englishTitle, QSt
     _title->setObjectName(u"placeholderTitle"_s);
     _title->setAlignment(Qt::AlignHCenter);
     _note = new KitText(
-        note, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, column);
+        note, {.pixelSize = 14}, [] { return KitPalette::mutedText(); }, column);
     _note->setObjectName(u"placeholderNote"_s);
     // The note stays English in both languages, so it reads left to right in both.
     _note->setLayoutDirection(Qt::LeftToRight);
@@ -82,7 +82,7 @@ QWidget* placeholderNote(const QString& note)
     body->setProperty(AppThemeData::kRole, u"page"_s);
     body->setAttribute(Qt::WA_StyledBackground);
     auto* text = new KitText(
-        note, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, body);
+        note, {.pixelSize = 14}, [] { return KitPalette::mutedText(); }, body);
     text->setObjectName(u"placeholderNote"_s);
     text->setLayoutDirection(Qt::LeftToRight);
     text->setAlignment(Qt::AlignHCenter);

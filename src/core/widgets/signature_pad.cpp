@@ -58,7 +58,7 @@ QCheckBox* addTick(QVBoxLayout* column, const QString& objectName, const QString
     box->setObjectName(objectName);
     column->addWidget(box);
     auto* text = new KitText(
-        line, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, parent);
+        line, {.pixelSize = 12}, [] { return KitPalette::mutedText(); }, parent);
     auto* indented = new QHBoxLayout;
     indented->setContentsMargins(0, 0, 0, 0);
     indented->addSpacing(box->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 6);

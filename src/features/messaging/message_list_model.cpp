@@ -1,6 +1,10 @@
 #include "features/messaging/message_list_model.h"
 
+#include "core/l10n/l10n.h"
+
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
@@ -17,9 +21,21 @@ QVariant MessageListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+    if (role == Qt::DisplayRole)
         return at(index.row()).text;
+    if (role == Qt::AccessibleTextRole)
+        return accessibleText(at(index.row()));
     return {};
+}
+
+QString MessageListModel::accessibleText(const ChatMessage& message)
+{
+    if (!message.hasAttachment())
+        return message.text;
+    // What the bubble shows of its attachment: its file name, or the kind of file it is.
+    const QString attachment =
+        !message.attachmentName.isEmpty() ? message.attachmentName : L10n::t(u"Attachment"_s);
+    return message.text.isEmpty() ? attachment : message.text + u"\n"_s + attachment;
 }
 
 QList<ChatMessage> MessageListModel::messages() const

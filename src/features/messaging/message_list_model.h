@@ -24,6 +24,9 @@ public:
 
     explicit MessageListModel(QObject* parent = nullptr);
 
+    // What assistive tools read for a message: its text, and the attachment it carries.
+    static QString accessibleText(const ChatMessage& message);
+
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 

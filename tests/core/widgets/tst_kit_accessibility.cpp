@@ -17,12 +17,14 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/tap_card.h"
 #include "support/accessibility_check.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -299,6 +301,20 @@ private Q_SLOTS:
     }
 
     // The check itself finds each kind of fault it is there for.
+    // A card tapped as a whole keeps the "&" of its words in its name, and is pressed by its action.
+    void tapCardKeepsTheAmpersandOfItsName()
+    {
+        TapCard card(TapCard::Look::row);
+        card.setText(u"Security & devices"_s);
+        int taps = 0;
+        connect(&card, &QAbstractButton::clicked, this, [&taps] { ++taps; });
+        QCOMPARE(nameOf(&card), u"Security & devices"_s);
+        QCOMPARE(accessible(&card)->role(), QAccessible::Button);
+        accessible(&card)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(taps, 1);
+        QVERIFY(testing::expectAccessible(&card));
+    }
+
     void checkListsWhatAssistiveToolsWouldMiss_data()
     {
         QTest::addColumn<QString>("kind");
@@ -306,6 +322,7 @@ private Q_SLOTS:
         QTest::newRow("icon-only button") << u"icon"_s << u"interactive element without a name"_s;
         QTest::newRow("focusable filler") << u"filler"_s << u"a Tab stop without a role of its own"_s;
         QTest::newRow("silent text") << u"text"_s << u"shows a text that has no name"_s;
+        QTest::newRow("ampersand taken for a shortcut") << u"ampersand"_s << u"drops the \"&\" of its text"_s;
     }
 
     void checkListsWhatAssistiveToolsWouldMiss()
@@ -320,6 +337,8 @@ private Q_SLOTS:
             auto* button = new QToolButton(&page);
             button->setIcon(AppIcon::icon(AppIcon::close, [] { return QColor(Qt::black); }));
             offender = button;
+        } else if (kind == u"ampersand"_s) {
+            offender = new QCheckBox(u"Audit & Risk Committee"_s, &page);
         } else if (kind == u"filler"_s) {
             offender = new QWidget(&page);
             offender->setFocusPolicy(Qt::TabFocus);

@@ -1,6 +1,12 @@
+#include "core/theme/app_theme.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/kit_dialog_frame.h"
 #include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_palette.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +60,57 @@ private Q_SLOTS:
         if (expected >= 0)
             QTRY_COMPARE(sheet->panel()->height(), qRound(expected * 1.2));
         sheet->dismiss();
+    }
+
+    // A dialog stands out from the page in both appearances: outlined, over a dimmed window, its
+    // buttons of one height; closing it takes the scrim away.
+    void dialogsHaveAFrameAndABackdrop_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void dialogsHaveAFrameAndABackdrop()
+    {
+        QFETCH(bool, dark);
+        const AppThemeData& theme = dark ? AppTheme::dark() : AppTheme::light();
+        AppTheme::apply(theme);
+        QWidget window;
+        window.setObjectName(u"page"_s);
+        window.setAutoFillBackground(true);
+        window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QColor page = window.grab().toImage().pixelColor(400, 300);
+
+        auto* dialog =
+            new ConfirmDialog(u"Delete note"_s, u"The note goes for good."_s, u"Delete"_s, &window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->open();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QWidget* backdrop = KitDialogFrame::backdropOf(dialog);
+        QVERIFY(backdrop && backdrop->isVisible());
+        QCOMPARE(backdrop->geometry(), window.rect());
+        const QColor dimmed = window.grab().toImage().pixelColor(400, 300);
+        QVERIFY2(dimmed.lightness() < page.lightness(),
+                 qPrintable(dimmed.name() + u" not darker than "_s + page.name()));
+
+        QWidget* outline = KitDialogFrame::outlineOf(dialog);
+        QVERIFY(outline);
+        const QImage drawn = dialog->grab().toImage();
+        const QRgb outlineColour = theme.scheme.outline.rgb();
+        QCOMPARE(drawn.pixel(0, drawn.height() / 2), outlineColour);
+        QCOMPARE(drawn.pixel(drawn.width() / 2, 0), outlineColour);
+        QCOMPARE(drawn.pixel(drawn.width() - 1, drawn.height() / 2), outlineColour);
+        QVERIFY(drawn.pixel(drawn.width() / 2, drawn.height() / 2 - 40) != outlineColour);
+        // The outline stands out from the page under it.
+        QVERIFY(KitPalette::contrast(theme.scheme.outline, KitPalette::over(page, KitPalette::scrim())) >
+                1.5);
+        QCOMPARE(dialog->confirmButton()->height(), dialog->cancelButton()->height());
+
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window.findChild<QWidget*>(u"kitDialogBackdrop"_s));
+        AppTheme::apply(AppTheme::light());
     }
 };
 

@@ -1,6 +1,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/access_denied_view.h"
 #include "core/widgets/app_card_title.h"
+#include "core/widgets/app_choice_chip.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon.h"
@@ -9,9 +10,13 @@
 #include "core/widgets/app_list_card.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/app_search_field.h"
+#include "core/widgets/app_section_label.h"
 #include "core/widgets/app_segmented_tabs.h"
+#include "core/widgets/app_tab_segment.h"
+#include "core/widgets/empty_state.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/page_stack.h"
+#include "support/text_contrast.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -271,13 +276,110 @@ private Q_SLOTS:
     {
         AppInfoRow muted(AppIcon::calendar, u"Thursday"_s);
         AppInfoRow red(AppIcon::warning, u"Overdue"_s, QColor::fromRgba(KitPalette::kRed), true);
-        QCOMPARE(muted.label()->color(), KitPalette::light().muted);
+        QCOMPARE(muted.label()->color(), KitPalette::mutedText());
         AppTheme::setDark(true);
         QCOMPARE(muted.label()->color(), KitPalette::dark().muted);
         QCOMPARE(muted.iconView()->color(), KitPalette::dark().muted);
-        QCOMPARE(red.label()->color().rgba(), KitPalette::kRed);
+        // A deep tone is lightened on the dark page until it reads.
+        QVERIFY(KitPalette::contrast(red.label()->color(), AppTheme::dark().cardBackground) >=
+                KitPalette::kTextContrast);
+        QVERIFY(std::abs(red.label()->color().hslHue() - QColor::fromRgba(KitPalette::kRed).hslHue()) <= 2);
         QCOMPARE(red.label()->textFont().weight(), QFont::Bold);
         QCOMPARE(muted.label()->textFont().weight(), QFont::Normal);
+    }
+
+    // Every text the kit draws reads at 4.5:1 or better on the page and on a card, in both appearances,
+    // measured on the drawn pixels.
+    void kitTextsReadOnTheirBackgrounds_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QColor>("tone");
+        const QList<std::pair<const char*, QColor>> tones{
+            {"primary", KitPalette::light().primary},
+            {"muted light", KitPalette::light().muted},
+            {"muted dark", KitPalette::dark().muted},
+            {"green", QColor::fromRgba(KitPalette::kGreen)},
+            {"amber", QColor::fromRgba(KitPalette::kAmber)},
+            {"purple", QColor::fromRgba(KitPalette::kPurple)},
+            {"red", QColor::fromRgba(KitPalette::kRed)},
+        };
+        for (const bool dark : {false, true}) {
+            const QByteArray look = dark ? "dark " : "light ";
+            for (const auto& [name, tone] : tones) {
+                QTest::newRow(look + "pill " + name) << dark << u"pill"_s << tone;
+                QTest::newRow(look + "info row " + name) << dark << u"infoRow"_s << tone;
+            }
+            for (const char* element :
+                 {"mutedInfoRow", "sectionLabel", "cardTitle", "emptyState", "chipActive", "chipInactive",
+                  "tabSelected", "tabUnselected", "choiceChosen", "choiceUnchosen"})
+                QTest::newRow(look + element) << dark << QString::fromLatin1(element) << QColor();
+        }
+    }
+    void kitTextsReadOnTheirBackgrounds()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, element);
+        QFETCH(QColor, tone);
+        AppTheme::setDark(dark);
+        const auto make = [&](const QString& text, QWidget* parent) -> QWidget* {
+            if (element == "pill"_L1)
+                return new AppPill(text, tone, {}, parent);
+            if (element == "infoRow"_L1)
+                return new AppInfoRow(AppIcon::none, text, tone, false, parent);
+            if (element == "mutedInfoRow"_L1)
+                return new AppInfoRow(AppIcon::none, text, std::nullopt, false, parent);
+            if (element == "sectionLabel"_L1)
+                return new AppSectionLabel(text, parent);
+            if (element == "cardTitle"_L1)
+                return new AppCardTitle(text, 2, parent);
+            if (element == "emptyState"_L1)
+                return new EmptyState(AppIcon::none, text, parent);
+            if (element == "chipActive"_L1)
+                return new AppFilterChip(
+                    AppIcon::none, u"All"_s, u"on"_s, {u"on"_s}, [](const QString&) {},
+                    [text](const QString&) { return text; }, parent);
+            if (element == "chipInactive"_L1)
+                return new AppFilterChip(
+                    AppIcon::none, text, QString(), {u"on"_s}, [](const QString&) {}, {}, parent);
+            if (element.startsWith("tab"_L1)) {
+                auto* tab = new AppTabSegment({u"all"_s, text}, parent);
+                tab->setSelected(element == "tabSelected"_L1);
+                return tab;
+            }
+            auto* chip = new AppChoiceChip(text, parent);
+            chip->setSelected(element == "choiceChosen"_L1);
+            return chip;
+        };
+        const AppThemeData& theme = KitPalette::theme();
+        for (const QColor& surface : {theme.pageBackground, theme.cardBackground}) {
+            // The empty view stands its text under a large icon.
+            const QSize size = element == "emptyState"_L1 ? QSize(320, 200) : QSize(160, 40);
+            const double ratio = testing::textContrastOn(surface, u"Approved"_s, size, make);
+            QVERIFY2(ratio >= KitPalette::kTextContrast,
+                     qPrintable(u"%1:1 on %2"_s.arg(ratio, 0, 'f', 2).arg(surface.name())));
+        }
+    }
+
+    void readableShadesOnlyWhatDoesNotRead()
+    {
+        const QColor white(Qt::white);
+        // Already readable: unchanged.
+        QCOMPARE(KitPalette::readable(QColor::fromRgba(KitPalette::kRed), {white}).name(),
+                 QColor::fromRgba(KitPalette::kRed).name());
+        // Amber on white darkens, the red on the dark page lightens; both keep their hue.
+        const QColor amber = KitPalette::readable(QColor::fromRgba(KitPalette::kAmber), {white});
+        QVERIFY(KitPalette::contrast(amber, white) >= KitPalette::kTextContrast);
+        QVERIFY(amber.lightness() < QColor::fromRgba(KitPalette::kAmber).lightness());
+        QVERIFY(std::abs(amber.hslHue() - QColor::fromRgba(KitPalette::kAmber).hslHue()) <= 2);
+        const QColor page(AppTheme::kDarkBackground);
+        const QColor red = KitPalette::readable(QColor::fromRgba(KitPalette::kRed), {page});
+        QVERIFY(KitPalette::contrast(red, page) >= KitPalette::kTextContrast);
+        QVERIFY(red.lightness() > QColor::fromRgba(KitPalette::kRed).lightness());
+        // White on the pale danger fill of the dark appearance gives way to the dark ink.
+        QCOMPARE(KitPalette::contentOn(KitPalette::light().primary), white);
+        QVERIFY(KitPalette::contrast(KitPalette::contentOn(KitPalette::dark().danger),
+                                     KitPalette::dark().danger) >= KitPalette::kTextContrast);
     }
 
     void startSideFollowsTheLayoutDirection_data()
@@ -331,6 +433,28 @@ private Q_SLOTS:
             QCOMPARE(pillFirst, 0);
             QCOMPARE(pillLast, pill.width() - 1 - 6);
         }
+    }
+
+    // A heading set in from its sheet's edge with contents margins is drawn and measured inside them.
+    void textKeepsItsContentsMargins()
+    {
+        KitText plain(u"Set your status"_s, {.pixelSize = 17}, [] { return QColor(Qt::black); });
+        KitText inset(u"Set your status"_s, {.pixelSize = 17}, [] { return QColor(Qt::black); });
+        inset.setContentsMargins(20, 0, 20, 8);
+        QCOMPARE(inset.sizeHint().width(), plain.sizeHint().width() + 40);
+        QCOMPARE(inset.heightForWidth(300), plain.heightForWidth(260) + 8);
+        inset.resize(300, inset.heightForWidth(300));
+        inset.setAutoFillBackground(true);
+        inset.setPalette(QPalette(Qt::white));
+        const QImage drawn = inset.grab().toImage();
+        int first = drawn.width();
+        for (int x = 0; x < drawn.width() && first == drawn.width(); ++x)
+            for (int y = 0; y < drawn.height(); ++y)
+                if (QColor(drawn.pixel(x, y)) != QColor(Qt::white)) {
+                    first = x;
+                    break;
+                }
+        QVERIFY2(first >= 20, qPrintable(QString::number(first)));
     }
 
     void textKeepsOneLineAtItsPreferredWidth_data()

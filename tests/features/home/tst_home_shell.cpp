@@ -1,6 +1,8 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/kit_dialog_frame.h"
+#include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/page_stack.h"
@@ -20,11 +22,15 @@
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/settings/settings_providers.h"
 #include "features/workspaces/workspaces_providers.h"
+#include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
+#include "support/text_contrast.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QJsonArray>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -280,6 +286,10 @@ private Q_SLOTS:
         QTest::mouseClick(_find<QToolButton>(u"topBarSignOut"_s), Qt::LeftButton);
         auto* dialog = _shell->findChild<SignOutDialog*>();
         QVERIFY(dialog && dialog->isVisible());
+        // It stands out from the page: outlined, over the dimmed window, its two buttons of one height.
+        QVERIFY(KitDialogFrame::outlineOf(dialog));
+        QVERIFY(KitDialogFrame::backdropOf(dialog) && KitDialogFrame::backdropOf(dialog)->isVisible());
+        QCOMPARE(dialog->signOutButton()->height(), dialog->cancelButton()->height());
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         QTest::qWait(50);
         QVERIFY(_member->signedIn());
@@ -288,6 +298,20 @@ private Q_SLOTS:
         QTRY_VERIFY((dialog = _shell->findChild<SignOutDialog*>()) && dialog->isVisible());
         QTest::mouseClick(dialog->signOutButton(), Qt::LeftButton);
         QTRY_VERIFY(!_member->signedIn());
+    }
+
+    // "My Profile" in the top bar is a button that opens the profile, not a toggle that does nothing.
+    void profileButtonOpensTheProfile()
+    {
+        _serve();
+        _open();
+        auto* profile = _find<QToolButton>(u"topBarProfile"_s);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(profile);
+        QCOMPARE(iface->role(), QAccessible::Button);
+        QVERIFY(!iface->state().checkable);
+        QCOMPARE(iface->text(QAccessible::Name), u"My Profile"_s);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(_shell->selectedSection(), int(home::profileSection));
     }
 
     void badges_data()
@@ -314,6 +338,27 @@ private Q_SLOTS:
         emit watcher->unreadCountChanged(count);
         auto* chatBadge = _find<QToolButton>(u"topBarChats"_s)->findChild<CountBadge*>();
         QCOMPARE(chatBadge->label(), label);
+    }
+
+    // The count reads on the badge's red in both appearances (the pale red of the dark one included).
+    void unreadBadgeReadsInBothAppearances()
+    {
+        for (const bool dark : {false, true}) {
+            AppTheme::setDark(dark);
+            QToolButton button;
+            button.resize(40, 40);
+            auto* badge = new CountBadge(&button);
+            const auto drawn = [badge](int count) {
+                badge->setCount(count);
+                badge->resize(QSize(24, 16));
+                return badge->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            };
+            const QImage withCount = drawn(8);
+            const QImage fillOnly = drawn(0);
+            const double ratio = drawnTextContrast(withCount, fillOnly);
+            QVERIFY2(ratio >= KitPalette::kTextContrast, qPrintable(QString::number(ratio)));
+        }
+        AppTheme::setDark(false);
     }
 
     void bellRefreshesAfterItsPageCloses()
@@ -355,7 +400,11 @@ private Q_SLOTS:
         _shell->openCompanySwitcher();
         auto* sheet = _window->findChild<CompanySwitcherSheet*>();
         QVERIFY(sheet && sheet->isVisible());
-        QVERIFY(sheet->height() <= int(_window->height() * CompanySwitcherSheet::kMaxHeightShare) + 1);
+        // A sheet as the others: over a dimmed window, at most 70 % of its height.
+        KitModalSheet* modal = KitModalSheet::of(sheet);
+        QVERIFY(modal && modal->geometry() == _window->rect());
+        QVERIFY(modal->panel()->height() <=
+                int(_window->height() * CompanySwitcherSheet::kMaxHeightShare) + 1);
         auto* all = sheet->findChild<QAbstractButton*>(u"companyRowAll"_s);
         QVERIFY(all->isChecked());
         QVERIFY(all->findChild<QWidget*>(u"companyRowCheck"_s));
@@ -440,17 +489,24 @@ private Q_SLOTS:
             QVERIFY2(first > image.width() / 3, qPrintable(QString::number(first)));
         else
             QVERIFY2(last < image.width() * 2 / 3, qPrintable(QString::number(last)));
+        QVERIFY(expectAccessible(_window.get()));
 
         _shell->openCompanySwitcher();
         auto* sheet = _window->findChild<CompanySwitcherSheet*>();
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
-        QVERIFY(sheet->grab().save(screenshotPath(u"home_company_switcher_"_s + look)));
+        QTest::qWait(50);
+        QVERIFY(_window->grab().save(screenshotPath(u"home_company_switcher_"_s + look)));
+        QVERIFY(expectAccessible(KitModalSheet::of(sheet)));
         sheet->reject();
 
         _shell->confirmSignOut();
         auto* dialog = _shell->findChild<SignOutDialog*>();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
-        QVERIFY(dialog->grab().save(screenshotPath(u"home_sign_out_dialog_"_s + look)));
+        // The window as a person sees it: dimmed, with the dialog over it.
+        QImage seen = _window->grab().toImage();
+        QPainter(&seen).drawPixmap(dialog->geometry().topLeft() - _window->geometry().topLeft(),
+                                   dialog->grab());
+        QVERIFY(seen.save(screenshotPath(u"home_sign_out_dialog_"_s + look)));
+        QVERIFY(expectAccessible(dialog));
         dialog->reject();
 
         _window->resize(420, 760);

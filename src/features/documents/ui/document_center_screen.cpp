@@ -293,13 +293,12 @@ QWidget* DocumentCenterScreen::_buildHeader()
 
 void DocumentCenterScreen::openCompanyPicker()
 {
-    auto* sheet = new CompanySwitcherSheet(_scope, window());
+    CompanySwitcherSheet* sheet = CompanySwitcherSheet::open(_scope, this);
     const ProviderScope::Weak scope = _scope.weak();
     const QString folderId = _folderId;
     // A choice reloads this folder's listing; the shared client sends the new company with it.
-    connect(sheet, &QDialog::accepted, this,
+    connect(sheet, &CompanySwitcherSheet::chosen, this,
             [scope, folderId] { scope.invalidate(docContentsProvider(folderId)); });
-    sheet->open();
 }
 
 void DocumentCenterScreen::_showListing(const AsyncValue<DocContents>& contents)
@@ -319,6 +318,8 @@ QWidget* DocumentCenterScreen::_buildListing()
     column->setSpacing(0);
     _view = new DocLibraryView(holder);
     _view->setModel(_model);
+    // The list is read as the folder it lists.
+    _view->setAccessibleName(title());
     connect(_view->rowDelegate(), &DocLibraryDelegate::opened, this,
             [this](const QModelIndex& index) { openRow(index.row()); });
     connect(_view->rowDelegate(), &DocLibraryDelegate::menuRequested, this,

@@ -60,6 +60,8 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
         setText(L10n::t(topic.title));
+        // Named by the whole title: the toolkit would read its "&" as a shortcut mark and drop it.
+        setAccessibleName(text());
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(kCardPadding, kRowPaddingV, kCardPadding - 4, kRowPaddingV);
         row->setSpacing(kRowGap);

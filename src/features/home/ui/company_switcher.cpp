@@ -4,6 +4,7 @@
 #include "core/state/providers.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
@@ -18,38 +19,24 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
+CompanySwitcherSheet* CompanySwitcherSheet::open(ProviderScope& scope, QWidget* context)
+{
+    auto* sheet = new CompanySwitcherSheet(scope);
+    KitModalSheet::open(context, sheet, KitSheetHeight::fitting(kMaxHeightShare));
+    return sheet;
+}
 
-constexpr int kMaxSheetWidth = 640;
-
-} // namespace
-
-CompanySwitcherSheet::CompanySwitcherSheet(ProviderScope& scope, QWidget* window)
-    : QDialog(window, Qt::FramelessWindowHint)
-    , _scope(scope)
-    , _window(window)
+CompanySwitcherSheet::CompanySwitcherSheet(ProviderScope& scope) : _scope(scope)
 {
     setObjectName(u"companySwitcher"_s);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setModal(true);
-    setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        u"#companySwitcher { background: %1; border-top-left-radius: 18px; border-top-right-radius: 18px; }"_s
-            .arg(KitPalette::theme().dialogBackground.name()));
 
     // Read once, as the sheet opens.
     const QList<CompanyBranding> companies = scope.read(myCompaniesProvider);
     const std::optional<QString> selected = scope.read(selectedCompanyProvider);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 10, 0, 8);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* handle = new QWidget(this);
-    handle->setFixedSize(36, 4);
-    handle->setAttribute(Qt::WA_StyledBackground);
-    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().outline.name()));
-    column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addSpacing(12);
 
     auto* scroll = new KitScrollArea(this);
     auto* list = new QWidget;
@@ -121,22 +108,14 @@ void CompanySwitcherSheet::choose(const std::optional<QString>& companyId)
 {
     _scope.read(selectedCompanyProvider.notifier).set(companyId);
     _scope.read(selectedWorkspaceProvider.notifier).set(QString());
-    accept();
+    emit chosen();
+    reject();
 }
 
-void CompanySwitcherSheet::showEvent(QShowEvent* event)
+void CompanySwitcherSheet::reject()
 {
-    QDialog::showEvent(event);
-    _place();
-}
-
-void CompanySwitcherSheet::_place()
-{
-    const QRect area = _window->window()->geometry();
-    const int width = std::min(kMaxSheetWidth, area.width());
-    const int height = std::min(sizeHint().height(), int(area.height() * kMaxHeightShare));
-    setFixedSize(width, std::max(height, 120));
-    move(area.left() + (area.width() - width) / 2, area.bottom() + 1 - this->height());
+    if (KitModalSheet* sheet = KitModalSheet::of(this))
+        sheet->dismiss();
 }
 
 } // namespace quorvel

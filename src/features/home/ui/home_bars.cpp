@@ -99,12 +99,13 @@ void CountBadge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath pill;
     pill.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-    painter.fillPath(pill, KitPalette::current().danger);
+    const QColor fill = KitPalette::current().danger;
+    painter.fillPath(pill, fill);
     QFont f = font();
     f.setPixelSize(10);
     f.setBold(true);
     painter.setFont(f);
-    painter.setPen(Qt::white);
+    painter.setPen(KitPalette::contentOn(fill));
     painter.drawText(rect(), Qt::AlignCenter, _label);
 }
 
@@ -227,8 +228,8 @@ ContentTopBar::ContentTopBar(ProviderScope& scope, HomeShell* shell, const QStri
         onProfile ? std::function<QColor()>([] { return KitPalette::current().primary; }) : barForeground,
         this);
     profile->setObjectName(u"topBarProfile"_s);
-    profile->setCheckable(true);
-    profile->setChecked(onProfile);
+    // A button that opens the profile, drawn in the primary colour while the profile is open; not a
+    // toggle, which assistive tools would offer to switch off.
     QObject::connect(profile, &QToolButton::clicked, shell, [shell] { shell->goTab(home::profileSection); });
     row->addWidget(profile);
 

@@ -376,8 +376,7 @@ void HomeShell::signOutNow()
 
 void HomeShell::openCompanySwitcher()
 {
-    auto* sheet = new CompanySwitcherSheet(_scope, window());
-    sheet->open();
+    CompanySwitcherSheet::open(_scope, this);
 }
 
 void HomeShell::startPageGuide()

@@ -145,6 +145,9 @@ SideNav::SideNav(ProviderScope& scope, HomeShell* shell, QWidget* parent)
     // The company card.
     auto* card = new TapCard(TapCard::Look::card, this);
     card->setObjectName(u"companyCard"_s);
+    // Read as the company it shows, described as the company choice.
+    card->setAccessibleDescription(L10n::t(u"Company"_s));
+    _companyButton = card;
     auto* cardRow = new QHBoxLayout(card);
     cardRow->setContentsMargins(12, 10, 12, 10);
     cardRow->setSpacing(10);
@@ -237,6 +240,7 @@ void SideNav::_showCompanies()
     const std::optional<CompanyBranding> focused = _scope.read(focusedCompanyProvider);
     _companyCard->setVisible(companies.size() > 1);
     _companyName->setText(focused ? focused->shortLabel() : L10n::t(u"All companies"_s));
+    _companyButton->setAccessibleName(_companyName->text());
 }
 
 } // namespace quorvel

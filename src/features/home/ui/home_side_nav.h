@@ -55,6 +55,7 @@ private:
     HomeShell* _shell;
     QWidget* _companyCard;
     KitText* _companyName;
+    QWidget* _companyButton;
 };
 
 // The icons of the sections and side screens.

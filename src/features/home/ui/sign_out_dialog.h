@@ -1,23 +1,16 @@
 #pragma once
 
-#include <QDialog>
-
-class QPushButton;
+#include "core/widgets/confirm_dialog.h"
 
 namespace quorvel {
 
 // "Are you sure you want to sign out?" with Cancel and a red Sign Out; accepted only by Sign Out.
-class SignOutDialog : public QDialog {
+class SignOutDialog : public ConfirmDialog {
     Q_OBJECT
 public:
     explicit SignOutDialog(QWidget* parent);
 
-    QPushButton* cancelButton() const { return _cancel; }
-    QPushButton* signOutButton() const { return _signOut; }
-
-private:
-    QPushButton* _cancel;
-    QPushButton* _signOut;
+    QPushButton* signOutButton() const { return confirmButton(); }
 };
 
 } // namespace quorvel

@@ -20,6 +20,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/toggle_switch.h"
 #include "features/meetings/agenda_review_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/pack_variant.h"
@@ -28,7 +29,6 @@
 #include "features/meetings/ui/pack_variant_screen.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -50,6 +50,8 @@ namespace {
 constexpr int kMaxContentWidth = 900;
 constexpr int kReplyIndent = 24;
 constexpr int kComposerMaxLines = 4;
+// The field's padding (8) and its focused border (2) above and below the text.
+constexpr int kComposerChrome = 2 * (8 + 2);
 constexpr double kOwnTint = 0.06;
 
 QColor toneOf(agenda_review::DotTone tone)
@@ -444,15 +446,18 @@ QWidget* AgendaReviewTaskScreen::_composerBlock(QWidget* parent)
     auto* text = muted(QString(), holder);
     text->setObjectName(u"sharingText"_s);
     _sharingText = text;
-    sharing->addWidget(text, 1);
-    _sharedSwitch = new QCheckBox(holder);
+    sharing->addWidget(text);
+    // The kit's switch, right beside the words it turns on and off.
+    _sharedSwitch = new ToggleSwitch(holder);
     _sharedSwitch->setObjectName(u"sharedSwitch"_s);
+    _sharedSwitch->setCheckable(true);
     _sharedSwitch->setChecked(true);
-    connect(_sharedSwitch, &QCheckBox::toggled, this, [this](bool on) {
+    connect(_sharedSwitch, &QAbstractButton::toggled, this, [this](bool on) {
         _shared = on;
         _showSharing();
     });
     sharing->addWidget(_sharedSwitch);
+    sharing->addStretch(1);
     column->addLayout(sharing);
     _showSharing();
     _fitComposer();
@@ -474,8 +479,14 @@ void AgendaReviewTaskScreen::_fitComposer()
     const int lines =
         std::clamp(static_cast<int>(_composer->document()->size().height()), 1, kComposerMaxLines);
     const int lineHeight = _composer->fontMetrics().lineSpacing();
+    // Around the text: the field's border and padding, as laid out once shown (before that, the theme's
+    // padding and the focused border on both sides), so that no line is cut and no scroll bar shows.
+    const int chrome =
+        _composer->isVisible() ? _composer->height() - _composer->viewport()->height() : kComposerChrome;
+    _composer->setVerticalScrollBarPolicy(lines < kComposerMaxLines ? Qt::ScrollBarAlwaysOff
+                                                                    : Qt::ScrollBarAsNeeded);
     _composer->setFixedHeight(lines * lineHeight +
-                              2 * static_cast<int>(_composer->document()->documentMargin()) + 6);
+                              2 * static_cast<int>(_composer->document()->documentMargin()) + chrome);
 }
 
 void AgendaReviewTaskScreen::_setBusy(bool busy)

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class QCheckBox;
+class QAbstractButton;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -52,7 +52,7 @@ public:
 
     QPlainTextEdit* composer() const { return _composer; }
     QPushButton* postButton() const { return _post; }
-    QCheckBox* sharedSwitch() const { return _sharedSwitch; }
+    QAbstractButton* sharedSwitch() const { return _sharedSwitch; }
     // The three decision buttons, or none while the user owes no decision.
     QList<QPushButton*> decisionButtons() const { return _decisionButtons; }
     // The comment tiles as shown, top to bottom (property "commentId", "isReply").
@@ -92,7 +92,7 @@ private:
     QWidget* _composerHolder;
     QPlainTextEdit* _composer;
     QPushButton* _post;
-    QCheckBox* _sharedSwitch;
+    QAbstractButton* _sharedSwitch;
     AppIconView* _sharingIcon;
     KitText* _sharingText;
     QList<QPushButton*> _decisionButtons;

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 
@@ -28,6 +29,10 @@ CountTile::CountTile(AppIcon::Glyph icon, QString label, bool warnAboveZero, std
     , _warn(warnAboveZero)
     , _onTap(std::move(onTap))
 {
+    // A count without a tap is only read, not a button that does nothing when pressed (told before
+    // anything names the tile, which makes its interface).
+    if (!_onTap)
+        KitAccessibility::setRole(this, QAccessible::StaticText);
     setText(label);
     setAccessibleName(label);
     setFixedHeight(kTileHeight);

@@ -145,7 +145,8 @@ MeetingsTabBar::MeetingsTabBar(std::function<void(const QString&)> onSelected, Q
     : KitScrollArea(parent)
 {
     setObjectName(u"meetingTabs"_s);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tabs that do not fit scroll sideways, with the scroll bar under them as the sign that there are more.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(true);
     auto* row = new QWidget;
@@ -164,7 +165,19 @@ MeetingsTabBar::MeetingsTabBar(std::function<void(const QString&)> onSelected, Q
     }
     layout->addStretch(1);
     setContent(row);
-    setFixedHeight(kPillHeight + 14 + 4);
+    _fitHeight();
+}
+
+void MeetingsTabBar::_fitHeight()
+{
+    const bool scrolls = widget() && widget()->sizeHint().width() > width();
+    setFixedHeight(kPillHeight + 14 + 4 + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void MeetingsTabBar::resizeEvent(QResizeEvent* event)
+{
+    KitScrollArea::resizeEvent(event);
+    _fitHeight();
 }
 
 void MeetingsTabBar::setSelected(const QString& key)
@@ -180,6 +193,7 @@ void MeetingsTabBar::setCounts(const QList<int>& counts)
             continue;
         _pills.at(i)->setCount(counts.at(i), _pills.at(i)->key() == "pastdue"_L1);
     }
+    _fitHeight();
 }
 
 MeetingTabPill* MeetingsTabBar::pill(const QString& key) const

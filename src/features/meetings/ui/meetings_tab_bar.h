@@ -48,6 +48,11 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // As tall as the pills, and the scroll bar under them while they do not all fit.
+    void _fitHeight();
 
 private:
     QList<MeetingTabPill*> _pills;

@@ -39,6 +39,12 @@ const QColor kOpenRing = QColor::fromRgb(0xC5, 0xD2, 0xDC);
 constexpr double kZoomStep = 1.25;
 constexpr double kPanelRadius = 12;
 
+// The theme's grey for the texts on the chart, which stays light in the dark appearance too.
+QColor chartGrey(const QColor& behind)
+{
+    return KitPalette::readable(KitPalette::current().muted, {kPanel, behind});
+}
+
 double held(double value, double low, double high)
 {
     return std::clamp(value, low, high);
@@ -202,7 +208,7 @@ void SeatingChart::_seat(QPainter& painter, const MeetingSeating& seating, const
     QColor ring = kOpenRing;
     double ringWidth = 1.5;
     QString label = QString::number(number);
-    QColor textColor = KitPalette::current().muted;
+    QColor textColor = chartGrey(fill);
     if (mine) {
         const double spread = held(3 * s, 1.5, 4);
         QColor halo = kMine;
@@ -234,7 +240,7 @@ void SeatingChart::_seat(QPainter& painter, const MeetingSeating& seating, const
         const QFontMetricsF metrics(font);
         const QRectF box(centre.x() - w / 2, centre.y() + r + 3 * s, w, metrics.height());
         painter.setFont(font);
-        painter.setPen(KitPalette::current().muted);
+        painter.setPen(chartGrey(kTableFill));
         painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop,
                          metrics.elidedText(_first(occupant->name), Qt::ElideRight, w));
     }

@@ -99,7 +99,7 @@ void paintUnreadPill(QPainter& p, const QRect& pill, const QString& count, const
     p.setBrush(QColor::fromRgba(kChatAccent));
     p.drawRoundedRect(pill, 10, 10);
     p.setFont(font);
-    p.setPen(Qt::white);
+    p.setPen(KitPalette::contentOn(QColor::fromRgba(kChatAccent)));
     // "99+" is a number with a sign, not a sentence: in a right-to-left row it would read "+99".
     QTextOption centred(Qt::AlignCenter);
     centred.setTextDirection(Qt::LeftToRight);

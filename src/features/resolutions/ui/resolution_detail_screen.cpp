@@ -81,10 +81,13 @@ QPushButton* actionButton(const QString& label, const QString& objectName, AppIc
     b->setObjectName(objectName);
     if (fill) {
         b->setMinimumHeight(48);
-        b->setIcon(AppIcon::icon(icon, QColor(Qt::white)));
-        b->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 8px; }"
+        // Text and icon in white, or in the dark ink on a fill too pale for white (abstain in the dark).
+        const auto ink = [fill] { return KitPalette::contentOn(fixed(*fill)); };
+        b->setIcon(AppIcon::icon(icon, ink));
+        b->setStyleSheet(u"QPushButton { background: %1; color: %3; border: none; border-radius: 8px; }"
                          "QPushButton:disabled { background: %2; }"_s.arg(
-                             fixed(*fill).name(), KitPalette::tint(fixed(*fill), 0.4).name(QColor::HexArgb)));
+                             fixed(*fill).name(), KitPalette::tint(fixed(*fill), 0.4).name(QColor::HexArgb),
+                             ink().name()));
     } else {
         b->setIcon(AppIcon::icon(icon, [] { return KitPalette::current().primary; }));
     }

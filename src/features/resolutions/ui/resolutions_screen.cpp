@@ -223,7 +223,8 @@ QWidget* ResolutionsScreen::_card(const ResolutionItem& item)
     if (item.isClosed) {
         status = L10n::t(u"Closed"_s);
         tone = KitPalette::current().muted;
-    } else if (item.canVote) {
+    } else if (item.canVote && item.myVoteChoice.isEmpty()) {
+        // A member who has voted (and may still change the vote) is no longer awaited.
         status = L10n::t(u"Awaiting your vote"_s);
         tone = fixed(kBlue);
     } else {

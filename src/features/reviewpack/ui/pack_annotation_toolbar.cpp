@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
@@ -216,6 +217,8 @@ QWidget* PackAnnotationToolbar::_buildLocked()
         AppIcon::lock, PackToolButton::Shape::icon, [] { return mutedGrey(); }, QString(), box);
     icon->setFocusPolicy(Qt::NoFocus);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A picture of the lock beside the text that says it, not a button.
+    KitAccessibility::setDecorative(icon);
     row->addWidget(icon);
     auto* text = new KitText(
         L10n::t(u"Annotations are only available on document pages, not the agenda cover."_s),

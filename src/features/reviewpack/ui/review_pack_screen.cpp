@@ -20,6 +20,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/input_dialog.h"
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
@@ -144,7 +145,9 @@ public:
         setCursor(Qt::PointingHandCursor);
         setToolTip(tooltip);
         setAccessibleName(tooltip);
-        setFocusPolicy(Qt::NoFocus);
+        // Reached with Tab and pressed with Space, as every button; a click leaves the keyboard with the
+        // pages, where the arrows turn them.
+        setFocusPolicy(Qt::TabFocus);
     }
 
 protected:
@@ -305,8 +308,10 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
 
     _reader = new QWidget(_stack);
     _reader->setObjectName(u"packReader"_s);
-    // Keys turn pages once the reader is shown or clicked; it is no Tab stop of its own.
-    _reader->setFocusPolicy(Qt::ClickFocus);
+    // The pages: a document that takes the keyboard as the reader opens, reached with Tab too, where
+    // arrows, Page Up and Page Down turn pages.
+    _reader->setFocusPolicy(Qt::StrongFocus);
+    KitAccessibility::setRole(_reader, QAccessible::Document);
     _reader->installEventFilter(this);
     auto* readerColumn = new QVBoxLayout(_reader);
     readerColumn->setContentsMargins(0, 0, 0, 0);
@@ -314,6 +319,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _pageView->setClock(_clock);
     // The page takes whatever height the bars below leave.
     readerColumn->addWidget(_pageView, 1);
+    _pageView->installEventFilter(this);
     _pageView->setDecorator(
         [this](QPainter& painter, int page, const QSizeF& size) { _paintPageOverlay(painter, page, size); });
     _pageInput = new PackPageInput(*this, _pageView);
@@ -827,9 +833,7 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == _reader && event->type() == QEvent::Resize) {
         const QSize size = _reader->size();
-        _pageChip->adjustSize();
-        _pageChip->move((size.width() - _pageChip->width()) / 2,
-                        size.height() - kChipBottom - _pageChip->height());
+        _placePageChip();
         const int middle = (size.height() - kEdgeButtonSize) / 2;
         moveFromStart(_previous, kPreviousInset, middle);
         moveFromStart(_next, size.width() - kNextInset - kEdgeButtonSize, middle);
@@ -838,6 +842,10 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
                       (size.height() - _controls->height()) / 2);
         moveFromStart(_busyRing, size.width() - 8 - _busyRing->width(), 8);
     }
+    // The bars under the page (annotation, signing) come and go: the chip stays on the page above them.
+    if (watched == _pageView && _pageChip &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        _placePageChip();
     if (watched == _reader && event->type() == QEvent::Wheel) {
         _handlePackScroll(static_cast<QWheelEvent*>(event));
         return true;
@@ -903,6 +911,7 @@ void ReviewPackScreen::_show()
         return;
     }
     _pageChipText->setText(pageText);
+    _reader->setAccessibleName(pageText);
     _pageChip->setVisible(_pageCount > 1);
     const bool locked = _pageNavLocked();
     _previous->setVisible(!locked && _pageCount > 1 && _page > 1);
@@ -913,11 +922,7 @@ void ReviewPackScreen::_show()
     _busyRing->setVisible(_busy);
     moveFromStart(_busyRing, _reader->width() - 8 - _busyRing->width(), 8);
     _busyRing->raise();
-    _pageChip->adjustSize();
-    // The chip sits above the annotation bar when the bar is shown.
-    const int barHeight = _toolbar && _showsToolbar() ? _toolbar->height() : 0;
-    _pageChip->move((_reader->width() - _pageChip->width()) / 2,
-                    _reader->height() - barHeight - kChipBottom - _pageChip->height());
+    _placePageChip();
     _controls->adjustSize();
     moveFromStart(_controls, _reader->width() - kControlsInset - _controls->width(),
                   (_reader->height() - _controls->height()) / 2);
@@ -925,9 +930,36 @@ void ReviewPackScreen::_show()
     _controls->raise();
     _previous->raise();
     _next->raise();
+    const bool arriving = _stack->currentWidget() != _reader;
     _stack->setCurrentWidget(_reader);
-    _reader->setFocus();
+    if (arriving)
+        _focusReader();
     _syncAnnotating();
+}
+
+void ReviewPackScreen::_placePageChip()
+{
+    _pageChip->adjustSize();
+    const QRect page = _pageView->geometry();
+    _pageChip->move(page.x() + (page.width() - _pageChip->width()) / 2,
+                    page.bottom() + 1 - kChipBottom - _pageChip->height());
+}
+
+void ReviewPackScreen::_focusReader()
+{
+    if (_stack->currentWidget() != _reader)
+        return;
+    QWidget* focus = window()->focusWidget();
+    if (focus && (focus == _reader || _reader->isAncestorOf(focus)) && focus->isVisible())
+        return;
+    _reader->setFocus(Qt::OtherFocusReason);
+}
+
+void ReviewPackScreen::showEvent(QShowEvent* event)
+{
+    PageScaffold::showEvent(event);
+    // Opened over another page: the keys page at once, without a click on the page first.
+    _focusReader();
 }
 
 QMenu* ReviewPackScreen::openMenu()

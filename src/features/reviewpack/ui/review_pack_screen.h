@@ -362,6 +362,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<> _load();
@@ -387,6 +388,10 @@ private:
     // Reads the agenda map for the embedded reader's cover-page guard.
     QCoro::Task<> _ensureEmbeddedMarkers(bool force = false, bool refresh = false);
     void _show();
+    // The page chip centred at the foot of the page, above the bars below it.
+    void _placePageChip();
+    // Gives the pages the keyboard focus unless something else of the reader has it.
+    void _focusReader();
     QWidget* _buildError();
 
     ProviderScope& _scope;
@@ -464,7 +469,7 @@ private:
     QWidget* _emptyView;
     QWidget* _reader;
     PackPageView* _pageView;
-    QWidget* _pageChip;
+    QWidget* _pageChip = nullptr;
     KitText* _pageChipText;
     QWidget* _previous;
     QWidget* _next;

@@ -333,7 +333,7 @@ void WorkspaceSelectScreen::_render()
     const QList<WorkspaceItem>* workspaces = _workspaces.hasError() ? nullptr : _workspaces.valueOrNull();
     const qsizetype count = workspaces ? workspaces->size() : 0;
     _sectionCount->setText(count > 0 ? QString::number(count) : QString());
-    _search->field()->setPlaceholderText(L10n::t(u"Search workspaces"_s));
+    _search->setHint(L10n::t(u"Search workspaces"_s));
     _search->setVisible(count > workspace_picker::kSearchAbove);
     _renderBody();
 }

@@ -26,6 +26,7 @@ private slots:
     void cleanup();
     void listShowsEveryCase();
     void meetingItemsAndDirectory();
+    void listAndMeetingItemsAgree();
     void writesChangeWhatIsRead();
 
 private:
@@ -112,6 +113,22 @@ void ActionsDemoDataTest::meetingItemsAndDirectory()
     QVERIFY(users.size() >= 5);
     for (const ActionAssignee& u : users)
         QVERIFY(!u.name.isEmpty() && !u.email.isEmpty());
+}
+
+// An action that is a meeting's item shows the same status on its card as in its edit form: the
+// statuses only the server sets (overdue, escalated) belong to conversation actions.
+void ActionsDemoDataTest::listAndMeetingItemsAgree()
+{
+    int items = 0;
+    for (const ActionItem& a : testing::waitTask(_repo->list()).items) {
+        const ActionEdit edit = editOf(a.id);
+        if (edit.store != ActionEdit::Store::meetingItem)
+            continue;
+        ++items;
+        QVERIFY2(edit.start.status == a.status, qPrintable(u"%1: %2 in the list, %3 in the form"_s.arg(
+                                                    a.title, a.status, edit.start.status)));
+    }
+    QVERIFY(items >= 5);
 }
 
 void ActionsDemoDataTest::writesChangeWhatIsRead()

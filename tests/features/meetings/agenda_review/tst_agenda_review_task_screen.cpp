@@ -18,6 +18,7 @@
 #include <QJsonArray>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -343,6 +344,14 @@ void AgendaReviewTaskScreenTest::aPrivateReplyIsPostedAndShownAsPrivate()
             return TestResponse::json(stored);
         });
     });
+    // The comment box shows a whole line without a scroll bar; the switch stands beside its words.
+    QPlainTextEdit* box = h.page->composer();
+    QTRY_VERIFY(box->isVisible());
+    QVERIFY(box->viewport()->height() >= box->fontMetrics().lineSpacing());
+    QVERIFY(!box->verticalScrollBar()->isVisible());
+    auto* words = h.page->findChild<KitText*>(u"sharingText"_s);
+    const auto left = [](QWidget* w) { return w->mapTo(w->window(), QPoint()).x(); };
+    QVERIFY(std::abs(left(h.page->sharedSwitch()) - (left(words) + words->width())) <= 16);
     h.page->sharedSwitch()->click();
     QVERIFY(!h.page->isShared());
     QCOMPARE(h.page->findChild<KitText*>(u"sharingText"_s)->text(), u"Private (organiser only)"_s);

@@ -257,9 +257,11 @@ void MeetingsDemoDataTest::writesAreKeptForEachMember()
     for (const MeetingInvitation& m : waitTask(amira->organizedMeetings(u"amira.haddad@northwind.example"_s)))
         published |= m.meetingId == u"gov-2027-03"_s && m.isPublished;
     QVERIFY(published);
-    // Her invitations show her as the organiser.
-    for (const MeetingInvitation& m : waitTask(amira->myInvitations()).meetings)
+    // Her invitations show her as the organiser, who has no answer to give.
+    for (const MeetingInvitation& m : waitTask(amira->myInvitations()).meetings) {
         QCOMPARE(m.participantRole, u"Organizer"_s);
+        QVERIFY2(m.participantResponseStatusLabel.isEmpty(), qPrintable(m.meetingId));
+    }
 
     // The strategy offsite's chain: Sofia's legal review, then Daniel, the chair; then Amira may publish.
     const std::optional<MeetingApprovalStatus> before =

@@ -32,9 +32,11 @@
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -265,6 +267,12 @@ void MeetingsScreenTest::filtersAndSearchChangeBadgesNotRail()
     QCOMPARE(rail->pastTile()->count(), 3);
     QCOMPARE(rail->rsvpTile()->count(), 2);
     QVERIFY(rail->rsvpTile()->isWarning());
+    // The tiles that open something are buttons; the RSVP count is only read, never offered as a press.
+    QCOMPARE(QAccessible::queryAccessibleInterface(rail->currentTile())->role(), QAccessible::Button);
+    QAccessibleInterface* rsvps = QAccessible::queryAccessibleInterface(rail->rsvpTile());
+    QCOMPARE(rsvps->role(), QAccessible::StaticText);
+    QCOMPARE(rsvps->text(QAccessible::Name), u"Pending RSVPs"_s);
+    QCOMPARE(rsvps->text(QAccessible::Description), u"2"_s);
 
     QTest::keyClicks(h.screen->searchField()->field(), u"  OVER "_s);
     QCOMPARE(h.screen->filters().search, u"over"_s);
@@ -584,6 +592,13 @@ void MeetingsScreenTest::screenshots()
         h.screen->selectTab(u"current"_s);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"meetings_narrow_"_s + variant)));
         h.window.resize(900, 900);
+        // Beside the rail the nine tabs do not fit: the scroll bar under them says there are more.
+        MeetingsTabBar* tabs = h.screen->tabBar();
+        QTRY_VERIFY(h.screen->rail()->isVisible());
+        QTRY_VERIFY(tabs->widget()->width() > tabs->viewport()->width());
+        QTRY_VERIFY(tabs->horizontalScrollBar()->isVisible());
+        QVERIFY(tabs->viewport()->height() >= tabs->pill(u"all"_s)->height());
+        QVERIFY(h.window.grab().save(testing::screenshotPath(u"meetings_tabs_scroll_"_s + variant)));
         h.screen->selectTab(u"calendar"_s);
         QVERIFY(h.window.grab().save(testing::screenshotPath(u"meetings_calendar_"_s + variant)));
         QVERIFY(testing::expectAccessible(&h.window));

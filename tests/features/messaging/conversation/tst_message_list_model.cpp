@@ -54,6 +54,34 @@ class MessageListModelTest : public QObject {
 private slots:
     void init() { L10n::setLanguage(AppLanguage::english); }
 
+    // Assistive tools read a message by its text and its attachment: a file sent alone still has a name.
+    void messagesAreReadWithTheirAttachment_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("text only") << u"See you at 9"_s << QString() << QString() << u"See you at 9"_s;
+        QTest::newRow("file alone") << QString() << u"/files/1"_s << u"Minutes.pdf"_s << u"Minutes.pdf"_s;
+        QTest::newRow("file with text")
+            << u"Here"_s << u"/files/1"_s << u"Minutes.pdf"_s << u"Here\nMinutes.pdf"_s;
+        QTest::newRow("unnamed file") << QString() << u"/files/2"_s << QString() << u"Attachment"_s;
+    }
+    void messagesAreReadWithTheirAttachment()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, url);
+        QFETCH(QString, file);
+        QFETCH(QString, read);
+        ChatMessage m = message(u"m1"_s, 0, text);
+        m.attachmentUrl = url;
+        m.attachmentName = file;
+        MessageListModel model;
+        model.load({m});
+        QCOMPARE(model.data(model.index(0), Qt::AccessibleTextRole).toString(), read);
+        QCOMPARE(model.data(model.index(0), Qt::DisplayRole).toString(), text);
+    }
+
     void addKeepsTimeOrder_data()
     {
         QTest::addColumn<QStringList>("arrivals");

@@ -23,6 +23,7 @@
 #include "support/member_scope.h"
 #include "support/page_window.h"
 #include "support/screenshots.h"
+#include "support/text_contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,6 +63,8 @@ private slots:
     void decisionSheetDefaults();
     void failedEndKeepsThePage();
     void listGroupsSearchesAndFilters();
+    void voteButtonsReadInBothAppearances_data();
+    void voteButtonsReadInBothAppearances();
     void screenshots_data() { testing::addAppearanceRows(); }
     void screenshots();
 };
@@ -549,7 +552,8 @@ void ResolutionScreensTest::listGroupsSearchesAndFilters()
                    "sourceMeetingTitle":"Board"}])"
                 : R"([{"id":"r1","subject":"Dividend","isFromMeeting":true,"sourceMeetingId":"brd","sourceMeetingTitle":"Board"},
                   {"id":"r2","subject":"Auditor","isFromMeeting":true,"sourceMeetingId":" AUD-Q4 ","canVote":true},
-                  {"id":"r3","subject":"Fees","isFromMeeting":true,"sourceMeetingId":"aud-q4","documentsCount":2},
+                  {"id":"r3","subject":"Fees","isFromMeeting":true,"sourceMeetingId":"aud-q4","documentsCount":2,
+                   "isCirculated":true,"canVote":true,"myVoteChoice":"yes"},
                   {"id":"r4","subject":"Loose","isFromMeeting":true,"sourceMeetingId":"gone"},
                   {"id":"s1","subject":"Charter","isFromMeeting":false,"decisionLabel":"approved"}])";
         return TestResponse::bytes(R"({"items":)" + items + "}", "application/json");
@@ -567,6 +571,14 @@ void ResolutionScreensTest::listGroupsSearchesAndFilters()
         return out.join(u"; "_s);
     };
     QTRY_COMPARE(headers(), u"Audit Committee=2 votes; Board=1 vote; From a meeting=1 vote"_s);
+    // Awaited only until the member has voted, though the vote may still be changed.
+    const auto status = [screen](const QString& id) {
+        return screen->findChild<AppListCard*>(u"resolutionCard_"_s + id)
+            ->findChild<AppPill*>(u"statusPill"_s)
+            ->text();
+    };
+    QCOMPARE(status(u"r2"_s), u"Awaiting your vote"_s);
+    QCOMPARE(status(u"r3"_s), u"Circulated"_s);
     QCOMPARE(h.member->server.requests("GET", kList).last().query.toString(), u"status=current"_s);
 
     // By subject, or by the meeting title the resolution itself carries.
@@ -592,6 +604,36 @@ void ResolutionScreensTest::listGroupsSearchesAndFilters()
     screen->findChild<AppListCard*>(u"resolutionCard_p1"_s)->press();
     QTRY_VERIFY(qobject_cast<ResolutionDetailScreen*>(h.stack->top()));
     QCOMPARE(qobject_cast<ResolutionDetailScreen*>(h.stack->top())->title(), u"Old minutes"_s);
+}
+
+void ResolutionScreensTest::voteButtonsReadInBothAppearances_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+// Every vote button's label reads on its fill, the grey of "Abstain" in the dark appearance included.
+void ResolutionScreensTest::voteButtonsReadInBothAppearances()
+{
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    Harness h;
+    h.settings = parse(R"({"enableAbstainVoteOption":true})");
+    OPEN_LOADED(h);
+    QTRY_VERIFY(h.page->findChild<QPushButton*>(u"vote_abstain"_s));
+    for (const char* choice : {"yes", "no", "abstain", "needmoreinfo"}) {
+        auto* button = h.page->findChild<QPushButton*>(u"vote_"_s + QLatin1StringView(choice));
+        QVERIFY2(button, choice);
+        const QString label = button->text();
+        const QImage withLabel = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setText(QString());
+        const QImage fillOnly = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setText(label);
+        const double ratio = testing::drawnTextContrast(withLabel, fillOnly);
+        QVERIFY2(ratio >= KitPalette::kTextContrast, qPrintable(u"%1: %2:1"_s.arg(label).arg(ratio)));
+    }
+    AppTheme::apply(AppTheme::light());
 }
 
 void ResolutionScreensTest::screenshots()

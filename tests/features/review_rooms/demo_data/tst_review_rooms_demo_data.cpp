@@ -39,6 +39,17 @@ private slots:
         QVERIFY(std::any_of(daniel.cbegin(), daniel.cend(), [](const auto& t) {
             return review_room::normalizeStatus(t.reviewerStatus) == u"DoneReview";
         }));
+        // The progress bar agrees with the documents: nothing done in a room without documents, or
+        // where every document still waits.
+        for (int user : {1, 2}) {
+            for (const ReviewRoomTask& t : testing::waitTask(_repo(user)->myTasks())) {
+                const bool started = std::any_of(t.documents.cbegin(), t.documents.cend(), [](const auto& d) {
+                    return review_room::normalizeStatus(d.reviewStatus) != u"Pending";
+                });
+                if (!started && review_room::normalizeStatus(t.reviewerStatus) != u"DoneReview")
+                    QVERIFY2(t.completionPercent == 0, qPrintable(t.roomId));
+            }
+        }
         // Amira has no rooms.
         QCOMPARE(testing::waitTask(_repo(0)->myTasks()).size(), 0);
     }

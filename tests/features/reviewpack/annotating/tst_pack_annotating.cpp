@@ -318,6 +318,17 @@ void PackAnnotatingTest::freshToolbar()
     h.button(u"packSharing"_s)->click();
     QVERIFY(h.screen->isShared());
     QCOMPARE(h.button(u"packSharing"_s)->toolTip(), u"Shared (tap for private)"_s);
+
+    // The page chip stays on the page, above the bar: it covers none of the tools.
+    auto* chip = h.screen->findChild<QWidget*>(u"packPageChip"_s);
+    QVERIFY(chip->isVisible());
+    const auto inReader = [&](QWidget* w) {
+        return QRect(w->mapTo(chip->parentWidget(), QPoint()), w->size());
+    };
+    QVERIFY(!inReader(chip).intersects(inReader(h.bar())));
+    h.screen->resize(h.screen->width() - 40, h.screen->height() - 60);
+    QTRY_VERIFY(!inReader(chip).intersects(inReader(h.bar())));
+    QVERIFY(inReader(chip).bottom() < inReader(h.bar()).top());
 }
 
 void PackAnnotatingTest::strokeWidthCycles()

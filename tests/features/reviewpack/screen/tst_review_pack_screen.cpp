@@ -46,6 +46,7 @@
 #include "url_launcher_plugin.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
@@ -325,6 +326,7 @@ private Q_SLOTS:
     }
 
     void opensThePackAndTurnsPages();
+    void pagedByKeyboardAloneFromTheMomentItOpens();
     void unresolvedDocumentStillOpens();
     void finalPackFirst_data();
     void finalPackFirst();
@@ -450,6 +452,59 @@ void ReviewPackScreenTest::opensThePackAndTurnsPages()
     delete h.screen;
     QTRY_COMPARE(held(), 0);
     QVERIFY(!controller.hasPrivate());
+}
+
+// Opened from another page as the application opens it, the reader pages with keys at once, and Tab
+// reaches the pages and the page buttons, which Space presses.
+void ReviewPackScreenTest::pagedByKeyboardAloneFromTheMomentItOpens()
+{
+    Harness h;
+    auto* opener = new QPushButton(u"Open pack"_s);
+    h.stack = new PageStack(opener);
+    h.stack->resize(900, 1000);
+    h.stack->show();
+    QApplication::setActiveWindow(h.stack);
+    QVERIFY(QTest::qWaitForWindowActive(h.stack));
+    opener->setFocus();
+    h.screen = new ReviewPackScreen(
+        *h.scope, {.meetingId = kMeeting, .title = u"Board meeting — March"_s, .clock = &h.clock});
+    h.stack->push(h.screen);
+    WAIT_SETTLED(h);
+    auto* reader = h.find<QWidget>(u"packReader"_s);
+    QCOMPARE(QApplication::focusWidget(), reader);
+    QAccessibleInterface* pages = QAccessible::queryAccessibleInterface(reader);
+    QCOMPARE(pages->role(), QAccessible::Document);
+    QCOMPARE(pages->text(QAccessible::Name), u"Page 1 / 6"_s);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    h.turn();
+    QCOMPARE(h.screen->page(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    h.turn();
+    QCOMPARE(h.screen->page(), 3);
+
+    const QList<QWidget*> path = testing::tabPath(h.screen);
+    auto* previous = h.find<QWidget>(u"packPreviousPage"_s);
+    auto* next = h.find<QWidget>(u"packNextPage"_s);
+    QVERIFY(path.contains(reader));
+    QVERIFY(path.contains(previous));
+    QVERIFY(path.contains(next));
+    QVERIFY(testing::expectAccessible(h.screen));
+
+    // Space on the focused button turns the page and leaves the focus there for the next press.
+    next->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(next, Qt::Key_Space);
+    h.turn();
+    QCOMPARE(h.screen->page(), 4);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QTest::keyClick(next, Qt::Key_Space);
+    h.turn();
+    QCOMPARE(h.screen->page(), 5);
+    previous->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(previous, Qt::Key_Space);
+    h.turn();
+    QCOMPARE(h.screen->page(), 4);
+    QCOMPARE(pages->text(QAccessible::Name), u"Page 4 / 6"_s);
 }
 
 void ReviewPackScreenTest::unresolvedDocumentStillOpens()

@@ -11,6 +11,7 @@
 #include "task_wait.h"
 
 #include <QImage>
+#include <QSet>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -47,6 +48,31 @@ private slots:
             image.loadFromData(QByteArray::fromBase64(signedBox->signatureImageBase64.toLatin1()), "PNG"));
         QCOMPARE(image.size(), QSize(640, 240));
         QVERIFY(std::any_of(all.cbegin(), all.cend(), [](const auto& p) { return p.isDeclined(); }));
+    }
+
+    // A task card names the page its box is on in the pack the reader opens, and no two cards of one
+    // member read the same.
+    void tasksNameThePageTheReaderOpens()
+    {
+        for (int user = 0; user < _demo->users().size(); ++user) {
+            QSet<QString> shown;
+            for (const MySignatureTask& task : testing::waitTask(_repo(user)->listMyTasks())) {
+                const QString card =
+                    task.meetingId + u'/' + task.documentName + u'/' + QString::number(task.pageNumber);
+                QVERIFY2(!shown.contains(card), qPrintable(card));
+                shown.insert(card);
+                if (task.isMinutes)
+                    continue;
+                bool found = false;
+                for (const SignaturePlaceholder& p : testing::waitTask(_repo(user)->list(task.meetingId))) {
+                    if (p.id != task.id)
+                        continue;
+                    found = true;
+                    QCOMPARE(task.pageNumber, p.packPageNumber >= 1 ? p.packPageNumber : p.pageNumber);
+                }
+                QVERIFY2(found, qPrintable(task.id));
+            }
+        }
     }
 
     void signingIsTheAssigneesOwn()
