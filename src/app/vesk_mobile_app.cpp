@@ -134,9 +134,12 @@ VeskMobileApp::~VeskMobileApp()
     SystemErrorReporter& reporter = SystemErrorReporter::instance();
     reporter.setMessageFunction({});
     reporter.connect({}, {}, {});
-    // The pages and the container's services go before the container itself.
+    // The pages and the container's services go before the container itself. One at a time: a child
+    // can take another with it (a dialog that closes removes its scrim), so a list taken up front
+    // would hold a deleted widget.
     delete layout();
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    while (auto* child = findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
 }
 
 Clock& VeskMobileApp::_clock() const
