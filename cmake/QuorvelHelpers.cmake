@@ -92,8 +92,8 @@ endfunction()
 # Registers a Qt Test executable with CTest. Widget tests run on the offscreen platform; an XVFB test
 # needs a real X server (scripts/test provides one) and keeps the DISPLAY it is given.
 # By default a test links the whole application library. A test of the layers below the screens says
-# so with LAYER: it then links only those layers' objects (core; or core and logic) and the test support
-# without widgets, and compiles without QtWidgets.
+# so with LAYER: it then links only those layers (core; or core and logic) and the test support without
+# widgets, and compiles without QtWidgets.
 function(quorvel_add_test name)
     cmake_parse_arguments(T "XVFB;RETRY_ONCE" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS)
@@ -105,9 +105,9 @@ function(quorvel_add_test name)
         target_link_libraries(${name} PRIVATE app quorvel_test_common Qt6::Test ${T_LIBS})
         target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
     elseif(T_LAYER STREQUAL "core" OR T_LAYER STREQUAL "logic")
-        set(layers quorvel_core)
+        set(layers quorvel_core_lib)
         if(T_LAYER STREQUAL "logic")
-            list(APPEND layers quorvel_logic)
+            list(APPEND layers quorvel_logic_lib)
         endif()
         target_link_libraries(${name} PRIVATE ${layers} quorvel_test_support Qt6::Test ${T_LIBS})
         target_precompile_headers(${name} REUSE_FROM quorvel_test_layer_pch)
