@@ -3,6 +3,21 @@ function(quorvel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Compiles a target's sources a few at a time in one unit each (neighbours in the source tree share a
+# unit): headers are parsed once per unit instead of once per file, which halves a clean build, while a
+# change still compiles only its own small batch. The files of one batch share a unit, so names in
+# anonymous namespaces must not collide between neighbours.
+set(QUORVEL_UNITY_BATCH_SIZE 4 CACHE STRING "Sources compiled together in one unit (0: no unity build)")
+function(quorvel_unity_build target)
+    if(QUORVEL_UNITY_BATCH_SIZE GREATER 1)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+            UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH_SIZE})
+        # Two files of a batch that each use a type from an anonymous namespace in a member would
+        # otherwise be told about it; they are one unit by our choice, not by their design.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 # Qt and QCoro headers that nearly every translation unit includes: one precompiled header serves all.
 set(QUORVEL_PCH_HEADERS
     <QObject> <QString> <QStringList> <QList> <QHash> <QMap> <QVariant> <QByteArray>

@@ -194,16 +194,16 @@ void capture(ondemand::value value, std::string_view key, ScanArena& arena, std:
 
 // Where a key was last found, per key text (by the address of the literal) and member count: the
 // records of one list give their keys in the same order, so the remembered place nearly always holds it.
-struct KeyPlace {
+struct ScanKeyPlace {
     const char* key = nullptr;
     quint32 memberCount = 0;
     quint32 index = 0;
 };
 
-KeyPlace& placeFor(const char* key)
+ScanKeyPlace& scanPlaceFor(const char* key)
 {
     constexpr std::size_t kPlaces = 512;
-    thread_local std::array<KeyPlace, kPlaces> places;
+    thread_local std::array<ScanKeyPlace, kPlaces> places;
     const auto address = reinterpret_cast<std::uintptr_t>(key);
     return places[(address ^ (address >> 9)) % kPlaces];
 }
@@ -287,7 +287,7 @@ ScannedValue ScannedObject::member(const char* key) const
         return {};
     const std::string_view name(key);
     const auto at = [&](quint32 i) { return _object._arena->children[node->firstChild + i]; };
-    KeyPlace& place = placeFor(key);
+    ScanKeyPlace& place = scanPlaceFor(key);
     if (place.key == key && place.memberCount == node->childCount && place.index < node->childCount &&
         _object._arena->nodes[at(place.index)].key == name)
         return ScannedValue(_object._arena, at(place.index));
