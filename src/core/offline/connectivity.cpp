@@ -101,10 +101,6 @@ bool isConnectivityFailure(std::exception_ptr error)
     return isSocketOrTimeout(error) || looksLikeNetworkFailure(textOf(error));
 }
 
-} // namespace quorvel
-
-namespace quorvel {
-
 bool isUnreachableServer(std::exception_ptr error)
 {
     if (!error)
@@ -116,8 +112,8 @@ bool isUnreachableServer(std::exception_ptr error)
     } catch (const AccessDeniedException&) {
         return false;
     } catch (...) {
+        return isConnectivityFailure(error);
     }
-    return isConnectivityFailure(error);
 }
 
 } // namespace quorvel
