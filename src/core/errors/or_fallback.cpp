@@ -12,4 +12,17 @@ FailureReport diagFailure(QString tag, QString event)
     };
 }
 
+QCoro::Task<> orFallback(QCoro::Task<> operation, FailureReport report)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(operation);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (report)
+        report(failure);
+}
+
 } // namespace quorvel

@@ -32,4 +32,7 @@ template <class T> QCoro::Task<T> orFallback(QCoro::Task<T> operation, T fallbac
     co_return fallback;
 }
 
+// The same for an operation without a result: it ends when the operation ends, in any way.
+QCoro::Task<> orFallback(QCoro::Task<> operation, FailureReport report = {});
+
 } // namespace quorvel

@@ -14,8 +14,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr qsizetype kMaxScreenText = 300;
-
 // The spelling of each key, in the order of the enum.
 constexpr std::array<const char*, 7> kKeyNames{"message", "Message", "errorMessage", "ErrorMessage",
                                                "error",   "title",   "detail"};
@@ -24,7 +22,7 @@ bool usable(const QString& trimmed, const MessageRule& rule)
 {
     if (trimmed.isEmpty())
         return false;
-    return !rule.screenSafe || (trimmed.size() <= kMaxScreenText && !trimmed.startsWith(u'<'));
+    return !rule.screenSafe || (trimmed.size() <= kSafeToShowLength && !trimmed.startsWith(u'<'));
 }
 
 std::optional<QString> objectMessage(const QJsonObject& body, const MessageRule& rule)
@@ -46,20 +44,6 @@ std::optional<QString> objectMessage(const QJsonObject& body, const MessageRule&
     return std::nullopt;
 }
 
-// "<action> (<status>)." (or the other wordings): the fixed sentence for an answer that is not a success.
-QString statusFailure(const QString& action, int status, StatusWording wording)
-{
-    switch (wording) {
-    case StatusWording::plain:
-        return u"%1 (%2)."_s.arg(action).arg(status);
-    case StatusWording::http:
-        return u"%1 (HTTP %2)."_s.arg(action).arg(status);
-    case StatusWording::none:
-        break;
-    }
-    return action;
-}
-
 } // namespace
 
 std::optional<QString> serverMessage(const QJsonValue& body, const MessageRule& rule)
@@ -72,6 +56,24 @@ std::optional<QString> serverMessage(const QJsonValue& body, const MessageRule& 
             return text;
     }
     return std::nullopt;
+}
+
+QString statusFailure(const QString& action, int status, StatusWording wording)
+{
+    const bool answered = status > 0;
+    switch (wording) {
+    case StatusWording::plain:
+        return answered ? u"%1 (%2)."_s.arg(action).arg(status) : action + u'.';
+    case StatusWording::http:
+        return answered ? u"%1 (HTTP %2)."_s.arg(action).arg(status) : action + u'.';
+    case StatusWording::label:
+        return answered ? u"%1 (%2)"_s.arg(action).arg(status) : action;
+    case StatusWording::httpLabel:
+        return answered ? u"%1 (HTTP %2)"_s.arg(action).arg(status) : action;
+    case StatusWording::none:
+        break;
+    }
+    return action;
 }
 
 QString FailureText::text(const QJsonValue& body, int status) const

@@ -72,12 +72,26 @@ inline constexpr MessageRule kAccessDeniedMessage{
 // The server's explanation in a body, trimmed; none when the body gives no usable one.
 std::optional<QString> serverMessage(const QJsonValue& body, const MessageRule& rule = {});
 
+// The longest server text that is shown as it comes, where no other limit is asked for (screen-safe
+// readers). Two screens keep a longer one of their own, below.
+inline constexpr qsizetype kSafeToShowLength = 300;
+// A sign-in refusal given as plain text is shown when it is shorter than this...
+inline constexpr qsizetype kSignInPlainTextLength = 400;
+// ...and a document library's message is cut to this length, with an ellipsis.
+inline constexpr qsizetype kLibraryMessageLength = 400;
+
 // How a status is written after the action in a failure sentence.
 enum class StatusWording {
-    plain, // "<action> (<status>)."
-    http,  // "<action> (HTTP <status>)."
-    none,  // the action as it is, a whole sentence
+    plain,     // "<action> (<status>)."
+    http,      // "<action> (HTTP <status>)."
+    none,      // the action as it is, a whole sentence
+    label,     // "<action> (<status>)", the start of a longer text
+    httpLabel, // "<action> (HTTP <status>)", a record's note
 };
+
+// Every failure sentence that names a status is written here. Without a status (0: no answer) the plain
+// and HTTP wordings end the action with a full stop, the labels leave it as it is.
+QString statusFailure(const QString& action, int status, StatusWording wording = StatusWording::plain);
 
 // The one classification of a refused answer: the text a screen shows for it. The server's message
 // when the rule finds one, else the fixed sentence with the status.

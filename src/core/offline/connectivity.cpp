@@ -1,5 +1,7 @@
 #include "core/offline/connectivity.h"
 
+#include "core/errors/app_exception.h"
+#include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client_exception.h"
 
 #include <QStringList>
@@ -97,6 +99,21 @@ bool isConnectivityFailure(std::exception_ptr error)
     } catch (...) {
     }
     return isSocketOrTimeout(error) || looksLikeNetworkFailure(textOf(error));
+}
+
+bool isUnreachableServer(std::exception_ptr error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ServerRefusal&) {
+        return false;
+    } catch (const AccessDeniedException&) {
+        return false;
+    } catch (...) {
+        return isConnectivityFailure(error);
+    }
 }
 
 } // namespace quorvel

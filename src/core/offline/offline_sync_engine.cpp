@@ -73,6 +73,11 @@ QString allowWithoutJoin(const QJsonObject& body)
     return QStringLiteral("true");
 }
 
+OfflineSyncEngine::Answered answered(const HttpResponse& response)
+{
+    return {.status = response.status, .body = response.data};
+}
+
 QString idText(const QJsonValue& value)
 {
     if (value.isString())
@@ -136,7 +141,7 @@ std::optional<QString> OfflineSyncEngine::_extractId(const QJsonValue& body)
     return std::nullopt;
 }
 
-HttpRequest OfflineSyncEngine::_replayRequest(const HttpClient& client, const QueuedChange& change)
+ServerCall<OfflineSyncEngine::Answered> OfflineSyncEngine::_replayCall(const QueuedChange& change)
 {
     const QString meeting = QStringLiteral("/api/live-workspace/") + path::seg(change.meetingId);
     const QString entity = path::seg(change.entityId);
@@ -144,7 +149,7 @@ HttpRequest OfflineSyncEngine::_replayRequest(const HttpClient& client, const Qu
     // The body exactly as it was stored, keys in their order, when it is an object at all.
     const QByteArray bodyText = body.isEmpty() ? QByteArrayLiteral("{}") : change.payloadJson.toUtf8();
 
-    ServerCall<> call;
+    ServerCall<Answered> call;
     switch (change.changeType) {
     case OfflineChangeType::annotationAdd:
         call = {.method = "POST", .path = meeting + QStringLiteral("/annotations"), .jsonText = bodyText};
@@ -175,7 +180,9 @@ HttpRequest OfflineSyncEngine::_replayRequest(const HttpClient& client, const Qu
         call = {.method = "POST", .path = meeting + QStringLiteral("/comments"), .jsonText = bodyText};
         break;
     }
-    return client.requestOf(call);
+    call.success = Success::anyStatus();
+    call.read = &answered;
+    return call;
 }
 
 QCoro::Task<SyncOutcome> OfflineSyncEngine::_drain(std::shared_ptr<HttpClient> client,
@@ -243,11 +250,11 @@ QCoro::Task<> OfflineSyncEngine::_replayOne(Pass& pass, int index)
     QJsonValue body;
     std::exception_ptr failure;
     try {
-        const HttpRequest request = _replayRequest(*pass.client, change);
+        const ServerCall<Answered> call = _replayCall(change);
         ++pass.outcome.sent;
-        const HttpResponse response = co_await pass.client->send(request);
-        status = response.status;
-        body = response.data;
+        const Answered answer = co_await pass.client->call(call);
+        status = answer.status;
+        body = answer.body;
     } catch (...) {
         failure = std::current_exception();
         status = raisedStatus(failure);
@@ -312,12 +319,14 @@ QCoro::Task<> OfflineSyncEngine::_recordAnswer(Pass& pass, int index, int status
     if (status == 409 || status == 412) {
         co_await _store->_markAttempt(
             change.queueId, QueuedStatus::conflict,
-            QStringLiteral("Conflict (%1) — reopen the latest workspace and retry").arg(status));
+            statusFailure(QStringLiteral("Conflict"), status, StatusWording::label) +
+                QStringLiteral(" — reopen the latest workspace and retry"));
         ++pass.outcome.conflicts;
         co_return;
     }
-    co_await _store->_markAttempt(change.queueId, QueuedStatus::failed,
-                                  QStringLiteral("Server rejected (HTTP %1)").arg(status));
+    co_await _store->_markAttempt(
+        change.queueId, QueuedStatus::failed,
+        statusFailure(QStringLiteral("Server rejected"), status, StatusWording::httpLabel));
     ++pass.outcome.failed;
 }
 
@@ -341,16 +350,17 @@ QCoro::Task<> OfflineSyncEngine::_drainVotes(Pass& pass)
         QJsonObject body{{QStringLiteral("choice"), vote.choice}, {QStringLiteral("note"), vote.note}};
         if (vote.answersJson && !vote.answersJson->isEmpty())
             body.insert(QStringLiteral("answersJson"), *vote.answersJson);
-        const ServerCall<> call{.method = "POST",
-                                .path = QStringLiteral("/api/desktop/resolutions/") +
-                                        path::seg(vote.resolutionId) + QStringLiteral("/vote"),
-                                .body = body};
+        const ServerCall<Answered> call{.method = "POST",
+                                        .path = QStringLiteral("/api/desktop/resolutions/") +
+                                                path::seg(vote.resolutionId) + QStringLiteral("/vote"),
+                                        .body = body,
+                                        .success = Success::anyStatus(),
+                                        .read = &answered};
         int status = 0;
         std::exception_ptr failure;
         try {
-            const HttpRequest request = pass.client->requestOf(call);
             ++pass.outcome.sent;
-            status = (co_await pass.client->send(request)).status;
+            status = (co_await pass.client->call(call)).status;
         } catch (...) {
             failure = std::current_exception();
             status = raisedStatus(failure);
@@ -373,8 +383,9 @@ QCoro::Task<> OfflineSyncEngine::_drainVotes(Pass& pass)
             // pending for the next pass instead of being lost.
             continue;
         } else {
-            co_await _store->markVoteFailed(vote.resolutionId, vote.userId,
-                                            QStringLiteral("Vote rejected (HTTP %1)").arg(status));
+            co_await _store->markVoteFailed(
+                vote.resolutionId, vote.userId,
+                statusFailure(QStringLiteral("Vote rejected"), status, StatusWording::httpLabel));
         }
     }
 }

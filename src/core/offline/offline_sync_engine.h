@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http/http_fwd.h"
+#include "core/network/http/server_call.h"
 #include "core/offline/async_lock.h"
 #include "core/offline/queued_change.h"
 #include "core/offline/sync_outcome.h"
@@ -36,8 +36,13 @@ public:
     // The server's id of a created entity in an answer body ("data", then "annotation", then the first
     // non-empty of annotationId, id, noteId, myNoteId, commentId), or none.
     static std::optional<QString> _extractId(const QJsonValue& body);
-    // The request that replays a queued change.
-    static HttpRequest _replayRequest(const HttpClient& client, const QueuedChange& change);
+    // Every answer of a replay is the server's word: its status and body, judged by the engine.
+    struct Answered {
+        int status = 0;
+        QJsonValue body;
+    };
+    // The call that replays a queued change.
+    static ServerCall<Answered> _replayCall(const QueuedChange& change);
 
 private:
     struct Pass;

@@ -27,14 +27,12 @@ FailureText mutationFailure()
     return FailureText::serverMessageOr(kUpdateTheAction, MessageRule{.keys = {MessageKey::message}});
 }
 
+const RefusalInAnswer kMutationRefused{
+    .falseFlags = {"success"_L1}, .message = {.keys = {MessageKey::message}}, .otherwise = kUpdateTheAction};
+
 NoResult mutationOk(const HttpResponse& r)
 {
-    const QJsonObject body = r.data.toObject();
-    if (r.data.isObject() && body.value("success"_L1) == QJsonValue(false)) {
-        const QJsonValue message = body.value("message"_L1);
-        throw ServerRefusal(message.isNull() || message.isUndefined() ? u"Failed to update the action."_s
-                                                                      : json::text(message));
-    }
+    kMutationRefused.check(r);
     return {};
 }
 
@@ -171,14 +169,14 @@ QCoro::Task<QString> ActionsRepository::createAction(QString meetingId, MeetingA
         .method = "POST",
         .path = meetingItemsPath(meetingId),
         .jsonText = meetingActionBody(fields),
-        .success = Success::any2xx(),
+        // An answer without a body (204) gives no id; the others must carry the new action's.
+        .success = Success::ok200or201(AnswerBody::object),
+        .valueFor = {{204, QString()}},
         .failure = itemFailure(u"create the action"_s),
         .read =
             [](const HttpResponse& r) {
-                if (r.status == 204)
-                    return QString();
                 const QString id = json::text(r.data.toObject(), {"id"});
-                if ((r.status == 200 || r.status == 201) && r.data.isObject() && hasGuid(id))
+                if (hasGuid(id))
                     return id;
                 throw UnreadableAnswer("no id of the new action");
             },

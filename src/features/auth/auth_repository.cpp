@@ -1,6 +1,7 @@
 #include "features/auth/auth_repository.h"
 
 #include "core/device/device_identity.h"
+#include "core/errors/or_fallback.h"
 #include "core/errors/server_failure.h"
 #include "core/errors/user_error_message.h"
 #include "core/network/http/http_client.h"
@@ -15,8 +16,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxPlainMessage = 399;
-
 const QString kGuestRetry = u"We couldn't complete guest sign-in. Please try again."_s;
 
 // A refused sign-in: the server's message (a present but blank "message" is not passed over for
@@ -30,19 +29,48 @@ template <class T> ServerCall<T> postCall(QString path, const JsonFields& fields
     return {.method = "POST", .path = std::move(path), .jsonText = orderedJsonObject(fields)};
 }
 
+// A sign-in whose failures of the client become AuthException with the sign-in form's own text.
+template <class T>
+QCoro::Task<T> signIn(HttpClient& client, ServerCall<T> call, AuthRepository::DescribeClientFailure describe)
+{
+    std::optional<AuthException> clientFailure;
+    try {
+        co_return co_await client.call(call);
+    } catch (const HttpClientException& e) {
+        clientFailure.emplace(describe(e), false,
+                              e.response() ? AuthException::Cause::answer
+                                           : AuthException::Cause::unreachable);
+    }
+    throw *clientFailure;
+}
+
+// A refusal that names this device as blocked.
+void refuseBlockedDevice(const HttpResponse& r)
+{
+    if (r.data.isObject() && json::text(r.data.toObject(), {"code"}) == "device_blocked"_L1)
+        throw AuthException(
+            serverMessage(r.data).value_or(QString::fromLatin1(AuthRepository::kBlockedMessage)), true);
+}
+
+void refuseInvitation(const HttpResponse&)
+{
+    throw AuthException(
+        u"Invalid or expired invitation. Check the security code and passcode from your invitation email, and that you selected the right organisation."_s);
+}
+
+void refuseGuestsHere(const HttpResponse&)
+{
+    throw AuthException(
+        u"Guest sign-in isn't available on this organisation. Check that you selected the right organisation."_s);
+}
+
 // The calls are built outside the coroutines: g++ 12 mishandles aggregates built inside them.
 ServerCall<LoginResult> loginCall(const JsonFields& fields)
 {
     ServerCall<LoginResult> call = postCall<LoginResult>(u"/api/account/login"_s, fields);
     call.success = Success::exactly200(AnswerBody::object);
-    call.refuse = [](const HttpResponse& r) {
-        if (r.status == 403 && r.data.isObject() &&
-            json::text(r.data.toObject(), {"code"}) == "device_blocked"_L1) {
-            throw AuthException(
-                serverMessage(r.data).value_or(QString::fromLatin1(AuthRepository::kBlockedMessage)), true);
-        }
-        throw AuthException(AuthRepository::_extractError(r));
-    };
+    call.refuseFor = {{403, &refuseBlockedDevice}};
+    call.refuse = [](const HttpResponse& r) { throw AuthException(AuthRepository::_extractError(r)); };
     call.read = objectOf(&LoginResult::fromJson);
     return call;
 }
@@ -51,15 +79,8 @@ ServerCall<GuestLoginResult> guestLoginCall(const JsonFields& fields)
 {
     ServerCall<GuestLoginResult> call = postCall<GuestLoginResult>(u"/api/account/guest-login"_s, fields);
     call.success = Success::exactly200(AnswerBody::object);
-    call.refuse = [](const HttpResponse& r) {
-        if (r.status == 400 || r.status == 401)
-            throw AuthException(
-                u"Invalid or expired invitation. Check the security code and passcode from your invitation email, and that you selected the right organisation."_s);
-        if (r.status == 404)
-            throw AuthException(
-                u"Guest sign-in isn't available on this organisation. Check that you selected the right organisation."_s);
-        throw AuthException(kGuestRetry);
-    };
+    call.refuseFor = {{400, &refuseInvitation}, {401, &refuseInvitation}, {404, &refuseGuestsHere}};
+    call.refuse = [](const HttpResponse&) { throw AuthException(kGuestRetry); };
     call.read = objectOf(&GuestLoginResult::fromJson);
     return call;
 }
@@ -83,28 +104,22 @@ ServerCall<bool> emailOtpCall(QString path, const JsonFields& fields)
     return call;
 }
 
+// Servers of an earlier generation take the request at their own address.
+ServerCall<int> forgotPasswordCall(const JsonFields& fields)
+{
+    ServerCall<int> call = postCall<int>(u"/api/account/forgot-password"_s, fields);
+    call.olderPath = u"/Account/ForgetPassword"_s;
+    call.success = Success::anyStatus();
+    call.read = [](const HttpResponse& r) { return r.status; };
+    return call;
+}
+
 } // namespace
 
 AuthRepository::AuthRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<DeviceIdentity> identity)
     : _client(std::move(client))
     , _identity(std::move(identity))
 {
-}
-
-QCoro::Task<HttpResponse> AuthRepository::_signInSend(HttpRequest request, DescribeClientFailure describe)
-{
-    std::optional<HttpResponse> answer;
-    std::optional<AuthException> clientFailure;
-    try {
-        answer = co_await _client->send(std::move(request));
-    } catch (const HttpClientException& e) {
-        clientFailure.emplace(describe(e), false,
-                              e.response() ? AuthException::Cause::answer
-                                           : AuthException::Cause::unreachable);
-    }
-    if (clientFailure)
-        throw *clientFailure;
-    co_return std::move(*answer);
 }
 
 QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString password)
@@ -120,9 +135,7 @@ QCoro::Task<LoginResult> AuthRepository::login(QString userName, QString passwor
         {u"operatingSystem"_s, u"windows"_s},
         {u"appVersion"_s, QString::fromLatin1(DeviceIdentity::kAppVersion)},
     };
-    const ServerCall<LoginResult> call = loginCall(body);
-    const HttpResponse r = co_await _signInSend(_client->requestOf(call), &_describeDioError);
-    co_return call.outcome(r);
+    co_return co_await signIn(*_client, loginCall(body), &_describeDioError);
 }
 
 QString AuthRepository::_extractError(const HttpResponse& response)
@@ -130,7 +143,7 @@ QString AuthRepository::_extractError(const HttpResponse& response)
     // A plain-text answer is the message as it comes, when it is short enough to be one.
     if (response.data.isString()) {
         const QString body = response.data.toString();
-        if (!body.isEmpty() && body.size() <= kMaxPlainMessage)
+        if (!body.isEmpty() && body.size() < kSignInPlainTextLength)
             return body;
     }
     return kLoginRefused.text(response);
@@ -178,9 +191,7 @@ QCoro::Task<GuestLoginResult> AuthRepository::guestLogin(QString email, QString 
         {u"securityCode"_s, securityCode.trimmed()},
         {u"passcode"_s, passcode.trimmed()},
     };
-    const ServerCall<GuestLoginResult> call = guestLoginCall(body);
-    const HttpResponse r = co_await _signInSend(_client->requestOf(call), &_describeGuestFailure);
-    co_return call.outcome(r);
+    co_return co_await signIn(*_client, guestLoginCall(body), &_describeGuestFailure);
 }
 
 QCoro::Task<int> AuthRepository::forgotPassword(QString email)
@@ -191,18 +202,7 @@ QCoro::Task<int> AuthRepository::forgotPassword(QString email)
     JsonFields body;
     body.append({u"email"_s, trimmed});
     // Only the status matters: the screen words each one itself.
-    const ServerCall<> current = postCall<NoResult>(u"/api/account/forgot-password"_s, body);
-    const ServerCall<> earlier = postCall<NoResult>(u"/Account/ForgetPassword"_s, body);
-    int status = 0;
-    bool unreachable = false;
-    try {
-        status = (co_await _client->send(_client->requestOf(current))).status;
-        if (status == 404)
-            status = (co_await _client->send(_client->requestOf(earlier))).status;
-    } catch (const HttpClientException&) {
-        unreachable = true;
-    }
-    co_return unreachable ? 0 : status;
+    co_return co_await orFallback(_client->call(forgotPasswordCall(body)), 0);
 }
 
 QString AuthRepository::_approvalPath(const QString& approvalId, const QString& step)

@@ -45,11 +45,9 @@ public:
     // The guest sign-in's message for a failure of the HTTP client.
     static QString _describeGuestFailure(const HttpClientException& error);
 
-private:
     using DescribeClientFailure = QString (*)(const HttpClientException&);
 
-    // A sign-in request whose client failures become AuthException with the sign-in form's own text.
-    QCoro::Task<HttpResponse> _signInSend(HttpRequest request, DescribeClientFailure describe);
+private:
     QCoro::Task<DeviceApprovalStatus> _approvalPost(QString approvalId, QString step, JsonFields fields);
     static QString _approvalPath(const QString& approvalId, const QString& step);
 

@@ -24,7 +24,6 @@ const QString kTag = u"doc"_s;
 const QString kReadRefused = u"Document Center access is restricted for your role."_s;
 const QString kManageRefused = u"Document Center management is restricted to administrators."_s;
 const QString kNotPreviewable = u"Preview is not supported for this file type — download it instead."_s;
-constexpr qsizetype kMaxMessage = 400;
 
 QString centre(const QString& rest)
 {
@@ -65,14 +64,13 @@ template <class T> ServerCall<QList<T>> listCall(QString path, QueryParameters q
     };
 }
 
-// A refusal inside a successful answer: "status": false, explained by "errorMessage".
-void ensureOk(const HttpResponse& r, const QString& action)
+// A refusal inside a successful answer: "status": false, explained by "errorMessage" (a blank one would
+// leave an empty error; the fixed sentence says more).
+RefusalInAnswer refusalIn(const QString& action)
 {
-    if (!r.data.isObject() || r.data.toObject().value("status"_L1) != QJsonValue(false))
-        return;
-    const QString said = json::text(r.data.toObject(), {"errorMessage"});
-    // A blank explanation would leave an empty error; the fixed sentence says more.
-    throw ServerRefusal(said.trimmed().isEmpty() ? u"Failed to %1."_s.arg(action) : said);
+    return {.falseFlags = {"status"_L1},
+            .message = {.keys = {MessageKey::errorMessage}},
+            .otherwise = u"Failed to "_s + action};
 }
 
 // The answer check of every write. Any 2xx is a success unless it says otherwise inside; a refusal
@@ -87,11 +85,7 @@ ServerCall<T> writeCall(QString path, const QString& action, std::function<T(con
         .success = Success::any2xx(),
         .failure =
             FailureText::serverMessageOr(u"Failed to "_s + action, rule).orForStatus(403, kManageRefused),
-        .read =
-            [action, result](const HttpResponse& r) {
-                ensureOk(r, action);
-                return result(r);
-            },
+        .read = refusalIn(action).then(std::move(result)),
     };
 }
 
@@ -132,29 +126,24 @@ struct Trace {
     // The name of the line before the request; `event` when empty.
     QString opening = {};
     // The statuses after which no ".bad" line is written; none: the operation writes no such line.
-    std::function<bool(int status)> fine = {};
+    std::optional<SuccessStatus> fine = {};
     // The detail of an ".ok" line after a fine answer; none: no such line.
     std::function<QString(const HttpResponse&)> ok = {};
     bool clientErrors = true;
 };
 
-bool is200(int status)
-{
-    return status == 200;
-}
-
-bool is200or204(int status)
-{
-    return status == 200 || status == 204;
-}
-
 template <class T> QCoro::Task<T> traced(std::shared_ptr<HttpClient> http, ServerCall<T> call, Trace trace)
 {
     diag(kTag, trace.opening.isEmpty() ? trace.event : trace.opening, trace.detail);
-    HttpRequest request = http->requestOf(call);
-    HttpResponse response;
+    call.onAnswer = [trace](const HttpResponse& response) {
+        if (trace.fine && !Success{.status = *trace.fine}.accepts(response))
+            diag(kTag, trace.event + u".bad"_s,
+                 u"status=%1 body=%2"_s.arg(response.status).arg(messageOrNone(response)));
+        else if (trace.ok)
+            diag(kTag, trace.event + u".ok"_s, trace.ok(response));
+    };
     try {
-        response = co_await http->send(request);
+        co_return co_await http->call(call);
     } catch (const HttpClientException& e) {
         if (trace.clientErrors)
             diag(kTag, trace.event + u".dio"_s,
@@ -162,25 +151,18 @@ template <class T> QCoro::Task<T> traced(std::shared_ptr<HttpClient> http, Serve
                                                    e.message()));
         throw;
     }
-    if (trace.fine && !trace.fine(response.status))
-        diag(kTag, trace.event + u".bad"_s,
-             u"status=%1 body=%2"_s.arg(response.status).arg(messageOrNone(response)));
-    else if (trace.ok)
-        diag(kTag, trace.event + u".ok"_s, trace.ok(response));
-    co_return call.outcome(response);
 }
 
-QString previewFailure(const HttpResponse& r)
+// A preview refused for its file type, told in the server's words when it gives them.
+void refuseType(const HttpResponse& r)
 {
-    const std::optional<QString> said = DocCenterRepository::_serverMessage(r);
-    if (r.status == 415)
-        throw PreviewNotSupported(said.value_or(kNotPreviewable));
-    return said.value_or(u"Preview failed (%1)."_s.arg(r.status));
+    throw PreviewNotSupported(DocCenterRepository::_serverMessage(r).value_or(kNotPreviewable));
 }
 
-bool usablePreview(const HttpResponse& r)
+void refusePreview(const HttpResponse& r)
 {
-    return r.status == 200 && !r.bytes.isEmpty();
+    throw ServerRefusal(
+        DocCenterRepository::_serverMessage(r).value_or(statusFailure(u"Preview failed"_s, r.status)));
 }
 
 } // namespace
@@ -199,9 +181,9 @@ std::optional<QString> DocCenterRepository::_serverMessage(const HttpResponse& r
     const std::optional<QString> said = serverMessage(body, rule);
     if (!said || said->startsWith(u'<'))
         return std::nullopt;
-    if (said->size() <= kMaxMessage)
+    if (said->size() <= kLibraryMessageLength)
         return said;
-    return said->left(kMaxMessage) + QChar(0x2026);
+    return said->left(kLibraryMessageLength) + QChar(0x2026);
 }
 
 // --- reads ---------------------------------------------------------------------------------------------
@@ -259,44 +241,43 @@ QCoro::Task<QByteArray> DocCenterRepository::downloadFileById(QString fileId, Do
 
 QCoro::Task<QByteArray> DocCenterRepository::preview(QString id)
 {
+    const QString file = u"file="_s + id;
     const ServerCall<QByteArray> call{
         .path = centre(u"Preview/"_s + path::seg(id)),
         .receiveTimeout = kFileTimeout,
         .answer = ResponseType::bytes,
-        .success = Success::anyStatus(),
-        .read =
-            [](const HttpResponse& r) {
-                if (!usablePreview(r))
-                    throw ServerRefusal(previewFailure(r));
-                return r.bytes;
+        .success = Success::exactly200(AnswerBody::nonEmptyBytes),
+        .refuseFor = {{415, &refuseType}},
+        .refuse = &refusePreview,
+        .read = [](const HttpResponse& r) { return r.bytes; },
+        .onAnswer =
+            [file](const HttpResponse& r) {
+                if (Success::exactly200(AnswerBody::nonEmptyBytes).accepts(r))
+                    diag(kTag, u"preview.ok"_s, u"%1 bytes=%2"_s.arg(file).arg(r.bytes.size()));
+                else
+                    diag(kTag, u"preview.bad"_s,
+                         u"%1 status=%2 bytes=%3 body=%4"_s.arg(file)
+                             .arg(r.status)
+                             .arg(r.bytes.size())
+                             .arg(messageOrNone(r)));
             },
     };
-    const QString file = u"file="_s + id;
     diag(kTag, u"preview.get"_s, file);
-    HttpRequest request = _http->requestOf(call);
-    HttpResponse response;
     try {
-        response = co_await _http->send(request);
+        co_return co_await _http->call(call);
     } catch (const HttpClientException& e) {
         const std::optional<HttpResponse>& answer = e.response();
         diag(kTag, u"preview.dio"_s,
              u"%1 type=%2 status=%3 body=%4 msg=%5"_s.arg(
                  file, httpErrorKindName(e.kind()), statusText(answer), messageOrNone(answer), e.message()));
-        if (answer && answer->status == 415)
-            throw PreviewNotSupported(_serverMessage(*answer).value_or(kNotPreviewable));
-        if (const std::optional<QString> said = answer ? _serverMessage(*answer) : std::nullopt)
-            throw ServerRefusal(*said);
+        // An answer the client raised is refused as an answer it hands back would be, when it says why.
+        if (answer) {
+            call.refuseByStatus(*answer);
+            if (const std::optional<QString> said = _serverMessage(*answer))
+                throw ServerRefusal(*said);
+        }
         throw;
     }
-    if (usablePreview(response))
-        diag(kTag, u"preview.ok"_s, u"%1 bytes=%2"_s.arg(file).arg(response.bytes.size()));
-    else
-        diag(kTag, u"preview.bad"_s,
-             u"%1 status=%2 bytes=%3 body=%4"_s.arg(file)
-                 .arg(response.status)
-                 .arg(response.bytes.size())
-                 .arg(messageOrNone(response)));
-    co_return call.outcome(response);
 }
 
 QCoro::Task<QList<DocVersion>> DocCenterRepository::versions(QString fileId)
@@ -310,7 +291,8 @@ QCoro::Task<QList<DocAcl>> DocCenterRepository::permissions(QString scopeKind, Q
 {
     const ServerCall<QList<DocAcl>> call = listCall(
         centre(u"Permissions/"_s + path::seg(scopeKind) + u'/' + path::seg(scopeId)), {}, &DocAcl::fromJson);
-    const Trace trace{.event = u"acl.get"_s, .detail = scopeKind + u'/' + scopeId, .fine = is200};
+    const Trace trace{
+        .event = u"acl.get"_s, .detail = scopeKind + u'/' + scopeId, .fine = SuccessStatus::exactly200};
     co_return co_await traced(_http, call, trace);
 }
 
@@ -320,7 +302,7 @@ QCoro::Task<QList<ActiveUser>> DocCenterRepository::activeUsers()
     const Trace trace{
         .event = u"users"_s,
         .opening = u"users.get"_s,
-        .fine = is200,
+        .fine = SuccessStatus::exactly200,
         .ok =
             [](const HttpResponse& r) {
                 return u"n=%1"_s.arg(r.data.isArray() ? r.data.toArray().size() : -1);
@@ -451,7 +433,7 @@ QCoro::Task<> DocCenterRepository::replaceVersion(QString fileId, QString fileNa
     const qint64 size = QFileInfo(filePath).size();
     const Trace trace{.event = u"version.replace"_s,
                       .detail = u"file=%1 name=%2 bytes=%3"_s.arg(fileId, fileName).arg(size),
-                      .fine = is200or204};
+                      .fine = SuccessStatus::ok200or204};
     co_await traced(_http, call, trace);
 }
 
@@ -471,7 +453,7 @@ QCoro::Task<> DocCenterRepository::grantPermission(QString scopeKind, QString sc
     const ServerCall<NoResult> call = jsonWrite(centre(u"Permissions"_s), body, u"grant access"_s);
     const Trace trace{.event = u"acl.grant"_s,
                       .detail = u"%1/%2 user=%3 lvl=%4"_s.arg(scopeKind, scopeId, userId, level),
-                      .fine = is200or204};
+                      .fine = SuccessStatus::ok200or204};
     co_await traced(_http, call, trace);
 }
 

@@ -21,22 +21,11 @@ constexpr MessageRule kLiveMessage{
     .pick = MessageRule::Pick::firstUsableText,
 };
 
-int errorCodeOf(const QJsonObject& body)
-{
-    const QJsonValue code =
-        body.contains(u"errorCode"_s) ? body.value(u"errorCode"_s) : body.value(u"ErrorCode"_s);
-    return code.isString() ? code.toString().toInt() : code.toInt();
-}
-
 // A success status whose body still reports a failure.
-NoResult refusalInAnswer(const HttpResponse& response)
-{
-    const QJsonObject body = response.data.toObject();
-    if (body.value(u"success"_s) == QJsonValue(false) || body.value(u"status"_s) == QJsonValue(false) ||
-        errorCodeOf(body) >= 400)
-        throw ServerRefusal(serverMessage(body, kLiveMessage).value_or(kRequestFailed + u"."_s));
-    return {};
-}
+const RefusalInAnswer kRefusalInAnswer{.falseFlags = {"success"_L1, "status"_L1},
+                                       .errorCode = true,
+                                       .message = kLiveMessage,
+                                       .otherwise = kRequestFailed};
 
 QString workspacePath(const QString& meetingId)
 {
@@ -54,8 +43,8 @@ int answeredStatus(std::exception_ptr error)
     } catch (const AccessDeniedException&) {
         return 403;
     } catch (...) {
+        return 0;
     }
-    return 0;
 }
 
 // One try of the chain: the document when the answer is one, else the status it answered with (0: no
@@ -65,20 +54,27 @@ struct Attempt {
     int status = 0;
 };
 
-QCoro::Task<Attempt> tryDownload(HttpClient& http, QString path, QueryParameters query,
-                                 HttpRequestOptions options)
+constexpr Success kDocument = Success::exactly200(AnswerBody::nonEmptyBytes);
+
+QCoro::Task<Attempt> tryDownload(HttpClient& http, ServerCall<Attempt> call)
 {
+    call.answer = ResponseType::bytes;
+    call.success = Success::anyStatus();
+    call.read = [](const HttpResponse& r) {
+        return Attempt{.document = kDocument.accepts(r) ? std::optional<QByteArray>(r.bytes) : std::nullopt,
+                       .status = r.status};
+    };
     std::exception_ptr failure;
     try {
-        const HttpResponse r = co_await http.getBytes(path, query, options);
-        if (r.status == 200 && !r.bytes.isEmpty())
-            co_return Attempt{.document = r.bytes, .status = r.status};
-        co_return Attempt{.document = std::nullopt, .status = r.status};
+        co_return co_await http.call(call);
     } catch (...) {
         failure = std::current_exception();
     }
     co_return Attempt{.document = std::nullopt, .status = answeredStatus(failure)};
 }
+
+// After these answers of the live address the older ones are not asked: they would say the same.
+const QList<int> kFinalAnswers{403, 404};
 
 const QStringList kWithoutJoin = {u"false"_s, u"true"_s};
 const QStringList kOlderPaths = {u"/LiveMeeting/Document/DownloadPdf"_s, u"/LiveMeeting/Document/Download"_s,
@@ -113,7 +109,7 @@ QCoro::Task<> LiveRepository::syncPage(QString meetingId, int pageNo, QString do
         .body = body,
         .success = Success::ok200or204(),
         .failure = FailureText::serverMessageOr(kRequestFailed, kLiveMessage),
-        .read = &refusalInAnswer,
+        .read = kRefusalInAnswer.then<NoResult>([](const HttpResponse&) { return NoResult{}; }),
     };
     co_await _http->call(call);
 }
@@ -123,34 +119,34 @@ QCoro::Task<QByteArray> LiveRepository::downloadDocument(QString meetingId, QStr
 {
     int lastStatus = 0;
     bool skipOlder = false;
-    // The live download: every status below 500 is an answer.
-    HttpRequestOptions live;
-    live.responseType = ResponseType::bytes;
-    live.validateStatus = [](int status) { return status > 0 && status < 500; };
     const QString livePath = u"/api/meetings/"_s + path::seg(meetingId) + u"/live/document/download"_s;
     for (const QString& withoutJoin : kWithoutJoin) {
-        const QueryParameters query =
-            withSession({{u"documentArchiveId"_s, documentArchiveId}, {u"allowWithoutJoin"_s, withoutJoin}},
-                        sessionDayId);
-        const Attempt attempt = co_await tryDownload(*_http, livePath, query, live);
+        const ServerCall<Attempt> live{
+            .path = livePath,
+            .query = withSession(
+                {{u"documentArchiveId"_s, documentArchiveId}, {u"allowWithoutJoin"_s, withoutJoin}},
+                sessionDayId),
+        };
+        const Attempt attempt = co_await tryDownload(*_http, live);
         if (attempt.document)
             co_return *attempt.document;
         if (attempt.status > 0) {
             lastStatus = attempt.status;
-            skipOlder = skipOlder || attempt.status == 403 || attempt.status == 404;
+            skipOlder = skipOlder || kFinalAnswers.contains(attempt.status);
         }
     }
     // Servers of earlier generations.
     if (!skipOlder) {
-        HttpRequestOptions older;
-        older.responseType = ResponseType::bytes;
         for (const QString& path : kOlderPaths) {
             for (const QString& withoutJoin : kWithoutJoin) {
-                const QueryParameters query = withSession({{u"meetingId"_s, meetingId},
-                                                           {u"documentArchiveId"_s, documentArchiveId},
-                                                           {u"allowWithoutJoin"_s, withoutJoin}},
-                                                          sessionDayId);
-                const Attempt attempt = co_await tryDownload(*_http, path, query, older);
+                const ServerCall<Attempt> older{
+                    .path = path,
+                    .query = withSession({{u"meetingId"_s, meetingId},
+                                          {u"documentArchiveId"_s, documentArchiveId},
+                                          {u"allowWithoutJoin"_s, withoutJoin}},
+                                         sessionDayId),
+                };
+                const Attempt attempt = co_await tryDownload(*_http, older);
                 if (attempt.document)
                     co_return *attempt.document;
                 if (attempt.status > 0)
@@ -159,19 +155,18 @@ QCoro::Task<QByteArray> LiveRepository::downloadDocument(QString meetingId, QStr
         }
     }
     // The meeting's review PDF.
-    HttpRequestOptions pack;
-    pack.responseType = ResponseType::bytes;
-    pack.sendTimeout = kPackSendTimeout;
-    pack.receiveTimeout = kPackReceiveTimeout;
-    const QString packPath = u"/api/meetings/"_s + path::seg(meetingId) + u"/pack/review-pdf"_s;
-    const QueryParameters packQuery = withSession({}, sessionDayId);
-    const Attempt attempt = co_await tryDownload(*_http, packPath, packQuery, pack);
+    const ServerCall<Attempt> pack{
+        .path = u"/api/meetings/"_s + path::seg(meetingId) + u"/pack/review-pdf"_s,
+        .query = withSession({}, sessionDayId),
+        .sendTimeout = kPackSendTimeout,
+        .receiveTimeout = kPackReceiveTimeout,
+    };
+    const Attempt attempt = co_await tryDownload(*_http, pack);
     if (attempt.document)
         co_return *attempt.document;
     if (attempt.status > 0)
         lastStatus = attempt.status;
-    throw ServerRefusal(lastStatus > 0 ? u"Document is not available (%1)."_s.arg(lastStatus)
-                                       : u"Document is not available."_s);
+    throw ServerRefusal(statusFailure(u"Document is not available"_s, lastStatus));
 }
 
 } // namespace quorvel

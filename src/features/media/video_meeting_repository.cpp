@@ -71,7 +71,7 @@ QCoro::Task<std::optional<VideoTokenInfo>> VideoMeetingRepository::_fetch(const 
         .success = Success::anyStatus(),
         .read = [endpoint](const HttpResponse& r) -> std::optional<VideoTokenInfo> {
             const QJsonObject body = r.data.toObject();
-            if (r.status != 200 || !r.data.isObject() || !json::flag(body, {"videoEnabled"})) {
+            if (!Success::exactly200(AnswerBody::object).accepts(r) || !json::flag(body, {"videoEnabled"})) {
                 diag(endpoint.area, endpoint.unavailableEvent, u"status="_s + QString::number(r.status));
                 return std::nullopt;
             }

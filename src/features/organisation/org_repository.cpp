@@ -40,6 +40,26 @@ std::shared_ptr<HttpClient> discoveryClient(Clock* clock)
     return HttpClient::create(std::move(options));
 }
 
+void refuseNotAnOrganization(const HttpResponse&)
+{
+    throw OrgResolveException(QString::fromLatin1(OrgRepository::kNotAnOrganization));
+}
+
+// The organisation's details: any 2xx with an object is an answer; anything else is no organisation.
+ServerCall<OrganizationInfo> infoCall(QString address)
+{
+    return {
+        .path = std::move(address),
+        .success = Success::any2xx(AnswerBody::object),
+        .refuseFor = {{404, &refuseNotAnOrganization}},
+        .refuse =
+            [](const HttpResponse& r) {
+                throw OrgResolveException(OrgRepository::unexpectedResponse(r.status));
+            },
+        .read = objectOf(&OrganizationInfo::fromJson),
+    };
+}
+
 } // namespace
 
 QString OrgRepository::unexpectedResponse(int status)
@@ -56,22 +76,17 @@ QCoro::Task<Organization> OrgRepository::resolve(QString address)
 
     // Made for this exchange alone; dropping it when the exchange ends closes its connections.
     const std::shared_ptr<HttpClient> client = discoveryClient(_clock);
-    std::optional<HttpResponse> answer;
+    std::optional<OrganizationInfo> answer;
     std::optional<OrgResolveException> failure;
     try {
-        answer = co_await client->get(normalized + u"/License/OrganizationInfo"_s);
+        answer = co_await client->call(infoCall(normalized + u"/License/OrganizationInfo"_s));
     } catch (const HttpClientException& e) {
         failure = transportFailure(e);
     }
     if (failure)
         throw *failure;
 
-    const int status = answer->status;
-    if (status == 404)
-        throw OrgResolveException(QString::fromLatin1(kNotAnOrganization));
-    if (status < 200 || status > 299 || !answer->data.isObject())
-        throw OrgResolveException(unexpectedResponse(status));
-    const OrganizationInfo info = OrganizationInfo::fromJson(answer->data.toObject());
+    const OrganizationInfo& info = *answer;
     if (!info.isValid())
         throw OrgResolveException(QString::fromLatin1(kInvalidDetails));
     Organization found;

@@ -27,10 +27,15 @@ WorkspaceCompanies mappingOf(const AsyncValue<WorkspaceCompanies>& mapping)
 // The bytes of a logo, or none when the answer is no image.
 QCoro::Task<std::optional<QByteArray>> fetchLogo(std::shared_ptr<HttpClient> http, QString address)
 {
-    const HttpResponse r = co_await http->getBytes(address);
-    if (r.status == 200 && !r.bytes.isEmpty())
-        co_return r.bytes;
-    co_return std::nullopt;
+    const ServerCall<std::optional<QByteArray>> call{
+        .path = address,
+        .answer = ResponseType::bytes,
+        .success = Success::exactly200(AnswerBody::nonEmptyBytes),
+        // Any other answer is no image (an empty inner value), not a refusal.
+        .otherwise = std::optional<QByteArray>(),
+        .read = [](const HttpResponse& r) { return std::optional<QByteArray>(r.bytes); },
+    };
+    co_return co_await http->call(call);
 }
 
 } // namespace

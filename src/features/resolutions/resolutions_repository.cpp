@@ -67,19 +67,18 @@ QCoro::Task<VoteOutcome> ResolutionsRepository::vote(QString id, QString choice,
         .success = Success::ok200or204(),
         .failure = FailureText::serverMessageOr(u"Failed to submit vote"_s),
     };
-    std::exception_ptr failure;
-    try {
-        co_await _http->call(call);
-        co_return VoteOutcome::submitted;
-    } catch (const ServerRefusal&) {
-        // The server answered and said no: its word stands, whatever the text reads like.
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!isConnectivityFailure(failure))
-        std::rethrow_exception(failure);
-    co_return co_await _queue(failure, id, choice, note, answersJson);
+    // A refusal of the server stands, whatever its text reads like; a vote that cannot reach it waits.
+    QCoro::Task<VoteOutcome> voting =
+        orWhenUnreachable(_submit(call), [this, id, choice, note, answersJson](std::exception_ptr failure) {
+            return _queue(failure, id, choice, note, answersJson);
+        });
+    co_return co_await std::move(voting);
+}
+
+QCoro::Task<VoteOutcome> ResolutionsRepository::_submit(ServerCall<> call)
+{
+    co_await _http->call(call);
+    co_return VoteOutcome::submitted;
 }
 
 QCoro::Task<VoteOutcome> ResolutionsRepository::_queue(std::exception_ptr failure, QString id, QString choice,

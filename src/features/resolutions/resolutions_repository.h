@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/http/server_call.h"
 #include "features/resolutions/resolution_details.h"
 #include "features/resolutions/resolution_item.h"
 #include "features/resolutions/vote_outcome.h"
@@ -50,6 +51,7 @@ public:
 
 private:
     QCoro::Task<> _hostAction(QString id, QString step, QString action, QByteArray body);
+    QCoro::Task<VoteOutcome> _submit(ServerCall<> call);
     QCoro::Task<VoteOutcome> _queue(std::exception_ptr failure, QString id, QString choice, QString note,
                                     QString answersJson);
 

@@ -36,11 +36,13 @@ ServerCall<QByteArray> documentFile(QString path, const QString& roomId, const Q
     };
 }
 
-// One address of the pack: its bytes, else "Review pack is not available (<status>).".
-ServerCall<QByteArray> packAt(QString path, const QString& roomId)
+// The pack's bytes, else "Review pack is not available (<status>).". Servers that do not know the
+// current address (404) serve the pack at the older one.
+ServerCall<QByteArray> packCall(const QString& roomId)
 {
     return {
-        .path = std::move(path),
+        .path = u"/ReviewRooms/Pack"_s,
+        .olderPath = u"/ReviewRooms/ReviewPackPdf"_s,
         .query = {{u"reviewRoomId"_s, roomId}},
         .answer = ResponseType::bytes,
         .success = Success::exactly200(AnswerBody::nonEmptyBytes),
@@ -105,13 +107,8 @@ QCoro::Task<QByteArray> ReviewRoomsRepository::downloadOriginal(QString roomId, 
 
 QCoro::Task<QByteArray> ReviewRoomsRepository::pack(QString roomId)
 {
-    // Servers that do not know the current address (404) serve the pack at the older one.
-    const ServerCall<QByteArray> current = packAt(u"/ReviewRooms/Pack"_s, roomId);
-    const HttpResponse answer = co_await _http->send(_http->requestOf(current));
-    if (answer.status != 404)
-        co_return current.outcome(answer);
-    const ServerCall<QByteArray> older = packAt(u"/ReviewRooms/ReviewPackPdf"_s, roomId);
-    co_return co_await _http->call(older);
+    const ServerCall<QByteArray> call = packCall(roomId);
+    co_return co_await _http->call(call);
 }
 
 } // namespace quorvel

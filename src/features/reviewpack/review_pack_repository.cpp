@@ -1,6 +1,7 @@
 #include "features/reviewpack/review_pack_repository.h"
 
 #include "core/diag/diag.h"
+#include "core/errors/or_fallback.h"
 #include "core/errors/server_failure.h"
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client.h"
@@ -92,10 +93,20 @@ QCoro::Task<> cacheBaseline(std::shared_ptr<OfflineStore> store, QString meeting
 {
     if (!store)
         co_return;
-    try {
-        co_await store->putBaseline(meetingId, kind, QString::fromUtf8(json));
-    } catch (...) {
-    }
+    co_await orFallback(store->putBaseline(meetingId, kind, QString::fromUtf8(json)));
+}
+
+// Replaces the pack of a meeting kept for offline reading; nothing for a meeting that is not kept.
+QCoro::Task<> replaceKeptPack(std::shared_ptr<OfflineStore> store, QString meetingId, QString sessionDayId,
+                              QString documentId, QByteArray bytes)
+{
+    const std::optional<QString> session = sessionKeyOf(sessionDayId);
+    const bool downloaded = co_await store->isMeetingDownloaded(meetingId, session);
+    if (!downloaded)
+        co_return;
+    const QString storedId =
+        documentId.isEmpty() ? QString::fromLatin1(ReviewPackRepository::kAgendaPackId) : documentId;
+    co_await store->saveDocumentBytes(bytes, storedId, u"Agenda pack.pdf"_s, meetingId, session);
 }
 
 QCoro::Task<std::optional<QJsonValue>> readBaseline(std::shared_ptr<OfflineStore> store, QString meetingId,
@@ -103,12 +114,8 @@ QCoro::Task<std::optional<QJsonValue>> readBaseline(std::shared_ptr<OfflineStore
 {
     if (!store)
         co_return std::nullopt;
-    std::optional<QString> text;
-    try {
-        text = co_await store->getBaseline(meetingId, kind);
-    } catch (...) {
-        co_return std::nullopt;
-    }
+    const std::optional<QString> text =
+        co_await orFallback(store->getBaseline(meetingId, kind), std::optional<QString>());
     if (!text)
         co_return std::nullopt;
     QJsonParseError error;
@@ -148,19 +155,35 @@ int countShared(const QList<PackAnnotation>& list)
         std::count_if(list.begin(), list.end(), [](const auto& a) { return a.isShared; }));
 }
 
+void refuseAccess(const HttpResponse& r)
+{
+    throw AccessDeniedException(serverMessage(r.data, kAccessDeniedMessage));
+}
+
 // Reads use only a 200 answer: an access denial is one, any other status is an error with its status.
-ServerCall<> readRule(QString action)
+template <class T> ServerCall<T> readCall(QString path, QueryParameters query, QString action)
 {
     return {
-        .path = {},
+        .path = std::move(path),
+        .query = std::move(query),
         .success = Success::exactly200(),
+        .refuseFor = {{403, &refuseAccess}},
         .failure = FailureText::fixed(std::move(action)),
-        .refuse =
-            [](const HttpResponse& r) {
-                if (r.status == 403)
-                    throw AccessDeniedException(serverMessage(r.data, kAccessDeniedMessage));
-            },
     };
+}
+
+// The server's answer, or none when it could not be reached.
+QCoro::Task<std::optional<QJsonValue>> noAnswer(std::exception_ptr)
+{
+    co_return std::nullopt;
+}
+
+// Shared annotations that the organisation does not allow: the drawing is then kept privately.
+struct SharingRefused : std::exception {};
+
+void refuseSharing(const HttpResponse&)
+{
+    throw SharingRefused();
 }
 
 FailureText writeFailure(const QString& action)
@@ -187,9 +210,26 @@ QueryParameters joinQuery()
     return {{u"allowWithoutJoin"_s, u"true"_s}};
 }
 
-bool isSuccess(int status)
+// A write's call: any 2xx is a success, a refusal is explained by the server's message.
+template <class T>
+ServerCall<T> writeCall(QByteArray method, QString path, QueryParameters query, QString action)
 {
-    return status >= 200 && status <= 299;
+    return {
+        .method = std::move(method),
+        .path = std::move(path),
+        .query = std::move(query),
+        .success = Success::any2xx(),
+        .failure = writeFailure(action),
+    };
+}
+
+// A delete is done when the answer is a success or says the entry is already gone.
+ServerCall<> deleteCall(QByteArray method, QString path, QueryParameters query, QString action)
+{
+    ServerCall<> call =
+        writeCall<NoResult>(std::move(method), std::move(path), std::move(query), std::move(action));
+    call.valueFor = {{404, NoResult{}}, {410, NoResult{}}};
+    return call;
 }
 
 } // namespace
@@ -337,26 +377,19 @@ QString ReviewPackRepository::_agendaPackIdFromSnapshot(const QJsonValue& body)
 
 // --- the offline queue ---------------------------------------------------------------------------------
 
-QCoro::Task<OfflineSendResult> ReviewPackRepository::_send(QByteArray body, QString meetingId,
-                                                           HttpRequest request, OfflineChangeType changeType,
-                                                           QString entityId)
+QCoro::Task<QString> ReviewPackRepository::_queue(std::exception_ptr failure, QByteArray body,
+                                                  QString meetingId, OfflineChangeType changeType,
+                                                  QString entityId)
 {
-    std::exception_ptr failure;
-    try {
-        HttpResponse answer = co_await _http->send(std::move(request));
-        co_return OfflineSendResult{.queuedId = std::nullopt, .resp = std::move(answer)};
-    } catch (...) {
-        failure = std::current_exception();
-    }
     const std::shared_ptr<OfflineStore> store = _store();
-    if (!isConnectivityFailure(failure) || !store)
+    if (!store)
         std::rethrow_exception(failure);
     // Chosen before the await: g++ 12 evaluates both arms of a ?: inside an awaited expression.
     const QString id = isAdd(changeType) ? _newClientId() : entityId;
     const QString clientEntityId = isAdd(changeType) ? id : QString();
     co_await store->enqueueChange(changeType, id, clientEntityId, meetingId, QString::fromUtf8(body));
     _afterQueue();
-    co_return OfflineSendResult{.queuedId = id, .resp = std::nullopt};
+    co_return id;
 }
 
 void ReviewPackRepository::_afterQueue()
@@ -367,43 +400,46 @@ void ReviewPackRepository::_afterQueue()
     spawn(controller->noteQueued());
 }
 
-QCoro::Task<OfflineSendResult> ReviewPackRepository::_sendBody(const JsonFields& body, QString meetingId,
-                                                               QByteArray method, QString path,
-                                                               QueryParameters query,
-                                                               OfflineChangeType changeType, QString entityId)
+QCoro::Task<std::optional<PackAnnotation>>
+ReviewPackRepository::_queuedWrite(std::exception_ptr failure, QByteArray body, QString meetingId,
+                                   OfflineChangeType changeType, QString entityId)
+{
+    const QString id = co_await _queue(failure, body, meetingId, changeType, entityId);
+    co_return _localFromBody(id, objectOf(body));
+}
+
+QCoro::Task<NoResult> ReviewPackRepository::_queuedDelete(std::exception_ptr failure, QByteArray body,
+                                                          QString meetingId, OfflineChangeType changeType,
+                                                          QString entityId)
+{
+    co_await _queue(failure, body, meetingId, changeType, entityId);
+    co_return NoResult{};
+}
+
+QCoro::Task<std::optional<PackAnnotation>>
+ReviewPackRepository::_write(ServerCall<std::optional<PackAnnotation>> call, JsonFields body,
+                             QString meetingId, OfflineChangeType changeType, QString entityId)
 {
     const QByteArray bytes = orderedJsonObject(body);
-    const ServerCall<> call{.method = std::move(method),
-                            .path = std::move(path),
-                            .query = std::move(query),
-                            .jsonText =
-                                isDelete(changeType) ? std::nullopt : std::optional<QByteArray>(bytes)};
-    co_return co_await _send(bytes, meetingId, _http->requestOf(call), changeType, entityId);
+    call.jsonText = bytes;
+    call.read = [](const HttpResponse& r) { return _parseSingle(r.data); };
+    // Started outside the await: see orWhenUnreachable.
+    QCoro::Task<std::optional<PackAnnotation>> written = orWhenUnreachable(
+        _http->call(call), [this, bytes, meetingId, changeType, entityId](std::exception_ptr failure) {
+            return _queuedWrite(failure, bytes, meetingId, changeType, entityId);
+        });
+    co_return co_await std::move(written);
 }
 
-std::optional<PackAnnotation> ReviewPackRepository::_writeResult(const OfflineSendResult& sent,
-                                                                 const JsonFields& body,
-                                                                 const QString& action)
+QCoro::Task<> ReviewPackRepository::_delete(ServerCall<> call, JsonFields body, QString meetingId,
+                                            OfflineChangeType changeType, QString entityId)
 {
-    if (sent.queuedId)
-        return _localFromBody(*sent.queuedId, objectOf(orderedJsonObject(body)));
-    const ServerCall<std::optional<PackAnnotation>> rule{
-        .path = {},
-        .success = Success::any2xx(),
-        .failure = writeFailure(action),
-        .read = [](const HttpResponse& r) { return _parseSingle(r.data); },
-    };
-    return rule.outcome(*sent.resp);
-}
-
-void ReviewPackRepository::_checkDeleted(const OfflineSendResult& sent, const QString& action)
-{
-    if (sent.queuedId)
-        return;
-    const int status = sent.resp->status;
-    if (isSuccess(status) || status == 404 || status == 410)
-        return;
-    throw ServerRefusal(writeFailure(action).text(*sent.resp));
+    const QByteArray bytes = orderedJsonObject(body);
+    QCoro::Task<NoResult> deleted = orWhenUnreachable(
+        _http->call(call), [this, bytes, meetingId, changeType, entityId](std::exception_ptr failure) {
+            return _queuedDelete(failure, bytes, meetingId, changeType, entityId);
+        });
+    co_await std::move(deleted);
 }
 
 QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_overlay(QString meetingId,
@@ -413,12 +449,7 @@ QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_overlay(QString meetin
     const std::shared_ptr<OfflineStore> store = _store();
     if (!store)
         co_return list;
-    QList<QueuedChange> changes;
-    try {
-        changes = co_await store->_selectChanges();
-    } catch (...) {
-        co_return list;
-    }
+    QList<QueuedChange> changes = co_await orFallback(store->_selectChanges(), QList<QueuedChange>());
     changes.removeIf([&](const QueuedChange& c) {
         if (c.meetingId != meetingId || !belongsTo(c.changeType, annotations))
             return true;
@@ -457,52 +488,46 @@ QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_overlay(QString meetin
 
 QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_dcAnnotations(QString fileId)
 {
-    const ServerCall<> call{.path = dcPath(fileId), .receiveTimeout = kDcReadTimeout};
-    HttpResponse r;
+    ServerCall<QList<PackAnnotation>> call =
+        readCall<QList<PackAnnotation>>(dcPath(fileId), {}, u"Failed to load annotations"_s);
+    call.receiveTimeout = kDcReadTimeout;
+    call.read = [](const HttpResponse& r) { return _parseDcList(r.data); };
+    int status = 0;
+    call.onAnswer = [&status](const HttpResponse& r) { status = r.status; };
+    QList<PackAnnotation> list;
     try {
-        r = co_await _http->send(_http->requestOf(call));
+        list = co_await _http->call(call);
     } catch (const HttpClientException& e) {
-        const QString status = e.response() ? QString::number(e.status()) : u"null"_s;
+        const QString answered = e.response() ? QString::number(e.status()) : u"null"_s;
         diag(u"doc"_s, u"anno.get.FAIL"_s,
-             u"file=%1 type=%2 status=%3"_s.arg(fileId, httpErrorKindName(e.kind()), status));
+             u"file=%1 type=%2 status=%3"_s.arg(fileId, httpErrorKindName(e.kind()), answered));
         throw;
     }
-    const ServerCall<> rule = readRule(u"Failed to load annotations"_s);
-    rule.outcome(r);
-    const QList<PackAnnotation> list = _parseDcList(r.data);
-    diag(u"doc"_s, u"anno.get"_s, u"file=%1 status=%2 count=%3"_s.arg(fileId).arg(r.status).arg(list.size()));
+    diag(u"doc"_s, u"anno.get"_s, u"file=%1 status=%2 count=%3"_s.arg(fileId).arg(status).arg(list.size()));
     co_return list;
 }
 
 QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::_liveRead(QString meetingId,
                                                                    QString documentArchiveId, QString kind,
-                                                                   HttpRequest request, bool keepBaseline,
-                                                                   bool* fromBaseline)
+                                                                   ServerCall<std::optional<QJsonValue>> call,
+                                                                   bool keepBaseline, bool* fromBaseline)
 {
     const bool notes = kind == kNotesKind;
     const auto parse =
         notes ? &ReviewPackRepository::_extractNotes : &ReviewPackRepository::_parseAnnotationList;
-    std::exception_ptr failure;
-    HttpResponse r;
-    try {
-        r = co_await _http->send(std::move(request));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!isConnectivityFailure(failure))
-            std::rethrow_exception(failure);
+    call.read = [](const HttpResponse& r) { return std::optional<QJsonValue>(r.data); };
+    QCoro::Task<std::optional<QJsonValue>> reading = orWhenUnreachable(_http->call(call), &noAnswer);
+    const std::optional<QJsonValue> answer = co_await std::move(reading);
+    if (!answer) {
         *fromBaseline = true;
         const std::optional<QJsonValue> kept = co_await readBaseline(_store(), meetingId, kind);
         const std::optional<QJsonValue> stored = answerFor(kept, documentArchiveId);
         co_return stored ? parse(*stored) : QList<PackAnnotation>();
     }
-    const ServerCall<> rule = readRule(notes ? u"Failed to load notes"_s : u"Failed to load annotations"_s);
-    rule.outcome(r);
-    const bool expectedShape = r.data.isArray() || (notes && r.data.toObject().value("items"_L1).isArray());
+    const bool expectedShape = answer->isArray() || (notes && answer->toObject().value("items"_L1).isArray());
     if (keepBaseline && expectedShape)
-        spawn(cacheBaseline(_store(), meetingId, kind, documentBaseline(documentArchiveId, r.data)));
-    co_return expectedShape ? parse(r.data) : QList<PackAnnotation>();
+        spawn(cacheBaseline(_store(), meetingId, kind, documentBaseline(documentArchiveId, *answer)));
+    co_return expectedShape ? parse(*answer) : QList<PackAnnotation>();
 }
 
 QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::getAnnotations(QString meetingId,
@@ -525,10 +550,11 @@ QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::getAnnotations(QString 
     query.append({u"allowWithoutJoin"_s, u"true"_s});
     if (reviewFeedback)
         query.append({u"reviewFeedback"_s, u"true"_s});
-    const ServerCall<> call{.path = livePath(meetingId, u"/annotations"_s), .query = query};
+    const ServerCall<std::optional<QJsonValue>> call = readCall<std::optional<QJsonValue>>(
+        livePath(meetingId, u"/annotations"_s), query, u"Failed to load annotations"_s);
     bool fromBaseline = false;
-    const QList<PackAnnotation> list = co_await _liveRead(meetingId, documentArchiveId, kAnnotationsKind,
-                                                          _http->requestOf(call), true, &fromBaseline);
+    const QList<PackAnnotation> list =
+        co_await _liveRead(meetingId, documentArchiveId, kAnnotationsKind, call, true, &fromBaseline);
     if (fromBaseline)
         diag(u"anno"_s, u"fetched.cached"_s, u"count=%1 doc=%2"_s.arg(list.size()).arg(documentArchiveId));
     else
@@ -568,17 +594,20 @@ QCoro::Task<std::optional<PackAnnotation>> ReviewPackRepository::createAnnotatio
     if (!noteText.isEmpty())
         body.append({u"noteText"_s, noteText});
 
-    const QString path = livePath(meetingId, u"/annotations"_s);
-    OfflineSendResult sent =
-        co_await _sendBody(body, meetingId, "POST", path, {}, OfflineChangeType::annotationAdd, {});
-    if (!sent.queuedId && isShared && sent.resp->status == 403) {
+    ServerCall<std::optional<PackAnnotation>> call = writeCall<std::optional<PackAnnotation>>(
+        "POST", livePath(meetingId, u"/annotations"_s), {}, u"Could not save the annotation"_s);
+    if (isShared)
+        call.refuseFor = {{403, &refuseSharing}};
+    try {
+        co_return co_await _write(call, body, meetingId, OfflineChangeType::annotationAdd, {});
+    } catch (const SharingRefused&) {
         // The organisation may allow only private annotations: the drawing is kept, privately.
         diag(u"anno"_s, u"shared-denied→private"_s, u"meeting=%1 page=%2"_s.arg(meetingId).arg(pageNo));
-        setJsonField(body, u"isShared"_s, false);
-        setJsonField(body, u"visibility"_s, u"private"_s);
-        sent = co_await _sendBody(body, meetingId, "POST", path, {}, OfflineChangeType::annotationAdd, {});
     }
-    co_return _writeResult(sent, body, u"Could not save the annotation"_s);
+    setJsonField(body, u"isShared"_s, false);
+    setJsonField(body, u"visibility"_s, u"private"_s);
+    call.refuseFor.clear();
+    co_return co_await _write(call, body, meetingId, OfflineChangeType::annotationAdd, {});
 }
 
 QCoro::Task<std::optional<PackAnnotation>> ReviewPackRepository::updateAnnotation(
@@ -609,27 +638,24 @@ QCoro::Task<std::optional<PackAnnotation>> ReviewPackRepository::updateAnnotatio
                     {u"allowWithoutJoin"_s, true}};
     body << box;
     body.append({u"noteText"_s, noteText});
-    const OfflineSendResult sent = co_await _sendBody(
-        body, meetingId, "PUT", livePath(meetingId, u"/annotations/"_s + path::seg(annotationId)), {},
-        OfflineChangeType::annotationUpdate, annotationId);
-    co_return _writeResult(sent, body, u"Could not update the annotation"_s);
+    const ServerCall<std::optional<PackAnnotation>> call = writeCall<std::optional<PackAnnotation>>(
+        "PUT", livePath(meetingId, u"/annotations/"_s + path::seg(annotationId)), {},
+        u"Could not update the annotation"_s);
+    co_return co_await _write(call, body, meetingId, OfflineChangeType::annotationUpdate, annotationId);
 }
 
 QCoro::Task<> ReviewPackRepository::deleteAnnotation(QString meetingId, QString annotationId)
 {
     const QString action = u"Could not delete the annotation"_s;
     if (_dcFileId(meetingId)) {
-        const ServerCall<> call{.method = "POST", .path = dcPath(annotationId, u"/Delete"_s)};
-        const HttpResponse r = co_await _http->send(_http->requestOf(call));
-        const OfflineSendResult answered{.queuedId = std::nullopt, .resp = r};
-        _checkDeleted(answered, action);
+        const ServerCall<> call = deleteCall("POST", dcPath(annotationId, u"/Delete"_s), {}, action);
+        co_await _http->call(call);
         co_return;
     }
     const JsonFields body{{u"annotationId"_s, annotationId}, {u"allowWithoutJoin"_s, true}};
-    const OfflineSendResult sent = co_await _sendBody(
-        body, meetingId, "DELETE", livePath(meetingId, u"/annotations/"_s + path::seg(annotationId)),
-        joinQuery(), OfflineChangeType::annotationDelete, annotationId);
-    _checkDeleted(sent, action);
+    const ServerCall<> call = deleteCall(
+        "DELETE", livePath(meetingId, u"/annotations/"_s + path::seg(annotationId)), joinQuery(), action);
+    co_await _delete(call, body, meetingId, OfflineChangeType::annotationDelete, annotationId);
 }
 
 QCoro::Task<PackAnnotation> ReviewPackRepository::_dcWrite(QString path, JsonFields body, QString action)
@@ -657,10 +683,11 @@ QCoro::Task<QList<PackAnnotation>> ReviewPackRepository::getMyNotes(QString meet
     query.append({u"includeAllPages"_s, u"true"_s});
     query.append({u"allowWithoutJoin"_s, u"true"_s});
     addIfNotEmpty(query, u"search"_s, search);
-    const ServerCall<> call{.path = livePath(meetingId, u"/my-notes"_s), .query = query};
+    const ServerCall<std::optional<QJsonValue>> call = readCall<std::optional<QJsonValue>>(
+        livePath(meetingId, u"/my-notes"_s), query, u"Failed to load notes"_s);
     bool fromBaseline = false;
-    const QList<PackAnnotation> list = co_await _liveRead(
-        meetingId, documentArchiveId, kNotesKind, _http->requestOf(call), search.isEmpty(), &fromBaseline);
+    const QList<PackAnnotation> list =
+        co_await _liveRead(meetingId, documentArchiveId, kNotesKind, call, search.isEmpty(), &fromBaseline);
     if (!search.isEmpty())
         co_return list;
     co_return co_await _overlay(meetingId, list, false, documentArchiveId);
@@ -674,9 +701,9 @@ ReviewPackRepository::createMyNote(QString meetingId, QString documentArchiveId,
                           {u"noteText"_s, noteText},
                           {u"allowWithoutJoin"_s, true},
                           {u"pageNo"_s, pageNo}};
-    const OfflineSendResult sent = co_await _sendBody(
-        body, meetingId, "POST", livePath(meetingId, u"/my-notes"_s), {}, OfflineChangeType::noteAdd, {});
-    co_return _writeResult(sent, body, u"Could not save the note"_s);
+    const ServerCall<std::optional<PackAnnotation>> call = writeCall<std::optional<PackAnnotation>>(
+        "POST", livePath(meetingId, u"/my-notes"_s), {}, u"Could not save the note"_s);
+    co_return co_await _write(call, body, meetingId, OfflineChangeType::noteAdd, {});
 }
 
 QCoro::Task<std::optional<PackAnnotation>>
@@ -689,19 +716,17 @@ ReviewPackRepository::updateMyNote(QString meetingId, QString noteId, QString do
                     {u"allowWithoutJoin"_s, true}};
     if (pageNo)
         body.append({u"pageNo"_s, *pageNo});
-    const OfflineSendResult sent =
-        co_await _sendBody(body, meetingId, "PUT", livePath(meetingId, u"/my-notes/"_s + path::seg(noteId)),
-                           {}, OfflineChangeType::noteUpdate, noteId);
-    co_return _writeResult(sent, body, u"Could not update the note"_s);
+    const ServerCall<std::optional<PackAnnotation>> call = writeCall<std::optional<PackAnnotation>>(
+        "PUT", livePath(meetingId, u"/my-notes/"_s + path::seg(noteId)), {}, u"Could not update the note"_s);
+    co_return co_await _write(call, body, meetingId, OfflineChangeType::noteUpdate, noteId);
 }
 
 QCoro::Task<> ReviewPackRepository::deleteMyNote(QString meetingId, QString noteId)
 {
     const JsonFields body{{u"noteId"_s, noteId}, {u"allowWithoutJoin"_s, true}};
-    const OfflineSendResult sent = co_await _sendBody(
-        body, meetingId, "DELETE", livePath(meetingId, u"/my-notes/"_s + path::seg(noteId)), joinQuery(),
-        OfflineChangeType::noteDelete, noteId);
-    _checkDeleted(sent, u"Could not delete the note"_s);
+    const ServerCall<> call = deleteCall("DELETE", livePath(meetingId, u"/my-notes/"_s + path::seg(noteId)),
+                                         joinQuery(), u"Could not delete the note"_s);
+    co_await _delete(call, body, meetingId, OfflineChangeType::noteDelete, noteId);
 }
 
 // --- agenda and pack -----------------------------------------------------------------------------------
@@ -720,23 +745,24 @@ QCoro::Task<QList<AgendaNavItem>> ReviewPackRepository::agendaNavigation(QString
     addIfNotEmpty(query, u"sessionDayId"_s, sessionDayId);
     if (refresh)
         query.append({u"refresh"_s, u"true"_s});
-    const ServerCall<> call{.path = livePath(meetingId, u"/agenda-navigation-map"_s), .query = query};
-    std::exception_ptr failure;
-    HttpResponse r;
-    try {
-        r = co_await _http->send(_http->requestOf(call));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!isConnectivityFailure(failure))
-            co_return QList<AgendaNavItem>();
+    // Whatever the server answers is read; a failure that is not the server's absence is an empty map.
+    const ServerCall<std::optional<QJsonValue>> call{
+        .path = livePath(meetingId, u"/agenda-navigation-map"_s),
+        .query = query,
+        .success = Success::anyStatus(),
+        .read = [](const HttpResponse& r) { return std::optional<QJsonValue>(r.data); },
+    };
+    const std::optional<QJsonValue> emptyMap = QJsonValue();
+    QCoro::Task<std::optional<QJsonValue>> reading =
+        orFallback(orWhenUnreachable(_http->call(call), &noAnswer), emptyMap);
+    const std::optional<QJsonValue> answer = co_await std::move(reading);
+    if (!answer) {
         const std::optional<QJsonValue> stored = co_await readBaseline(_store(), meetingId, kAgendaKind);
         co_return stored ? navigationOf(*stored) : QList<AgendaNavItem>();
     }
-    const QList<AgendaNavItem> items = navigationOf(r.data);
+    const QList<AgendaNavItem> items = navigationOf(*answer);
     if (!items.isEmpty())
-        spawn(cacheBaseline(_store(), meetingId, kAgendaKind, compactJson(r.data)));
+        spawn(cacheBaseline(_store(), meetingId, kAgendaKind, compactJson(*answer)));
     co_return items;
 }
 
@@ -747,40 +773,40 @@ QCoro::Task<QString> ReviewPackRepository::resolveDocArchiveId(QString meetingId
 
 QCoro::Task<QString> ReviewPackRepository::_resolveDocumentArchiveId(QString meetingId, QString sessionDayId)
 {
+    // Each source is asked in turn; whatever it answers is read, and a source that fails is passed over.
     QueryParameters snapshotQuery{{u"allowWithoutJoin"_s, u"true"_s}};
     addIfNotEmpty(snapshotQuery, u"sessionDayId"_s, sessionDayId);
-    try {
-        const ServerCall<> call{.path = livePath(meetingId, u"/snapshot"_s), .query = snapshotQuery};
-        const HttpResponse r = co_await _http->send(_http->requestOf(call));
-        const QString id = _agendaPackIdFromSnapshot(r.data);
-        if (!id.isEmpty())
-            co_return id;
-    } catch (...) {
-    }
+    const ServerCall<QString> snapshot{
+        .path = livePath(meetingId, u"/snapshot"_s),
+        .query = snapshotQuery,
+        .success = Success::anyStatus(),
+        .read = [](const HttpResponse& r) { return _agendaPackIdFromSnapshot(r.data); },
+    };
+    const QString fromSnapshot = co_await orFallback(_http->call(snapshot), QString());
+    if (!fromSnapshot.isEmpty())
+        co_return fromSnapshot;
 
     QueryParameters bootstrapQuery;
     addIfNotEmpty(bootstrapQuery, u"sessionDayId"_s, sessionDayId);
-    try {
-        const ServerCall<> call{
-            .method = "POST", .path = livePath(meetingId, u"/bootstrap"_s), .query = bootstrapQuery};
-        const HttpResponse r = co_await _http->send(_http->requestOf(call));
-        if (r.data.isObject()) {
-            const QJsonObject o = r.data.toObject();
-            const QString selected = json::text(o.value("selectedDocumentId"_L1));
-            if (_isGuid(selected))
-                co_return selected;
-            const QString id = _agendaPackIdFromSnapshot(o.value("snapshot"_L1));
-            if (!id.isEmpty())
-                co_return id;
-        }
-    } catch (...) {
-    }
+    const ServerCall<QString> bootstrap{
+        .method = "POST",
+        .path = livePath(meetingId, u"/bootstrap"_s),
+        .query = bootstrapQuery,
+        .success = Success::anyStatus(),
+        .read =
+            [](const HttpResponse& r) {
+                if (!r.data.isObject())
+                    return QString();
+                const QJsonObject o = r.data.toObject();
+                const QString selected = json::text(o.value("selectedDocumentId"_L1));
+                return _isGuid(selected) ? selected : _agendaPackIdFromSnapshot(o.value("snapshot"_L1));
+            },
+    };
+    const QString fromBootstrap = co_await orFallback(_http->call(bootstrap), QString());
+    if (!fromBootstrap.isEmpty())
+        co_return fromBootstrap;
 
-    try {
-        co_return co_await _offlineDocumentId(meetingId, sessionDayId);
-    } catch (...) {
-    }
-    co_return QString();
+    co_return co_await orFallback(_offlineDocumentId(meetingId, sessionDayId), QString());
 }
 
 QCoro::Task<QString> ReviewPackRepository::_offlineDocumentId(QString meetingId, QString sessionDayId)
@@ -813,37 +839,44 @@ QCoro::Task<QByteArray> ReviewPackRepository::fetchReviewPackPdf(QString meeting
     const ServerCall<QByteArray> call{
         .path = u"/api/meetings/"_s + path::seg(meetingId) + u"/pack/review-pdf"_s,
         .query = query,
+        .sendTimeout = kPackSendTimeout,
         .receiveTimeout = kPackReceiveTimeout,
         .answer = ResponseType::bytes,
         .success = Success::exactly200(AnswerBody::nonEmptyBytes),
         .failure = FailureText::fixed(u"Meeting pack is not available"_s),
         .read = [](const HttpResponse& r) { return r.bytes; },
     };
-    HttpRequest request = _http->requestOf(call);
-    request.sendTimeout = kPackSendTimeout;
-    const HttpResponse r = co_await _http->send(std::move(request));
-    co_return call.outcome(r);
+    co_return co_await _http->call(call);
 }
 
 QCoro::Task<ReviewPackPdf>
 ReviewPackRepository::reviewPackPdfWithSource(QString meetingId, QString documentId, QString sessionDayId)
 {
-    std::exception_ptr failure;
-    try {
-        QByteArray bytes = co_await fetchReviewPackPdf(meetingId, sessionDayId);
-        spawn(_refreshDownloadedPack(meetingId, sessionDayId, documentId, bytes));
-        co_return ReviewPackPdf{.bytes = std::move(bytes), .fromCache = false};
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    QCoro::Task<ReviewPackPdf> pack =
+        orWhenUnreachable(_freshPack(meetingId, documentId, sessionDayId),
+                          [this, meetingId, documentId, sessionDayId](std::exception_ptr failure) {
+                              return _keptPack(failure, meetingId, documentId, sessionDayId);
+                          });
+    co_return co_await std::move(pack);
+}
+
+QCoro::Task<ReviewPackPdf> ReviewPackRepository::_freshPack(QString meetingId, QString documentId,
+                                                            QString sessionDayId)
+{
+    QByteArray bytes = co_await fetchReviewPackPdf(meetingId, sessionDayId);
+    spawn(_refreshDownloadedPack(meetingId, sessionDayId, documentId, bytes));
+    co_return ReviewPackPdf{.bytes = std::move(bytes), .fromCache = false};
+}
+
+QCoro::Task<ReviewPackPdf> ReviewPackRepository::_keptPack(std::exception_ptr failure, QString meetingId,
+                                                           QString documentId, QString sessionDayId)
+{
     const std::shared_ptr<OfflineStore> store = _store();
-    if (!isConnectivityFailure(failure) || !store)
+    if (!store)
         std::rethrow_exception(failure);
-    std::optional<QByteArray> cached;
-    try {
-        cached = co_await store->getPreferredPackBytes(meetingId, sessionKeyOf(sessionDayId), documentId);
-    } catch (...) {
-    }
+    const std::optional<QByteArray> cached =
+        co_await orFallback(store->getPreferredPackBytes(meetingId, sessionKeyOf(sessionDayId), documentId),
+                            std::optional<QByteArray>());
     if (!cached || cached->isEmpty())
         std::rethrow_exception(failure);
     co_return ReviewPackPdf{.bytes = *cached, .fromCache = true};
@@ -856,15 +889,7 @@ QCoro::Task<> ReviewPackRepository::_refreshDownloadedPack(QString meetingId, QS
     const std::shared_ptr<OfflineStore> store = _store();
     if (!store)
         co_return;
-    try {
-        const std::optional<QString> session = sessionKeyOf(sessionDayId);
-        const bool downloaded = co_await store->isMeetingDownloaded(meetingId, session);
-        if (!downloaded)
-            co_return;
-        const QString storedId = documentId.isEmpty() ? QString::fromLatin1(kAgendaPackId) : documentId;
-        co_await store->saveDocumentBytes(bytes, storedId, u"Agenda pack.pdf"_s, meetingId, session);
-    } catch (...) {
-    }
+    co_await orFallback(replaceKeptPack(store, meetingId, sessionDayId, documentId, bytes));
 }
 
 QCoro::Task<QByteArray> ReviewPackRepository::finalPackPdf(QString meetingId)
@@ -894,15 +919,11 @@ ReviewPackRepository::downloadForOffline(QString meetingId, std::optional<QDateT
     co_await store->saveDocumentBytes(bytes, storedId, fileName, meetingId, std::nullopt);
     co_await store->upsertMeetingDownload(storedId, meetingDate, meetingId, name);
     co_await agendaNavigation(meetingId);
+    // The annotations and notes are kept as a side effect of reading them; a meeting without them is
+    // still kept.
     if (!id.isEmpty()) {
-        try {
-            co_await getAnnotations(meetingId, id);
-        } catch (...) {
-        }
-        try {
-            co_await getMyNotes(meetingId, id);
-        } catch (...) {
-        }
+        co_await orFallback(getAnnotations(meetingId, id), QList<PackAnnotation>());
+        co_await orFallback(getMyNotes(meetingId, id), QList<PackAnnotation>());
     }
     co_return OfflineDownloadResult{.documentCount = 1};
 }

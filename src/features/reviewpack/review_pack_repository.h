@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,12 +33,6 @@ struct ReviewPackPdf {
     QByteArray bytes;
     // The copy kept for offline reading, because the server could not be reached.
     bool fromCache = false;
-};
-
-// What an offline-aware write did: it was answered, or it was queued under an id.
-struct OfflineSendResult {
-    std::optional<QString> queuedId;
-    std::optional<HttpResponse> resp;
 };
 
 // The pack reader's data: annotations and private notes of a pack document (or of a document-centre
@@ -108,10 +103,10 @@ public:
     downloadForOffline(QString meetingId, std::optional<QDateTime> meetingDate, QString title);
 
     // --- the parts of the operations -----------------------------------------------------------------
-    // Runs the request; when the server cannot be reached, queues the body (exactly the bytes the
-    // request carries) as a change of `changeType` and tells the offline controller.
-    QCoro::Task<OfflineSendResult> _send(QByteArray body, QString meetingId, HttpRequest request,
-                                         OfflineChangeType changeType, QString entityId = {});
+    // Queues the body (exactly the bytes the request carried) as a change of `changeType` and tells the
+    // offline controller; the queued entry's id. Without an offline store the failure stands.
+    QCoro::Task<QString> _queue(std::exception_ptr failure, QByteArray body, QString meetingId,
+                                OfflineChangeType changeType, QString entityId);
     void _afterQueue();
     // A version-4 UUID in its 8-4-4-4-12 lower-case form.
     static QString _newClientId();
@@ -136,16 +131,26 @@ private:
     // A live-workspace read of annotations or notes: the answer's list, or the baseline when the server
     // cannot be reached.
     QCoro::Task<QList<PackAnnotation>> _liveRead(QString meetingId, QString documentArchiveId, QString kind,
-                                                 HttpRequest request, bool keepBaseline, bool* fromBaseline);
-    // The fields written in their order and sent through _send.
-    QCoro::Task<OfflineSendResult> _sendBody(const JsonFields& body, QString meetingId, QByteArray method,
-                                             QString path, QueryParameters query,
-                                             OfflineChangeType changeType, QString entityId);
-    // A write's record: the queued body's, or the answer's when it is a success.
-    static std::optional<PackAnnotation> _writeResult(const OfflineSendResult& sent, const JsonFields& body,
-                                                      const QString& action);
-    // A delete is done when the answer is a success or says the entry is already gone.
-    static void _checkDeleted(const OfflineSendResult& sent, const QString& action);
+                                                 ServerCall<std::optional<QJsonValue>> call,
+                                                 bool keepBaseline, bool* fromBaseline);
+    // A write of the fields in their order: the answer's record, or, when the server cannot be reached,
+    // the record of the queued body.
+    QCoro::Task<std::optional<PackAnnotation>> _write(ServerCall<std::optional<PackAnnotation>> call,
+                                                      JsonFields body, QString meetingId,
+                                                      OfflineChangeType changeType, QString entityId);
+    // A delete, queued when the server cannot be reached.
+    QCoro::Task<> _delete(ServerCall<> call, JsonFields body, QString meetingId, OfflineChangeType changeType,
+                          QString entityId);
+    QCoro::Task<std::optional<PackAnnotation>> _queuedWrite(std::exception_ptr failure, QByteArray body,
+                                                            QString meetingId, OfflineChangeType changeType,
+                                                            QString entityId);
+    QCoro::Task<NoResult> _queuedDelete(std::exception_ptr failure, QByteArray body, QString meetingId,
+                                        OfflineChangeType changeType, QString entityId);
+    // The pack from the server, and the offline copy of a downloaded meeting refreshed with it.
+    QCoro::Task<ReviewPackPdf> _freshPack(QString meetingId, QString documentId, QString sessionDayId);
+    // The offline copy when the server cannot be reached; without one the failure stands.
+    QCoro::Task<ReviewPackPdf> _keptPack(std::exception_ptr failure, QString meetingId, QString documentId,
+                                         QString sessionDayId);
     QCoro::Task<PackAnnotation> _dcWrite(QString path, JsonFields body, QString action);
     QCoro::Task<QString> _offlineDocumentId(QString meetingId, QString sessionDayId);
     std::shared_ptr<OfflineStore> _store() const;

@@ -83,6 +83,12 @@ public:
     template <class T> QCoro::Task<T> call(ServerCall<T> description)
     {
         HttpResponse response = co_await send(requestOf(description));
+        if (description.olderPath && response.status == kNotFound) {
+            description.path = *std::exchange(description.olderPath, std::nullopt);
+            response = co_await send(requestOf(description));
+        }
+        if (description.onAnswer)
+            description.onAnswer(response);
         if (!description.readOffThread)
             co_return description.outcome(response);
         // The answer goes to the worker whole, so that its decoded tree is also freed there.
@@ -117,6 +123,8 @@ public:
     }
 
 private:
+    static constexpr int kNotFound = 404;
+
     explicit HttpClient(HttpClientOptions options);
 
     HttpRequest _callRequest(const QByteArray& method, const QString& path, const QueryParameters& query,

@@ -1,5 +1,9 @@
 #include "core/network/http/server_call.h"
 
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
 namespace quorvel {
 
 namespace {
@@ -11,6 +15,8 @@ bool statusCounts(SuccessStatus rule, int status)
         return status == 200;
     case SuccessStatus::ok200or204:
         return status == 200 || status == 204;
+    case SuccessStatus::ok200or201:
+        return status == 200 || status == 201;
     case SuccessStatus::any2xx:
         return status >= 200 && status <= 299;
     case SuccessStatus::anyStatus:
@@ -34,7 +40,27 @@ bool bodyCounts(AnswerBody rule, const HttpResponse& response)
     return false;
 }
 
+int errorCodeOf(const QJsonObject& body)
+{
+    const QJsonValue code =
+        body.contains("errorCode"_L1) ? body.value("errorCode"_L1) : body.value("ErrorCode"_L1);
+    return code.isString() ? code.toString().toInt() : code.toInt();
+}
+
 } // namespace
+
+void RefusalInAnswer::check(const HttpResponse& response) const
+{
+    if (!response.data.isObject())
+        return;
+    const QJsonObject body = response.data.toObject();
+    const bool saysNo = std::any_of(falseFlags.begin(), falseFlags.end(), [&](QLatin1StringView flag) {
+        return body.value(flag) == QJsonValue(false);
+    });
+    if (!saysNo && !(errorCode && errorCodeOf(body) >= 400))
+        return;
+    throw ServerRefusal(serverMessage(body, message).value_or(statusFailure(otherwise, 0)));
+}
 
 bool Success::accepts(const HttpResponse& response) const
 {

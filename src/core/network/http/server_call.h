@@ -23,6 +23,13 @@
 // itself (no connection, time-outs, statuses it does not hand back, access denied) pass through as
 // HttpClientException; wrap the call in orFallback (core/errors/or_fallback.h) where an operation
 // never fails.
+//
+// Rules several operations share are fields or helpers here, never written again in a repository: the
+// older address asked after a 404 (`olderPath`), statuses with a value or a refusal of their own
+// (`valueFor`, `refuseFor`), a refusal reported inside a successful answer (RefusalInAnswer), and the
+// change queued or the copy read when the server cannot be reached (orWhenUnreachable in
+// core/offline/connectivity.h). Failure sentences naming a status come from statusFailure
+// (core/errors/server_failure.h).
 
 #include "core/errors/server_failure.h"
 #include "core/errors/unreadable_answer.h"
@@ -37,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -44,6 +52,7 @@ namespace quorvel {
 enum class SuccessStatus {
     exactly200,
     ok200or204,
+    ok200or201,
     any2xx, // 200 to 299
     // Every answer the client hands back: the call's `read` decides, throwing ServerRefusal for a
     // refusal whose text no FailureText describes.
@@ -71,6 +80,10 @@ struct Success {
     {
         return {SuccessStatus::ok200or204, body};
     }
+    static constexpr Success ok200or201(AnswerBody body = AnswerBody::any)
+    {
+        return {SuccessStatus::ok200or201, body};
+    }
     static constexpr Success any2xx(AnswerBody body = AnswerBody::any)
     {
         return {SuccessStatus::any2xx, body};
@@ -83,10 +96,37 @@ struct Success {
 // The result of a call whose answer carries nothing the caller keeps.
 struct NoResult {};
 
+// What throws a call's refusal of its own kind for an answer.
+using Refusal = std::function<void(const HttpResponse&)>;
+
+// A refusal that a server reports inside a successful answer: one of `falseFlags` of the answer's object
+// set to false, or (with `errorCode`) an "errorCode" or "ErrorCode" of 400 or more. It throws
+// ServerRefusal with the server's message by `message`, else "<otherwise>.".
+struct RefusalInAnswer {
+    QList<QLatin1StringView> falseFlags;
+    bool errorCode = false;
+    MessageRule message = {};
+    QString otherwise = {};
+
+    void check(const HttpResponse& response) const;
+    // A reader that checks the answer first.
+    template <class T>
+    std::function<T(const HttpResponse&)> then(std::function<T(const HttpResponse&)> read) const
+    {
+        return [rule = *this, read = std::move(read)](const HttpResponse& r) {
+            rule.check(r);
+            return read(r);
+        };
+    }
+};
+
 template <class T = NoResult> struct ServerCall {
     QByteArray method = "GET";
     // Relative to the organisation's address.
     QString path;
+    // The address servers of an earlier generation use: asked, with the same request, when `path`
+    // answers 404.
+    std::optional<QString> olderPath = {};
     QueryParameters query = {};
     // A JSON body; none when undefined.
     QJsonValue body = QJsonValue(QJsonValue::Undefined);
@@ -104,13 +144,18 @@ template <class T = NoResult> struct ServerCall {
     std::shared_ptr<CancelToken> cancelToken = {};
     QString saveTo = {};
     Success success = {};
+    // Answers of these statuses give these values, whatever their body says.
+    QList<std::pair<int, T>> valueFor = {};
+    // Answers of these statuses are refused their own way; a refusal that returns leaves the answer to
+    // the rules below.
+    QList<std::pair<int, Refusal>> refuseFor = {};
     // The text of the ServerRefusal thrown for an answer that is not a success...
     FailureText failure = {};
     // ...or, when set, the value given for it instead...
     std::optional<T> otherwise = {};
     // ...or, for a repository whose callers expect a failure of its own type, what throws that failure
     // (ServerRefusal is thrown when it returns).
-    std::function<void(const HttpResponse&)> refuse = {};
+    Refusal refuse = {};
     // The record of a successful answer. It may throw ServerRefusal itself (an error reported inside a
     // successful answer) or UnreadableAnswer, which counts as an answer that is not a success.
     std::function<T(const HttpResponse&)> read = [](const HttpResponse&) { return T(); };
@@ -121,10 +166,16 @@ template <class T = NoResult> struct ServerCall {
     // Set for calls whose answers can be large (a whole meeting feed): the answer is then judged and
     // read on a worker thread. Only for a `read` that works on the answer alone.
     bool readOffThread = false;
+    // Sees every answer before it is judged (diagnostics lines).
+    std::function<void(const HttpResponse&)> onAnswer = {};
 
     // What an answer becomes under this call's rules.
     T outcome(const HttpResponse& response) const
     {
+        for (const auto& [status, value] : valueFor) {
+            if (status == response.status)
+                return value;
+        }
         if (success.accepts(response)) {
             try {
                 if (const T* readAhead = std::any_cast<T>(&response.readAhead))
@@ -133,11 +184,21 @@ template <class T = NoResult> struct ServerCall {
             } catch (const UnreadableAnswer&) {
             }
         }
+        refuseByStatus(response);
         if (otherwise)
             return *otherwise;
         if (refuse)
             refuse(response);
         throw ServerRefusal(failure.text(response));
+    }
+
+    // Runs the refusal of its own kind that `refuseFor` names for the answer's status, if any.
+    void refuseByStatus(const HttpResponse& response) const
+    {
+        for (const auto& [status, refusal] : refuseFor) {
+            if (status == response.status)
+                refusal(response);
+        }
     }
 };
 

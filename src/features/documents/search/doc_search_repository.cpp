@@ -1,6 +1,7 @@
 #include "features/documents/search/doc_search_repository.h"
 
 #include "core/diag/diag.h"
+#include "core/errors/server_failure.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
 #include "core/util/clock.h"
@@ -33,38 +34,39 @@ QCoro::Task<DocSearchResponse> DocSearchRepository::search(QString query)
     const QString q = query.trimmed();
     if (q.isEmpty())
         co_return DocSearchResponse::empty();
+    const std::chrono::milliseconds started = _clock.elapsed();
+    const auto ms = [this, started] { return msText(_clock.elapsed() - started); };
+    // A refusal writes its line before it is thrown: "denied" for the account's, "fail" for the others.
+    const Refusal denied = [ms](const HttpResponse& r) {
+        diag(kTag, u"denied"_s, u"status="_s + QString::number(r.status) + ms());
+        throw ServerRefusal(kRefused);
+    };
     const ServerCall<DocSearchResponse> call{
         .path = u"/api/search"_s,
         .query = {{u"q"_s, q}, {u"take"_s, QString::number(kTake)}},
         .receiveTimeout = kSearchTimeout,
         .success = Success::exactly200(AnswerBody::object),
-        .failure =
-            FailureText::fixed(u"Search failed"_s).orForStatus(401, kRefused).orForStatus(403, kRefused),
+        .refuseFor = {{401, denied}, {403, denied}},
+        .failure = FailureText::fixed(u"Search failed"_s),
+        .refuse =
+            [ms](const HttpResponse& r) {
+                diag(kTag, u"fail"_s, u"status="_s + QString::number(r.status) + ms());
+            },
         .read = objectOf(&DocSearchResponse::fromJson),
     };
-    HttpRequest request = _http->requestOf(call);
-    const std::chrono::milliseconds started = _clock.elapsed();
-    HttpResponse response;
+    DocSearchResponse found;
     try {
-        response = co_await _http->send(std::move(request));
+        found = co_await _http->call(call);
     } catch (const HttpClientException& e) {
         const std::optional<HttpResponse>& answer = e.response();
         const QString status = answer ? QString::number(answer->status) : u"null"_s;
         diag(kTag, u"error"_s,
-             httpErrorKindName(e.kind()) + u" status="_s + status + u' ' + e.message() +
-                 msText(_clock.elapsed() - started));
+             httpErrorKindName(e.kind()) + u" status="_s + status + u' ' + e.message() + ms());
         throw;
     }
-    const QString ms = msText(_clock.elapsed() - started);
-    if (call.success.accepts(response)) {
-        DocSearchResponse found = call.outcome(response);
-        diag(kTag, u"ok"_s,
-             u"q=\"%1\" count=%2 items=%3"_s.arg(q).arg(found.count).arg(found.items.size()) + ms);
-        co_return found;
-    }
-    const bool denied = response.status == 401 || response.status == 403;
-    diag(kTag, denied ? u"denied"_s : u"fail"_s, u"status="_s + QString::number(response.status) + ms);
-    co_return call.outcome(response);
+    diag(kTag, u"ok"_s,
+         u"q=\"%1\" count=%2 items=%3"_s.arg(q).arg(found.count).arg(found.items.size()) + ms());
+    co_return found;
 }
 
 QCoro::Task<QByteArray> DocSearchRepository::packPdf(QString meetingId, QString sessionDayId)
