@@ -25,7 +25,9 @@ struct KitPalette {
     QColor dangerContainer;
     QColor dangerOutline;
 
-    // The tones a pill can carry besides primary and muted.
+    // The tones a pill can carry besides primary and muted; blue is the brand's accent of badges,
+    // avatars and states that are under way.
+    static constexpr QRgb kBlue = 0xFF0078AE;
     static constexpr QRgb kGreen = 0xFF1F7D32;
     static constexpr QRgb kAmber = 0xFFE08600;
     static constexpr QRgb kPurple = 0xFF6A4FB0;

@@ -7,8 +7,8 @@
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/reload_key.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,8 +19,9 @@ namespace quorvel {
 ListScreenFrame::ListScreenFrame(Parts parts, QWidget* parent)
     : QWidget(parent)
     , _reload(std::move(parts.reload))
-    , _refreshOnF5(parts.refreshOnF5)
 {
+    if (parts.refreshOnF5)
+        ReloadKey::install(this, [this] { refresh(); });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -94,15 +95,6 @@ QVBoxLayout* ListScreenFrame::clearedList()
         delete item;
     }
     return layout;
-}
-
-void ListScreenFrame::keyPressEvent(QKeyEvent* event)
-{
-    if (_refreshOnF5 && event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

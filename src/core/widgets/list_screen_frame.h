@@ -51,12 +51,8 @@ public:
     // shows no list page.
     QVBoxLayout* clearedList();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     std::function<void()> _reload;
-    bool _refreshOnF5;
     QVBoxLayout* _chipHolder;
     AppFilterBar* _filterBar = nullptr;
     AppFilterChip* _chip = nullptr;

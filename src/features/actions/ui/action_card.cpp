@@ -1,6 +1,7 @@
 #include "features/actions/ui/action_card.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/actions/action_status.h"
 #include "features/actions/actions_listing.h"
 #include "features/meetings/meeting_dates.h"
@@ -25,7 +27,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kBlue = 0xFF0078AE;
 constexpr QRgb kGreyDark = 0xFF9BB0C2;
 constexpr QRgb kGreyLight = 0xFF5E7486;
 constexpr int kArrowSize = 16;
@@ -33,7 +34,7 @@ constexpr int kArrowSize = 16;
 QFont statusFont(const QFont& base)
 {
     QFont f = base;
-    f.setPixelSize(12);
+    f.setPixelSize(FontSize::caption);
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -46,7 +47,7 @@ QColor actionStatusColor(const QString& status, bool dark)
     if (s == "completed"_L1)
         return QColor::fromRgb(KitPalette::kGreen);
     if (s == "inprogress"_L1)
-        return QColor::fromRgb(kBlue);
+        return QColor::fromRgb(KitPalette::kBlue);
     if (s == "overdue"_L1 || s == "escalated"_L1)
         return QColor::fromRgb(KitPalette::kRed);
     if (s == "cancelled"_L1)
@@ -100,9 +101,9 @@ ActionCard::ActionCard(const ActionItem& action, const QDateTime& now, Handlers 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::sm);
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Space::md);
     top->addWidget(new AppCardTitle(action.title), 1, Qt::AlignTop);
     if (action.canEdit && handlers.statusMenu) {
         auto* button = new ActionStatusButton(action.status);
@@ -119,7 +120,7 @@ ActionCard::ActionCard(const ActionItem& action, const QDateTime& now, Handlers 
     column->addLayout(top);
     if (!action.description.isEmpty()) {
         auto* description =
-            new KitText(action.description, {.pixelSize = 13}, [] { return KitPalette::current().muted; });
+            new KitText(action.description, TextStyle::label, [] { return KitPalette::current().muted; });
         description->setMaxLines(2);
         column->addWidget(description);
         _lines.append(action.description);

@@ -3,6 +3,7 @@
 #include "core/errors/or_fallback.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/actions/action_status.h"
 #include "features/actions/actions_providers.h"
 #include "features/actions/assignee_search.h"
@@ -70,7 +72,7 @@ QFrame* divider()
 
 KitText* label(const QString& text)
 {
-    return new KitText(text, {.pixelSize = 13, .weight = QFont::DemiBold}, titleColour());
+    return new KitText(text, TextStyle::labelSemibold, titleColour());
 }
 
 // A bordered, tappable line: an icon, a text that takes the width, and a trailing icon.
@@ -83,8 +85,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 10, 12, 10);
-        row->setSpacing(10);
+        row->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+        row->setSpacing(Space::mdPlus);
         for (QWidget* w : std::initializer_list<QWidget*>{new AppIconView(lead, 18, muted()), text,
                                                           new AppIconView(trail, 18, muted())}) {
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -196,10 +198,10 @@ QWidget* ActionItemSheet::_header(const QString& title)
 {
     auto* header = new QWidget;
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(20, 4, 12, 10);
-    row->setSpacing(10);
+    row->setContentsMargins(Space::xxl, Space::xs, Space::lg, Space::mdPlus);
+    row->setSpacing(Space::mdPlus);
     row->addWidget(new AppIconView(AppIcon::checklist, 22, [] { return KitPalette::current().primary; }));
-    _title = new KitText(title, {.pixelSize = 18, .weight = QFont::Bold}, titleColour());
+    _title = new KitText(title, TextStyle::titleBold, titleColour());
     _title->setObjectName(u"actionSheetTitle"_s);
     row->addWidget(_title, 1);
     auto* close = new KitIconButton;
@@ -213,7 +215,7 @@ QWidget* ActionItemSheet::_header(const QString& title)
 
 QAbstractButton* ActionItemSheet::_dateTile(const QString& objectName, AppIcon::Glyph icon, KitText** text)
 {
-    *text = new KitText(QString(), {.pixelSize = 14}, titleColour());
+    *text = new KitText(QString(), TextStyle::body, titleColour());
     auto* tile = new SheetTile(icon, AppIcon::calendar, *text);
     tile->setObjectName(objectName);
     tile->setEnabled(!_readOnly);
@@ -222,10 +224,10 @@ QAbstractButton* ActionItemSheet::_dateTile(const QString& objectName, AppIcon::
 
 QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
 {
-    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(20, 16, 20, 16));
+    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(Space::xxl, Space::xl, Space::xxl, Space::xl));
     QVBoxLayout* form = page->column();
-    form->setSpacing(8);
-    auto gap = [form] { form->addSpacing(10); };
+    form->setSpacing(Space::md);
+    auto gap = [form] { form->addSpacing(Space::mdPlus); };
 
     const QString meeting = options.meetingTitle.trimmed();
     if (!meeting.isEmpty() && meeting != "-"_L1) {
@@ -234,9 +236,9 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
         box->setObjectName(u"actionSheetMeeting"_s);
         box->setStyleSheet(u"#actionSheetMeeting { border: 1px solid palette(mid); border-radius: 10px; }"_s);
         auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(12, 10, 12, 10);
+        row->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
         row->addWidget(new AppIconView(AppIcon::eventNote, 18, muted()));
-        auto* name = new KitText(meeting, {.pixelSize = 14, .weight = QFont::DemiBold}, titleColour());
+        auto* name = new KitText(meeting, TextStyle::bodySemibold, titleColour());
         name->setMaxLines(2);
         name->setObjectName(u"actionSheetMeetingTitle"_s);
         row->addWidget(name, 1);
@@ -248,8 +250,8 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
     auto* detailsLabel = new QHBoxLayout;
     detailsLabel->setSpacing(0);
     detailsLabel->addWidget(label(L10n::t(u"Details of the action"_s)));
-    detailsLabel->addWidget(new KitText(u" *"_s, {.pixelSize = 13, .weight = QFont::DemiBold},
-                                        [] { return KitPalette::current().danger; }));
+    detailsLabel->addWidget(
+        new KitText(u" *"_s, TextStyle::labelSemibold, [] { return KitPalette::current().danger; }));
     detailsLabel->addStretch(1);
     form->addLayout(detailsLabel);
     _details = textArea(QString(), L10n::t(u"Enter the details of the action"_s), options.readOnly);
@@ -257,14 +259,14 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
     _details->setAccessibleName(L10n::t(u"Details of the action"_s));
     form->addWidget(_details);
     _required =
-        new KitText(L10n::t(u"Required"_s), {.pixelSize = 12}, [] { return KitPalette::current().danger; });
+        new KitText(L10n::t(u"Required"_s), TextStyle::caption, [] { return KitPalette::current().danger; });
     _required->setObjectName(u"actionDetailsRequired"_s);
     _required->hide();
     form->addWidget(_required);
     gap();
 
     form->addWidget(label(L10n::t(u"Assigned to"_s)));
-    _assigneeLabel = new KitText(QString(), {.pixelSize = 14}, titleColour());
+    _assigneeLabel = new KitText(QString(), TextStyle::body, titleColour());
     _assigneeTile = new SheetTile(AppIcon::person, AppIcon::search, _assigneeLabel);
     _assigneeTile->setObjectName(u"assigneeTile"_s);
     _assigneeTile->setAccessibleName(L10n::t(u"Assigned to"_s));
@@ -274,7 +276,7 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
     gap();
 
     auto* dates = new QHBoxLayout;
-    dates->setSpacing(12);
+    dates->setSpacing(Space::lg);
     auto* due = new QVBoxLayout;
     due->addWidget(label(L10n::t(u"Due date"_s)));
     _dueTile = _dateTile(u"dueDateTile"_s, AppIcon::eventNote, &_dueText);
@@ -337,7 +339,7 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
         _access->setObjectName(u"accessChoice"_s);
         _access->setEnabled(!options.readOnly);
         form->addWidget(_access);
-        _accessNote = new KitText(QString(), {.pixelSize = 12}, muted());
+        _accessNote = new KitText(QString(), TextStyle::caption, muted());
         _accessNote->setObjectName(u"accessNote"_s);
         form->addWidget(_accessNote);
     }
@@ -349,8 +351,8 @@ QWidget* ActionItemSheet::_footer(bool readOnly, bool isEdit)
 {
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(20, 12, 20, 4);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::xs);
+    row->setSpacing(Space::lg);
     _dismiss = KitButton::outlined(readOnly ? L10n::t(u"Close"_s) : L10n::t(u"Cancel"_s), footer);
     _dismiss->setObjectName(u"actionSheetDismiss"_s);
     connect(_dismiss, &QAbstractButton::clicked, this, &ActionItemSheet::finished);

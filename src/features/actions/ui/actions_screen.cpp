@@ -4,6 +4,7 @@
 #include "core/guide/guide_button.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_filter_chip.h"
@@ -22,6 +23,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/text_style.h"
 #include "features/actions/action_editor.h"
 #include "features/actions/action_status.h"
 #include "features/actions/actions_providers.h"
@@ -44,7 +46,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kFabMargin = 20;
+constexpr int kFabMargin = Space::xxl;
 constexpr int kHeaderIconBox = 32;
 
 QList<GuideStep> guideSteps()
@@ -184,7 +186,7 @@ void ActionsScreen::_showPriorities(const QList<ActionItem>& actions)
 QWidget* ActionsScreen::_list(const ActionListResult& result)
 {
     const QList<ActionItem> shown = filterActions(result.items, _filter);
-    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(16, 8, 16, 88));
+    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::md, Space::xl, 88));
     QVBoxLayout* column = page->column();
     if (shown.isEmpty()) {
         column->addSpacing(kEmptyGap);
@@ -225,8 +227,8 @@ QWidget* ActionsScreen::_groupHeader(const ActionGroup& group)
     auto* header = new QWidget;
     header->setObjectName(group.isMeeting ? u"actionGroup_"_s + group.key : u"actionGroupOther"_s);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 12, 0, 8);
-    row->setSpacing(10);
+    row->setContentsMargins(0, Space::lg, 0, Space::md);
+    row->setSpacing(Space::mdPlus);
     auto primary = [] { return KitPalette::current().primary; };
     if (group.isMeeting) {
         auto* box = new QWidget;
@@ -235,15 +237,14 @@ QWidget* ActionsScreen::_groupHeader(const ActionGroup& group)
         box->setStyleSheet(u"#actionGroupIcon { background: %1; border-radius: 8px; }"_s.arg(
             KitPalette::tint(KitPalette::current().primary, 0.12).name(QColor::HexArgb)));
         auto* boxRow = new QHBoxLayout(box);
-        boxRow->setContentsMargins(6, 6, 6, 6);
+        boxRow->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
         boxRow->addWidget(new AppIconView(AppIcon::eventNote, 18, primary));
         row->addWidget(box);
     } else {
         row->addWidget(new AppIconView(AppIcon::checklist, 20, primary));
     }
-    auto* title =
-        new KitText(group.isMeeting ? group.title : L10n::t(u"Other actions"_s),
-                    {.pixelSize = 15, .weight = QFont::Bold}, [] { return KitPalette::current().title; });
+    auto* title = new KitText(group.isMeeting ? group.title : L10n::t(u"Other actions"_s),
+                              TextStyle::bodyLargeBold, [] { return KitPalette::current().title; });
     title->setMaxLines(1);
     row->addWidget(title, 1);
     row->addWidget(new AppPill(countText(group.items.size()), KitPalette::current().primary));

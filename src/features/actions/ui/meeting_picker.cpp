@@ -1,11 +1,13 @@
 #include "features/actions/ui/meeting_picker.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/actions/meeting_choice.h"
 #include "features/actions/ui/picker_row.h"
 
@@ -22,8 +24,8 @@ MeetingPicker::MeetingPicker(QList<MeetingInvitation> meetings, QWidget* parent)
 {
     setObjectName(u"meetingPicker"_s);
     auto* heading = new QHBoxLayout;
-    heading->setContentsMargins(20, 0, 12, 4);
-    heading->addWidget(new KitText(L10n::t(u"Choose a meeting"_s), {.pixelSize = 18, .weight = QFont::Bold},
+    heading->setContentsMargins(Space::xxl, 0, Space::lg, Space::xs);
+    heading->addWidget(new KitText(L10n::t(u"Choose a meeting"_s), TextStyle::titleBold,
                                    [] { return KitPalette::current().title; }),
                        1);
     auto* close = new KitIconButton;

@@ -1,10 +1,12 @@
 #include "features/actions/ui/picker_row.h"
 
 #include "core/l10n/composed_text.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,8 +18,8 @@ namespace {
 
 constexpr int kHeight = 58;
 constexpr int kLeadSize = 36;
-constexpr int kPadding = 16;
-constexpr int kGap = 14;
+constexpr int kPadding = Space::xl;
+constexpr int kGap = Space::lgPlus;
 
 } // namespace
 
@@ -62,7 +64,7 @@ void PickerRow::paintEvent(QPaintEvent*)
         p.setBrush(KitPalette::tint(palette.primary, 0.16));
         p.drawEllipse(lead);
         QFont f = font();
-        f.setPixelSize(15);
+        f.setPixelSize(FontSize::bodyLarge);
         f.setWeight(QFont::DemiBold);
         p.setFont(f);
         p.setPen(palette.primary);
@@ -76,9 +78,9 @@ void PickerRow::paintEvent(QPaintEvent*)
     // Absolute: the painter reads right to left too and would otherwise swap the side back.
     const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     QFont titleFont = font();
-    titleFont.setPixelSize(15);
+    titleFont.setPixelSize(FontSize::bodyLarge);
     QFont subFont = font();
-    subFont.setPixelSize(12);
+    subFont.setPixelSize(FontSize::caption);
     const QFontMetrics tm(titleFont);
     const QFontMetrics sm(subFont);
     const int total = tm.height() + (_subtitle.isEmpty() ? 0 : sm.height() + 2);
@@ -102,8 +104,8 @@ QWidget* pickerEmptyText(const QString& text)
 {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(24, 32, 24, 32);
-    auto* label = new KitText(text, {.pixelSize = 14}, [] { return KitPalette::current().muted; });
+    column->setContentsMargins(Space::xxxl, Space::section, Space::xxxl, Space::section);
+    auto* label = new KitText(text, TextStyle::body, [] { return KitPalette::current().muted; });
     label->setAlignment(Qt::AlignHCenter);
     label->setObjectName(QStringLiteral("pickerEmpty"));
     column->addWidget(label);

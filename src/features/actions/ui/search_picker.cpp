@@ -1,5 +1,6 @@
 #include "features/actions/ui/search_picker.h"
 
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "features/actions/ui/picker_row.h"
@@ -15,12 +16,13 @@ SearchPicker::SearchPicker(const QString& hint, QWidget* parent) : QWidget(paren
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _search = new AppSearchField(
-        hint, [this](const QString& text) { showRows(text); }, {}, QMargins(16, 4, 16, 8));
+        hint, [this](const QString& text) { showRows(text); }, {},
+        QMargins(Space::xl, Space::xs, Space::xl, Space::md));
     _column->addWidget(_search);
     auto* scroll = new KitScrollArea;
     _list = new QWidget;
     _rows = new QVBoxLayout(_list);
-    _rows->setContentsMargins(0, 0, 0, 8);
+    _rows->setContentsMargins(0, 0, 0, Space::md);
     _rows->setSpacing(0);
     _rows->addStretch(1);
     scroll->setContent(_list);

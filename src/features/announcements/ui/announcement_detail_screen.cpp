@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_card_title.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/announcements/announcements_providers.h"
 
 #include <QHBoxLayout>
@@ -57,7 +59,7 @@ AnnouncementDetailScreen::AnnouncementDetailScreen(ProviderScope& scope, Announc
     auto* scroll = new KitScrollArea;
     auto* content = new QWidget;
     QVBoxLayout* list = columnOf(content, 0);
-    list->setContentsMargins(12, 12, 12, 12);
+    list->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     list->addWidget(_headerCard());
     const QString message = _item.message.trimmed();
     if (!message.isEmpty())
@@ -83,7 +85,7 @@ QWidget* AnnouncementDetailScreen::_headerCard()
     lines->addWidget(title);
     if (_item.isNew || _item.isArchived) {
         auto* pills = new QHBoxLayout;
-        pills->setSpacing(6);
+        pills->setSpacing(Space::sm);
         if (_item.isNew)
             pills->addWidget(new AppPill(L10n::t(u"NEW"_s), QColor::fromRgba(KitPalette::kAmber)));
         if (_item.isArchived)
@@ -130,11 +132,10 @@ QWidget* AnnouncementDetailScreen::_attachmentsCard()
         row->setObjectName(u"announcementAttachment_%1"_s.arg(i));
         row->setText(file.fileName);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(8, 8, 8, 8);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
+        layout->setSpacing(Space::lg);
         layout->addWidget(FileTypeIcon::forName(file.fileName, kFileIconSize));
-        auto* name =
-            new KitText(file.fileName, {.pixelSize = 14}, [] { return KitPalette::current().title; });
+        auto* name = new KitText(file.fileName, TextStyle::body, [] { return KitPalette::current().title; });
         name->setMaxLines(1);
         layout->addWidget(name, 1);
         auto* icon =

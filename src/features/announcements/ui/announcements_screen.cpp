@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/announcements/announcement_filters.h"
 #include "features/announcements/announcements_providers.h"
 #include "features/announcements/ui/announcement_detail_screen.h"
@@ -30,99 +32,74 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 AnnouncementsScreen::AnnouncementsScreen(ProviderScope& scope, QWidget* parent)
-    : QWidget(parent)
+    : TabbedListScreen({.tabs = {{u"current"_s, L10n::t(u"Current"_s)},
+                                 {u"archived"_s, L10n::t(u"Archived"_s)},
+                                 {u"all"_s, L10n::t(u"All"_s)}},
+                        .tab = u"current"_s,
+                        .searchHint = L10n::t(u"Search announcements"_s),
+                        .filterGlyph = AppIcon::group,
+                        .filterAllLabel = L10n::t(u"All groups"_s),
+                        .filterChipName = u"announcementGroupChip"_s},
+                       parent)
     , _scope(scope)
 {
     setObjectName(u"announcementsScreen"_s);
-    _tabs = new AppSegmentedTabs(
-        {{u"current"_s, L10n::t(u"Current"_s)},
-         {u"archived"_s, L10n::t(u"Archived"_s)},
-         {u"all"_s, L10n::t(u"All"_s)}},
-        _status, [this](const QString& status) { selectStatus(status); }, AppSegmentedTabs::kFirstRowInsets,
-        this);
-    _search = new AppSearchField(
-        L10n::t(u"Search announcements"_s), [this](const QString& text) { setSearchText(text); }, {},
-        AppSearchField::kInsets, this);
-    _frame = new ListScreenFrame({.tabRows = {_tabs},
-                                  .searchRow = _search,
-                                  .reload = [this] { _scope.invalidate(announcementsProvider(_status)); },
-                                  .refreshOnF5 = true},
-                                 this);
-    _frame->body()->setObjectName(u"announcementsBody"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_frame);
+    body()->setObjectName(u"announcementsBody"_s);
     _watchStatus();
 }
 
-AppFilterChip* AnnouncementsScreen::groupChip() const
+void AnnouncementsScreen::reload()
 {
-    return _frame->filterChip();
+    _scope.invalidate(announcementsProvider(tab()));
 }
 
-AsyncValueWidget* AnnouncementsScreen::body() const
+void AnnouncementsScreen::tabChosen(bool changed)
 {
-    return _frame->body();
+    if (changed)
+        _watchStatus();
 }
 
 void AnnouncementsScreen::_watchStatus()
 {
     // The status no longer watched drops its value, so coming back to it loads it again.
     delete _subscription.data();
-    _loaded = false;
+    forgetList();
     _items.clear();
-    _subscription = _scope.watch(this, announcementsProvider(_status), &AnnouncementsScreen::_show);
+    _subscription = _scope.watch(this, announcementsProvider(tab()), &AnnouncementsScreen::_show);
 }
 
 void AnnouncementsScreen::_show(const AsyncValue<AnnouncementsResponse>& value)
 {
-    // A failed reload keeps its old data for the frame, but no list is at hand for the filters.
-    _loaded = value.hasValue() && !value.hasError();
-    _items = _loaded ? value.value().items : QList<AnnouncementItem>();
-    _frame->body()->setValue(value, [this](const AnnouncementsResponse&) { return _frame->newListPage(); });
-    _rebuild();
+    _items = holdsList(value) ? value.value().items : QList<AnnouncementItem>();
+    showList(value);
 }
 
-void AnnouncementsScreen::_rebuild()
+QStringList AnnouncementsScreen::optionsOfItems() const
 {
-    _groups = announcement_filters::groups(_items);
-    // A group that is gone (or while nothing is loaded) is cleared before the list is built.
-    if (!_group.isEmpty() && !_groups.contains(_group))
-        _group.clear();
-    _shown = announcement_filters::filtered(_items, _group, _searchText);
-    _rebuildChip();
-    _fillList();
+    return announcement_filters::groups(_items);
 }
 
-void AnnouncementsScreen::_rebuildChip()
+qsizetype AnnouncementsScreen::applyFilters()
 {
-    AppFilterChip* chip = nullptr;
-    if (!_groups.isEmpty()) {
-        chip = new AppFilterChip(AppIcon::group, L10n::t(u"All groups"_s), _group, _groups,
-                                 [this](const QString& g) { setGroup(g); });
-        chip->setObjectName(u"announcementGroupChip"_s);
-    }
-    _frame->setFilterChip(chip);
+    _shown = announcement_filters::filtered(_items, filter(), searchText());
+    return _shown.size();
 }
 
-void AnnouncementsScreen::_fillList()
+void AnnouncementsScreen::addEmptyState(QVBoxLayout* layout)
 {
-    QVBoxLayout* layout = _loaded ? _frame->clearedList() : nullptr;
-    if (!layout)
-        return;
-    if (_shown.isEmpty()) {
-        layout->addStretch(1);
-        auto* empty = new EmptyState(
-            AppIcon::broadcast, _searchText.isEmpty() ? L10n::t(u"No announcements found."_s)
-                                                      : L10n::t(u"No announcements match your search."_s));
-        empty->setObjectName(u"announcementsEmpty"_s);
-        layout->addWidget(empty);
-        layout->addStretch(2);
-        return;
-    }
+    layout->addStretch(1);
+    auto* empty = new EmptyState(AppIcon::broadcast, searchText().isEmpty()
+                                                         ? L10n::t(u"No announcements found."_s)
+                                                         : L10n::t(u"No announcements match your search."_s));
+    empty->setObjectName(u"announcementsEmpty"_s);
+    layout->addWidget(empty);
+    layout->addStretch(2);
+}
+
+void AnnouncementsScreen::addCards(QVBoxLayout* layout)
+{
     for (const AnnouncementItem& item : std::as_const(_shown))
         layout->addWidget(_card(item));
-    layout->addStretch(1);
 }
 
 QWidget* AnnouncementsScreen::_card(const AnnouncementItem& item)
@@ -131,11 +108,12 @@ QWidget* AnnouncementsScreen::_card(const AnnouncementItem& item)
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new AppIconBadge(AppIcon::broadcast, item.isNew ? orange : QColor(0x00, 0x78, 0xAE)), 0,
-                   Qt::AlignTop);
+    row->setSpacing(Space::lg);
+    row->addWidget(
+        new AppIconBadge(AppIcon::broadcast, item.isNew ? orange : QColor::fromRgba(KitPalette::kBlue)), 0,
+        Qt::AlignTop);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(6);
+    lines->setSpacing(Space::sm);
     row->addLayout(lines, 1);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(0);
@@ -149,13 +127,13 @@ QWidget* AnnouncementsScreen::_card(const AnnouncementItem& item)
         lines->addWidget(new AppInfoRow(AppIcon::schedule, item.publishedLabel));
     const QString preview = announcement_filters::preview(item);
     if (!preview.isEmpty()) {
-        auto* text = new KitText(preview, {.pixelSize = 14}, [] { return KitPalette::current().muted; });
+        auto* text = new KitText(preview, TextStyle::body, [] { return KitPalette::current().muted; });
         text->setMaxLines(2);
         text->setObjectName(u"announcementPreview"_s);
         lines->addWidget(text);
     }
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
+    bottom->setSpacing(Space::sm);
     if (!item.attachments.isEmpty()) {
         auto* files =
             new AppInfoRow(AppIcon::description, L10n::f(u"{0} attachment(s)"_s, {item.attachments.size()}));
@@ -163,7 +141,7 @@ QWidget* AnnouncementsScreen::_card(const AnnouncementItem& item)
         bottom->addWidget(files);
     }
     bottom->addStretch(1);
-    bottom->addWidget(new KitText(L10n::t(u"Read more"_s), {.pixelSize = 13, .weight = QFont::DemiBold},
+    bottom->addWidget(new KitText(L10n::t(u"Read more"_s), TextStyle::labelSemibold,
                                   [] { return KitPalette::current().primary; }),
                       0, Qt::AlignVCenter);
     bottom->addWidget(
@@ -173,35 +151,6 @@ QWidget* AnnouncementsScreen::_card(const AnnouncementItem& item)
     auto* card = new AppListCard(content, [this, item] { open(item); });
     card->setObjectName(u"announcementCard_"_s + item.id);
     return card;
-}
-
-void AnnouncementsScreen::selectStatus(const QString& status)
-{
-    _tabs->setSelected(status);
-    if (status == _status)
-        return;
-    _status = status;
-    _watchStatus();
-}
-
-void AnnouncementsScreen::setSearchText(const QString& text)
-{
-    const QString search = text.trimmed().toLower();
-    if (search == _searchText)
-        return;
-    _searchText = search;
-    _rebuild();
-}
-
-void AnnouncementsScreen::setGroup(const QString& group)
-{
-    _group = group;
-    _rebuild();
-}
-
-void AnnouncementsScreen::refresh()
-{
-    _frame->refresh();
 }
 
 void AnnouncementsScreen::open(const AnnouncementItem& item)

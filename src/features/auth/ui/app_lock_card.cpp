@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store_provider.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/settings/settings_providers.h"
 
@@ -33,7 +35,7 @@ constexpr const char* kVerifyFailed = "Couldn't verify your biometrics.";
 QWidget* divider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(Size::divider);
     line->setStyleSheet(u"background: %1;"_s.arg(
         KitPalette::tint(KitPalette::current().outline, 0.35).name(QColor::HexArgb)));
     return line;
@@ -47,7 +49,7 @@ AppLockCard::AppLockCard(ProviderScope& scope, QWidget* parent) : QWidget(parent
     setProperty(AppThemeData::kRole, u"card"_s);
     setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 8);
+    column->setContentsMargins(Space::xl, Space::md, Space::xl, Space::md);
     column->setSpacing(0);
     _lock = _row(u"appLock"_s, AppIcon::lock, u"App lock"_s, &AppLockCard::_flipLock);
     column->addWidget(divider(this));
@@ -79,19 +81,18 @@ AppLockCard::Row AppLockCard::_row(const QString& name, AppIcon::Glyph glyph, co
     auto* line = new QWidget(this);
     line->setObjectName(name + u"Row"_s);
     auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 10, 0, 10);
-    row->setSpacing(12);
+    row->setContentsMargins(0, Space::mdPlus, 0, Space::mdPlus);
+    row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
         glyph, 22, [] { return KitPalette::current().primary; }, line));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* heading = new KitText(
-        L10n::t(title), {.pixelSize = 15, .weight = QFont::DemiBold},
-        [] { return KitPalette::current().title; }, line);
+        L10n::t(title), TextStyle::bodyLargeSemibold, [] { return KitPalette::current().title; }, line);
     texts->addWidget(heading);
     Row made;
     made.status = new KitText(
-        {}, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, line);
+        {}, TextStyle::label, [] { return KitPalette::current().muted; }, line);
     made.status->setObjectName(name + u"Status"_s);
     texts->addWidget(made.status);
     row->addLayout(texts, 1);

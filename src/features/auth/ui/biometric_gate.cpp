@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/pip/pip_controller.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/app_assets.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/settings/settings_providers.h"
 
@@ -59,18 +61,18 @@ BiometricGate::BiometricGate(ProviderScope& scope, QWidget* child, QWidget* pare
     _lockScreen->setObjectName(u"lockScreen"_s);
     _lockScreen->setAutoFillBackground(true);
     auto* column = new QVBoxLayout(_lockScreen);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
+    column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
+    column->setSpacing(Space::xl);
     column->addStretch(1);
     column->addWidget(appIcon(_lockScreen), 0, Qt::AlignHCenter);
     auto* title = new KitText(
-        L10n::t(u"Quorvel is locked"_s), {.pixelSize = 24, .weight = QFont::Bold},
+        L10n::t(u"Quorvel is locked"_s), TextStyle::headlineLargeBold,
         [] { return KitPalette::current().title; }, _lockScreen);
     title->setHeading(true);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     auto* hint = new KitText(
-        L10n::t(u"Unlock with your fingerprint or face to continue."_s), {.pixelSize = 14},
+        L10n::t(u"Unlock with your fingerprint or face to continue."_s), TextStyle::body,
         [] { return KitPalette::current().muted; }, _lockScreen);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);

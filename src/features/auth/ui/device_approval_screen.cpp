@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_providers.h"
 
@@ -34,14 +36,13 @@ namespace quorvel {
 namespace {
 
 constexpr int kMaxContentWidth = 480;
-constexpr QMargins kPagePadding{24, 24, 24, 32};
+constexpr QMargins kPagePadding{Space::xxxl, Space::xxxl, Space::xxxl, Space::section};
 constexpr int kFieldHeight = 44;
 
 KitText* sectionHeading(const QString& text, QWidget* parent)
 {
     return new KitText(
-        text, {.pixelSize = 16, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        parent);
+        text, TextStyle::subtitleSemibold, [] { return KitPalette::current().title; }, parent);
 }
 
 QPushButton* besideField(const QString& label, const QString& objectName, QWidget* parent)
@@ -57,7 +58,7 @@ QPushButton* besideField(const QString& label, const QString& objectName, QWidge
 QHBoxLayout* fieldRow(QLineEdit* field, QPushButton* button)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(Space::mdPlus);
     row->addWidget(field, 1);
     row->addWidget(button);
     return row;
@@ -81,41 +82,41 @@ DeviceApprovalScreen::DeviceApprovalScreen(ProviderScope& scope, QString approva
     column->addWidget(new AppIconView(
                           AppIcon::shieldCheck, 64, [] { return KitPalette::current().primary; }, host),
                       0, Qt::AlignHCenter);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     auto* heading = new KitText(
-        L10n::t(u"This device needs approval"_s), {.pixelSize = 20, .weight = QFont::Bold},
+        L10n::t(u"This device needs approval"_s), TextStyle::titleLargeBold,
         [] { return KitPalette::current().title; }, host);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
     auto* line = new KitText(
         L10n::t(
             u"Approve this sign-in from another device you’re already signed in on, or verify with an email "
             "code or backup code below."_s),
-        {.pixelSize = 14}, [] { return KitPalette::current().muted; }, host);
+        TextStyle::body, [] { return KitPalette::current().muted; }, host);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
 
     _reference =
         new AppPill(L10n::f(u"Reference: {0}"_s, {reference}), KitPalette::current().primary, {}, host);
     _reference->setObjectName(u"approvalReference"_s);
     _reference->setVisible(!reference.isEmpty());
     column->addWidget(_reference, 0, Qt::AlignHCenter);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
 
     auto* waiting = new QHBoxLayout;
-    waiting->setSpacing(10);
+    waiting->setSpacing(Space::mdPlus);
     waiting->addStretch(1);
     waiting->addWidget(new ProgressSpinner(18, host));
     auto* waitingText = new KitText(
-        L10n::t(u"Waiting for approval…"_s), {.pixelSize = 14}, [] { return KitPalette::current().muted; },
+        L10n::t(u"Waiting for approval…"_s), TextStyle::body, [] { return KitPalette::current().muted; },
         host);
     waitingText->setMaxLines(1);
     waiting->addWidget(waitingText);
     waiting->addStretch(1);
     column->addLayout(waiting);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
 
     _message = new KitErrorPanel(host);
     _message->setObjectName(u"approvalMessage"_s);
@@ -124,17 +125,17 @@ DeviceApprovalScreen::DeviceApprovalScreen(ProviderScope& scope, QString approva
     _retry->setObjectName(u"approvalRetry"_s);
     _retry->hide();
     connect(_retry, &QPushButton::clicked, this, &DeviceApprovalScreen::_applyAgain);
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
     column->addWidget(_retry);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     auto* divider = new QFrame(host);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addSpacing(16);
+    column->addSpacing(Space::xl);
 
     column->addWidget(sectionHeading(L10n::t(u"Email code"_s), host));
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
     const QString requestLabel = L10n::t(u"Send me an email code"_s);
     _requestCode = KitButton::outlined(requestLabel, host);
     _requestCode->setObjectName(u"requestEmailCode"_s);
@@ -151,10 +152,10 @@ DeviceApprovalScreen::DeviceApprovalScreen(ProviderScope& scope, QString approva
     _codeRow->hide();
     connect(_verify, &QPushButton::clicked, this, &DeviceApprovalScreen::_verifyEmailCode);
     column->addWidget(_codeRow);
-    column->addSpacing(20);
+    column->addSpacing(Space::xxl);
 
     column->addWidget(sectionHeading(L10n::t(u"Backup code"_s), host));
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
     _backupCode = kitLineEdit(u"backupCode"_s, L10n::t(u"Backup code"_s), Qt::ImhNoPredictiveText, host);
     _useBackup = besideField(L10n::t(u"Use"_s), u"useBackupCode"_s, host);
     connect(_useBackup, &QPushButton::clicked, this, &DeviceApprovalScreen::_useBackupCode);

@@ -2,12 +2,14 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/busy_button_face.h"
 #include "core/widgets/kit_line_edit.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_providers.h"
 
@@ -35,11 +37,11 @@ GuestLoginDialog::GuestLoginDialog(ProviderScope& scope, const QString& initialE
     setWindowTitle(L10n::t(u"Sign in as guest"_s));
 
     auto* title = new KitText(
-        L10n::t(u"Sign in as guest"_s), {.pixelSize = 20, .weight = QFont::DemiBold},
+        L10n::t(u"Sign in as guest"_s), TextStyle::titleLargeSemibold,
         [] { return KitPalette::current().title; }, this);
     auto* line = new KitText(
         L10n::t(u"Enter your email and the security code + passcode from your guest invitation email."_s),
-        {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, this);
+        TextStyle::body, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, this);
     _email = kitLineEdit(u"guestEmail"_s, L10n::t(u"Email"_s),
                          Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText, this);
     _email->setText(initialEmail);
@@ -48,7 +50,7 @@ GuestLoginDialog::GuestLoginDialog(ProviderScope& scope, const QString& initialE
     _passcode = kitLineEdit(u"guestPasscode"_s, L10n::t(u"Passcode"_s),
                             Qt::ImhPreferUppercase | Qt::ImhNoPredictiveText, this);
     _error = new KitText(
-        {}, {.pixelSize = 13}, [] { return KitPalette::current().danger; }, this);
+        {}, TextStyle::label, [] { return KitPalette::current().danger; }, this);
     _error->setObjectName(u"guestLoginError"_s);
     _error->hide();
 
@@ -67,21 +69,21 @@ GuestLoginDialog::GuestLoginDialog(ProviderScope& scope, const QString& initialE
     connect(_passcode, &QLineEdit::returnPressed, this, &GuestLoginDialog::_joinMeeting);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxxl, Space::xxlPlus, Space::xxxl, Space::xl);
+    column->setSpacing(Space::lg);
     column->addWidget(title);
     column->addWidget(line);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     column->addWidget(_email);
     column->addWidget(_securityCode);
     column->addWidget(_passcode);
     column->addWidget(_error);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::md);
     buttons->addStretch(1);
     buttons->addWidget(_cancel);
     buttons->addWidget(_join);
-    column->addSpacing(6);
+    column->addSpacing(Space::sm);
     column->addLayout(buttons);
     (initialEmail.isEmpty() ? _email : _securityCode)->setFocus();
 }

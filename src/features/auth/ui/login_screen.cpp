@@ -8,6 +8,7 @@
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_provider.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -25,6 +26,7 @@
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/password_eye.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/device_approval_screen.h"
 #include "features/auth/ui/guest_login_dialog.h"
@@ -51,10 +53,10 @@ namespace quorvel {
 namespace {
 
 constexpr int kMaxContentWidth = 420;
-constexpr QMargins kPagePadding{24, 8, 24, 32};
+constexpr QMargins kPagePadding{Space::xxxl, Space::md, Space::xxxl, Space::section};
 constexpr int kMarkHeight = 64;
 constexpr int kFieldHeight = 48;
-constexpr int kFieldGap = 14;
+constexpr int kFieldGap = Space::lgPlus;
 // An e-mail address of the kind people have, as the reset prompt's hint; an address, so not translated.
 const QString kEmailExample = u"name@example.com"_s;
 
@@ -82,9 +84,9 @@ protected:
 
 KitText* fieldError(const QString& objectName, QWidget* parent)
 {
-    auto* error = new KitText({}, {.pixelSize = 12}, dangerColor, parent);
+    auto* error = new KitText({}, TextStyle::caption, dangerColor, parent);
     error->setObjectName(objectName);
-    error->setContentsMargins(12, 4, 12, 0);
+    error->setContentsMargins(Space::lg, Space::xs, Space::lg, 0);
     error->hide();
     return error;
 }
@@ -107,7 +109,7 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
     auto* topRow = new QHBoxLayout;
-    topRow->setContentsMargins(12, 8, 12, 0);
+    topRow->setContentsMargins(Space::lg, Space::md, Space::lg, 0);
     topRow->addStretch(1);
     page->addLayout(topRow);
     // 16: the page guide, in the top end corner.
@@ -141,20 +143,19 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
 
     // 1, 2: the mark and the titles.
     column->addWidget(new AppMark(kMarkHeight, AppIcon::bank, host), 0, Qt::AlignHCenter);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     auto* title = new KitText(
-        u"Quorvel"_s, {.pixelSize = 26, .weight = QFont::Bold}, [] { return KitPalette::current().title; },
-        host);
+        u"Quorvel"_s, TextStyle::displayBold, [] { return KitPalette::current().title; }, host);
     title->setObjectName(u"loginTitle"_s);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     auto* subtitle = new KitText(
-        L10n::t(u"Meeting & Committees Management"_s), {.pixelSize = 14},
+        L10n::t(u"Meeting & Committees Management"_s), TextStyle::body,
         [] { return KitPalette::current().muted; }, host);
     subtitle->setAlignment(Qt::AlignHCenter);
     column->addWidget(subtitle);
-    column->addSpacing(24);
+    column->addSpacing(Space::xxxl);
 
     // 3: biometric sign-in.
     _biometric = KitButton::outlined(QString(), host);
@@ -163,20 +164,20 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     connect(_biometric, &QPushButton::clicked, this, &LoginScreen::_biometricSignIn);
     _biometric->hide();
     column->addWidget(_biometric);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     // 4: the organisation card.
     _card = new OrganizationCard(host);
     connect(_card, &QAbstractButton::clicked, this, &LoginScreen::_openChooser);
     column->addWidget(_card);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
 
     // 5: the proxy entry, at the end of its line.
     _proxy = KitButton::text(QString(), host);
     _proxy->setObjectName(u"proxyEntry"_s);
     connect(_proxy, &QPushButton::clicked, this, &LoginScreen::_openProxySettings);
     column->addWidget(_proxy, 0, Qt::AlignTrailing);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
 
     // 6, 7: the fields.
     _userName =
@@ -198,23 +199,23 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     column->addWidget(_passwordError);
     connect(_userName, &QLineEdit::returnPressed, _password, qOverload<>(&QWidget::setFocus));
     connect(_password, &QLineEdit::returnPressed, this, &LoginScreen::_submit);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
 
     // 8: the offer to use biometrics next time.
     _offer = new QCheckBox(host);
     _offer->setObjectName(u"biometricOffer"_s);
     _offer->hide();
     column->addWidget(_offer);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
 
     // 9, 10: the panels.
     _blockedPanel = _buildBlockedPanel(host);
     column->addWidget(_blockedPanel);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
     _errorPanel = new KitErrorPanel(host);
     _errorPanel->setObjectName(u"loginError"_s);
     column->addWidget(_errorPanel);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
 
     // 11 to 15: the actions.
     const QString signInLabel = L10n::t(u"Sign In"_s);
@@ -223,18 +224,18 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     _signInFace = new BusyButtonFace(_signIn, signInLabel);
     connect(_signIn, &QPushButton::clicked, this, &LoginScreen::_submit);
     column->addWidget(_signIn);
-    column->addSpacing(6);
+    column->addSpacing(Space::sm);
     _forgot = KitButton::text(L10n::t(u"Forgot password?"_s), host);
     _forgot->setObjectName(u"forgotPassword"_s);
     connect(_forgot, &QPushButton::clicked, this, &LoginScreen::_forgotPassword);
     column->addWidget(_forgot, 0, Qt::AlignHCenter);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
     _guest = KitButton::outlined(L10n::t(u"Sign in as guest"_s), host);
     _guest->setObjectName(u"guestSignIn"_s);
     _guest->setIcon(AppIcon::icon(AppIcon::person, [] { return KitPalette::current().primary; }));
     connect(_guest, &QPushButton::clicked, this, &LoginScreen::_openGuestDialog);
     column->addWidget(_guest);
-    column->addSpacing(6);
+    column->addSpacing(Space::sm);
     _joinCall = KitButton::text(L10n::t(u"Join a call with a code"_s), host);
     _joinCall->setObjectName(u"joinCallWithCode"_s);
     _joinCall->setIcon(AppIcon::icon(AppIcon::videocam, [] { return KitPalette::current().primary; }));
@@ -277,23 +278,23 @@ QWidget* LoginScreen::_buildBlockedPanel(QWidget* host)
     auto* panel = new BlockedPanel(host);
     panel->setObjectName(u"blockedPanel"_s);
     auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(14, 12, 14, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
+    row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(AppIcon::shieldBlocked, 26, dangerColor, panel), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(6);
-    auto* heading = new KitText(L10n::t(u"This device is blocked"_s),
-                                {.pixelSize = 15, .weight = QFont::Bold}, dangerColor, panel);
+    texts->setSpacing(Space::sm);
+    auto* heading =
+        new KitText(L10n::t(u"This device is blocked"_s), TextStyle::bodyLargeBold, dangerColor, panel);
     texts->addWidget(heading);
     _blockedText = new KitText(
-        {}, {.pixelSize = 14}, [] { return KitPalette::current().title; }, panel);
+        {}, TextStyle::body, [] { return KitPalette::current().title; }, panel);
     _blockedText->setObjectName(u"blockedText"_s);
     texts->addWidget(_blockedText);
     texts->addWidget(new KitText(
         L10n::t(
             u"Your administrator must restore access before you can sign in on this device. Signing in on a "
             "different device is not affected."_s),
-        {.pixelSize = 13}, [] { return KitPalette::current().muted; }, panel));
+        TextStyle::label, [] { return KitPalette::current().muted; }, panel));
     row->addLayout(texts, 1);
     panel->hide();
     return panel;

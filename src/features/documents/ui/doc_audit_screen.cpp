@@ -3,17 +3,18 @@
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
+#include "core/widgets/reload_key.h"
 #include "features/documents/ui/doc_page_parts.h"
 
 #include <QHBoxLayout>
 #include <QHash>
-#include <QKeyEvent>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -70,6 +71,7 @@ DocAuditScreen::DocAuditScreen(ProviderScope& scope, QString fileId, QString fol
     , _key{std::move(fileId), std::move(folderId)}
     , _body(static_cast<AsyncValueWidget*>(body()))
 {
+    ReloadKey::install(this, [this] { refresh(); });
     setObjectName(u"docAuditScreen"_s);
     auto* refresh = findChild<KitIconButton*>(u"refreshActivity"_s);
     refresh->setIcon(AppIcon::icon(AppIcon::refresh, [] { return KitPalette::current().title; }));
@@ -111,15 +113,6 @@ void DocAuditScreen::refresh()
     _scope.invalidate(docAuditProvider(_key));
 }
 
-void DocAuditScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    PageScaffold::keyPressEvent(event);
-}
-
 void DocAuditScreen::_showTrail(const AsyncValue<QList<DocAudit>>& trail)
 {
     _body->setValue(trail, [this](const QList<DocAudit>& entries) { return _list(entries); });
@@ -130,7 +123,7 @@ QWidget* DocAuditScreen::_list(const QList<DocAudit>& entries)
     if (entries.isEmpty()) {
         auto* holder = new QWidget;
         auto* column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, 64, 0, 0);
+        column->setContentsMargins(0, Space::hero, 0, 0);
         auto* empty = new EmptyState(AppIcon::schedule, L10n::t(u"No activity recorded yet."_s), holder);
         empty->setObjectName(u"activityEmpty"_s);
         column->addWidget(empty);
@@ -158,8 +151,8 @@ QWidget* DocAuditScreen::_tile(const DocAudit& entry, QWidget* parent)
     auto* tile = new QWidget(parent);
     tile->setObjectName(u"activityTile"_s);
     auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(16, 10, 16, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
+    line->setSpacing(Space::lg);
     line->addWidget(glyphBadge(_iconFor(entry.actionName), tile), 0, Qt::AlignVCenter);
     line->addWidget(rowTexts(_labelFor(entry.actionName), _detail(entry), true), 1);
     return tile;

@@ -30,9 +30,6 @@ public:
     // Reads the trail again; the list on screen stays until the new one arrives.
     void refresh();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void _showTrail(const AsyncValue<QList<DocAudit>>& trail);
     QWidget* _list(const QList<DocAudit>& entries);

@@ -1,6 +1,7 @@
 #include "features/documents/ui/doc_folder_picker_screen.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/dialog_wait.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/documents/ui/doc_page_parts.h"
 
 #include <QAbstractButton>
@@ -36,10 +38,10 @@ DocFolderPickerScreen::DocFolderPickerScreen(ProviderScope& scope, QString title
     auto* bar = new QWidget;
     bar->setObjectName(u"pickerBottomBar"_s);
     auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(16, 8, 16, 12);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::xl, Space::md, Space::xl, Space::lg);
+    line->setSpacing(Space::lg);
     _destination = new KitText(
-        QString(), {.pixelSize = 12}, [] { return KitPalette::current().muted; }, bar);
+        QString(), TextStyle::caption, [] { return KitPalette::current().muted; }, bar);
     _destination->setObjectName(u"destination"_s);
     _destination->setMaxLines(1);
     line->addWidget(_destination, 1, Qt::AlignVCenter);

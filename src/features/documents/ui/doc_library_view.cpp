@@ -1,5 +1,6 @@
 #include "features/documents/ui/doc_library_view.h"
 
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/file_type_icon.h"
 #include "core/widgets/kit_palette.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr int kStartPad = 16;
 constexpr int kLeadBox = 40;
-constexpr int kGap = 12;
+constexpr int kGap = Space::lg;
 
 QRect visual(const QStyleOptionViewItem& option, const QRect& logical)
 {
@@ -30,7 +31,7 @@ void paintBadge(QPainter& p, const QStyleOptionViewItem& option, QRect logical, 
     const QColor tone =
         kind == DocBadge::Kind::shared ? KitPalette::current().muted : KitPalette::current().primary;
     QFont font = option.font;
-    font.setPixelSize(11);
+    font.setPixelSize(FontSize::overline);
     font.setWeight(QFont::DemiBold);
     const QFontMetrics metrics(font);
     const int iconSize = 12;
@@ -105,7 +106,7 @@ void DocLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString title = folder ? name : fileNameWithExt(name, ext);
     QFont titleFont = option.font;
-    titleFont.setPixelSize(15);
+    titleFont.setPixelSize(FontSize::bodyLarge);
     titleFont.setWeight(QFont::DemiBold);
     p.setFont(titleFont);
     p.setPen(palette.title);
@@ -113,7 +114,7 @@ void DocLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     p.drawText(visual(option, titleRect), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
                QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, textWidth));
     QFont subFont = option.font;
-    subFont.setPixelSize(13);
+    subFont.setPixelSize(FontSize::label);
     p.setFont(subFont);
     p.setPen(palette.muted);
     const QRect subRect(textLeft, titleRect.bottom() + 1, textWidth, 18);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/centred_holder.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,7 +35,7 @@ public:
         , _glyph(glyph)
         , _color(std::move(color))
     {
-        setFixedSize(38, 38);
+        setFixedSize(Size::badgeLarge, Size::badgeLarge);
     }
 
 protected:
@@ -51,7 +53,7 @@ protected:
         }
         QFont font = p.font();
         font.setBold(true);
-        font.setPixelSize(12);
+        font.setPixelSize(FontSize::caption);
         p.setFont(font);
         p.setPen(color);
         p.drawText(rect(), Qt::AlignCenter, _text);
@@ -67,10 +69,10 @@ private:
 
 QWidget* centredText(const QString& text, const QString& objectName)
 {
-    auto* label = new KitText(text, {.pixelSize = 14}, [] { return KitPalette::current().muted; });
+    auto* label = new KitText(text, TextStyle::body, [] { return KitPalette::current().muted; });
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignHCenter);
-    label->setContentsMargins(24, 0, 24, 0);
+    label->setContentsMargins(Space::xxxl, 0, Space::xxxl, 0);
     return centredHolder(label);
 }
 
@@ -86,11 +88,11 @@ QWidget* errorWithRetry(const QString& text, QWidget* receiver, std::function<vo
     auto* holder = new QWidget;
     holder->setObjectName(u"pageError"_s);
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl);
+    column->setSpacing(Space::lg);
     column->addStretch(1);
     auto* label = new KitText(
-        text, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, holder);
+        text, TextStyle::body, [] { return KitPalette::current().muted; }, holder);
     label->setObjectName(u"errorText"_s);
     label->setAlignment(Qt::AlignHCenter);
     column->addWidget(label);
@@ -107,16 +109,16 @@ QWidget* rowTexts(const QString& title, const QString& subtitle, bool boldTitle)
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
+    column->setSpacing(Space::xxs);
     auto* titleText = new KitText(
-        title, {.pixelSize = 14, .weight = boldTitle ? QFont::DemiBold : QFont::Normal},
+        title, {.pixelSize = FontSize::body, .weight = boldTitle ? QFont::DemiBold : QFont::Normal},
         [] { return KitPalette::current().title; }, holder);
     titleText->setObjectName(u"rowTitle"_s);
     titleText->setMaxLines(1);
     column->addWidget(titleText);
     if (!subtitle.isEmpty()) {
         auto* sub = new KitText(
-            subtitle, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, holder);
+            subtitle, TextStyle::caption, [] { return KitPalette::current().muted; }, holder);
         sub->setObjectName(u"rowSubtitle"_s);
         sub->setMaxLines(2);
         column->addWidget(sub);
@@ -132,8 +134,8 @@ QAbstractButton* tapRow(QWidget* leading, const QString& title, const QString& s
     row->setCursor(Qt::PointingHandCursor);
     row->setAccessibleName(subtitle.isEmpty() ? title : title + u", "_s + subtitle);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 8, 16, 8);
-    line->setSpacing(14);
+    line->setContentsMargins(Space::xl, Space::md, Space::xl, Space::md);
+    line->setSpacing(Space::lgPlus);
     QWidget* texts = rowTexts(title, subtitle);
     for (QWidget* part : {leading, texts, trailing}) {
         if (!part)
@@ -170,7 +172,7 @@ QWidget* divider()
 {
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
+    line->setFixedHeight(Size::divider);
     line->setStyleSheet(u"color: palette(mid);"_s);
     return line;
 }

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/documents/documents_providers.h"
 #include "features/documents/ui/busy_layer.h"
 #include "features/documents/ui/doc_page_parts.h"
@@ -61,12 +63,11 @@ QCoro::Task<std::optional<int>> pickInSheet(QWidget* context, QString heading, Q
     auto* content = new QWidget;
     content->setObjectName(objectName);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 16);
+    column->setContentsMargins(0, Space::md, 0, Space::xl);
     column->setSpacing(0);
-    auto* title = new KitText(heading, {.pixelSize = 16, .weight = QFont::Bold},
-                              [] { return KitPalette::current().title; });
+    auto* title = new KitText(heading, TextStyle::subtitleBold, [] { return KitPalette::current().title; });
     title->setHeading(true);
-    title->setContentsMargins(16, 8, 16, 8);
+    title->setContentsMargins(Space::xl, Space::md, Space::xl, Space::md);
     column->addWidget(title);
     auto* list = new QWidget;
     auto* listColumn = new QVBoxLayout(list);
@@ -111,7 +112,7 @@ DocPermissionsScreen::DocPermissionsScreen(ProviderScope& scope, QString scopeKi
     connect(_addButton, &QPushButton::clicked, this, [this] { spawn(_grant()); });
     _bodyLayout->addStretch(1);
     _bodyLayout->addWidget(_addButton, 0, Qt::AlignRight | Qt::AlignBottom);
-    _bodyLayout->setContentsMargins(0, 0, 16, 16);
+    _bodyLayout->setContentsMargins(0, 0, Space::xl, Space::xl);
     _layer = new BusyLayer(body());
     _show();
     spawn(_load(false));
@@ -238,11 +239,11 @@ void DocPermissionsScreen::_show()
             tint.setColor(QPalette::Window, KitPalette::tint(QColor::fromRgb(KitPalette::kAmber), 0.15));
             banner->setPalette(tint);
             auto* line = new QHBoxLayout(banner);
-            line->setContentsMargins(16, 10, 16, 10);
-            line->setSpacing(10);
+            line->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
+            line->setSpacing(Space::mdPlus);
             line->addWidget(new AppIconView(AppIcon::info, 20, mutedColor, banner), 0, Qt::AlignTop);
             auto* text = new KitText(
-                L10n::f(u"Couldn’t load the user directory: {0}"_s, {*_directoryError}), {.pixelSize = 13},
+                L10n::f(u"Couldn’t load the user directory: {0}"_s, {*_directoryError}), TextStyle::label,
                 [] { return KitPalette::current().title; }, banner);
             text->setObjectName(u"usersBannerText"_s);
             line->addWidget(text, 1);
@@ -282,8 +283,8 @@ QWidget* DocPermissionsScreen::_row(const DocAcl& grant, QWidget* parent)
     row->setObjectName(u"grantRow"_s);
     row->setProperty("grantId", grant.id);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 10, 8, 10);
-    line->setSpacing(14);
+    line->setContentsMargins(Space::xl, Space::mdPlus, Space::md, Space::mdPlus);
+    line->setSpacing(Space::lgPlus);
     auto* icon = new AppIconView(_levelIcon(grant.permissionLevel), 24, mutedColor, row);
     icon->setObjectName(u"levelIcon"_s);
     line->addWidget(icon, 0, Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/state/provider_subscription.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/async_value_widget.h"
@@ -40,10 +41,10 @@ DocPickerBase::DocPickerBase(ProviderScope& scope, const QString& title, QWidget
     auto* row = new QWidget;
     row->setAutoFillBackground(false);
     _crumbRow = new QHBoxLayout(row);
-    _crumbRow->setContentsMargins(8, 4, 8, 4);
-    _crumbRow->setSpacing(2);
+    _crumbRow->setContentsMargins(Space::md, Space::xs, Space::md, Space::xs);
+    _crumbRow->setSpacing(Space::xxs);
     scroller->setWidget(row);
-    scroller->setFixedHeight(48);
+    scroller->setFixedHeight(Size::stripHeight);
     _crumbs = scroller;
     _column->addWidget(_crumbs);
 

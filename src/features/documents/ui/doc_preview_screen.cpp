@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/pdf/pdf_document.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_icon.h"
@@ -16,6 +17,7 @@
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/resilient_pdf_view.h"
+#include "core/widgets/text_style.h"
 #include "features/documents/documents_providers.h"
 #include "features/documents/ui/doc_download.h"
 #include "features/documents/ui/zoomable_image.h"
@@ -45,16 +47,16 @@ QWidget* column(QWidget* parent)
 {
     auto* holder = new QWidget(parent);
     auto* layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl);
+    layout->setSpacing(Space::lg);
     layout->addStretch(1);
     return holder;
 }
 
-KitText* mutedText(const QString& text, double size, QWidget* parent)
+KitText* mutedText(const QString& text, KitText::Style style, QWidget* parent)
 {
     auto* label = new KitText(
-        text, {.pixelSize = size}, [] { return KitPalette::current().muted; }, parent);
+        text, style, [] { return KitPalette::current().muted; }, parent);
     label->setAlignment(Qt::AlignHCenter);
     return label;
 }
@@ -84,7 +86,7 @@ DocPreviewScreen::DocPreviewScreen(ProviderScope& scope, QString fileId, QString
     auto* spinner = new ProgressSpinner(20);
     spinner->setObjectName(u"previewBusy"_s);
     _actions->addWidget(spinner);
-    _actions->setFixedSize(40, 40);
+    _actions->setFixedSize(Size::iconButton, Size::iconButton);
 
     _show();
     spawn(_load());
@@ -202,13 +204,14 @@ QWidget* DocPreviewScreen::_loadingView()
     layout->addWidget(spinner, 0, Qt::AlignHCenter);
     const bool office = _isOffice(_ext);
     auto* label = new KitText(
-        office ? L10n::t(u"Converting to PDF…"_s) : L10n::t(u"Loading…"_s), {.pixelSize = 14},
+        office ? L10n::t(u"Converting to PDF…"_s) : L10n::t(u"Loading…"_s), TextStyle::body,
         [] { return KitPalette::current().title; }, view);
     label->setObjectName(u"loadingText"_s);
     label->setAlignment(Qt::AlignHCenter);
     layout->addWidget(label);
     if (office) {
-        KitText* hint = mutedText(L10n::t(u"Large files may take a moment the first time."_s), 12, view);
+        KitText* hint =
+            mutedText(L10n::t(u"Large files may take a moment the first time."_s), TextStyle::caption, view);
         hint->setObjectName(u"loadingHint"_s);
         layout->addWidget(hint);
     }
@@ -226,7 +229,7 @@ QWidget* DocPreviewScreen::_errorView()
         [] { return KitPalette::current().muted; }, view);
     icon->setObjectName(u"errorIcon"_s);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    KitText* text = mutedText(*_error, 14, view);
+    KitText* text = mutedText(*_error, TextStyle::body, view);
     text->setObjectName(u"errorText"_s);
     layout->addWidget(text);
     QPushButton* button = nullptr;
@@ -285,13 +288,13 @@ QWidget* DocPreviewScreen::_pdfView()
     auto* view = new ResilientPdfView(*_bytes, _fileId, _controller, 1, params, holder);
     grid->addWidget(view, 0, 0);
     auto* pill = new KitText(
-        QString(), {.pixelSize = 13, .weight = QFont::DemiBold}, [] { return QColor(Qt::white); }, holder);
+        QString(), TextStyle::labelSemibold, [] { return QColor(Qt::white); }, holder);
     pill->setObjectName(u"pagePill"_s);
     pill->setAutoFillBackground(true);
     QPalette shade = pill->palette();
     shade.setColor(QPalette::Window, QColor(0, 0, 0, 150));
     pill->setPalette(shade);
-    pill->setContentsMargins(12, 4, 12, 4);
+    pill->setContentsMargins(Space::lg, Space::xs, Space::lg, Space::xs);
     // The document stays usable beneath it.
     pill->setAttribute(Qt::WA_TransparentForMouseEvents);
     pill->hide();

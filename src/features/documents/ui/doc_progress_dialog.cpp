@@ -1,10 +1,12 @@
 #include "features/documents/ui/doc_progress_dialog.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -26,18 +28,17 @@ DocProgressDialog::DocProgressDialog(const QString& message, QWidget* parent)
         KitPalette::theme().dialogBackground.name()));
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::xxxl, Space::xxl, Space::xxxl, Space::xl);
+    column->setSpacing(Space::md);
     auto* row = new QHBoxLayout;
-    row->setSpacing(16);
+    row->setSpacing(Space::xl);
     row->addWidget(new ProgressSpinner(22, this), 0, Qt::AlignVCenter);
     _phase = new KitText(
-        message, {.pixelSize = 14}, [] { return KitPalette::current().title; }, this);
+        message, TextStyle::body, [] { return KitPalette::current().title; }, this);
     _phase->setObjectName(u"progressPhase"_s);
     row->addWidget(_phase, 1, Qt::AlignVCenter);
     _percent = new KitText(
-        QString(), {.pixelSize = 14, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        this);
+        QString(), TextStyle::bodySemibold, [] { return KitPalette::current().title; }, this);
     _percent->setObjectName(u"progressPercent"_s);
     _percent->hide();
     row->addWidget(_percent, 0, Qt::AlignVCenter);

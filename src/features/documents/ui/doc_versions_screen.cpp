@@ -4,6 +4,7 @@
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/choice_dialog.h"
@@ -136,8 +137,8 @@ QWidget* DocVersionsScreen::_row(const DocVersion& version, QWidget* parent)
     row->setObjectName(u"versionRow"_s);
     row->setProperty("versionId", version.id);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 10, 8, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::xl, Space::mdPlus, Space::md, Space::mdPlus);
+    line->setSpacing(Space::lg);
     const QColor tone = version.isCurrent ? QColor::fromRgb(KitPalette::kGreen) : KitPalette::current().muted;
     QWidget* badge = circleBadge(L10n::f(u"V{0}"_s, {version.versionNumber}), tone, row);
     badge->setProperty("current", version.isCurrent);

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/guide/guide_button.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_icon.h"
@@ -24,7 +25,9 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/reload_key.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/documents/doc_library_model.h"
 #include "features/documents/doc_status.h"
 #include "features/documents/documents_providers.h"
@@ -46,7 +49,6 @@
 
 #include <QFile>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -114,7 +116,7 @@ QWidget* sheetLine(QWidget* text, QWidget* parent, int top, int bottom)
 {
     auto* holder = new QWidget(parent);
     auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(20, top, 20, bottom);
+    line->setContentsMargins(Space::xxl, top, Space::xxl, bottom);
     line->addWidget(text, 1);
     return holder;
 }
@@ -123,10 +125,10 @@ QWidget* sheetLine(QWidget* text, QWidget* parent, int top, int bottom)
 QVBoxLayout* sheetColumn(QWidget* content, const QString& title)
 {
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 4, 0, 12);
+    column->setContentsMargins(0, Space::xs, 0, Space::lg);
     column->setSpacing(0);
     auto* heading = new KitText(
-        title, {.pixelSize = 17, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, content);
+        title, TextStyle::titleSmallBold, [] { return KitPalette::current().title; }, content);
     column->addWidget(sheetLine(heading, content, 0, 8));
     return column;
 }
@@ -139,8 +141,8 @@ TapCard* sheetRow(const QString& objectName, AppIcon::Glyph glyph, const QColor&
     row->setObjectName(objectName);
     row->setText(title);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(20, 8, 20, 8);
-    line->setSpacing(14);
+    line->setContentsMargins(Space::xxl, Space::md, Space::xxl, Space::md);
+    line->setSpacing(Space::lgPlus);
     line->addWidget(new AppIconBadge(glyph, tone, AppIconBadge::kDefaultSize, row), 0, Qt::AlignVCenter);
     line->addWidget(rowTexts(title, subtitle, true), 1);
     return row;
@@ -156,6 +158,7 @@ DocumentCenterScreen::DocumentCenterScreen(ProviderScope& scope, QString folderI
     , _repository(scope.read(docCenterRepositoryProvider))
     , _model(new DocLibraryModel(this))
 {
+    ReloadKey::install(this, [this] { refresh(); });
     setObjectName(u"documentCenterScreen"_s);
     _openReader = [this](QWidget* context, ReviewPackParams params) {
         defaultReaderOpener(context, _scope, std::move(params));
@@ -166,12 +169,12 @@ DocumentCenterScreen::DocumentCenterScreen(ProviderScope& scope, QString folderI
 
     auto* headerHolder = new QWidget;
     _headerHolder = new QVBoxLayout(headerHolder);
-    _headerHolder->setContentsMargins(12, 8, 12, 0);
+    _headerHolder->setContentsMargins(Space::lg, Space::md, Space::lg, 0);
 
     auto* searchRow = new QWidget;
     auto* searchLine = new QHBoxLayout(searchRow);
-    searchLine->setContentsMargins(0, 0, 8, 0);
-    searchLine->setSpacing(4);
+    searchLine->setContentsMargins(0, 0, Space::md, 0);
+    searchLine->setSpacing(Space::xs);
     _search = new AppSearchField(L10n::t(u"Search this folder"_s), [this](const QString& text) {
         _model->setQuery(text);
         _syncEmpty();
@@ -217,15 +220,6 @@ void DocumentCenterScreen::refresh()
     _frame->refresh();
 }
 
-void DocumentCenterScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    PageScaffold::keyPressEvent(event);
-}
-
 void DocumentCenterScreen::_updateContext()
 {
     if (companyContextShown()) {
@@ -255,8 +249,8 @@ QWidget* DocumentCenterScreen::_buildHeader()
     card->setObjectName(u"libraryHeader"_s);
     card->setEnabled(canSwitch);
     auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(14, 10, 14, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::lgPlus, Space::mdPlus, Space::lgPlus, Space::mdPlus);
+    line->setSpacing(Space::lg);
     QWidget* avatar = nullptr;
     QString name;
     QString subtitle;
@@ -279,8 +273,8 @@ QWidget* DocumentCenterScreen::_buildHeader()
     line->addWidget(texts, 1);
     if (canSwitch) {
         auto* change = new KitText(
-            L10n::t(u"Change"_s), {.pixelSize = 14, .weight = QFont::DemiBold},
-            [] { return KitPalette::current().primary; }, card);
+            L10n::t(u"Change"_s), TextStyle::bodySemibold, [] { return KitPalette::current().primary; },
+            card);
         change->setObjectName(u"changeCompany"_s);
         line->addWidget(change, 0, Qt::AlignVCenter);
         line->addWidget(
@@ -314,7 +308,7 @@ QWidget* DocumentCenterScreen::_buildListing()
 {
     auto* holder = new QWidget;
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 4, 0, 0);
+    column->setContentsMargins(0, Space::xs, 0, 0);
     column->setSpacing(0);
     _view = new DocLibraryView(holder);
     _view->setModel(_model);
@@ -330,7 +324,7 @@ QWidget* DocumentCenterScreen::_buildListing()
     auto* scroll = new KitScrollArea;
     auto* page = new QWidget;
     auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(24, kEmptyTop, 24, 24);
+    pageColumn->setContentsMargins(Space::xxxl, kEmptyTop, Space::xxxl, Space::xxxl);
     _empty = new EmptyState(AppIcon::folder, QString(), page);
     _empty->setObjectName(u"libraryEmpty"_s);
     pageColumn->addWidget(_empty, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -682,7 +676,7 @@ QCoro::Task<> DocumentCenterScreen::_changeStatus(DocFile file)
         row->setObjectName(u"status"_s + value);
         row->setText(docStatusLabel(value));
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(20, 12, 20, 12);
+        line->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
         line->addWidget(rowTexts(docStatusLabel(value), QString()), 1);
         const bool current = value.compare(file.status, Qt::CaseInsensitive) == 0;
         row->setProperty("current", current);
@@ -767,14 +761,14 @@ KitModalSheet* DocumentCenterScreen::_openAddSheet()
     };
     if (chooseDestination) {
         auto* saveTo = new KitText(
-            L10n::t(u"Save to"_s), {.pixelSize = 13, .weight = QFont::DemiBold},
-            [] { return KitPalette::current().muted; }, content);
+            L10n::t(u"Save to"_s), TextStyle::labelSemibold, [] { return KitPalette::current().muted; },
+            content);
         column->addWidget(sheetLine(saveTo, content, 4, 6));
         auto* chipRow = new QWidget(content);
         chipRow->setObjectName(u"destinationChips"_s);
         auto* chipLine = new QHBoxLayout(chipRow);
-        chipLine->setContentsMargins(20, 0, 20, 8);
-        chipLine->setSpacing(8);
+        chipLine->setContentsMargins(Space::xxl, 0, Space::xxl, Space::md);
+        chipLine->setSpacing(Space::md);
         for (const auto& [id, name] : destinations) {
             auto* chip = new QPushButton(name, chipRow);
             chip->setObjectName(u"destinationChip"_s);
@@ -814,12 +808,12 @@ KitModalSheet* DocumentCenterScreen::_openAddSheet()
     if (chooseDestination) {
         auto* infoRow = new QWidget(content);
         auto* infoLine = new QHBoxLayout(infoRow);
-        infoLine->setContentsMargins(20, 8, 20, 0);
-        infoLine->setSpacing(8);
+        infoLine->setContentsMargins(Space::xxl, Space::md, Space::xxl, 0);
+        infoLine->setSpacing(Space::md);
         infoLine->addWidget(new AppIconView(AppIcon::info, 16, [] { return KitPalette::current().muted; }), 0,
                             Qt::AlignTop);
         info = new KitText(
-            QString(), {.pixelSize = 13}, [] { return KitPalette::current().muted; }, infoRow);
+            QString(), TextStyle::label, [] { return KitPalette::current().muted; }, infoRow);
         info->setObjectName(u"destinationInfo"_s);
         infoLine->addWidget(info, 1);
         column->addWidget(infoRow);

@@ -96,9 +96,6 @@ public:
     void _openVersions(const DocFile& file);
     void _openActivity(const QString& fileId, const QString& folderId);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void _showListing(const AsyncValue<DocContents>& contents);
     QWidget* _buildListing();

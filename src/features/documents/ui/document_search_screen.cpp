@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/state/provider_subscription.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/text_style.h"
 #include "features/documents/search/doc_search_providers.h"
 #include "features/documents/ui/snippet_text.h"
 #include "features/reviewpack/ui/pdf_viewer_screen.h"
@@ -38,7 +40,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kPageBlue = 0xFF0078AE;
 constexpr int kSnippetLines = 4;
 
 KitText::ColorFn muted()
@@ -61,7 +62,7 @@ QWidget* emptyList(AppIcon::Glyph icon, const QString& message, const QString& n
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 80, 20, 20);
+    column->setContentsMargins(Space::xxl, Space::heroLarge, Space::xxl, Space::xxl);
     column->addWidget(new EmptyState(icon, message));
     column->addStretch(1);
     auto* scroll = new KitScrollArea;
@@ -86,12 +87,12 @@ DocumentSearchScreen::DocumentSearchScreen(ProviderScope& scope, QString initial
     setObjectName(u"documentSearchScreen"_s);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(4);
+    column->setContentsMargins(0, Space::md, 0, 0);
+    column->setSpacing(Space::xs);
 
-    auto* searchRow = new CenteredColumn(kMaxWidth, QMargins(8, 0, 20, 0));
+    auto* searchRow = new CenteredColumn(kMaxWidth, QMargins(Space::md, 0, Space::xxl, 0));
     auto* row = new QHBoxLayout;
-    row->setSpacing(6);
+    row->setSpacing(Space::sm);
     _field = new AppSearchField(
         L10n::t(u"Search inside meeting documents"_s), [](const QString&) {},
         [this](const QString&) { run(); }, AppSearchField::kInsets, searchRow->host());
@@ -198,14 +199,14 @@ QWidget* DocumentSearchScreen::_results(const DocSearchResponse& response)
     for (const DocSearchHit& hit : items)
         ++perMeeting[meetingKey(hit)];
 
-    auto* page = new CenteredColumn(kMaxWidth, QMargins(20, 8, 20, 16));
+    auto* page = new CenteredColumn(kMaxWidth, QMargins(Space::xxl, Space::md, Space::xxl, Space::xl));
     page->setObjectName(u"searchPage"_s);
     QWidget* host = page->host();
     const QString count = QString::number(items.size());
     auto* summary = new KitText(response.truncated
                                     ? L10n::f(u"Showing the top {0} matches — refine to narrow."_s, {count})
                                     : L10n::f(u"{0} matches"_s, {count}),
-                                {.pixelSize = 12.5, .weight = QFont::DemiBold}, muted(), host);
+                                TextStyle::captionLargeSemibold, muted(), host);
     summary->setObjectName(u"searchSummary"_s);
     page->column()->addWidget(summary);
 
@@ -232,12 +233,12 @@ QWidget* DocumentSearchScreen::_meetingHeader(const DocSearchHit& hit, int count
     header->setObjectName(u"searchMeetingHeader"_s);
     header->setProperty("meetingKey", meetingKey(hit));
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(2, 10, 2, 2);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::xxs, Space::mdPlus, Space::xxs, Space::xxs);
+    row->setSpacing(Space::md);
     row->addWidget(new AppIconView(
         AppIcon::eventNote, 18, [] { return KitPalette::current().primary; }, header));
     auto* name = new KitText(hit.meetingName.isEmpty() ? L10n::t(u"Meeting"_s) : hit.meetingName,
-                             {.pixelSize = 14.5, .weight = QFont::Bold}, titleColor(), header);
+                             TextStyle::bodyPlusBold, titleColor(), header);
     name->setObjectName(u"searchMeetingName"_s);
     name->setMaxLines(1);
     row->addWidget(name, 1);
@@ -252,19 +253,19 @@ QWidget* DocumentSearchScreen::_hitCard(const DocSearchHit& hit, QWidget* parent
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
 
     auto* first = new QHBoxLayout;
-    first->setSpacing(10);
+    first->setSpacing(Space::mdPlus);
     first->addWidget(FileTypeIcon::forName(hit.documentName, 24, content));
     auto* name = new KitText(hit.documentName.isEmpty() ? L10n::t(u"Document"_s) : hit.documentName,
-                             {.pixelSize = 14, .weight = QFont::DemiBold}, titleColor(), content);
+                             TextStyle::bodySemibold, titleColor(), content);
     name->setObjectName(u"searchHitDocument"_s);
     name->setMaxLines(1);
     first->addWidget(name, 1);
     if (hit.pageNo > 0) {
-        auto* page =
-            new AppPill(L10n::f(u"p.{0}"_s, {QString::number(hit.pageNo)}), QColor(kPageBlue), {}, content);
+        auto* page = new AppPill(L10n::f(u"p.{0}"_s, {QString::number(hit.pageNo)}),
+                                 QColor(KitPalette::kBlue), {}, content);
         page->setObjectName(u"searchHitPage"_s);
         first->addWidget(page);
     }
@@ -293,7 +294,8 @@ QWidget* DocumentSearchScreen::_hitCard(const DocSearchHit& hit, QWidget* parent
     column->addLayout(last);
 
     auto* card = new AppListCard(
-        content, [this, hit] { openHit(hit); }, AppListCard::kInsets, QMargins(0, 0, 0, 10), parent);
+        content, [this, hit] { openHit(hit); }, AppListCard::kInsets, QMargins(0, 0, 0, Space::mdPlus),
+        parent);
     card->setObjectName(u"searchHit"_s);
     return card;
 }
@@ -303,7 +305,7 @@ QWidget* DocumentSearchScreen::_pager(int shown, int pages, QWidget* parent)
     auto* pager = new QWidget(parent);
     pager->setObjectName(u"searchPager"_s);
     auto* row = new QHBoxLayout(pager);
-    row->setContentsMargins(0, 8, 0, 0);
+    row->setContentsMargins(0, Space::md, 0, 0);
     QPushButton* previous = KitButton::outlined(L10n::t(u"Previous"_s), pager);
     previous->setObjectName(u"searchPrevious"_s);
     previous->setEnabled(shown > 0);
@@ -312,7 +314,7 @@ QWidget* DocumentSearchScreen::_pager(int shown, int pages, QWidget* parent)
     row->addStretch(1);
     auto* label =
         new KitText(L10n::f(u"Page {0} / {1}"_s, {QString::number(shown + 1), QString::number(pages)}),
-                    {.pixelSize = 13, .weight = QFont::DemiBold}, muted(), pager);
+                    TextStyle::labelSemibold, muted(), pager);
     label->setObjectName(u"searchPageLabel"_s);
     row->addWidget(label);
     row->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
@@ -21,13 +22,14 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/reload_key.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/meeting_detail_screen.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
@@ -42,7 +44,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kBlue = 0xFF0078AE;
 constexpr QRgb kOrange = 0xFFE8710A;
 constexpr QRgb kPaleRed = 0xFFE57373;
 constexpr QRgb kDarkRed = 0xFFB71C1C;
@@ -55,12 +56,6 @@ KitText::ColorFn muted()
 KitText::ColorFn titleColor()
 {
     return [] { return KitPalette::current().title; };
-}
-
-KitText* text(const QString& value, double size, QFont::Weight weight, KitText::ColorFn color,
-              QWidget* parent)
-{
-    return new KitText(value, {.pixelSize = size, .weight = weight}, std::move(color), parent);
 }
 
 // One person who shares: a round avatar with the initials and the name. The chosen one is green.
@@ -97,7 +92,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor green(KitPalette::kGreen);
-        const QColor accent = _selected ? green : QColor(kBlue);
+        const QColor accent = _selected ? green : QColor(KitPalette::kBlue);
         const double border = _selected ? 2.0 : 1.0;
         const QRectF frame = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
         p.setPen(QPen(_selected ? green : KitPalette::current().outline, border));
@@ -109,7 +104,7 @@ protected:
         p.setBrush(accent);
         p.drawEllipse(avatar);
         QFont small = font();
-        small.setPixelSize(11);
+        small.setPixelSize(FontSize::overline);
         small.setBold(true);
         p.setFont(small);
         p.setPen(Qt::white);
@@ -171,6 +166,7 @@ SharedWithMeScreen::SharedWithMeScreen(ProviderScope& scope, Clock* clock, QWidg
     , _scope(scope)
     , _clock(clock ? *clock : Clock::system())
 {
+    ReloadKey::install(this, [this] { refresh(); });
     setObjectName(u"sharedWithMeScreen"_s);
     auto* content = new QWidget;
     _holder = new QVBoxLayout(content);
@@ -249,15 +245,6 @@ QCoro::Task<> SharedWithMeScreen::_loadData(SharedSource source)
     _render();
 }
 
-void SharedWithMeScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 // --- rules ---------------------------------------------------------------------------------------------
 
 QString SharedWithMeScreen::_initials(const QString& display)
@@ -323,9 +310,10 @@ void SharedWithMeScreen::_render()
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
         column->addWidget(new EmptyState(AppIcon::inbox, L10n::t(u"Nothing shared with you yet"_s)));
-        KitText* hint = text(L10n::t(u"When an administrator shares another person's meetings and tasks with "
-                                     u"you, they'll show up here."_s),
-                             13, QFont::Normal, muted(), empty);
+        KitText* hint =
+            new KitText(L10n::t(u"When an administrator shares another person's meetings and tasks with "
+                                u"you, they'll show up here."_s),
+                        TextStyle::label, muted(), empty);
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
         column->addStretch(1);
@@ -348,10 +336,10 @@ QWidget* SharedWithMeScreen::_failure(QWidget* parent, bool sourcesFailed)
     auto* box = new QWidget(parent);
     box->setObjectName(u"sharedFailure"_s);
     auto* column = new QVBoxLayout(box);
-    column->setSpacing(12);
+    column->setSpacing(Space::lg);
     column->addWidget(new AppIconView(AppIcon::cloudOff, 40, muted(), box), 0, Qt::AlignHCenter);
-    KitText* message =
-        text(L10n::t(u"Couldn’t load what was shared with you."_s), 14, QFont::DemiBold, muted(), box);
+    KitText* message = new KitText(L10n::t(u"Couldn’t load what was shared with you."_s),
+                                   TextStyle::bodySemibold, muted(), box);
     message->setObjectName(u"sharedFailureText"_s);
     message->setAlignment(Qt::AlignHCenter);
     column->addWidget(message);
@@ -367,29 +355,30 @@ QWidget* SharedWithMeScreen::_failure(QWidget* parent, bool sourcesFailed)
 
 QWidget* SharedWithMeScreen::_page()
 {
-    auto* page = new CenteredColumn(kMaxWidth, QMargins(20, 16, 20, 16));
+    auto* page = new CenteredColumn(kMaxWidth, QMargins(Space::xxl, Space::xl, Space::xxl, Space::xl));
     QWidget* host = page->host();
     QVBoxLayout* column = page->column();
-    column->setSpacing(12);
+    column->setSpacing(Space::lg);
 
     auto* banner = new QWidget(host);
     banner->setObjectName(u"sharedBanner"_s);
     banner->setAttribute(Qt::WA_StyledBackground);
     banner->setStyleSheet(u"#sharedBanner { background: %1; border-radius: 12px; }"_s.arg(
-        KitPalette::tint(QColor(kBlue), 0.10).name(QColor::HexArgb)));
+        KitPalette::tint(QColor(KitPalette::kBlue), 0.10).name(QColor::HexArgb)));
     auto* bannerRow = new QHBoxLayout(banner);
-    bannerRow->setContentsMargins(14, 12, 14, 12);
-    bannerRow->setSpacing(10);
+    bannerRow->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
+    bannerRow->setSpacing(Space::mdPlus);
     bannerRow->addWidget(new AppIconView(
-                             AppIcon::visibility, 20, [] { return QColor(kBlue); }, banner),
+                             AppIcon::visibility, 20, [] { return QColor(KitPalette::kBlue); }, banner),
                          0, Qt::AlignTop);
-    bannerRow->addWidget(text(L10n::t(u"You can open and read everything here. You can't change or act on "
-                                      u"it — that stays with the original owner."_s),
-                              13, QFont::Normal, titleColor(), banner),
-                         1);
+    bannerRow->addWidget(
+        new KitText(L10n::t(u"You can open and read everything here. You can't change or act on "
+                            u"it — that stays with the original owner."_s),
+                    TextStyle::label, titleColor(), banner),
+        1);
     column->addWidget(banner);
 
-    column->addWidget(text(L10n::t(u"Viewing"_s), 12.5, QFont::DemiBold, muted(), host));
+    column->addWidget(new KitText(L10n::t(u"Viewing"_s), TextStyle::captionLargeSemibold, muted(), host));
     column->addWidget(_chips(host));
 
     if (_loadingData) {
@@ -413,8 +402,8 @@ QWidget* SharedWithMeScreen::_chips(QWidget* parent)
 {
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(0, 0, 0, 4);
-    line->setSpacing(8);
+    line->setContentsMargins(0, 0, 0, Space::xs);
+    line->setSpacing(Space::md);
     for (const SharedSource& source : std::as_const(_sources)) {
         auto* chip = new SourceChip(source, _selected && _selected->id == source.id, row);
         connect(chip, &QAbstractButton::clicked, this, [this, source] { _pick(source); });
@@ -440,10 +429,10 @@ QWidget* SharedWithMeScreen::_sectionTitle(AppIcon::Glyph icon, const QString& t
 {
     auto* header = new QWidget(parent);
     auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(0, 8, 0, 0);
-    row->setSpacing(8);
+    row->setContentsMargins(0, Space::md, 0, 0);
+    row->setSpacing(Space::md);
     row->addWidget(new AppIconView(icon, 18, titleColor(), header));
-    KitText* label = text(title, 16, QFont::Bold, titleColor(), header);
+    KitText* label = new KitText(title, TextStyle::subtitleBold, titleColor(), header);
     label->setHeading(true);
     row->addWidget(label);
     auto* pill = new AppPill(QString::number(count), KitPalette::current().primary, {}, header);
@@ -459,10 +448,10 @@ QWidget* SharedWithMeScreen::_sections(QWidget* parent)
     sections->setObjectName(u"sharedSections"_s);
     auto* column = new QVBoxLayout(sections);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     column->addWidget(_sectionTitle(AppIcon::eventNote, L10n::t(u"Meetings"_s), _meetings.size(), sections));
     if (_meetings.isEmpty()) {
-        KitText* none = text(L10n::t(u"No meetings shared."_s), 13, QFont::Normal, muted(), sections);
+        KitText* none = new KitText(L10n::t(u"No meetings shared."_s), TextStyle::label, muted(), sections);
         none->setObjectName(u"sharedNoMeetings"_s);
         column->addWidget(none);
     }
@@ -470,7 +459,7 @@ QWidget* SharedWithMeScreen::_sections(QWidget* parent)
         column->addWidget(_meetingCard(m, sections));
     column->addWidget(_sectionTitle(AppIcon::checklist, L10n::t(u"Tasks"_s), _tasks.size(), sections));
     if (_tasks.isEmpty()) {
-        KitText* none = text(L10n::t(u"No tasks shared."_s), 13, QFont::Normal, muted(), sections);
+        KitText* none = new KitText(L10n::t(u"No tasks shared."_s), TextStyle::label, muted(), sections);
         none->setObjectName(u"sharedNoTasks"_s);
         column->addWidget(none);
     }
@@ -484,32 +473,34 @@ QWidget* SharedWithMeScreen::_meetingCard(const MeetingInvitation& meeting, QWid
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
-    row->addWidget(new AppIconBadge(AppIcon::eventNote, QColor(kBlue), AppIconBadge::kDefaultSize, content),
-                   0, Qt::AlignTop);
+    row->setSpacing(Space::lg);
+    row->addWidget(
+        new AppIconBadge(AppIcon::eventNote, QColor(KitPalette::kBlue), AppIconBadge::kDefaultSize, content),
+        0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
+    texts->setSpacing(Space::xxsPlus);
     KitText* title =
-        text(meeting.meetingTitle.isEmpty() ? L10n::t(u"Untitled meeting"_s) : meeting.meetingTitle, 15,
-             QFont::DemiBold, titleColor(), content);
+        new KitText(meeting.meetingTitle.isEmpty() ? L10n::t(u"Untitled meeting"_s) : meeting.meetingTitle,
+                    TextStyle::bodyLargeSemibold, titleColor(), content);
     title->setObjectName(u"sharedMeetingTitle"_s);
     title->setMaxLines(2);
     texts->addWidget(title);
     if (!meeting.workspaceNames.isEmpty()) {
-        KitText* workspace = text(meeting.workspaceNames.first(), 12.5, QFont::Normal, muted(), content);
+        KitText* workspace =
+            new KitText(meeting.workspaceNames.first(), TextStyle::captionLarge, muted(), content);
         workspace->setObjectName(u"sharedMeetingWorkspace"_s);
         texts->addWidget(workspace);
     }
     const QDateTime now = _clock.now();
     const QDateTime when = _meetingWhen(meeting, now);
     if (when.isValid()) {
-        KitText* date = text(_dateText(when), 12.5, QFont::Normal, muted(), content);
+        KitText* date = new KitText(_dateText(when), TextStyle::captionLarge, muted(), content);
         date->setObjectName(u"sharedMeetingDate"_s);
         texts->addWidget(date);
     }
     const bool upcoming = when.isValid() && when > now;
     auto* pill = new AppPill(upcoming ? L10n::t(u"Upcoming"_s) : L10n::t(u"Past"_s),
-                             upcoming ? QColor(kBlue) : KitPalette::current().muted, {}, content);
+                             upcoming ? QColor(KitPalette::kBlue) : KitPalette::current().muted, {}, content);
     pill->setObjectName(u"sharedMeetingWhen"_s);
     texts->addWidget(pill, 0, Qt::AlignLeading);
     row->addLayout(texts, 1);
@@ -537,29 +528,29 @@ QWidget* SharedWithMeScreen::_taskCard(const SharedTask& task, QWidget* parent)
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     auto* badge = new AppIconBadge(signature ? AppIcon::edit : AppIcon::checklist,
                                    QColor(signature ? kOrange : KitPalette::kPurple),
                                    AppIconBadge::kDefaultSize, content);
     badge->setObjectName(u"sharedTaskBadge"_s);
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    KitText* title = text(task.title.isEmpty() ? L10n::t(u"Task"_s) : task.title, 15, QFont::DemiBold,
-                          titleColor(), content);
+    texts->setSpacing(Space::xxsPlus);
+    KitText* title = new KitText(task.title.isEmpty() ? L10n::t(u"Task"_s) : task.title,
+                                 TextStyle::bodyLargeSemibold, titleColor(), content);
     title->setObjectName(u"sharedTaskTitle"_s);
     title->setMaxLines(2);
     texts->addWidget(title);
     if (!task.subtitle.isEmpty()) {
         auto* line = new QHBoxLayout;
-        line->setSpacing(6);
+        line->setSpacing(Space::sm);
         line->addWidget(new AppIconView(AppIcon::stickyNote, 14, muted(), content));
-        line->addWidget(text(task.subtitle, 12.5, QFont::Normal, muted(), content), 1);
+        line->addWidget(new KitText(task.subtitle, TextStyle::captionLarge, muted(), content), 1);
         texts->addLayout(line);
     }
     if (const QDateTime due = task.due(); due.isValid()) {
         KitText* dueText =
-            text(L10n::t(u"Due"_s) + u' ' + _dateText(due), 12.5, QFont::Normal, muted(), content);
+            new KitText(L10n::t(u"Due"_s) + u' ' + _dateText(due), TextStyle::captionLarge, muted(), content);
         dueText->setObjectName(u"sharedTaskDue"_s);
         texts->addWidget(dueText);
     }

@@ -56,9 +56,6 @@ public:
     // "Dec 3, 2026" in local time, the month in English.
     static QString _dateText(const QDateTime& when);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QCoro::Task<> _loadSources();
     QCoro::Task<> _loadData(SharedSource source);

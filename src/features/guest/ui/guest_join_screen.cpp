@@ -2,10 +2,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
+#include "core/widgets/text_style.h"
 #include "features/organisation/organisation_providers.h"
 #include "features/organisation/organization.h"
 
@@ -31,7 +33,7 @@ bool isSavedOrganisation(const QList<Organization>& saved, const QString& server
 KitText* lineOf(const QString& name, const QString& text, QWidget* parent)
 {
     auto* line = new KitText(
-        text, {.pixelSize = 14}, [] { return KitPalette::current().title; }, parent);
+        text, TextStyle::body, [] { return KitPalette::current().title; }, parent);
     line->setObjectName(name);
     return line;
 }
@@ -49,8 +51,8 @@ GuestJoinScreen::GuestJoinScreen(ProviderScope& scope, std::optional<GuestCallLi
 {
     setObjectName(u"guestJoinScreen"_s);
     auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl);
+    column->setSpacing(Space::lg);
     if (_link) {
         column->addWidget(lineOf(u"guestJoinCode"_s, L10n::f(u"Code: {0}"_s, {_link->code}), body()));
         if (!_link->title.isEmpty())
@@ -68,7 +70,7 @@ GuestJoinScreen::GuestJoinScreen(ProviderScope& scope, std::optional<GuestCallLi
                 L10n::f(u"This link sends your code to {0}, which is not one of your organisations. "
                         u"Continue only if you trust this server."_s,
                         {_link->server}),
-                {.pixelSize = 14}, [] { return KitPalette::current().danger; }, _serverWarning);
+                TextStyle::body, [] { return KitPalette::current().danger; }, _serverWarning);
             text->setObjectName(u"guestJoinServer"_s);
             warning->addWidget(text);
             QPushButton* accept = KitButton::outlined(L10n::t(u"Use this server"_s), _serverWarning);

@@ -1,9 +1,11 @@
 #include "features/guest/ui/meet_guest_screen.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
+#include "core/widgets/text_style.h"
 
 #include <QVBoxLayout>
 
@@ -19,12 +21,12 @@ MeetGuestScreen::MeetGuestScreen(ProviderScope&, QString resumeCode, std::option
 {
     setObjectName(u"meetGuestScreen"_s);
     auto* column = new QVBoxLayout(body());
-    column->setContentsMargins(24, 24, 24, 24);
+    column->setContentsMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl);
     const QString title = _presetSession && !_presetSession->invite.title.isEmpty()
                               ? _presetSession->invite.title
                               : _resumeCode;
     auto* heading = new KitText(
-        title, {.pixelSize = 18, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, body());
+        title, TextStyle::titleBold, [] { return KitPalette::current().title; }, body());
     heading->setObjectName(u"meetGuestTitle"_s);
     heading->setHeading(true);
     column->addWidget(heading);

@@ -1,6 +1,7 @@
 #include "features/help/ui/guided_tour_screen.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/kit_button.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_dots.h"
+#include "core/widgets/text_style.h"
 #include "features/help/ui/help_icon_circle.h"
 #include "features/help/ui/tour_pager.h"
 #include "features/help/ui/tour_step.h"
@@ -27,7 +29,7 @@ namespace {
 constexpr int kPageMaxWidth = 460;
 constexpr int kIconDiameter = 112;
 constexpr double kIconSize = 56;
-constexpr int kPadding = 24;
+constexpr int kPadding = Space::xxxl;
 
 // One page of the tour, centred, scrolling when the window is too low.
 QWidget* tourPage(const TourStep& step)
@@ -37,17 +39,16 @@ QWidget* tourPage(const TourStep& step)
     QVBoxLayout* column = content->column();
     column->addStretch(1);
     column->addWidget(new HelpIconCircle(step.icon, kIconDiameter, kIconSize, host), 0, Qt::AlignHCenter);
-    column->addSpacing(28);
+    column->addSpacing(Space::huge);
     auto* title = new KitText(
-        L10n::t(step.title), {.pixelSize = 22, .weight = QFont::ExtraBold},
-        [] { return KitPalette::current().title; }, host);
+        L10n::t(step.title), TextStyle::headlineHeavy, [] { return KitPalette::current().title; }, host);
     title->setObjectName(u"tourTitle"_s);
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
     auto* body = new KitText(
-        L10n::t(step.body), {.pixelSize = 15.5}, [] { return KitPalette::theme().scheme.onSurfaceVariant; },
-        host);
+        L10n::t(step.body), TextStyle::bodyLargePlus,
+        [] { return KitPalette::theme().scheme.onSurfaceVariant; }, host);
     body->setAlignment(Qt::AlignHCenter);
     column->addWidget(body);
     column->addStretch(1);
@@ -70,7 +71,7 @@ GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::ClickFocus);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 16);
+    column->setContentsMargins(Space::lg, Space::md, Space::lg, Space::xl);
     column->setSpacing(0);
 
     auto* top = new QHBoxLayout;
@@ -90,8 +91,8 @@ GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
     column->addWidget(_pager, 1);
 
     auto* controls = new QHBoxLayout;
-    controls->setContentsMargins(12, 0, 12, 0);
-    controls->setSpacing(8);
+    controls->setContentsMargins(Space::lg, 0, Space::lg, 0);
+    controls->setSpacing(Space::md);
     _dots = new ProgressDots(_pager->count(), 0, this);
     controls->addWidget(_dots, 0, Qt::AlignVCenter);
     controls->addStretch(1);

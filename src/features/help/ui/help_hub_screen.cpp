@@ -1,13 +1,16 @@
 #include "features/help/ui/help_hub_screen.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_card.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/help/ui/guided_tour_screen.h"
 #include "features/help/ui/help_icon_circle.h"
 #include "features/help/ui/help_scroll_body.h"
@@ -26,25 +29,17 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kCardPadding = 16;
-constexpr int kRowPaddingV = 12;
+constexpr int kCardPadding = Space::xl;
+constexpr int kRowPaddingV = Space::lg;
 constexpr int kIconDiameter = 40;
 constexpr double kIconSize = 22;
-constexpr int kRowGap = 14;
+constexpr int kRowGap = Space::lgPlus;
 constexpr double kHoverOpacity = 0.05;
 
-QWidget* card(QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setProperty(AppThemeData::kRole, u"card"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
-    return box;
-}
-
-KitText* heading(const QString& text, double size, QWidget* parent)
+KitText* heading(const QString& text, KitText::Style style, QWidget* parent)
 {
     return new KitText(
-        text, {.pixelSize = size, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, parent);
+        text, style, [] { return KitPalette::current().title; }, parent);
 }
 
 // One topic of the list: icon, title, subtitle on at most two lines, chevron; the whole row taps.
@@ -63,16 +58,15 @@ public:
         // Named by the whole title: the toolkit would read its "&" as a shortcut mark and drop it.
         setAccessibleName(text());
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(kCardPadding, kRowPaddingV, kCardPadding - 4, kRowPaddingV);
+        row->setContentsMargins(kCardPadding, kRowPaddingV, kCardPadding - Space::xs, kRowPaddingV);
         row->setSpacing(kRowGap);
         row->addWidget(new HelpIconCircle(topic.icon, kIconDiameter, kIconSize, this), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         texts->addWidget(new KitText(
-            text(), {.pixelSize = 15, .weight = QFont::Bold}, [] { return KitPalette::current().title; },
-            this));
+            text(), TextStyle::bodyLargeBold, [] { return KitPalette::current().title; }, this));
         auto* subtitle = new KitText(
-            L10n::t(topic.subtitle), {.pixelSize = 13}, [] { return KitPalette::current().muted; }, this);
+            L10n::t(topic.subtitle), TextStyle::label, [] { return KitPalette::current().muted; }, this);
         subtitle->setObjectName(u"helpTopicSubtitle"_s);
         subtitle->setMaxLines(2);
         texts->addWidget(subtitle);
@@ -101,7 +95,7 @@ protected:
 // A divider that starts past the rows' icons.
 class RowDivider : public QWidget {
 public:
-    explicit RowDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit RowDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(Size::divider); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -125,23 +119,23 @@ HelpHubScreen::HelpHubScreen(QWidget* parent)
     QWidget* host = column->parentWidget();
 
     // The tour card.
-    QWidget* tour = card(host);
+    QWidget* tour = new KitCard(host);
     tour->setObjectName(u"helpTourCard"_s);
     auto* tourColumn = new QVBoxLayout(tour);
     tourColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    tourColumn->setSpacing(10);
+    tourColumn->setSpacing(Space::mdPlus);
     auto* tourHeader = new QHBoxLayout;
-    tourHeader->setSpacing(10);
+    tourHeader->setSpacing(Space::mdPlus);
     tourHeader->addWidget(new AppIconView(
         AppIcon::tips, 26, [] { return KitPalette::current().primary; }, tour));
-    tourHeader->addWidget(heading(L10n::t(u"New to Quorvel?"_s), 17, tour), 1);
+    tourHeader->addWidget(heading(L10n::t(u"New to Quorvel?"_s), TextStyle::titleSmallBold, tour), 1);
     tourColumn->addLayout(tourHeader);
     tourColumn->addWidget(new KitText(
         L10n::t(
             u"Take the guided tour — a short walkthrough of connecting, creating, reviewing, publishing and "
             "annotating."_s),
-        {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, tour));
-    tourColumn->addSpacing(4);
+        TextStyle::body, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, tour));
+    tourColumn->addSpacing(Space::xs);
     QPushButton* startTour = KitButton::filled(L10n::t(u"Start tour"_s), tour, AppIcon::play);
     startTour->setObjectName(u"helpStartTour"_s);
     connect(startTour, &QPushButton::clicked, this, &HelpHubScreen::openTour);
@@ -149,15 +143,15 @@ HelpHubScreen::HelpHubScreen(QWidget* parent)
     _startTour = startTour;
     column->addWidget(tour);
 
-    column->addSpacing(24);
-    auto* guides = heading(L10n::t(u"Guides"_s), 16, host);
+    column->addSpacing(Space::xxxl);
+    auto* guides = heading(L10n::t(u"Guides"_s), TextStyle::subtitleBold, host);
     column->addWidget(guides);
-    column->addSpacing(10);
+    column->addSpacing(Space::mdPlus);
 
-    QWidget* list = card(host);
+    QWidget* list = new KitCard(host);
     list->setObjectName(u"helpTopicList"_s);
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 4, 0, 4);
+    rows->setContentsMargins(0, Space::xs, 0, Space::xs);
     rows->setSpacing(0);
     const QList<HelpTopic>& topics = HelpTopic::all();
     for (qsizetype i = 0; i < topics.size(); ++i) {
@@ -169,10 +163,10 @@ HelpHubScreen::HelpHubScreen(QWidget* parent)
     }
     column->addWidget(list);
 
-    column->addSpacing(20);
+    column->addSpacing(Space::xxl);
     auto* footnote = new KitText(
         L10n::t(u"Tips never pop up on their own — open this page whenever you need a hand."_s),
-        {.pixelSize = 13}, [] { return KitPalette::current().muted; }, host);
+        TextStyle::label, [] { return KitPalette::current().muted; }, host);
     footnote->setObjectName(u"helpFootnote"_s);
     footnote->setAlignment(Qt::AlignHCenter);
     column->addWidget(footnote);

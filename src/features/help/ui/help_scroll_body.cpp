@@ -1,12 +1,13 @@
 #include "features/help/ui/help_scroll_body.h"
 
+#include "core/theme/app_metrics.h"
 #include "core/widgets/centered_column.h"
 
 namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = 16;
+constexpr int kPadding = Space::xl;
 
 } // namespace
 

@@ -1,8 +1,10 @@
 #include "features/help/ui/help_topic_screen.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/help/ui/help_icon_circle.h"
 #include "features/help/ui/help_scroll_body.h"
 
@@ -17,8 +19,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSectionGap = 22;
-constexpr double kBodySize = 14.5;
+constexpr int kSectionGap = Space::xxlPlus;
+constexpr double kBodySize = FontSize::bodyPlus;
 
 QColor bodyColor()
 {
@@ -60,10 +62,10 @@ HelpTopicScreen::HelpTopicScreen(const HelpTopic& topic, QWidget* parent)
     QWidget* host = column->parentWidget();
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(14);
+    header->setSpacing(Space::lgPlus);
     header->addWidget(new HelpIconCircle(topic.icon, 52, 28, host), 0, Qt::AlignVCenter);
     auto* subtitle = new KitText(
-        L10n::t(topic.subtitle), {.pixelSize = 15}, [] { return KitPalette::current().muted; }, host);
+        L10n::t(topic.subtitle), TextStyle::bodyLarge, [] { return KitPalette::current().muted; }, host);
     header->addWidget(subtitle, 1, Qt::AlignVCenter);
     column->addLayout(header);
 
@@ -80,14 +82,14 @@ QWidget* HelpTopicScreen::_section(const HelpSection& section, QWidget* parent)
     box->setObjectName(u"helpSection"_s);
     auto* items = new QVBoxLayout(box);
     items->setContentsMargins(0, 0, 0, 0);
-    items->setSpacing(8);
+    items->setSpacing(Space::md);
 
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
+    titleRow->setSpacing(Space::mdPlus);
     titleRow->addWidget(new Mark(QSize(4, 18), 2, box), 0, Qt::AlignVCenter);
     auto* title = new KitText(
-        L10n::t(section.title), {.pixelSize = 16.5, .weight = QFont::ExtraBold},
-        [] { return KitPalette::current().title; }, box);
+        L10n::t(section.title), TextStyle::subtitlePlusHeavy, [] { return KitPalette::current().title; },
+        box);
     title->setObjectName(u"helpSectionTitle"_s);
     titleRow->addWidget(title, 1, Qt::AlignVCenter);
     items->addLayout(titleRow);
@@ -97,8 +99,8 @@ QWidget* HelpTopicScreen::_section(const HelpSection& section, QWidget* parent)
 
     for (const QString& bullet : section.bullets) {
         auto* line = new QHBoxLayout;
-        line->setContentsMargins(4, 0, 4, 0);
-        line->setSpacing(10);
+        line->setContentsMargins(Space::xs, 0, Space::xs, 0);
+        line->setSpacing(Space::mdPlus);
         auto* bulletText = new KitText(L10n::t(bullet), {.pixelSize = kBodySize}, bodyColor, box);
         bulletText->setObjectName(u"helpBullet"_s);
         // The dot sits in the middle of the bullet's first line.

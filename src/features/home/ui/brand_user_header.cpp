@@ -2,10 +2,12 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/app_assets.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/organisation/organisation_providers.h"
 #include "features/organisation/ui/logo_image.h"
@@ -50,7 +52,7 @@ protected:
         painter.setBrush(QColor(255, 255, 255, 56));
         painter.drawEllipse(rect());
         QFont f = font();
-        f.setPixelSize(16);
+        f.setPixelSize(FontSize::subtitle);
         f.setBold(true);
         painter.setFont(f);
         painter.setPen(Qt::white);
@@ -70,35 +72,35 @@ BrandUserHeader::BrandUserHeader(ProviderScope& scope, QWidget* parent) : QWidge
     setStyleSheet(u"#brandUserHeader { background: %1; }"_s.arg(KitPalette::current().primary.name()));
     const auto onBrand = [] { return QColor(Qt::white); };
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 18, 16, 16);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::xl, Space::xlPlus, Space::xl, Space::xl);
+    column->setSpacing(Space::lgPlus);
 
     auto* brandRow = new QHBoxLayout;
-    brandRow->setSpacing(12);
+    brandRow->setSpacing(Space::lg);
     _logoHost = new QWidget(this);
     _logoHost->setFixedSize(kLogoSide, kLogoSide);
     new QHBoxLayout(_logoHost);
     _logoHost->layout()->setContentsMargins(0, 0, 0, 0);
     brandRow->addWidget(_logoHost, 0, Qt::AlignTop);
-    _brand = new KitText({}, {.pixelSize = 19, .weight = QFont::Bold}, onBrand, this);
+    _brand = new KitText({}, TextStyle::titlePlusBold, onBrand, this);
     _brand->setObjectName(u"brandTitle"_s);
     _brand->setMaxLines(2);
     brandRow->addWidget(_brand, 1, Qt::AlignVCenter);
     column->addLayout(brandRow);
 
     auto* userRow = new QHBoxLayout;
-    userRow->setSpacing(12);
+    userRow->setSpacing(Space::lg);
     _avatar = new InitialAvatar(&_initial, this);
     _avatar->setObjectName(u"userInitial"_s);
     userRow->addWidget(_avatar);
     auto* names = new QVBoxLayout;
-    names->setSpacing(1);
-    _name = new KitText({}, {.pixelSize = 14.5, .weight = QFont::Bold}, onBrand, this);
+    names->setSpacing(Space::hairline);
+    _name = new KitText({}, TextStyle::bodyPlusBold, onBrand, this);
     _name->setObjectName(u"userDisplayName"_s);
     _name->setMaxLines(1);
     names->addWidget(_name);
     _email = new KitText(
-        {}, {.pixelSize = 12.5}, [] { return QColor(255, 255, 255, 210); }, this);
+        {}, TextStyle::captionLarge, [] { return QColor(255, 255, 255, 210); }, this);
     _email->setObjectName(u"userEmail"_s);
     _email->setMaxLines(1);
     names->addWidget(_email);
@@ -155,17 +157,17 @@ PoweredByFooter::PoweredByFooter(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"poweredByFooter"_s);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 8, 0, 8);
-    row->setSpacing(6);
+    row->setContentsMargins(0, Space::md, 0, Space::md);
+    row->setSpacing(Space::sm);
     row->addStretch(1);
     const auto muted = [] { return KitPalette::current().muted; };
-    row->addWidget(new KitText(L10n::t(u"Powered by"_s), {.pixelSize = 12}, muted, this));
+    row->addWidget(new KitText(L10n::t(u"Powered by"_s), TextStyle::caption, muted, this));
     auto* icon = new QLabel(this);
     icon->setPixmap(
         QPixmap(AppAssets::path(kAppIcon)).scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    icon->setFixedSize(16, 16);
+    icon->setFixedSize(IconSize::small, IconSize::small);
     row->addWidget(icon);
-    row->addWidget(new KitText(u"Quorvel"_s, {.pixelSize = 12, .weight = QFont::Bold}, muted, this));
+    row->addWidget(new KitText(u"Quorvel"_s, TextStyle::captionBold, muted, this));
     row->addStretch(1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_modal_sheet.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/organisation/organisation_providers.h"
 #include "features/workspaces/workspaces_providers.h"
 
@@ -41,22 +43,22 @@ CompanySwitcherSheet::CompanySwitcherSheet(ProviderScope& scope) : _scope(scope)
     auto* scroll = new KitScrollArea(this);
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
-    rows->setContentsMargins(8, 0, 8, 0);
-    rows->setSpacing(2);
+    rows->setContentsMargins(Space::md, 0, Space::md, 0);
+    rows->setSpacing(Space::xxs);
     auto* heading = new KitText(
-        L10n::t(u"Switch company"_s), {.pixelSize = 17, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, list);
-    heading->setContentsMargins(12, 0, 12, 8);
+        L10n::t(u"Switch company"_s), TextStyle::titleSmallBold, [] { return KitPalette::current().title; },
+        list);
+    heading->setContentsMargins(Space::lg, 0, Space::lg, Space::md);
     rows->addWidget(heading);
     rows->addWidget(_row(std::nullopt, !selected));
     auto* divider = new QWidget(list);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(Size::divider);
     divider->setAttribute(Qt::WA_StyledBackground);
     divider->setStyleSheet(u"background: %1;"_s.arg(KitPalette::current().outline.name()));
     rows->addWidget(divider);
     for (const CompanyBranding& company : companies)
         rows->addWidget(_row(company, selected && *selected == company.companyId));
-    rows->addSpacing(8);
+    rows->addSpacing(Space::md);
     scroll->setContent(list);
     column->addWidget(scroll, 1);
 }
@@ -73,21 +75,21 @@ QWidget* CompanySwitcherSheet::_row(const std::optional<CompanyBranding>& compan
         subtitle.clear();
     row->setText(title);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(14);
+    line->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    line->setSpacing(Space::lgPlus);
     const auto iconColor = current ? std::function<QColor()>([] { return KitPalette::current().primary; })
                                    : std::function<QColor()>([] { return KitPalette::current().muted; });
     line->addWidget(new AppIconView(company ? AppIcon::business : AppIcon::apps, 24, iconColor, row));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
+    texts->setSpacing(Space::hairline);
     auto* name = new KitText(
-        title, {.pixelSize = 15, .weight = current ? QFont::Bold : QFont::Medium},
+        title, {.pixelSize = FontSize::bodyLarge, .weight = current ? QFont::Bold : QFont::Medium},
         [] { return KitPalette::current().title; }, row);
     name->setObjectName(u"companyRowTitle"_s);
     texts->addWidget(name);
     if (!subtitle.isEmpty()) {
         auto* sub = new KitText(
-            subtitle, {.pixelSize = 12.5}, [] { return KitPalette::current().muted; }, row);
+            subtitle, TextStyle::captionLarge, [] { return KitPalette::current().muted; }, row);
         sub->setObjectName(u"companyRowSubtitle"_s);
         sub->setMaxLines(1);
         texts->addWidget(sub);

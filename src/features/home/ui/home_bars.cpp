@@ -2,12 +2,14 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/home/home_navigation.h"
 #include "features/home/ui/home_shell.h"
 #include "features/messaging/messaging_providers.h"
@@ -35,7 +37,7 @@ namespace {
 
 constexpr int kIconSize = 22;
 constexpr int kBadgeHeight = 16;
-constexpr int kBadgeInset = 3;
+constexpr int kBadgeInset = Space::xxsPlus;
 
 QColor barForeground()
 {
@@ -70,7 +72,7 @@ void CountBadge::setCount(int count)
 QSize CountBadge::sizeHint() const
 {
     QFont f = font();
-    f.setPixelSize(10);
+    f.setPixelSize(FontSize::badge);
     f.setBold(true);
     const int text = QFontMetrics(f).horizontalAdvance(_label);
     return {std::max(kBadgeHeight, text + 8), kBadgeHeight};
@@ -102,7 +104,7 @@ void CountBadge::paintEvent(QPaintEvent*)
     const QColor fill = KitPalette::current().danger;
     painter.fillPath(pill, fill);
     QFont f = font();
-    f.setPixelSize(10);
+    f.setPixelSize(FontSize::badge);
     f.setBold(true);
     painter.setFont(f);
     painter.setPen(KitPalette::contentOn(fill));
@@ -119,7 +121,7 @@ QToolButton* barAction(AppIcon::Glyph icon, const QString& tooltip, std::functio
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(40, 40);
+    button->setFixedSize(Size::iconButton, Size::iconButton);
     return button;
 }
 
@@ -132,7 +134,7 @@ NotifBell::NotifBell(ProviderScope& scope, QWidget* parent) : QToolButton(parent
     setAccessibleName(toolTip());
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(40, 40);
+    setFixedSize(Size::iconButton, Size::iconButton);
     _badge = new CountBadge(this);
     // A count that is loading or failed shows no badge.
     scope.watch(this, unreadCountProvider, [this](const AsyncValue<int>& count) {
@@ -185,9 +187,9 @@ ContentTopBar::ContentTopBar(ProviderScope& scope, HomeShell* shell, const QStri
     setObjectName(u"contentTopBar"_s);
     setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 0, 6, 0);
-    row->setSpacing(2);
-    auto* heading = new KitText(title, {.pixelSize = 20, .weight = QFont::Bold}, barForeground, this);
+    row->setContentsMargins(Space::xxl, 0, Space::sm, 0);
+    row->setSpacing(Space::xxs);
+    auto* heading = new KitText(title, TextStyle::titleLargeBold, barForeground, this);
     heading->setObjectName(u"contentTopBarTitle"_s);
     heading->setMaxLines(1);
     row->addWidget(heading, 1, Qt::AlignVCenter);
@@ -251,8 +253,8 @@ NarrowAppBar::NarrowAppBar(ProviderScope& scope, HomeShell* shell, const QString
     setFixedHeight(KitPalette::theme().topBarHeight);
     const auto foreground = [] { return KitPalette::theme().topBarForeground; };
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
+    row->setContentsMargins(Space::xs, 0, Space::xs, 0);
+    row->setSpacing(Space::xxs);
 
     QToolButton* menu = barAction(AppIcon::menu, L10n::t(u"Menu"_s), foreground, this);
     menu->setObjectName(u"appBarMenu"_s);
@@ -263,8 +265,8 @@ NarrowAppBar::NarrowAppBar(ProviderScope& scope, HomeShell* shell, const QString
     _titleBox->setObjectName(u"narrowTitle"_s);
     _titleBox->installEventFilter(this);
     auto* titleRow = new QHBoxLayout(_titleBox);
-    titleRow->setContentsMargins(8, 0, 0, 0);
-    titleRow->setSpacing(4);
+    titleRow->setContentsMargins(Space::md, 0, 0, 0);
+    titleRow->setSpacing(Space::xs);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(0);
     auto* heading = new KitText(
@@ -274,7 +276,7 @@ NarrowAppBar::NarrowAppBar(ProviderScope& scope, HomeShell* shell, const QString
     heading->setMaxLines(1);
     lines->addWidget(heading);
     _companyLine = new KitText(
-        {}, {.pixelSize = 12},
+        {}, TextStyle::caption,
         [] {
             QColor c = KitPalette::theme().topBarForeground;
             c.setAlphaF(0.72f);
@@ -304,7 +306,7 @@ NarrowAppBar::NarrowAppBar(ProviderScope& scope, HomeShell* shell, const QString
 
     // The narrow bar always has the bell, whatever the switch says.
     row->addWidget(new NotifBell(scope, this));
-    row->addSpacing(4);
+    row->addSpacing(Space::xs);
 
     scope.watch(this, myCompaniesProvider, [this](const QList<CompanyBranding>&) { _showCompanies(); });
     scope.watch(this, focusedCompanyProvider,

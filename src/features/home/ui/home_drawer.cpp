@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
@@ -67,15 +68,15 @@ void HomeDrawer::_build()
     _panel->setStyleSheet(
         u"#homeDrawerPanel { background: %1; }"_s.arg(KitPalette::theme().dialogBackground.name()));
     auto* column = new QVBoxLayout(_panel);
-    column->setContentsMargins(0, 0, 0, 6);
+    column->setContentsMargins(0, 0, 0, Space::sm);
     column->setSpacing(0);
     column->addWidget(new BrandUserHeader(_scope, _panel));
 
     auto* scroll = new KitScrollArea(_panel);
     auto* list = new QWidget;
     auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(0, 8, 0, 8);
-    entries->setSpacing(2);
+    entries->setContentsMargins(0, Space::md, 0, Space::md);
+    entries->setSpacing(Space::xxs);
     auto* meetings = new NavTile(sectionIcon(home::meetingsSection), L10n::t(u"Meetings"_s), list);
     meetings->setObjectName(u"drawer_meetings"_s);
     connect(meetings, &QAbstractButton::clicked, this, [this] { _choose(QString()); });
@@ -95,7 +96,7 @@ void HomeDrawer::_build()
     column->addWidget(scroll, 1);
 
     auto* divider = new QWidget(_panel);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(Size::divider);
     divider->setAttribute(Qt::WA_StyledBackground);
     divider->setStyleSheet(u"background: %1;"_s.arg(KitPalette::current().outline.name()));
     column->addWidget(divider);

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/locale_controller.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -39,16 +40,16 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kFabGap = 12;
-constexpr int kFabMargin = 18;
+constexpr int kFabGap = Space::lg;
+constexpr int kFabMargin = Space::xlPlus;
 
 QWidget* divider(Qt::Orientation orientation, QWidget* parent)
 {
     auto* line = new QWidget(parent);
     if (orientation == Qt::Vertical)
-        line->setFixedWidth(1);
+        line->setFixedWidth(Size::divider);
     else
-        line->setFixedHeight(1);
+        line->setFixedHeight(Size::divider);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(u"background: %1;"_s.arg(KitPalette::current().outline.name()));
     return line;
@@ -113,8 +114,8 @@ public:
         _quick = new QToolButton(this);
         _quick->setObjectName(u"quickMeetingButton"_s);
         _quick->setIcon(AppIcon::icon(AppIcon::addCircle, [] { return KitPalette::current().onPrimary; }));
-        _quick->setIconSize(QSize(22, 22));
-        _quick->setFixedSize(44, 44);
+        _quick->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
+        _quick->setFixedSize(Size::iconButtonLarge, Size::iconButtonLarge);
         _quick->setToolTip(L10n::t(u"Quick meeting"_s));
         _quick->setAccessibleName(_quick->toolTip());
         _quick->setCursor(Qt::PointingHandCursor);
@@ -124,9 +125,9 @@ public:
         _ask = new KitPushButton(L10n::t(u"Quorvel Co-pilot"_s), this);
         _ask->setObjectName(u"askQuorvelButton"_s);
         _ask->setIcon(AppIcon::icon(AppIcon::sparkle, [] { return KitPalette::current().onPrimary; }));
-        _ask->setIconSize(QSize(20, 20));
+        _ask->setIconSize(QSize(IconSize::action, IconSize::action));
         _ask->setCursor(Qt::PointingHandCursor);
-        _ask->setFixedHeight(48);
+        _ask->setFixedHeight(Size::stripHeight);
         _ask->setStyleSheet(
             u"QPushButton { background: %1; color: %2; border-radius: 16px; border: none;"
             " padding: 0 18px; font-weight: bold; }"_s.arg(KitPalette::current().primary.name(),
@@ -263,7 +264,7 @@ QWidget* HomeShell::_bottomBar()
     bar->setProperty(AppThemeData::kRole, u"navigationBar"_s);
     bar->setAttribute(Qt::WA_StyledBackground);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
+    row->setContentsMargins(Space::xs, Space::xs, Space::xs, Space::xs);
     row->setSpacing(0);
     for (int i = 0; i < home::kSectionCount; ++i) {
         auto* tab = new QToolButton(bar);
@@ -274,7 +275,7 @@ QWidget* HomeShell::_bottomBar()
         tab->setIcon(AppIcon::icon(sectionIcon(i), [selected = i == _section] {
             return selected ? KitPalette::current().primary : KitPalette::current().muted;
         }));
-        tab->setIconSize(QSize(22, 22));
+        tab->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
         const QString label = L10n::t(home::sections().at(i).bottomLabel);
         tab->setText(label);
         tab->setAccessibleName(label);

@@ -2,12 +2,14 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/home/home_navigation.h"
 #include "features/home/ui/brand_user_header.h"
 #include "features/home/ui/home_shell.h"
@@ -119,7 +121,7 @@ void NavTile::paintEvent(QPaintEvent*)
     AppIcon::paint(painter, QRectF(iconX, (height() - kIconSize) / 2.0, kIconSize, kIconSize), _icon, color,
                    rtl);
     QFont f = font();
-    f.setPixelSize(14);
+    f.setPixelSize(FontSize::body);
     f.setWeight(_selected ? QFont::Bold : QFont::DemiBold);
     painter.setFont(f);
     painter.setPen(color);
@@ -138,7 +140,7 @@ SideNav::SideNav(ProviderScope& scope, HomeShell* shell, QWidget* parent)
     setObjectName(u"sideNav"_s);
     setFixedWidth(home::kSideNavWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 6);
+    column->setContentsMargins(0, 0, 0, Space::sm);
     column->setSpacing(0);
     column->addWidget(new BrandUserHeader(scope, this));
 
@@ -149,16 +151,16 @@ SideNav::SideNav(ProviderScope& scope, HomeShell* shell, QWidget* parent)
     card->setAccessibleDescription(L10n::t(u"Company"_s));
     _companyButton = card;
     auto* cardRow = new QHBoxLayout(card);
-    cardRow->setContentsMargins(12, 10, 12, 10);
-    cardRow->setSpacing(10);
+    cardRow->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    cardRow->setSpacing(Space::mdPlus);
     const auto accent = [] { return KitPalette::current().primary; };
     const auto muted = [] { return KitPalette::current().muted; };
     cardRow->addWidget(new AppIconView(AppIcon::business, 22, accent, card));
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(1);
-    lines->addWidget(new KitText(L10n::t(u"Company"_s), {.pixelSize = 11.5}, muted, card));
+    lines->setSpacing(Space::hairline);
+    lines->addWidget(new KitText(L10n::t(u"Company"_s), TextStyle::footnote, muted, card));
     _companyName = new KitText(
-        {}, {.pixelSize = 14, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, card);
+        {}, TextStyle::bodyBold, [] { return KitPalette::current().title; }, card);
     _companyName->setObjectName(u"companyCardName"_s);
     _companyName->setMaxLines(1);
     lines->addWidget(_companyName);
@@ -167,7 +169,7 @@ SideNav::SideNav(ProviderScope& scope, HomeShell* shell, QWidget* parent)
     connect(card, &QAbstractButton::clicked, shell, &HomeShell::openCompanySwitcher);
     _companyCard = new QWidget(this);
     auto* cardMargin = new QVBoxLayout(_companyCard);
-    cardMargin->setContentsMargins(12, 12, 12, 4);
+    cardMargin->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::xs);
     cardMargin->addWidget(card);
     column->addWidget(_companyCard);
 
@@ -175,18 +177,18 @@ SideNav::SideNav(ProviderScope& scope, HomeShell* shell, QWidget* parent)
     auto* scroll = new KitScrollArea(this);
     auto* list = new QWidget;
     auto* entries = new QVBoxLayout(list);
-    entries->setContentsMargins(0, 8, 0, 8);
-    entries->setSpacing(2);
+    entries->setContentsMargins(0, Space::md, 0, Space::md);
+    entries->setSpacing(Space::xxs);
     for (const home::NavEntry& entry : home::sideNavEntries()) {
         if (entry.kind == home::NavEntry::Kind::divider) {
             auto* divider = new QWidget(list);
-            divider->setFixedHeight(1);
+            divider->setFixedHeight(Size::divider);
             divider->setAttribute(Qt::WA_StyledBackground);
             divider->setStyleSheet(
                 u"background: %1; margin: 0 16px;"_s.arg(KitPalette::current().outline.name()));
-            entries->addSpacing(6);
+            entries->addSpacing(Space::sm);
             entries->addWidget(divider);
-            entries->addSpacing(6);
+            entries->addSpacing(Space::sm);
             continue;
         }
         if (entry.kind == home::NavEntry::Kind::section) {

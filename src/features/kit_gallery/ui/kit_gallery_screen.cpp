@@ -7,6 +7,7 @@
 #include "core/l10n/l10n.h"
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client_exception.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_filter_bar.h"
@@ -30,6 +31,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/text_style.h"
 #include "features/help/ui/guided_tour_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/kit_gallery/sample_board_pack.h"
@@ -51,9 +53,9 @@ namespace quorvel {
 namespace {
 
 constexpr int kMaxWidth = 760;
-constexpr int kPadding = 16;
-constexpr int kSectionGap = 28;
-constexpr int kLabelGap = 10;
+constexpr int kPadding = Space::xl;
+constexpr int kSectionGap = Space::huge;
+constexpr int kLabelGap = Space::mdPlus;
 
 // Demonstration content (titles, names, places) as an organisation would enter it in either language.
 // Interface texts still go through the text lookup.
@@ -81,7 +83,7 @@ QWidget* surface(QWidget* parent)
     frame->setProperty(AppThemeData::kRole, u"card"_s);
     frame->setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(Space::hairline, Space::hairline, Space::hairline, Space::hairline);
     layout->setSpacing(0);
     return frame;
 }
@@ -105,12 +107,12 @@ QWidget* meetingCard(const QString& title, const QList<PillSpec>& pills,
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     auto* head = new QHBoxLayout;
-    head->setSpacing(12);
+    head->setSpacing(Space::lg);
     head->addWidget(new AppIconBadge(AppIcon::eventNote, KitPalette::current().primary), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(6);
+    titles->setSpacing(Space::sm);
     titles->addWidget(new AppCardTitle(title));
     auto* pillRow = new QHBoxLayout;
     pillRow->setSpacing(0);
@@ -261,7 +263,7 @@ QWidget* KitGalleryScreen::_buildContent()
             QTimer::singleShot(0, this, [this, dark = value == u"dark"_s] { setVariant(dark, _arabic); });
         },
         QMargins(), host));
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
     // Languages are named in their own language, as language pickers do.
     column->addWidget(new AppSegmentedTabs(
         {{u"en"_s, u"English"_s}, {u"ar"_s, u"العربية"_s}}, _arabic ? u"ar"_s : u"en"_s,
@@ -274,7 +276,7 @@ QWidget* KitGalleryScreen::_buildContent()
     section(L10n::t(u"Meetings"_s));
     QWidget* listTop = surface(host);
     auto* listTopColumn = static_cast<QVBoxLayout*>(listTop->layout());
-    listTopColumn->setContentsMargins(0, 0, 0, 8);
+    listTopColumn->setContentsMargins(0, 0, 0, Space::md);
     auto* tabs = new AppSegmentedTabs(
         {{u"current"_s, L10n::t(u"Current"_s)},
          {u"past"_s, L10n::t(u"Past"_s)},
@@ -306,7 +308,7 @@ QWidget* KitGalleryScreen::_buildContent()
     filters->setObjectName(u"galleryFilters"_s);
     listTopColumn->addWidget(filters);
     column->addWidget(listTop);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
 
     column->addWidget(meetingCard(
         sample("Board of Directors — Q3 quarterly meeting with the audit and risk committee reports",
@@ -336,7 +338,7 @@ QWidget* KitGalleryScreen::_buildContent()
                                  new AppPill(L10n::t(u"Overdue"_s), QColor::fromRgba(KitPalette::kAmber)),
                                  new AppPill(L10n::t(u"Signed"_s), QColor::fromRgba(KitPalette::kPurple)),
                                  new AppPill(L10n::t(u"Rejected"_s), QColor::fromRgba(KitPalette::kRed))}));
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     column->addWidget(row(host,
                           {new AppIconBadge(AppIcon::eventNote, palette.primary),
                            new AppIconBadge(AppIcon::checklist, QColor::fromRgba(KitPalette::kGreen)),
@@ -345,11 +347,11 @@ QWidget* KitGalleryScreen::_buildContent()
                            new AppIconBadge(AppIcon::warning, QColor::fromRgba(KitPalette::kRed)),
                            new AppIconBadge(AppIcon::folder, palette.muted, 30)},
                           12));
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     auto* infoCard = new QWidget;
     auto* infoColumn = new QVBoxLayout(infoCard);
     infoColumn->setContentsMargins(0, 0, 0, 0);
-    infoColumn->setSpacing(8);
+    infoColumn->setSpacing(Space::md);
     infoColumn->addWidget(
         new AppInfoRow(AppIcon::calendar, L10n::t(u"Due date"_s) + u": "_s + sample("30 Sep", "30 سبتمبر")));
     infoColumn->addWidget(new AppInfoRow(
@@ -366,18 +368,18 @@ QWidget* KitGalleryScreen::_buildContent()
     auto* icons = new QWidget(host);
     auto* iconRow = new QHBoxLayout(icons);
     iconRow->setContentsMargins(0, 0, 0, 0);
-    iconRow->setSpacing(14);
+    iconRow->setSpacing(Space::lgPlus);
     for (const char* ext : {"docx", "xlsx", "csv", "pptx", "pdf", "png", "txt", "zip", "mp4", ""})
         iconRow->addWidget(new FileTypeIcon(QString::fromLatin1(ext), 34, icons), 0, Qt::AlignBottom);
     for (double size : {30.0, 26.0, 24.0})
         iconRow->addWidget(new FileTypeIcon(u"pdf"_s, size, icons), 0, Qt::AlignBottom);
     iconRow->addStretch(1);
     column->addWidget(icons);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     auto* files = new QWidget;
     auto* fileColumn = new QVBoxLayout(files);
     fileColumn->setContentsMargins(0, 0, 0, 0);
-    fileColumn->setSpacing(12);
+    fileColumn->setSpacing(Space::lg);
     const QList<std::pair<QString, QString>> fileRows{
         {sample("Board Minutes.PDF", "محضر المجلس.PDF"), u"1.2 MB"_s},
         {sample("Budget 2026.xlsx", "موازنة 2026.xlsx"), u"384 KB"_s},
@@ -385,19 +387,20 @@ QWidget* KitGalleryScreen::_buildContent()
     };
     for (const auto& [name, size] : fileRows) {
         auto* line = new QHBoxLayout;
-        line->setSpacing(12);
+        line->setSpacing(Space::lg);
         line->addWidget(FileTypeIcon::forName(name, 30), 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(new KitText(name, {.pixelSize = 14, .weight = QFont::DemiBold},
-                                     [] { return KitPalette::current().title; }));
-        texts->addWidget(new KitText(size, {.pixelSize = 12.5}, [] { return KitPalette::current().muted; }));
+        texts->setSpacing(Space::xxs);
+        texts->addWidget(
+            new KitText(name, TextStyle::bodySemibold, [] { return KitPalette::current().title; }));
+        texts->addWidget(
+            new KitText(size, TextStyle::captionLarge, [] { return KitPalette::current().muted; }));
         line->addLayout(texts, 1);
         fileColumn->addLayout(line);
     }
     column->addWidget(new AppListCard(
         files, [] {}, AppListCard::kInsets, QMargins(), host));
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     // The read-only PDF viewer on a generated board pack.
     QPushButton* viewer = KitButton::outlined(L10n::t(u"Open the PDF viewer"_s), host);
     viewer->setObjectName(u"galleryPdfViewer"_s);
@@ -408,7 +411,7 @@ QWidget* KitGalleryScreen::_buildContent()
                                     []() -> QCoro::Task<QByteArray> { co_return sampleBoardPack(12); }));
     });
     column->addWidget(row(host, {viewer}, 10));
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     column->addWidget(surface(new EmptyState(AppIcon::inbox, L10n::t(u"No documents"_s)), 190, host));
 
     // The asynchronous frame in each of its states.
@@ -421,11 +424,11 @@ QWidget* KitGalleryScreen::_buildContent()
     auto* states = new QWidget(host);
     auto* stateRow = new QHBoxLayout(states);
     stateRow->setContentsMargins(0, 0, 0, 0);
-    stateRow->setSpacing(12);
+    stateRow->setSpacing(Space::lg);
     stateRow->addWidget(surface(loading, 250, states), 1);
     stateRow->addWidget(surface(failed, 250, states), 2);
     column->addWidget(states);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
     auto* denied = new AsyncValueWidget;
     denied->setValue(
         AsyncValue<int>::error(std::make_exception_ptr(AccessDeniedException(sample(
@@ -436,7 +439,7 @@ QWidget* KitGalleryScreen::_buildContent()
     // Page guide and help.
     section(L10n::t(u"Help & Guide"_s));
     column->addWidget(new GuidePreview(host));
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
     GuideKey tabsKey, searchKey, filtersKey;
     tabsKey.attach(tabs);
     searchKey.attach(search);
@@ -476,8 +479,8 @@ QWidget* KitGalleryScreen::_buildContent()
     auto* glyphs = new QWidget(host);
     auto* grid = new QGridLayout(glyphs);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(18);
-    grid->setVerticalSpacing(14);
+    grid->setHorizontalSpacing(Space::xlPlus);
+    grid->setVerticalSpacing(Space::lgPlus);
     constexpr int kPerRow = 12;
     for (int glyph = int(AppIcon::search); glyph <= int(AppIcon::link); ++glyph) {
         const int index = glyph - int(AppIcon::search);

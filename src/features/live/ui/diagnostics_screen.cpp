@@ -8,6 +8,7 @@
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_provider.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
@@ -22,6 +23,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/live/ai_service_info.h"
 #include "features/live/diagnostics_page.h"
@@ -43,14 +45,14 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = 16;
+constexpr int kPadding = Space::xl;
 constexpr int kStatusIconSize = 20;
-constexpr KitText::Style kLogStyle{.pixelSize = 11.5};
+constexpr KitText::Style kLogStyle = TextStyle::footnote;
 
 // A hairline across the page in the outline colour of the appearance in use.
 class Divider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(Size::divider); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -69,7 +71,7 @@ KitIconButton* titleBarButton(const QString& objectName, AppIcon::Glyph glyph, c
     auto* button = new KitIconButton;
     button->setObjectName(objectName);
     button->setIcon(AppIcon::icon(glyph, [] { return KitPalette::theme().topBarForeground; }));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     button->setToolTip(tooltip);
     return button;
 }
@@ -119,13 +121,13 @@ DiagnosticsScreen::DiagnosticsScreen(ProviderScope& scope, const Clock* clock, Q
         u"diagnosticsFilter_"_s);
     _filters->setObjectName(u"diagnosticsFilters"_s);
     auto* filterBar = new AppFilterBar({_filters}, 52, body());
-    filterBar->setContentsMargins(kPadding - 4, 0, kPadding - 4, 0);
+    filterBar->setContentsMargins(kPadding - Space::xs, 0, kPadding - Space::xs, 0);
     column->addWidget(filterBar);
     column->addWidget(new Divider(body()));
 
     _listOrEmpty = new QStackedWidget(body());
-    auto* empty = new KitText(L10n::t(u"No events yet — open a live meeting."_s), {.pixelSize = 14},
-                              mutedColor, _listOrEmpty);
+    auto* empty = new KitText(L10n::t(u"No events yet — open a live meeting."_s), TextStyle::body, mutedColor,
+                              _listOrEmpty);
     empty->setObjectName(u"diagnosticsEmpty"_s);
     empty->setAlignment(Qt::AlignHCenter);
     auto* emptyHolder = new QWidget(_listOrEmpty);
@@ -141,7 +143,7 @@ DiagnosticsScreen::DiagnosticsScreen(ProviderScope& scope, const Clock* clock, Q
     _list->setFrameShape(QFrame::NoFrame);
     _list->setFont(KitText::fontFor(QFontDatabase::systemFont(QFontDatabase::FixedFont), kLogStyle));
     _list->setAccessibleName(L10n::t(u"Diagnostics"_s));
-    _list->setContentsMargins(kPadding, 8, kPadding, 8);
+    _list->setContentsMargins(kPadding, Space::md, kPadding, Space::md);
     _list->document()->setDocumentMargin(kPadding - 4);
     _listOrEmpty->addWidget(emptyHolder);
     _listOrEmpty->addWidget(_list);
@@ -171,22 +173,21 @@ QWidget* DiagnosticsScreen::_recordingPanel()
     _panelHeader->setText(title);
     _panelHeader->setCheckable(true);
     auto* header = new QHBoxLayout(_panelHeader);
-    header->setContentsMargins(kPadding, 10, kPadding, 10);
-    header->setSpacing(14);
+    header->setContentsMargins(kPadding, Space::mdPlus, kPadding, Space::mdPlus);
+    header->setSpacing(Space::lgPlus);
     header->addWidget(
         new AppIconView(
             AppIcon::record, 22, [] { return QColor::fromRgba(KitPalette::kRed); }, _panelHeader),
         0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     texts->addWidget(new KitText(
-        title, {.pixelSize = 15, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        _panelHeader));
+        title, TextStyle::bodyLargeSemibold, [] { return KitPalette::current().title; }, _panelHeader));
     texts->addWidget(
         new KitText(L10n::t(u"Legacy fallback that records THIS device's mic. Leave OFF when the "
                             "server records the meeting (the \"Transcribing\" indicator is "
                             "showing) — two recordings hurt quality."_s),
-                    {.pixelSize = 12}, mutedColor, _panelHeader));
+                    TextStyle::caption, mutedColor, _panelHeader));
     header->addLayout(texts, 1);
     _chevron = new AppIconView(AppIcon::expandMore, 22, mutedColor, _panelHeader);
     header->addWidget(_chevron, 0, Qt::AlignVCenter);
@@ -195,15 +196,15 @@ QWidget* DiagnosticsScreen::_recordingPanel()
     _panelBody = new QWidget(panel);
     _panelBody->setObjectName(u"diagnosticsRecordingBody"_s);
     auto* content = new QVBoxLayout(_panelBody);
-    content->setContentsMargins(kPadding, 4, kPadding, 14);
-    content->setSpacing(12);
+    content->setContentsMargins(kPadding, Space::xs, kPadding, Space::lgPlus);
+    content->setSpacing(Space::lg);
 
     // The recorder's switch.
     auto* switchRow = new QHBoxLayout;
     const QString enableLabel = L10n::t(u"Enable recording"_s);
     switchRow->addWidget(
         new KitText(
-            enableLabel, {.pixelSize = 14}, [] { return KitPalette::current().title; }, _panelBody),
+            enableLabel, TextStyle::body, [] { return KitPalette::current().title; }, _panelBody),
         1, Qt::AlignVCenter);
     auto* toggle = new ToggleSwitch(_panelBody);
     toggle->setObjectName(u"diagnosticsRecordSwitch"_s);
@@ -216,17 +217,17 @@ QWidget* DiagnosticsScreen::_recordingPanel()
 
     // How the last probe of the AI service ended.
     auto* statusRow = new QHBoxLayout;
-    statusRow->setSpacing(10);
+    statusRow->setSpacing(Space::mdPlus);
     _statusSpinner = new ProgressSpinner(kStatusIconSize, _panelBody);
     _statusSpinner->setObjectName(u"diagnosticsChecking"_s);
     _statusIcon = new AppIconView(AppIcon::help, kStatusIconSize, mutedColor, _panelBody);
     _statusIcon->setObjectName(u"diagnosticsStatusIcon"_s);
-    _statusLine = new KitText({}, {.pixelSize = 13}, mutedColor, _panelBody);
+    _statusLine = new KitText({}, TextStyle::label, mutedColor, _panelBody);
     _statusLine->setObjectName(u"diagnosticsStatus"_s);
     auto* recheck = new KitIconButton(_panelBody);
     recheck->setObjectName(u"diagnosticsRecheck"_s);
     recheck->setIcon(AppIcon::icon(AppIcon::refresh, [] { return KitPalette::current().primary; }));
-    recheck->setIconSize(QSize(22, 22));
+    recheck->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     recheck->setToolTip(L10n::t(u"Re-check"_s));
     connect(recheck, &QAbstractButton::clicked, this, &DiagnosticsScreen::recheck);
     _recheck = recheck;
@@ -238,11 +239,11 @@ QWidget* DiagnosticsScreen::_recordingPanel()
 
     // The recording language; the chips show the codes as they are.
     auto* languageRow = new QHBoxLayout;
-    languageRow->setSpacing(12);
-    languageRow->addWidget(new KitText(
-                               L10n::t(u"Language"_s), {.pixelSize = 14},
-                               [] { return KitPalette::current().title; }, _panelBody),
-                           0, Qt::AlignVCenter);
+    languageRow->setSpacing(Space::lg);
+    languageRow->addWidget(
+        new KitText(
+            L10n::t(u"Language"_s), TextStyle::body, [] { return KitPalette::current().title; }, _panelBody),
+        0, Qt::AlignVCenter);
     _languages = new AppChoiceChips(
         LegacyRecorderSettings::kRecordingLanguages, settings.recordingLanguage,
         [this](const QString& language) { _chooseLanguage(language); }, u"diagnosticsLanguage_"_s,
@@ -253,7 +254,7 @@ QWidget* DiagnosticsScreen::_recordingPanel()
     content->addWidget(
         new KitText(L10n::t(u"Recordings upload through your sign-in server — no separate AI "
                             "address needed. Watch the \"record\" filter below during a meeting."_s),
-                    {.pixelSize = 12}, mutedColor, _panelBody));
+                    TextStyle::caption, mutedColor, _panelBody));
     column->addWidget(_panelBody);
     column->addWidget(new Divider(panel));
 

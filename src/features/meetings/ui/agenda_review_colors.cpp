@@ -7,10 +7,10 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-const QColor AgendaReviewScreenColors::kApproved = QColor::fromRgba(0xFF1F7D32);
-const QColor AgendaReviewScreenColors::kChangesRequested = QColor::fromRgba(0xFFE08600);
-const QColor AgendaReviewScreenColors::kRejected = QColor::fromRgba(0xFFB3261E);
-const QColor AgendaReviewScreenColors::kInReview = QColor::fromRgba(0xFF0078AE);
+const QColor AgendaReviewScreenColors::kApproved = QColor::fromRgba(KitPalette::kGreen);
+const QColor AgendaReviewScreenColors::kChangesRequested = QColor::fromRgba(KitPalette::kAmber);
+const QColor AgendaReviewScreenColors::kRejected = QColor::fromRgba(KitPalette::kRed);
+const QColor AgendaReviewScreenColors::kInReview = QColor::fromRgba(KitPalette::kBlue);
 
 QString AgendaReviewScreenColors::statusLabel(const QString& word)
 {

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
@@ -18,7 +19,9 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/reload_key.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/agenda_review_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/ui/agenda_review_colors.h"
@@ -26,7 +29,6 @@
 #include "features/meetings/ui/meeting_detail_parts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,7 +45,7 @@ constexpr int kEmptyGap = 120;
 KitText* smallMuted(const QString& text, QWidget* parent)
 {
     auto* line = new KitText(
-        text, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, parent);
+        text, TextStyle::caption, [] { return KitPalette::current().muted; }, parent);
     line->setMaxLines(1);
     return line;
 }
@@ -55,6 +57,7 @@ AgendaReviewScreen::AgendaReviewScreen(ProviderScope& scope, QWidget* parent)
     , _scope(scope)
     , _scopeKey(QString::fromLatin1(agenda_review::kReviewerScope))
 {
+    ReloadKey::install(this, [this] { spawn(refresh()); });
     setObjectName(u"agendaReviewScreen"_s);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -73,7 +76,7 @@ AgendaReviewScreen::AgendaReviewScreen(ProviderScope& scope, QWidget* parent)
 
     auto* searchRow = new QWidget;
     auto* searchLine = new QHBoxLayout(searchRow);
-    searchLine->setContentsMargins(0, 0, 12, 0);
+    searchLine->setContentsMargins(0, 0, Space::lg, 0);
     searchLine->setSpacing(0);
     _search = new AppSearchField(
         L10n::t(u"Search meetings"_s), [this](const QString& text) { setSearchText(text); },
@@ -165,7 +168,8 @@ void AgendaReviewScreen::_render()
         auto* centre = new QVBoxLayout(next);
         centre->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
     } else {
-        auto* page = new CenteredColumn(kMaxContentWidth, QMargins(16, 8, 16, 24));
+        auto* page =
+            new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::md, Space::xl, Space::xxxl));
         QVBoxLayout* list = page->column();
         if (_tasks.isEmpty()) {
             list->addSpacing(kEmptyGap);
@@ -197,14 +201,13 @@ QWidget* AgendaReviewScreen::_card(const ReviewTask& task)
     card->setProperty("meetingId", task.meetingId);
     card->setText(task.meetingTitle);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
+    column->setSpacing(Space::md);
 
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(Space::md);
     auto* title = new KitText(
-        task.meetingTitle, {.pixelSize = 15, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, card);
+        task.meetingTitle, TextStyle::bodyLargeBold, [] { return KitPalette::current().title; }, card);
     title->setMaxLines(2);
     head->addWidget(title, 1);
     auto* status = new AppPill(AgendaReviewScreenColors::statusLabel(task.status),
@@ -216,7 +219,7 @@ QWidget* AgendaReviewScreen::_card(const ReviewTask& task)
     const QString place = agenda_review::placeLine(task);
     if (!place.isEmpty()) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(6);
+        row->setSpacing(Space::sm);
         row->addWidget(new AppIconView(
             AppIcon::business, 16, [] { return KitPalette::current().muted; }, card));
         KitText* line = smallMuted(place, card);
@@ -226,7 +229,7 @@ QWidget* AgendaReviewScreen::_card(const ReviewTask& task)
     }
 
     auto* pills = new QHBoxLayout;
-    pills->setSpacing(6);
+    pills->setSpacing(Space::sm);
     auto* version =
         new AppPill(u"v"_s + QString::number(task.packVersion), KitPalette::current().muted, {}, card);
     version->setObjectName(u"versionPill"_s);
@@ -282,15 +285,6 @@ QString AgendaReviewScreen::emptyMessage() const
 QList<TapCard*> AgendaReviewScreen::cards() const
 {
     return _body ? _body->findChildren<TapCard*>(u"reviewTaskCard"_s) : QList<TapCard*>();
-}
-
-void AgendaReviewScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        spawn(refresh());
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

@@ -54,9 +54,6 @@ public:
     // Opens the task page of a listed task, as a tap on its card does.
     void openTask(const ReviewTask& task);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QCoro::Task<> _load();
     void _render();

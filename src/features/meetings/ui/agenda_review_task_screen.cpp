@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -20,6 +21,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/reload_key.h"
 #include "core/widgets/toggle_switch.h"
 #include "features/meetings/agenda_review_rules.h"
 #include "features/meetings/meetings_providers.h"
@@ -30,7 +32,6 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -48,7 +49,7 @@ using namespace detail_parts;
 namespace {
 
 constexpr int kMaxContentWidth = 900;
-constexpr int kReplyIndent = 24;
+constexpr int kReplyIndent = Space::xxxl;
 constexpr int kComposerMaxLines = 4;
 // The field's padding (8) and its focused border (2) above and below the text.
 constexpr int kComposerChrome = 2 * (8 + 2);
@@ -127,6 +128,7 @@ AgendaReviewTaskScreen::AgendaReviewTaskScreen(ProviderScope& scope, ReviewTask 
     , _scope(scope)
     , _task(std::move(task))
 {
+    ReloadKey::install(this, [this] { spawn(reload()); });
     setObjectName(u"agendaReviewTaskScreen"_s);
     auto* content = new QWidget;
     _bodyLayout = new QVBoxLayout(content);
@@ -188,9 +190,10 @@ void AgendaReviewTaskScreen::_render()
         auto* centre = new QVBoxLayout(next);
         centre->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
     } else {
-        auto* page = new CenteredColumn(kMaxContentWidth, QMargins(16, 12, 16, 24));
+        auto* page =
+            new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::lg, Space::xl, Space::xxxl));
         QVBoxLayout* column = page->column();
-        column->setSpacing(14);
+        column->setSpacing(Space::lgPlus);
         column->addWidget(_header(page));
         column->addWidget(_packButtons(page));
         if (!_task.myActionableDecisionId.isEmpty())
@@ -220,10 +223,10 @@ QWidget* AgendaReviewTaskScreen::_header(QWidget* parent)
 {
     QWidget* box = card(u"taskHeader"_s, parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::xl, Space::lgPlus, Space::xl, Space::lgPlus);
+    column->setSpacing(Space::mdPlus);
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(Space::md);
     KitText* title = bold(_task.meetingTitle, box, 17);
     title->setMaxLines(2);
     head->addWidget(title, 1);
@@ -234,7 +237,7 @@ QWidget* AgendaReviewTaskScreen::_header(QWidget* parent)
     column->addLayout(head);
 
     auto* pills = new QHBoxLayout;
-    pills->setSpacing(6);
+    pills->setSpacing(Space::sm);
     auto* reviewing = new AppPill(L10n::f(u"Reviewing v{0}"_s, {_task.packVersion}),
                                   AgendaReviewScreenColors::kInReview, {}, box);
     reviewing->setObjectName(u"reviewingPill"_s);
@@ -254,7 +257,7 @@ QWidget* AgendaReviewTaskScreen::_header(QWidget* parent)
 
     if (!_task.submittedByName.isEmpty()) {
         auto* row = new QHBoxLayout;
-        row->setSpacing(6);
+        row->setSpacing(Space::sm);
         row->addWidget(new AppIconView(
             AppIcon::person, 16, [] { return KitPalette::current().muted; }, box));
         KitText* by = muted(L10n::f(u"Submitted by {0}"_s, {_task.submittedByName}), box);
@@ -270,7 +273,7 @@ QWidget* AgendaReviewTaskScreen::_packButtons(QWidget* parent)
     auto* holder = new QWidget(parent);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
+    row->setSpacing(Space::mdPlus);
     QPushButton* review = KitButton::filled(L10n::t(u"Review & annotate"_s), holder, AppIcon::highlight);
     review->setObjectName(u"reviewPackButton"_s);
     connect(review, &QPushButton::clicked, this, &AgendaReviewTaskScreen::openReviewPack);
@@ -289,7 +292,7 @@ QWidget* AgendaReviewTaskScreen::_decisionRow(QWidget* parent)
     holder->setObjectName(u"decisionRow"_s);
     auto* row = new QHBoxLayout(holder);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(Space::md);
     QPushButton* approve =
         tonedFilled(L10n::t(u"Approve"_s), AgendaReviewScreenColors::kApproved, holder, AppIcon::check);
     approve->setObjectName(u"approveButton"_s);
@@ -315,7 +318,7 @@ QWidget* AgendaReviewTaskScreen::_timeline(QWidget* parent)
     holder->setObjectName(u"timeline"_s);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::mdPlus);
     if (_history.isEmpty()) {
         KitText* none = muted(L10n::t(u"No activity yet."_s), holder);
         none->setObjectName(u"timelineEmpty"_s);
@@ -327,13 +330,13 @@ QWidget* AgendaReviewTaskScreen::_timeline(QWidget* parent)
         tile->setObjectName(u"timelineEntry"_s);
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(10);
+        row->setSpacing(Space::mdPlus);
         auto* dot = new TimelineDot(toneOf(agenda_review::dotTone(entry.action)), tile);
         dot->setObjectName(u"timelineDot"_s);
         dot->setProperty("dotColor", dot->color());
         row->addWidget(dot, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         texts->addWidget(plain(entry.description, tile));
         const QString line = agenda_review::timelineLine(entry.actorName, entry.occurredOn);
         if (!line.isEmpty())
@@ -350,7 +353,7 @@ QWidget* AgendaReviewTaskScreen::_commentsSection(QWidget* parent)
     holder->setObjectName(u"comments"_s);
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     const QList<agenda_review::ThreadTile> thread = agenda_review::commentThread(_comments);
     const bool anyTopLevel = std::any_of(thread.cbegin(), thread.cend(),
                                          [](const agenda_review::ThreadTile& t) { return !t.isReply; });
@@ -384,10 +387,10 @@ QWidget* AgendaReviewTaskScreen::_commentTile(const ReviewComment& comment, bool
     box->setProperty("isMine", comment.isMine);
     indent->addWidget(box);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(12, 10, 12, 10);
-    column->setSpacing(6);
+    column->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    column->setSpacing(Space::sm);
     auto* head = new QHBoxLayout;
-    head->setSpacing(6);
+    head->setSpacing(Space::sm);
     head->addWidget(bold(comment.authorName, box, 14));
     if (!comment.authorRole.isEmpty())
         head->addWidget(new AppPill(comment.authorRole, KitPalette::current().muted, {}, box));
@@ -420,10 +423,10 @@ QWidget* AgendaReviewTaskScreen::_composerBlock(QWidget* parent)
     auto* holder = new QWidget(parent);
     holder->setObjectName(u"composer"_s);
     auto* column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 4, 0, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(0, Space::xs, 0, 0);
+    column->setSpacing(Space::sm);
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::md);
     _composer = new QPlainTextEdit(holder);
     _composer->setObjectName(u"commentField"_s);
     _composer->setPlaceholderText(L10n::t(u"Add a comment"_s));
@@ -438,7 +441,7 @@ QWidget* AgendaReviewTaskScreen::_composerBlock(QWidget* parent)
     column->addLayout(row);
 
     auto* sharing = new QHBoxLayout;
-    sharing->setSpacing(8);
+    sharing->setSpacing(Space::md);
     auto* icon = new AppIconView(
         AppIcon::group, 18, [] { return KitPalette::current().muted; }, holder);
     _sharingIcon = icon;
@@ -627,15 +630,6 @@ void AgendaReviewTaskScreen::openOriginal()
 QList<QWidget*> AgendaReviewTaskScreen::commentTiles() const
 {
     return _body ? _body->findChildren<QWidget*>(u"commentTile"_s) : QList<QWidget*>();
-}
-
-void AgendaReviewTaskScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        spawn(reload());
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

@@ -58,9 +58,6 @@ public:
     // The comment tiles as shown, top to bottom (property "commentId", "isReply").
     QList<QWidget*> commentTiles() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QCoro::Task<> _send(std::optional<QString> parentId);
     void _render();

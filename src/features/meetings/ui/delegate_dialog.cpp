@@ -1,6 +1,7 @@
 #include "features/meetings/ui/delegate_dialog.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_line_edit.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meeting_dates.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_repository.h"
@@ -31,11 +33,12 @@ namespace {
 
 constexpr int kWidth = 440;
 
-KitText* line(const QString& text, QWidget* parent, double size = 14, bool muted = false)
+KitText* line(const QString& text, QWidget* parent, KitText::Style style = TextStyle::body,
+              bool muted = false)
 {
     return new KitText(
-        text, {.pixelSize = size},
-        [muted] { return muted ? KitPalette::current().muted : KitPalette::current().title; }, parent);
+        text, style, [muted] { return muted ? KitPalette::current().muted : KitPalette::current().title; },
+        parent);
 }
 
 } // namespace
@@ -57,23 +60,23 @@ DelegateDialog::DelegateDialog(std::shared_ptr<MeetingsRepository> repository, Q
     setWindowTitle(L10n::t(u"Delegate attendance"_s));
     setFixedWidth(kWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::xxxl, Space::xxlPlus, Space::xxxl, Space::xl);
+    column->setSpacing(Space::mdPlus);
     auto* title = new KitText(
-        L10n::t(u"Delegate attendance"_s), {.pixelSize = 20, .weight = QFont::DemiBold},
+        L10n::t(u"Delegate attendance"_s), TextStyle::titleLargeSemibold,
         [] { return KitPalette::current().title; }, this);
     title->setHeading(true);
     column->addWidget(title);
 
     _candidateArea = new QVBoxLayout;
-    _candidateArea->setSpacing(6);
+    _candidateArea->setSpacing(Space::sm);
     column->addLayout(_candidateArea);
 
     _email = kitLineEdit(u"delegateEmail"_s, u"name@company.com"_s, Qt::ImhEmailCharactersOnly, this,
                          AppIcon::mail, 40);
     _email->setAccessibleName(L10n::t(u"Email"_s));
     column->addWidget(_email);
-    column->addWidget(line(L10n::t(u"Note (optional)"_s), this, 13, true));
+    column->addWidget(line(L10n::t(u"Note (optional)"_s), this, TextStyle::label, true));
     _note = new QPlainTextEdit(this);
     _note->setObjectName(u"delegateNote"_s);
     _note->setAccessibleName(L10n::t(u"Note (optional)"_s));
@@ -84,8 +87,8 @@ DelegateDialog::DelegateDialog(std::shared_ptr<MeetingsRepository> repository, Q
     column->addWidget(_note);
 
     auto* expiryRow = new QHBoxLayout;
-    expiryRow->setSpacing(6);
-    _expiryLabel = line(QString(), this, 13);
+    expiryRow->setSpacing(Space::sm);
+    _expiryLabel = line(QString(), this, TextStyle::label);
     _expiryLabel->setObjectName(u"delegateExpiryText"_s);
     expiryRow->addWidget(_expiryLabel, 1);
     _expiryButton = KitButton::text(QString(), this);
@@ -144,14 +147,14 @@ void DelegateDialog::_showCandidates()
     }
     _candidateBox = nullptr;
     if (_loading) {
-        _candidateArea->addWidget(line(L10n::t(u"Loading members…"_s), this, 13, true));
+        _candidateArea->addWidget(line(L10n::t(u"Loading members…"_s), this, TextStyle::label, true));
         return;
     }
     if (_candidates.isEmpty()) {
-        _candidateArea->addWidget(line(L10n::t(u"Enter the delegate’s email"_s), this, 14));
+        _candidateArea->addWidget(line(L10n::t(u"Enter the delegate’s email"_s), this, TextStyle::body));
         return;
     }
-    _candidateArea->addWidget(line(L10n::t(u"Delegate to"_s), this, 14));
+    _candidateArea->addWidget(line(L10n::t(u"Delegate to"_s), this, TextStyle::body));
     _candidateBox = new QComboBox(this);
     _candidateBox->setObjectName(u"delegateCandidates"_s);
     _candidateBox->setAccessibleName(L10n::t(u"Delegate to"_s));
@@ -162,7 +165,7 @@ void DelegateDialog::_showCandidates()
     connect(_candidateBox, &QComboBox::activated, this,
             [this](int index) { _email->setText(_candidateBox->itemData(index).toString()); });
     _candidateArea->addWidget(_candidateBox);
-    _candidateArea->addWidget(line(L10n::t(u"or enter an email"_s), this, 12, true));
+    _candidateArea->addWidget(line(L10n::t(u"or enter an email"_s), this, TextStyle::caption, true));
 }
 
 void DelegateDialog::setExpiryDay(std::optional<QDate> day)

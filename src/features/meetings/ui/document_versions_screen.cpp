@@ -5,6 +5,7 @@
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_icon.h"
@@ -74,7 +75,7 @@ public:
         , _current(current)
     {
         setObjectName(u"versionBadge"_s);
-        setFixedSize(34, 34);
+        setFixedSize(Size::badge, Size::badge);
     }
 
 protected:
@@ -87,7 +88,7 @@ protected:
         p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
         QFont font = p.font();
         font.setBold(true);
-        font.setPixelSize(12);
+        font.setPixelSize(FontSize::caption);
         p.setFont(font);
         p.setPen(_current ? QColor(Qt::white) : KitPalette::current().title);
         p.drawText(rect(), Qt::AlignCenter, _text);
@@ -258,11 +259,11 @@ QWidget* DocumentVersionsScreen::_attachmentTile(const PackAttachmentVersion& at
     header->setObjectName(u"attachmentHeader"_s);
     header->setCheckable(true);
     auto* line = new QHBoxLayout(header);
-    line->setContentsMargins(16, 10, 16, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
+    line->setSpacing(Space::lg);
     line->addWidget(FileTypeIcon::forName(attachment.fileName, 36, header), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     KitText* name = plain(title, header);
     name->setObjectName(u"attachmentTitle"_s);
     name->setMaxLines(1);
@@ -278,7 +279,7 @@ QWidget* DocumentVersionsScreen::_attachmentTile(const PackAttachmentVersion& at
     auto* holder = new QWidget(tile);
     holder->setObjectName(u"historyHolder"_s);
     auto* rows = new QVBoxLayout(holder);
-    rows->setContentsMargins(16, 0, 16, 8);
+    rows->setContentsMargins(Space::xl, 0, Space::xl, Space::md);
     rows->setSpacing(0);
     holder->hide();
     column->addWidget(header);
@@ -319,14 +320,14 @@ QWidget* DocumentVersionsScreen::_versionTile(const AttachmentVersion& version, 
     tile->setObjectName(u"versionTile"_s);
     tile->setProperty("versionId", version.id);
     auto* line = new QHBoxLayout(tile);
-    line->setContentsMargins(8, 6, 8, 6);
-    line->setSpacing(10);
+    line->setContentsMargins(Space::md, Space::sm, Space::md, Space::sm);
+    line->setSpacing(Space::mdPlus);
     line->addWidget(new VersionBadge(version.versionNumber, version.isCurrent, tile), 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* titleLine = new QHBoxLayout;
-    titleLine->setSpacing(6);
+    titleLine->setSpacing(Space::sm);
     KitText* titleText = plain(title, tile, 13.5);
     titleText->setObjectName(u"versionTitle"_s);
     titleText->setMaxLines(1);
@@ -353,7 +354,7 @@ QWidget* DocumentVersionsScreen::_versionTile(const AttachmentVersion& version, 
 
     auto* trailing = new QStackedWidget(tile);
     trailing->setObjectName(u"versionTrailing"_s);
-    trailing->setFixedSize(24, 24);
+    trailing->setFixedSize(IconSize::large, IconSize::large);
     trailing->addWidget(new AppIconView(AppIcon::link, 20, [] { return KitPalette::current().primary; }));
     trailing->addWidget(new ProgressSpinner(18));
     trailing->setCurrentIndex(_openingId == version.id ? 1 : 0);

@@ -1,6 +1,7 @@
 #include "features/meetings/ui/meeting_card.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meeting_dates.h"
 #include "features/meetings/meetings_filters.h"
 #include "features/meetings/ui/pack_download_menu.h"
@@ -30,7 +32,7 @@ constexpr int kInfoLine = 20;
 constexpr int kPillLine = 24;
 constexpr int kActionsLine = 54;
 constexpr int kHintLine = 20;
-constexpr int kLineSpacing = 6;
+constexpr int kLineSpacing = Space::sm;
 constexpr int kBadgeWidth = 52;
 constexpr int kBadgeHeight = 58;
 constexpr int kReviewMinWidth = 150;
@@ -66,7 +68,7 @@ QWidget* dateBadge(const MeetingInvitation& m, QWidget* parent)
     badge->setStyleSheet(u"#dateBadge { background: %1; border-radius: 12px; }"_s.arg(
         KitPalette::tint(KitPalette::current().primary, 0.10).name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(badge);
-    column->setContentsMargins(0, 6, 0, 6);
+    column->setContentsMargins(0, Space::sm, 0, Space::sm);
     column->setSpacing(0);
     const QDateTime start = m.firstStart();
     const auto primary = [] { return KitPalette::current().primary; };
@@ -74,12 +76,10 @@ QWidget* dateBadge(const MeetingInvitation& m, QWidget* parent)
         column->addWidget(new AppIconView(AppIcon::eventNote, 24, primary, badge), 0, Qt::AlignCenter);
         return badge;
     }
-    auto* day = new KitText(meeting_dates::dayOfMonth(start), {.pixelSize = 20, .weight = QFont::Bold},
-                            primary, badge);
+    auto* day = new KitText(meeting_dates::dayOfMonth(start), TextStyle::titleLargeBold, primary, badge);
     day->setAlignment(Qt::AlignHCenter);
     day->setMaxLines(1);
-    auto* month = new KitText(meeting_dates::monthShort(start), {.pixelSize = 12, .weight = QFont::DemiBold},
-                              primary, badge);
+    auto* month = new KitText(meeting_dates::monthShort(start), TextStyle::captionSemibold, primary, badge);
     month->setAlignment(Qt::AlignHCenter);
     month->setMaxLines(1);
     column->addWidget(day);
@@ -153,7 +153,7 @@ MeetingCard::MeetingCard(ProviderScope& scope, MeetingInvitation meeting, QStrin
     QWidget* content = child();
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     row->addWidget(dateBadge(m, content), 0, Qt::AlignTop);
     _column = new QWidget(content);
     auto* column = new QVBoxLayout(_column);
@@ -227,7 +227,7 @@ MeetingCard::MeetingCard(ProviderScope& scope, MeetingInvitation meeting, QStrin
     auto* actionsLine = new QWidget(_column);
     auto* actionsRow = new QHBoxLayout(actionsLine);
     actionsRow->setContentsMargins(0, 0, 0, 0);
-    actionsRow->setSpacing(8);
+    actionsRow->setSpacing(Space::md);
     _review = KitButton::outlined(L10n::t(u"Review"_s), actionsLine);
     _review->setObjectName(u"reviewButton"_s);
     _review->setIcon(AppIcon::icon(AppIcon::book, [] { return KitPalette::current().primary; }));
@@ -258,10 +258,10 @@ MeetingCard::MeetingCard(ProviderScope& scope, MeetingInvitation meeting, QStrin
     auto* hintLine = new QWidget(_column);
     auto* hintRow = new QHBoxLayout(hintLine);
     hintRow->setContentsMargins(0, 0, 0, 0);
-    hintRow->setSpacing(4);
+    hintRow->setSpacing(Space::xs);
     hintRow->addStretch(1);
     const auto primary = [] { return KitPalette::current().primary; };
-    auto* hintText = new KitText(_hint, {.pixelSize = 12, .weight = QFont::DemiBold}, primary, hintLine);
+    auto* hintText = new KitText(_hint, TextStyle::captionSemibold, primary, hintLine);
     hintText->setMaxLines(1);
     hintRow->addWidget(hintText, 0, Qt::AlignVCenter);
     hintRow->addWidget(new AppIconView(AppIcon::chevronForward, 16, primary, hintLine), 0, Qt::AlignVCenter);

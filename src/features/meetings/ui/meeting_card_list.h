@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_metrics.h"
 #include <QAbstractScrollArea>
 #include <QHash>
 #include <QList>
@@ -17,8 +18,8 @@ class MeetingCardList : public QAbstractScrollArea {
 public:
     // Makes the card of a row's meeting (by its index in the feed).
     using CardFactory = std::function<MeetingCard*(qsizetype meeting, QWidget* parent)>;
-    static constexpr int kSidePadding = 12;
-    static constexpr int kTopPadding = 8;
+    static constexpr int kSidePadding = Space::lg;
+    static constexpr int kTopPadding = Space::md;
 
     MeetingCardList(CardFactory make, QWidget* parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "features/meetings/ui/meeting_changes_sheet.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/dialog_wait.h"
@@ -26,7 +27,7 @@ using namespace detail_parts;
 namespace {
 
 const QColor kPackTone = QColor::fromRgba(0xFFB7791F);
-const QColor kAddedTone = QColor::fromRgba(0xFF1F7D32);
+const QColor kAddedTone = QColor::fromRgba(KitPalette::kGreen);
 const QColor kUpdatedTone = QColor::fromRgba(0xFF1565C0);
 
 KitText* badge(const QString& text, QColor tone, QWidget* parent)
@@ -36,7 +37,7 @@ KitText* badge(const QString& text, QColor tone, QWidget* parent)
     label->setAttribute(Qt::WA_StyledBackground);
     label->setStyleSheet(
         u"background: %1; border-radius: 6px;"_s.arg(KitPalette::tint(tone, 0.14).name(QColor::HexArgb)));
-    label->setContentsMargins(6, 2, 6, 2);
+    label->setContentsMargins(Space::sm, Space::xxs, Space::sm, Space::xxs);
     label->setMaxLines(1);
     // A badge is one short word, kept whole.
     label->setMinimumWidth(QFontMetrics(label->textFont()).horizontalAdvance(text) + 14);
@@ -64,10 +65,10 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
 {
     setObjectName(u"meetingChangesSheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 12, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxxl, Space::lg, Space::xxxl, Space::xxxl);
+    column->setSpacing(Space::lg);
     auto* header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(Space::mdPlus);
     header->addWidget(new AppIconView(
         AppIcon::sync, 24, [] { return kPackTone; }, this));
     header->addWidget(bold(L10n::t(u"Meeting Changes"_s), this, 18), 1);
@@ -84,7 +85,7 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(8);
+    rows->setSpacing(Space::md);
     if (changes.packChanged)
         rows->addWidget(_row(L10n::t(u"PACK"_s), kPackTone, L10n::t(u"Meeting pack was updated"_s),
                              packSubtitle(changes), true));
@@ -102,7 +103,7 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
     column->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::mdPlus);
     QPushButton* later = KitButton::outlined(L10n::t(u"Later"_s), this);
     later->setObjectName(u"changesLaterButton"_s);
     QPushButton* update = KitButton::filled(L10n::t(u"Update now"_s), this, AppIcon::download);
@@ -119,11 +120,11 @@ QWidget* MeetingChangesSheet::_row(const QString& badgeText, QColor tone, const 
 {
     QWidget* row = card(pack ? u"packChangeRow"_s : u"attachmentChangeRow"_s, this);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(10);
+    line->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    line->setSpacing(Space::mdPlus);
     line->addWidget(badge(badgeText, tone, row), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     KitText* titleText = plain(title, row);
     titleText->setObjectName(u"changeTitle"_s);
     titleText->setMaxLines(2);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/ui/meeting_detail_screen.h"
 
@@ -47,14 +49,14 @@ MeetingLinkResolverScreen::MeetingLinkResolverScreen(ProviderScope& scope, QStri
     auto* missing = new QWidget(_views);
     missing->setObjectName(u"meetingNotAvailable"_s);
     auto* column = new QVBoxLayout(missing);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::section, Space::section, Space::section, Space::section);
+    column->setSpacing(Space::lg);
     column->addStretch(1);
     column->addWidget(new AppIconView(
                           AppIcon::eventNote, 64, [] { return KitPalette::current().muted; }, missing),
                       0, Qt::AlignHCenter);
     auto* heading = new KitText(
-        L10n::t(u"This meeting isn’t available"_s), {.pixelSize = 20, .weight = QFont::Bold},
+        L10n::t(u"This meeting isn’t available"_s), TextStyle::titleLargeBold,
         [] { return KitPalette::current().title; }, missing);
     heading->setHeading(true);
     heading->setAlignment(Qt::AlignHCenter);
@@ -62,7 +64,7 @@ MeetingLinkResolverScreen::MeetingLinkResolverScreen(ProviderScope& scope, QStri
     auto* text = new KitText(
         L10n::t(u"You may not have access to it, or it may have been cancelled. Ask the "
                 u"organiser to invite the account you’re signed in with."_s),
-        {.pixelSize = 14}, [] { return KitPalette::current().muted; }, missing);
+        TextStyle::body, [] { return KitPalette::current().muted; }, missing);
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     _tryAgain = KitButton::filled(L10n::t(u"Try again"_s), missing, AppIcon::refresh);

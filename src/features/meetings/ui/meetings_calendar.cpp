@@ -1,6 +1,7 @@
 #include "features/meetings/ui/meetings_calendar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/calendar_month.h"
 #include "features/meetings/meeting_dates.h"
 
@@ -37,7 +39,7 @@ QToolButton* monthButton(AppIcon::Glyph glyph, const QString& tip, QWidget* pare
 {
     auto* button = new QToolButton(parent);
     button->setIcon(AppIcon::icon(glyph, [] { return KitPalette::current().title; }));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     button->setAutoRaise(true);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -95,7 +97,7 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
         number.setAlphaF(kNeighbourOpacity);
     }
     QFont font = this->font();
-    font.setPixelSize(14);
+    font.setPixelSize(FontSize::body);
     font.setWeight(_selected || _today ? QFont::Bold : QFont::Medium);
     p.setFont(font);
     p.setPen(number);
@@ -114,7 +116,7 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
         return;
     }
     QFont badgeFont = this->font();
-    badgeFont.setPixelSize(10);
+    badgeFont.setPixelSize(FontSize::badge);
     badgeFont.setWeight(QFont::Bold);
     const QString text = QString::number(_count);
     const double width =
@@ -137,15 +139,15 @@ MeetingsCalendar::MeetingsCalendar(QList<MeetingInvitation> meetings, Open open,
 {
     setObjectName(u"meetingsCalendar"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 0);
-    column->setSpacing(6);
+    column->setContentsMargins(Space::lg, Space::md, Space::lg, 0);
+    column->setSpacing(Space::sm);
 
     auto* header = new QHBoxLayout;
     QToolButton* previous = monthButton(AppIcon::chevronBack, L10n::t(u"Previous"_s), this);
     previous->setObjectName(u"previousMonth"_s);
     connect(previous, &QToolButton::clicked, this, [this] { goMonth(-1); });
     _title = new KitText(
-        {}, {.pixelSize = 17, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, this);
+        {}, TextStyle::titleSmallBold, [] { return KitPalette::current().title; }, this);
     _title->setObjectName(u"monthTitle"_s);
     _title->setAlignment(Qt::AlignHCenter);
     _title->setMaxLines(1);
@@ -163,10 +165,10 @@ MeetingsCalendar::MeetingsCalendar(QList<MeetingInvitation> meetings, Open open,
 
     // A grid layout mirrors itself right to left, so Sunday stays at the start side.
     auto* grid = new QGridLayout;
-    grid->setSpacing(2);
+    grid->setSpacing(Space::xxs);
     for (int c = 0; c < 7; ++c) {
         auto* name = new KitText(
-            meeting_dates::weekdayShort(kWeekdayOrder[c]), {.pixelSize = 12, .weight = QFont::DemiBold},
+            meeting_dates::weekdayShort(kWeekdayOrder[c]), TextStyle::captionSemibold,
             [] { return KitPalette::current().muted; }, this);
         name->setAlignment(Qt::AlignHCenter);
         name->setMaxLines(1);
@@ -192,7 +194,7 @@ MeetingsCalendar::MeetingsCalendar(QList<MeetingInvitation> meetings, Open open,
     scroll->setObjectName(u"dayPanel"_s);
     _panel = new QWidget;
     _panelLayout = new QVBoxLayout(_panel);
-    _panelLayout->setContentsMargins(0, 4, 0, 12);
+    _panelLayout->setContentsMargins(0, Space::xs, 0, Space::lg);
     _panelLayout->setSpacing(0);
     scroll->setContent(_panel);
     column->addWidget(scroll, 1);
@@ -277,7 +279,7 @@ void MeetingsCalendar::_fillDayPanel()
     const QList<MeetingInvitation> day = _buckets.value(_selected);
     if (day.isEmpty()) {
         _panelText = new KitText(
-            L10n::t(u"No meetings on this day"_s), {.pixelSize = 14},
+            L10n::t(u"No meetings on this day"_s), TextStyle::body,
             [] { return KitPalette::current().muted; }, _panel);
         _panelText->setAlignment(Qt::AlignHCenter);
         _panelLayout->addStretch(1);
@@ -286,11 +288,11 @@ void MeetingsCalendar::_fillDayPanel()
         return;
     }
     _panelText = new KitText(
-        meeting_dates::longDay(_selected), {.pixelSize = 14, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, _panel);
+        meeting_dates::longDay(_selected), TextStyle::bodyBold, [] { return KitPalette::current().title; },
+        _panel);
     _panelText->setMaxLines(1);
     _panelLayout->addWidget(_panelText);
-    _panelLayout->addSpacing(8);
+    _panelLayout->addSpacing(Space::md);
     for (const MeetingInvitation& m : day) {
         QWidget* tile = _dayTile(m);
         _tiles.append(tile);
@@ -304,7 +306,7 @@ QWidget* MeetingsCalendar::_dayTile(const MeetingInvitation& m)
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     if (m.isLive)
         row->addWidget(new AppIconView(
             AppIcon::broadcast, 22, [] { return QColor::fromRgba(KitPalette::kRed); }, content));
@@ -313,11 +315,10 @@ QWidget* MeetingsCalendar::_dayTile(const MeetingInvitation& m)
             AppIcon::eventNote, 22, [] { return KitPalette::current().primary; }, content));
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     const QString titleText = m.meetingTitle.isEmpty() ? L10n::t(u"Meeting"_s) : m.meetingTitle;
     auto* title = new KitText(
-        titleText, {.pixelSize = 14, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        content);
+        titleText, TextStyle::bodySemibold, [] { return KitPalette::current().title; }, content);
     title->setObjectName(u"tileTitle"_s);
     title->setMaxLines(1);
     texts->addWidget(title);
@@ -328,7 +329,7 @@ QWidget* MeetingsCalendar::_dayTile(const MeetingInvitation& m)
         parts.append(m.meetingType);
     if (!parts.isEmpty()) {
         auto* subtitle = new KitText(
-            parts.join(u" \u00B7 "_s), {.pixelSize = 12}, [] { return KitPalette::current().muted; },
+            parts.join(u" \u00B7 "_s), TextStyle::caption, [] { return KitPalette::current().muted; },
             content);
         subtitle->setObjectName(u"tileSubtitle"_s);
         subtitle->setMaxLines(1);
@@ -345,14 +346,14 @@ QWidget* MeetingsCalendar::_dayTile(const MeetingInvitation& m)
     } else {
         const QColor tone = meetingStatusColor(status);
         auto* label = new KitText(
-            meetingStatusLabel(status), {.pixelSize = 12, .weight = QFont::Bold}, [tone] { return tone; },
-            content);
+            meetingStatusLabel(status), TextStyle::captionBold, [tone] { return tone; }, content);
         label->setObjectName(u"tileStatus"_s);
         label->setMaxLines(1);
         row->addWidget(label, 0, Qt::AlignVCenter);
     }
     auto* tile = new AppListCard(
-        content, [this, m] { _open(m); }, {12, 10, 12, 10}, {0, 0, 0, 8}, _panel);
+        content, [this, m] { _open(m); }, {Space::lg, Space::mdPlus, Space::lg, Space::mdPlus},
+        {0, 0, 0, Space::md}, _panel);
     tile->setObjectName(u"dayTile_"_s + m.meetingId);
     return tile;
 }

@@ -1,11 +1,13 @@
 #include "features/meetings/ui/meetings_rail.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -82,7 +84,7 @@ void CountTile::paintEvent(QPaintEvent*)
 
     const double chevron = _onTap ? 18 : 0;
     QFont countFont = font();
-    countFont.setPixelSize(18);
+    countFont.setPixelSize(FontSize::title);
     countFont.setWeight(QFont::Bold);
     const QString number = QString::number(_count);
     const double countWidth = QFontMetricsF(countFont).horizontalAdvance(number) + 4;
@@ -93,7 +95,7 @@ void CountTile::paintEvent(QPaintEvent*)
     p.drawText(countBox, Qt::AlignCenter, number);
 
     QFont labelFont = font();
-    labelFont.setPixelSize(13);
+    labelFont.setPixelSize(FontSize::label);
     labelFont.setWeight(QFont::DemiBold);
     const double labelLeft = 12 + kIconBox + 12;
     const QRectF labelBox = mirrored(QRectF(labelLeft, 0, end - countWidth - 8 - labelLeft, height()));
@@ -115,11 +117,11 @@ MeetingsRail::MeetingsRail(Taps taps, QWidget* parent) : KitScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(10);
+    layout->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
+    layout->setSpacing(Space::mdPlus);
     auto* heading = new KitText(
-        L10n::t(u"At a glance"_s), {.pixelSize = 16, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, column);
+        L10n::t(u"At a glance"_s), TextStyle::subtitleBold, [] { return KitPalette::current().title; },
+        column);
     heading->setMaxLines(1);
     layout->addWidget(heading);
     _current = new CountTile(AppIcon::calendar, L10n::t(u"Current meetings"_s), false, taps.current, column);

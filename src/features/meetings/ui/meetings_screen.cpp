@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_filter_chip.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/reload_key.h"
 #include "core/widgets/responsive.h"
 #include "features/actions/actions_providers.h"
 #include "features/auth/auth_providers.h"
@@ -33,7 +35,6 @@
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
 
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -56,6 +57,7 @@ const QString kPastMeetingsTab = u"completed"_s;
 
 MeetingsScreen::MeetingsScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
 {
+    ReloadKey::install(this, [this] { refresh(); });
     setObjectName(u"meetingsScreen"_s);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -70,7 +72,7 @@ MeetingsScreen::MeetingsScreen(ProviderScope& scope, QWidget* parent) : QWidget(
 
     auto* chips = new QWidget(main);
     _chipRow = new QHBoxLayout(chips);
-    _chipRow->setContentsMargins(0, 0, 8, 0);
+    _chipRow->setContentsMargins(0, 0, Space::md, 0);
     _chipRow->setSpacing(0);
     _refreshButton = ListScreenFrame::newRefreshButton(chips);
     connect(_refreshButton, &QPushButton::clicked, this, &MeetingsScreen::refresh);
@@ -395,15 +397,6 @@ void MeetingsScreen::_updateWidth()
     _rail->setVisible(width() >= kRailBreakpoint);
     if (_list)
         _list->setWide(isWide(this));
-}
-
-void MeetingsScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void MeetingsScreen::_openDetail(const MeetingInvitation& m)

@@ -64,7 +64,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _showFeed(const AsyncValue<MeetingsFeed>& value);

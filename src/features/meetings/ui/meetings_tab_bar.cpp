@@ -1,6 +1,7 @@
 #include "features/meetings/ui/meetings_tab_bar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "features/meetings/meetings_listing.h"
@@ -17,14 +18,14 @@ namespace quorvel {
 namespace {
 
 constexpr int kPillHeight = 34;
-constexpr int kPadding = 14;
-constexpr int kGap = 6;
+constexpr int kPadding = Space::lgPlus;
+constexpr int kGap = Space::sm;
 constexpr int kIconSize = 16;
 
 QFont labelFont(const QFont& base)
 {
     QFont f = base;
-    f.setPixelSize(13);
+    f.setPixelSize(FontSize::label);
     f.setWeight(QFont::DemiBold);
     return f;
 }
@@ -32,7 +33,7 @@ QFont labelFont(const QFont& base)
 QFont badgeFont(const QFont& base)
 {
     QFont f = base;
-    f.setPixelSize(11);
+    f.setPixelSize(FontSize::overline);
     f.setWeight(QFont::Bold);
     return f;
 }
@@ -151,8 +152,8 @@ MeetingsTabBar::MeetingsTabBar(std::function<void(const QString&)> onSelected, Q
     setWidgetResizable(true);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 10, 12, 4);
-    layout->setSpacing(8);
+    layout->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::xs);
+    layout->setSpacing(Space::md);
     const QStringList& keys = meetingTabKeys();
     const QStringList labels = tabLabels();
     for (qsizetype i = 0; i < keys.size(); ++i) {

@@ -1,6 +1,7 @@
 #include "features/meetings/ui/pack_download_menu.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "features/meetings/pack_variant.h"
@@ -37,7 +38,7 @@ PackDownloadMenu::PackDownloadMenu(ProviderScope& scope, QString meetingId, QStr
     setToolTip(L10n::t(u"Open a copy"_s));
     setAccessibleName(toolTip());
     setIcon(AppIcon::icon(AppIcon::download, [] { return KitPalette::current().primary; }));
-    setIconSize(QSize(22, 22));
+    setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);

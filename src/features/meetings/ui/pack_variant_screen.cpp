@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_icon.h"
@@ -11,11 +12,13 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/load_failure_view.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/resilient_pdf_view.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meetings_providers.h"
 
 #include <QPushButton>
@@ -29,6 +32,7 @@ namespace quorvel {
 
 namespace {
 
+constexpr QMargins kPageInsets{Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl};
 constexpr int kLoadingIndex = 0;
 constexpr int kErrorIndex = 1;
 constexpr int kPdfIndex = 2;
@@ -37,7 +41,7 @@ QToolButton* barButton(AppIcon::Glyph glyph, const QString& tip, QWidget* parent
 {
     auto* button = new QToolButton(parent);
     button->setIcon(AppIcon::icon(glyph, [] { return KitPalette::theme().topBarForeground; }));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     button->setAutoRaise(true);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -48,8 +52,8 @@ QWidget* centredColumn(QWidget* parent, QVBoxLayout** layout)
 {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(kPageInsets);
+    column->setSpacing(Space::lg);
     column->addStretch(1);
     *layout = column;
     return page;
@@ -75,32 +79,25 @@ PackVariantScreen::PackVariantScreen(ProviderScope& scope, QString meetingId, QS
     loading->setObjectName(u"packLoading"_s);
     column->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, loading), 0, Qt::AlignHCenter);
     auto* preparing = new KitText(
-        L10n::t(u"Preparing your copy…"_s), {.pixelSize = 15, .weight = QFont::DemiBold},
+        L10n::t(u"Preparing your copy…"_s), TextStyle::bodyLargeSemibold,
         [] { return KitPalette::current().title; }, loading);
     preparing->setAlignment(Qt::AlignHCenter);
     column->addWidget(preparing);
-    auto* hint = new KitText(packVariantHint(_variant), {.pixelSize = 12}, muted, loading);
+    auto* hint = new KitText(packVariantHint(_variant), TextStyle::caption, muted, loading);
     hint->setAlignment(Qt::AlignHCenter);
     column->addWidget(hint);
     column->addStretch(1);
     _body->addWidget(loading);
 
     // Error: the failure and Retry.
-    QWidget* error = centredColumn(_body, &column);
-    error->setObjectName(u"packError"_s);
-    column->addWidget(new AppIconView(
-                          AppIcon::warning, 40, [] { return KitPalette::current().danger; }, error),
-                      0, Qt::AlignHCenter);
-    _errorLabel = new KitText(
-        {}, {.pixelSize = 14}, [] { return KitPalette::current().title; }, error);
-    _errorLabel->setAlignment(Qt::AlignHCenter);
-    column->addWidget(_errorLabel);
-    QPushButton* retryButton = KitButton::filled(L10n::t(u"Retry"_s), error, AppIcon::refresh);
-    retryButton->setObjectName(u"retryButton"_s);
-    connect(retryButton, &QPushButton::clicked, this, &PackVariantScreen::retry);
-    column->addWidget(retryButton, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    _body->addWidget(error);
+    _errorLabel = new LoadFailureView({.glyph = AppIcon::warning,
+                                       .iconSize = IconSize::statusSignSmall,
+                                       .textStyle = TextStyle::body,
+                                       .textColor = [] { return KitPalette::current().title; },
+                                       .margins = kPageInsets},
+                                      {.view = u"packError"_s, .text = {}, .retry = u"retryButton"_s}, _body);
+    connect(_errorLabel, &LoadFailureView::retryRequested, this, &PackVariantScreen::retry);
+    _body->addWidget(_errorLabel);
 
     // The PDF: a viewer made for each byte array received.
     _pdfArea = new QWidget(_body);
@@ -115,7 +112,7 @@ PackVariantScreen::PackVariantScreen(ProviderScope& scope, QString meetingId, QS
     auto* titles = new QVBoxLayout(titleBlock);
     titles->setContentsMargins(0, 0, 0, 0);
     titles->setSpacing(0);
-    _subtitle = new KitText({}, {.pixelSize = 12}, muted, titleBlock);
+    _subtitle = new KitText({}, TextStyle::caption, muted, titleBlock);
     _subtitle->setObjectName(u"pageIndicator"_s);
     _subtitle->setMaxLines(1);
     titles->addWidget(_subtitle);

@@ -15,6 +15,7 @@ class QToolButton;
 namespace quorvel {
 
 class KitText;
+class LoadFailureView;
 class PageScaffold;
 class PdfViewerController;
 class ProviderScope;
@@ -69,7 +70,7 @@ private:
     QToolButton* _zoomIn;
     QToolButton* _open;
     QWidget* _openSpinner;
-    KitText* _errorLabel;
+    LoadFailureView* _errorLabel;
     QWidget* _pdfArea;
     PdfViewerController* _controller;
     QPointer<ResilientPdfView> _pdfView;

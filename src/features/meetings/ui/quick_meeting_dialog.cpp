@@ -3,6 +3,7 @@
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
 #include "features/organisation/organisation_providers.h"
 #include "features/workspaces/workspaces_providers.h"
@@ -41,8 +43,7 @@ constexpr int kDialogWidth = 420;
 KitText* fieldLabel(const QString& text, QWidget* parent)
 {
     return new KitText(
-        text, {.pixelSize = 12, .weight = QFont::DemiBold}, [] { return KitPalette::current().muted; },
-        parent);
+        text, TextStyle::captionSemibold, [] { return KitPalette::current().muted; }, parent);
 }
 
 // A small modal dialog holding `editor` with Cancel and OK. On OK `read` takes the editor's value
@@ -86,8 +87,8 @@ QuickMeetingDialog::QuickMeetingDialog(ProviderScope& scope, const Clock& clock,
     setModal(true);
     setMinimumWidth(kDialogWidth);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::xxl, Space::xlPlus, Space::xxl, Space::lgPlus);
+    column->setSpacing(Space::mdPlus);
     KitText* heading = bold(L10n::t(u"Start a quick meeting"_s), this, 18);
     heading->setHeading(true);
     column->addWidget(heading);
@@ -109,7 +110,7 @@ QuickMeetingDialog::QuickMeetingDialog(ProviderScope& scope, const Clock& clock,
         auto* row = new TapCard(TapCard::Look::row, this);
         row->setObjectName(objectName);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(4, 8, 4, 8);
+        line->setContentsMargins(Space::xs, Space::md, Space::xs, Space::md);
         line->addWidget(plain(label, row), 0);
         line->addStretch(1);
         *value = bold(QString(), row, 14);
@@ -204,8 +205,8 @@ void QuickMeetingDialog::_buildCompanySection()
     auto* section = new QWidget;
     section->setObjectName(u"companySection"_s);
     auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 6, 0, 6);
-    column->setSpacing(6);
+    column->setContentsMargins(0, Space::sm, 0, Space::sm);
+    column->setSpacing(Space::sm);
     column->addWidget(bold(L10n::t(u"Link this meeting to a company"_s), section, 14));
     column->addWidget(fieldLabel(L10n::t(u"Company"_s), section));
     _companyList = new QComboBox(section);
@@ -222,7 +223,7 @@ void QuickMeetingDialog::_buildCompanySection()
     auto* block = new QWidget(section);
     auto* blockColumn = new QVBoxLayout(block);
     blockColumn->setContentsMargins(0, 0, 0, 0);
-    blockColumn->setSpacing(6);
+    blockColumn->setSpacing(Space::sm);
     blockColumn->addWidget(fieldLabel(L10n::t(u"Workspace"_s), block));
     _workspaceList = new QComboBox(block);
     _workspaceList->setObjectName(u"workspaceList"_s);

@@ -1,6 +1,7 @@
 #include "features/meetings/ui/seating_chart_view.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
@@ -32,7 +33,7 @@ const QColor kPanel = QColor::fromRgb(0xF9, 0xFB, 0xFC);
 const QColor kTableFill = QColor::fromRgb(0xF4, 0xF8, 0xFB);
 const QColor kTableLine = QColor::fromRgb(0xC9, 0xD8, 0xE2);
 const QColor kMine = QColor::fromRgb(0x0A, 0x7F, 0xB0);
-const QColor kMineRing = QColor::fromRgb(0x00, 0x78, 0xAE);
+const QColor kMineRing = QColor::fromRgba(KitPalette::kBlue);
 const QColor kTakenFill = QColor::fromRgb(0xE6, 0xF4, 0xFA);
 const QColor kOpenRing = QColor::fromRgb(0xC5, 0xD2, 0xDC);
 // One keyboard or wheel step of the zoom.
@@ -61,7 +62,7 @@ void fittedText(QPainter& painter, const QString& text, QPointF centre, double s
 {
     QFont font = painter.font();
     font.setBold(true);
-    font.setPixelSize(14);
+    font.setPixelSize(FontSize::body);
     const QFontMetricsF metrics(font);
     const QRectF bounds = metrics.boundingRect(text);
     const double fit = std::min(
@@ -82,9 +83,9 @@ QWidget* legendEntry(const QString& label, QColor fill, QColor ring, QWidget* pa
     auto* entry = new QWidget(parent);
     auto* line = new QHBoxLayout(entry);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    line->setSpacing(Space::sm);
     auto* dot = new QWidget(entry);
-    dot->setFixedSize(14, 14);
+    dot->setFixedSize(Size::dot, Size::dot);
     dot->setAttribute(Qt::WA_StyledBackground);
     dot->setStyleSheet(
         u"background: %1; border: 1.5px solid %2; border-radius: 7px;"_s.arg(fill.name(), ring.name()));
@@ -363,11 +364,11 @@ SeatingChartView::SeatingChartView(const MeetingSeating& seating, QWidget* paren
     setObjectName(u"seatingChartView"_s);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
 
     const std::optional<int> mine = seating.mySeatNumber();
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(Space::md);
     header->addWidget(new AppIconView(
                           AppIcon::person, 20, [] { return kMine; }, this),
                       0, Qt::AlignVCenter);
@@ -386,7 +387,7 @@ SeatingChartView::SeatingChartView(const MeetingSeating& seating, QWidget* paren
     column->addWidget(_chart);
 
     auto* legend = new QHBoxLayout;
-    legend->setSpacing(14);
+    legend->setSpacing(Space::lgPlus);
     legend->addWidget(legendEntry(L10n::t(u"You"_s), kMine, kMine, this));
     legend->addWidget(legendEntry(L10n::t(u"Taken"_s), kTakenFill, kMine, this));
     legend->addWidget(legendEntry(L10n::t(u"Open"_s), Qt::white, kOpenRing, this));

@@ -1,6 +1,7 @@
 #include "features/messaging/ui/chat_composer.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/progress_spinner.h"
@@ -73,9 +74,9 @@ QToolButton* composerButton(const char* name, const QIcon& icon, const QString& 
     auto* b = new QToolButton;
     b->setObjectName(QString::fromLatin1(name));
     b->setIcon(icon);
-    b->setIconSize(QSize(22, 22));
+    b->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     b->setAutoRaise(true);
-    b->setFixedSize(40, 40);
+    b->setFixedSize(Size::iconButton, Size::iconButton);
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     return b;
@@ -85,14 +86,14 @@ QToolButton* composerButton(const char* name, const QIcon& icon, const QString& 
 QStackedWidget* withSpinner(QToolButton* button, const char* spinnerName)
 {
     auto* spinnerHost = new QWidget;
-    spinnerHost->setFixedSize(40, 40);
+    spinnerHost->setFixedSize(Size::iconButton, Size::iconButton);
     auto* spinnerLayout = new QHBoxLayout(spinnerHost);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
     auto* spinner = new ProgressSpinner(18);
     spinner->setObjectName(QString::fromLatin1(spinnerName));
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     auto* stack = new QStackedWidget;
-    stack->setFixedSize(40, 40);
+    stack->setFixedSize(Size::iconButton, Size::iconButton);
     stack->addWidget(button);
     stack->addWidget(spinnerHost);
     return stack;
@@ -110,8 +111,8 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
     auto* rowPage = new QWidget;
     _pages->addWidget(rowPage);
     auto* row = new QHBoxLayout(rowPage);
-    row->setContentsMargins(8, 6, 8, 8);
-    row->setSpacing(4);
+    row->setContentsMargins(Space::md, Space::sm, Space::md, Space::md);
+    row->setSpacing(Space::xs);
     _attach = composerButton("composerAttach",
                              QIcon(new PaperclipEngine([] { return KitPalette::current().muted; })),
                              L10n::t(u"Attach"_s));
@@ -154,15 +155,15 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
     barPage->setObjectName(u"recordingBar"_s);
     _pages->addWidget(barPage);
     auto* bar = new QHBoxLayout(barPage);
-    bar->setContentsMargins(8, 6, 8, 8);
-    bar->setSpacing(8);
+    bar->setContentsMargins(Space::md, Space::sm, Space::md, Space::md);
+    bar->setSpacing(Space::md);
     _voiceCancel = composerButton(
         "recordingCancel", AppIcon::icon(AppIcon::deleteOutline, [] { return KitPalette::current().muted; }),
         L10n::t(u"Cancel"_s));
     connect(_voiceCancel, &QToolButton::clicked, this, &ChatComposer::voiceCancelRequested);
     bar->addWidget(_voiceCancel);
     auto* dot = new QLabel;
-    dot->setFixedSize(10, 10);
+    dot->setFixedSize(Size::dotSmall, Size::dotSmall);
     dot->setStyleSheet(
         u"background: %1; border-radius: 5px;"_s.arg(QColor::fromRgba(KitPalette::kRed).name()));
     bar->addWidget(dot);

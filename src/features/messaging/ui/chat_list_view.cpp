@@ -1,6 +1,7 @@
 #include "features/messaging/ui/chat_list_view.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr int kHeaderHeight = 36;
 constexpr int kHitHeight = 64;
 constexpr int kNoHitsHeight = 48;
-constexpr int kSide = 16;
+constexpr int kSide = Space::xl;
 constexpr double kThreadRadius = 22;
 constexpr double kHitRadius = 20;
 constexpr int kTrailing = 64;

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/guest/ui/meet_guest_screen.h"
 #include "features/guest/ui/scheduled_calls_screen.h"
@@ -72,18 +74,17 @@ TapCard* menuRow(const char* name, AppIcon::Glyph glyph, const QString& title, c
     row->setObjectName(QString::fromLatin1(name));
     row->setText(title);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
+    layout->setSpacing(Space::xl);
     auto* icon = new AppIconView(
         glyph, 24, [] { return QColor::fromRgba(kChatAccent); }, row);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(Space::xxs);
     lines->addWidget(new KitText(
-        title, {.pixelSize = 15, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        row));
+        title, TextStyle::bodyLargeSemibold, [] { return KitPalette::current().title; }, row));
     auto* sub = new KitText(
-        subtitle, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, row);
+        subtitle, TextStyle::label, [] { return KitPalette::current().muted; }, row);
     sub->setMaxLines(2);
     lines->addWidget(sub);
     layout->addLayout(lines, 1);
@@ -108,7 +109,7 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
                                  [this](const QString& text) { setQuery(text); });
     auto* searchRow = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(0, 0, 12, 0);
+    searchLayout->setContentsMargins(0, 0, Space::lg, 0);
     searchLayout->setSpacing(0);
     searchLayout->addWidget(_search, 1);
     // Refresh stands in for the pull gesture of a touch list.
@@ -140,17 +141,17 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
 
     _spinnerPage = centred(new ProgressSpinner);
     _spinnerPage->setObjectName(u"chatsLoading"_s);
-    _emptyTitle = new KitText(QString(), {.pixelSize = 16, .weight = QFont::DemiBold},
-                              [] { return KitPalette::current().title; });
+    _emptyTitle =
+        new KitText(QString(), TextStyle::subtitleSemibold, [] { return KitPalette::current().title; });
     _emptyTitle->setObjectName(u"chatsEmptyTitle"_s);
     _emptyTitle->setAlignment(Qt::AlignHCenter);
-    auto* hint = new KitText(L10n::t(u"Start a chat with the compose button."_s), {.pixelSize = 14},
+    auto* hint = new KitText(L10n::t(u"Start a chat with the compose button."_s), TextStyle::body,
                              [] { return KitPalette::current().muted; });
     hint->setObjectName(u"chatsEmptyHint"_s);
     hint->setAlignment(Qt::AlignHCenter);
     auto* emptyColumn = new QWidget;
     auto* emptyLayout = new QVBoxLayout(emptyColumn);
-    emptyLayout->setSpacing(8);
+    emptyLayout->setSpacing(Space::md);
     emptyLayout->addWidget(new AppIconView(AppIcon::chat, 56, [] { return KitPalette::current().muted; }), 0,
                            Qt::AlignHCenter);
     emptyLayout->addWidget(_emptyTitle);
@@ -186,7 +187,7 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
     _status->setToolTip(L10n::t(u"Set your status"_s));
     _status->setAccessibleName(L10n::t(u"Set your status"_s));
     _status->setAutoRaise(true);
-    _status->setFixedSize(36, 36);
+    _status->setFixedSize(Size::iconButtonSmall, Size::iconButtonSmall);
     _statusDot =
         new PresenceDot(statusShown(presence->manual()), kStatusDot, QColor(Qt::transparent), _status);
     _statusDot->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -400,7 +401,7 @@ void ChatsScreen::showCreateMenu()
     auto* content = new QWidget;
     content->setObjectName(u"chatsCreateMenu"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(0, Space::lg, 0, Space::lg);
     column->setSpacing(0);
     KitModalSheet* sheet = KitModalSheet::open(this, content);
     TapCard* chat = menuRow("createNewChat", AppIcon::chat, L10n::t(u"New chat"_s),

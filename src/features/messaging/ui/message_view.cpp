@@ -1,6 +1,7 @@
 #include "features/messaging/ui/message_view.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
@@ -24,21 +25,21 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kRowMarginV = 3;
-constexpr int kRowMarginH = 12;
+constexpr int kRowMarginV = Space::xxsPlus;
+constexpr int kRowMarginH = Space::lg;
 constexpr int kPadH = 12;
 constexpr int kPadV = 8;
-constexpr int kGap = 4;
-constexpr int kAttachmentGap = 6;
-constexpr int kColumnGap = 6;
+constexpr int kGap = Space::xs;
+constexpr int kAttachmentGap = Space::sm;
+constexpr int kColumnGap = Space::sm;
 constexpr int kRadius = 16;
 constexpr int kTail = 4;
-constexpr int kTextPx = 14;
+constexpr int kTextPx = FontSize::body;
 constexpr int kTimePx = 11;
 constexpr int kNamePx = 12;
 constexpr int kChipPx = 13;
 constexpr int kChipHeight = 24;
-constexpr int kChipGap = 4;
+constexpr int kChipGap = Space::xs;
 constexpr int kDeletedIcon = 14;
 constexpr QSize kVoice{200, 40};
 constexpr int kFileChipWidth = 240;

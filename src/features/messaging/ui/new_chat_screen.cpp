@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_avatar.h"
@@ -47,7 +49,10 @@ QString nameOf(const ChatContact& c)
 // The mark of a person not chosen: an empty ring in the muted colour.
 class EmptyCircle : public QWidget {
 public:
-    explicit EmptyCircle(QWidget* parent) : QWidget(parent) { setFixedSize(22, 22); }
+    explicit EmptyCircle(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(IconSize::toolbar, IconSize::toolbar);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -76,8 +81,8 @@ NewChatScreen::NewChatScreen(ProviderScope& scope, QWidget* parent)
     _chips = new QWidget;
     _chips->setObjectName(u"newChatChips"_s);
     _chipRow = new QHBoxLayout(_chips);
-    _chipRow->setContentsMargins(16, 4, 16, 4);
-    _chipRow->setSpacing(8);
+    _chipRow->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::xs);
+    _chipRow->setSpacing(Space::md);
     auto* chipScroll = new KitScrollArea;
     chipScroll->setContent(_chips);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -90,13 +95,13 @@ NewChatScreen::NewChatScreen(ProviderScope& scope, QWidget* parent)
     _spinner = new QWidget;
     auto* spinnerLayout = new QVBoxLayout(_spinner);
     spinnerLayout->addWidget(new ProgressSpinner, 0, Qt::AlignHCenter | Qt::AlignTop);
-    _none = new KitText(L10n::t(u"No people found"_s), {.pixelSize = 15},
+    _none = new KitText(L10n::t(u"No people found"_s), TextStyle::bodyLarge,
                         [] { return KitPalette::current().muted; });
     _none->setObjectName(u"newChatNone"_s);
     _none->setAlignment(Qt::AlignHCenter);
     auto* noneHost = new QWidget;
     auto* noneLayout = new QVBoxLayout(noneHost);
-    noneLayout->setContentsMargins(0, 32, 0, 0);
+    noneLayout->setContentsMargins(0, Space::section, 0, 0);
     noneLayout->addWidget(_none);
     noneLayout->addStretch(1);
     _listHost = new QWidget;
@@ -113,12 +118,12 @@ NewChatScreen::NewChatScreen(ProviderScope& scope, QWidget* parent)
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
     column->addWidget(_search);
     column->addWidget(chipScroll);
     auto* nameRow = new QWidget;
     auto* nameLayout = new QHBoxLayout(nameRow);
-    nameLayout->setContentsMargins(16, 0, 16, 0);
+    nameLayout->setContentsMargins(Space::xl, 0, Space::xl, 0);
     nameLayout->addWidget(_groupName);
     column->addWidget(nameRow);
     column->addWidget(_stack, 1);
@@ -303,20 +308,19 @@ void NewChatScreen::_rebuildResults()
         row->setCheckable(true);
         row->setChecked(chosen);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(16, 8, 16, 8);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Space::xl, Space::md, Space::xl, Space::md);
+        layout->setSpacing(Space::lg);
         ChatAvatarSpec spec{
             .initials = c.initials, .photoUrl = c.photoUrl, .online = c.isOnline, .radius = 20};
         layout->addWidget(new ChatAvatar(_scope, spec, row));
         auto* lines = new QVBoxLayout;
-        lines->setSpacing(2);
+        lines->setSpacing(Space::xxs);
         auto* name = new KitText(
-            nameOf(c), {.pixelSize = 15, .weight = QFont::Medium}, [] { return KitPalette::current().title; },
-            row);
+            nameOf(c), TextStyle::bodyLargeMedium, [] { return KitPalette::current().title; }, row);
         name->setMaxLines(1);
         lines->addWidget(name);
         auto* sub = new KitText(
-            c.primaryCommitteeName.isEmpty() ? c.email : c.primaryCommitteeName, {.pixelSize = 13},
+            c.primaryCommitteeName.isEmpty() ? c.email : c.primaryCommitteeName, TextStyle::label,
             [] { return KitPalette::current().muted; }, row);
         sub->setMaxLines(1);
         lines->addWidget(sub);

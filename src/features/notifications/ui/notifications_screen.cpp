@@ -5,6 +5,7 @@
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -20,6 +21,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/notifications/notifications_providers.h"
 
 #include <QHBoxLayout>
@@ -59,7 +61,7 @@ public:
     explicit NoNotificationsIcon(QWidget* parent = nullptr) : QWidget(parent)
     {
         setObjectName(u"noNotificationsIcon"_s);
-        setFixedSize(64, 64);
+        setFixedSize(IconSize::hero, IconSize::hero);
     }
 
 protected:
@@ -163,7 +165,7 @@ NotificationsScreen::NotificationsScreen(ProviderScope& scope, QWidget* parent)
                                  [this](const QString& text) { setSearchText(text); });
     auto* searchRow = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(0, 0, 12, 0);
+    searchLayout->setContentsMargins(0, 0, Space::lg, 0);
     searchLayout->setSpacing(0);
     searchLayout->addWidget(_search, 1);
     QPushButton* refreshButton = ListScreenFrame::newRefreshButton(searchRow);
@@ -185,7 +187,7 @@ NotificationsScreen::NotificationsScreen(ProviderScope& scope, QWidget* parent)
     _actions->setObjectName(u"notificationsActions"_s);
     _actionRow = new QHBoxLayout(_actions);
     _actionRow->setContentsMargins(0, 0, 0, 0);
-    _actionRow->setSpacing(4);
+    _actionRow->setSpacing(Space::xs);
     _page = new PageScaffold(L10n::t(u"Notifications"_s),
                              new ContentWidthLimiter(_frame, ContentWidthLimiter::kPageMaxWidth),
                              {new GuideButton(&guideSteps), _actions});
@@ -332,7 +334,7 @@ void NotificationsScreen::_fillList()
     if (!layout)
         return;
     if (_shown.isEmpty()) {
-        layout->addSpacing(48);
+        layout->addSpacing(Space::blockLarge);
         QString text;
         if (!_query.isEmpty())
             text = L10n::t(u"No notifications match your search."_s);
@@ -341,8 +343,8 @@ void NotificationsScreen::_fillList()
         else
             text = L10n::t(u"You have no notifications."_s);
         layout->addWidget(new NoNotificationsIcon, 0, Qt::AlignHCenter);
-        layout->addSpacing(12);
-        auto* empty = new KitText(text, {.pixelSize = 15}, [] { return KitPalette::current().muted; });
+        layout->addSpacing(Space::lg);
+        auto* empty = new KitText(text, TextStyle::bodyLarge, [] { return KitPalette::current().muted; });
         empty->setObjectName(u"notificationsEmpty"_s);
         empty->setAlignment(Qt::AlignHCenter);
         layout->addWidget(empty);
@@ -352,7 +354,7 @@ void NotificationsScreen::_fillList()
     for (qsizetype i = 0; i < _shown.size(); ++i) {
         if (i > 0) {
             auto* divider = new QWidget;
-            divider->setFixedHeight(1);
+            divider->setFixedHeight(Size::divider);
             divider->setStyleSheet(u"background: %1;"_s.arg(KitPalette::current().outline.name()));
             layout->addWidget(divider);
         }
@@ -371,26 +373,26 @@ QWidget* NotificationsScreen::_tile(const NotificationItem& item)
     row->setText(title);
     row->setProperty("unread", !read);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Space::xl, Space::lg, Space::xl, Space::lg);
+    layout->setSpacing(Space::lg);
     layout->addWidget(new SeverityBadge(severityIcon(item.severity), tone, row), 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(4);
+    lines->setSpacing(Space::xs);
     auto* titleText = new KitText(
-        title, {.pixelSize = 15, .weight = read ? QFont::Normal : QFont::Bold},
+        title, {.pixelSize = FontSize::bodyLarge, .weight = read ? QFont::Normal : QFont::Bold},
         [] { return KitPalette::current().title; }, row);
     titleText->setObjectName(u"notificationTitle"_s);
     lines->addWidget(titleText);
     if (!item.titleEn.isEmpty() && !item.messageEn.isEmpty()) {
         auto* message = new KitText(
-            item.messageEn, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, row);
+            item.messageEn, TextStyle::label, [] { return KitPalette::current().muted; }, row);
         message->setObjectName(u"notificationMessage"_s);
         message->setMaxLines(2);
         lines->addWidget(message);
     }
     if (item.createdOn.isValid()) {
         auto* when = new KitText(
-            ComposedText::date(item.createdOn, u"d MMM, h:mm AP"_s), {.pixelSize = 11},
+            ComposedText::date(item.createdOn, u"d MMM, h:mm AP"_s), TextStyle::overline,
             [] { return KitPalette::current().muted; }, row);
         when->setObjectName(u"notificationTime"_s);
         lines->addWidget(when);

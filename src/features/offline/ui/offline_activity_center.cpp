@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 
@@ -63,22 +65,22 @@ OfflineActivitySheet::OfflineActivitySheet(ProviderScope& scope, Clock* clock, Q
 {
     setObjectName(u"offlineActivitySheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 8, 20, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxl, Space::md, Space::xxl, Space::xl);
+    column->setSpacing(Space::lg);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::lg);
     _stateIcon = new AppIconView(
         AppIcon::cloudDone, 28, [] { return QColor(offline_colors::kPending); }, this);
     header->addWidget(_stateIcon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* title = new KitText(
-        L10n::t(u"Offline activity"_s), {.pixelSize = 18, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(u"Offline activity"_s), TextStyle::titleBold, [] { return KitPalette::current().title; },
+        this);
     title->setObjectName(u"offlineActivityTitle"_s);
     texts->addWidget(title);
-    _headerLine = new KitText(QString(), {.pixelSize = 13}, muted(), this);
+    _headerLine = new KitText(QString(), TextStyle::label, muted(), this);
     _headerLine->setObjectName(u"offlineActivityHeaderLine"_s);
     texts->addWidget(_headerLine);
     header->addLayout(texts, 1);
@@ -88,7 +90,7 @@ OfflineActivitySheet::OfflineActivitySheet(ProviderScope& scope, Clock* clock, Q
     column->addLayout(_listHolder, 1);
 
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
+    actions->setSpacing(Space::md);
     _retryAll = KitButton::filled(L10n::t(u"Retry all"_s), this, AppIcon::sync);
     _retryAll->setObjectName(u"offlineRetryAll"_s);
     connect(_retryAll, &QPushButton::clicked, this, [this] { spawn(retryAll()); });
@@ -119,7 +121,7 @@ void OfflineActivitySheet::_showActivity(const AsyncValue<OfflineActivity>& acti
     if (const OfflineActivity* loaded = activity.valueOrNull()) {
         next = _buildList(*loaded);
     } else if (activity.error()) {
-        auto* text = new KitText(L10n::t(u"Could not load activity"_s), {.pixelSize = 14}, muted());
+        auto* text = new KitText(L10n::t(u"Could not load activity"_s), TextStyle::body, muted());
         next = centredHolder(text);
         next->setObjectName(u"offlineActivityError"_s);
     } else {
@@ -146,7 +148,7 @@ QWidget* OfflineActivitySheet::_buildList(const OfflineActivity& activity)
     auto* rows = new QWidget;
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
     for (const OfflineVote& vote : activity.votes) {
         QWidget* tile =
             _tile(AppIcon::ballot, L10n::f(u"Vote · {0}"_s, {vote.choice}), offlineAgo(vote.queuedUtc, now),
@@ -176,19 +178,18 @@ QWidget* OfflineActivitySheet::_tile(AppIcon::Glyph icon, const QString& title, 
 {
     auto* tile = new QWidget;
     auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(4, 8, 4, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::xs, Space::md, Space::xs, Space::md);
+    row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
                        icon, 22, [] { return KitPalette::current().muted; }, tile),
                    0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* heading = new KitText(
-        title, {.pixelSize = 14, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        tile);
+        title, TextStyle::bodySemibold, [] { return KitPalette::current().title; }, tile);
     heading->setObjectName(u"offlineTileTitle"_s);
     texts->addWidget(heading);
-    texts->addWidget(new KitText(subtitle, {.pixelSize = 12}, muted(), tile));
+    texts->addWidget(new KitText(subtitle, TextStyle::caption, muted(), tile));
     row->addLayout(texts, 1);
     auto* badge = new AppPill(pill, pillColor, {}, tile);
     badge->setObjectName(u"offlineTilePill"_s);

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_push_button.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_meetings_screen.h"
@@ -38,17 +40,16 @@ OfflineBar::OfflineBar(ProviderScope& scope, Clock* clock, QWidget* parent)
     const auto white = [] { return QColor(Qt::white); };
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 8, 12, 8);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::xl, Space::md, Space::lg, Space::md);
+    row->setSpacing(Space::lg);
     auto* icon = new AppIconView(AppIcon::wifiOff, 22, white, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* title =
-        new KitText(L10n::t(u"You're offline"_s), {.pixelSize = 15, .weight = QFont::Bold}, white, this);
+    texts->setSpacing(Space::xxs);
+    auto* title = new KitText(L10n::t(u"You're offline"_s), TextStyle::bodyLargeBold, white, this);
     title->setObjectName(u"offlineBarTitle"_s);
-    _line = new KitText(QString(), {.pixelSize = 13}, white, this);
+    _line = new KitText(QString(), TextStyle::label, white, this);
     _line->setObjectName(u"offlineBarLine"_s);
     _line->setMaxLines(1);
     texts->addWidget(title);

@@ -5,6 +5,7 @@
 #include "core/l10n/l10n.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/offline/offline_texts.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 
@@ -91,7 +93,7 @@ void OfflineMeetingsScreen::_show(const AsyncValue<QList<OfflineMeetingDownload>
             auto* hint =
                 new KitText(L10n::t(u"Open a meeting and tap “Download for offline” to read its pack "
                                     "without a connection."_s),
-                            {.pixelSize = 13}, muted());
+                            TextStyle::label, muted());
             hint->setAlignment(Qt::AlignHCenter);
             column->addWidget(hint);
             column->addStretch(1);
@@ -101,7 +103,7 @@ void OfflineMeetingsScreen::_show(const AsyncValue<QList<OfflineMeetingDownload>
             next = _list(*loaded);
         }
     } else if (downloads.error()) {
-        auto* text = new KitText(L10n::t(u"Could not load offline meetings"_s), {.pixelSize = 14}, muted());
+        auto* text = new KitText(L10n::t(u"Could not load offline meetings"_s), TextStyle::body, muted());
         next = centredHolder(text);
         next->setObjectName(u"offlineMeetingsError"_s);
     } else {
@@ -119,16 +121,16 @@ void OfflineMeetingsScreen::_show(const AsyncValue<QList<OfflineMeetingDownload>
 
 QWidget* OfflineMeetingsScreen::_list(const QList<OfflineMeetingDownload>& downloads)
 {
-    auto* page = new CenteredColumn(kMaxWidth, QMargins(20, 16, 20, 16));
+    auto* page = new CenteredColumn(kMaxWidth, QMargins(Space::xxl, Space::xl, Space::xxl, Space::xl));
     qint64 total = 0;
     for (const OfflineMeetingDownload& download : downloads)
         total += download.totalBytes;
     auto* summary = new QHBoxLayout;
-    summary->setSpacing(8);
+    summary->setSpacing(Space::md);
     summary->addWidget(new AppIconView(AppIcon::folder, 18, muted(), page->host()));
     auto* summaryText =
         new KitText(L10n::f(u"{0} meetings · {1}"_s, {downloads.size(), offlineSizeText(total)}),
-                    {.pixelSize = 13, .weight = QFont::DemiBold}, muted(), page->host());
+                    TextStyle::labelSemibold, muted(), page->host());
     summaryText->setObjectName(u"offlineMeetingsSummary"_s);
     summary->addWidget(summaryText, 1);
     page->column()->addLayout(summary);
@@ -146,14 +148,13 @@ QWidget* OfflineMeetingsScreen::_tile(const OfflineMeetingDownload& download)
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
         AppIcon::checkCircle, 24, [] { return QColor(offline_colors::kSynced); }, content));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* title = new KitText(
-        titleOf(download), {.pixelSize = 15, .weight = QFont::DemiBold},
-        [] { return KitPalette::current().title; }, content);
+        titleOf(download), TextStyle::bodyLargeSemibold, [] { return KitPalette::current().title; }, content);
     title->setObjectName(u"offlineMeetingTitle"_s);
     title->setMaxLines(1);
     texts->addWidget(title);
@@ -162,7 +163,7 @@ QWidget* OfflineMeetingsScreen::_tile(const OfflineMeetingDownload& download)
         parts << QLocale(QLocale::English, QLocale::UnitedStates)
                      .toString(download.meetingDateUtc->toLocalTime().date(), u"d MMM yyyy"_s);
     parts << L10n::f(u"{0} docs"_s, {download.documentCount}) << offlineSizeText(download.totalBytes);
-    auto* subtitle = new KitText(ComposedText::join(parts, u" · "_s), {.pixelSize = 12}, muted(), content);
+    auto* subtitle = new KitText(ComposedText::join(parts, u" · "_s), TextStyle::caption, muted(), content);
     subtitle->setObjectName(u"offlineMeetingSubtitle"_s);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

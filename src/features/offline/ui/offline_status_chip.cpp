@@ -1,6 +1,7 @@
 #include "features/offline/ui/offline_status_chip.h"
 
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
@@ -18,8 +19,8 @@ namespace quorvel {
 namespace {
 constexpr int kHeight = 28;
 constexpr int kIcon = 16;
-constexpr int kPadding = 10;
-constexpr int kGap = 6;
+constexpr int kPadding = Space::mdPlus;
+constexpr int kGap = Space::sm;
 
 AppIcon::Glyph glyphOf(OfflineChipVisual::Kind kind)
 {

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_mark.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/organisation/org_resolve_exception.h"
 #include "features/organisation/organisation_providers.h"
 
@@ -28,7 +30,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kMaxContentWidth = 480;
-constexpr QMargins kPagePadding{24, 24, 24, 28};
+constexpr QMargins kPagePadding{Space::xxxl, Space::xxxl, Space::xxxl, Space::huge};
 constexpr int kMarkHeight = 72;
 constexpr int kFieldHeight = 48;
 // Examples of what people type in each mode; addresses, so not translated.
@@ -49,29 +51,29 @@ AddOrganizationScreen::AddOrganizationScreen(ProviderScope& scope, QWidget* pare
     column->setSpacing(0);
 
     column->addWidget(new AppMark(kMarkHeight, AppIcon::none, host), 0, Qt::AlignHCenter);
-    column->addSpacing(20);
+    column->addSpacing(Space::xxl);
     _heading = new KitText(
-        {}, {.pixelSize = 20, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, host);
+        {}, TextStyle::titleLargeBold, [] { return KitPalette::current().title; }, host);
     _heading->setObjectName(u"addOrganizationHeading"_s);
     column->addWidget(_heading);
-    column->addSpacing(6);
+    column->addSpacing(Space::sm);
     _help = new KitText(
-        {}, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, host);
+        {}, TextStyle::body, [] { return KitPalette::current().muted; }, host);
     _help->setObjectName(u"addOrganizationHelp"_s);
     column->addWidget(_help);
-    column->addSpacing(18);
+    column->addSpacing(Space::xlPlus);
 
     _field = kitLineEdit(u"organizationAddress"_s, QString(),
                          Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, host,
                          AppIcon::link, kFieldHeight);
     connect(_field, &QLineEdit::returnPressed, this, &AddOrganizationScreen::_continue);
     column->addWidget(_field);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     _error = new KitErrorPanel(host);
     _error->setObjectName(u"addOrganizationError"_s);
     column->addWidget(_error);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     const QString continueLabel = L10n::t(u"Continue"_s);
     _continueButton = KitButton::filled(continueLabel, host);
@@ -79,7 +81,7 @@ AddOrganizationScreen::AddOrganizationScreen(ProviderScope& scope, QWidget* pare
     _continueFace = new BusyButtonFace(_continueButton, continueLabel);
     connect(_continueButton, &QPushButton::clicked, this, &AddOrganizationScreen::_continue);
     column->addWidget(_continueButton);
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
 
     _modeSwitch = KitButton::text(QString(), host);
     _modeSwitch->setObjectName(u"addOrganizationMode"_s);

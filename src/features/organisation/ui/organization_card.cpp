@@ -1,10 +1,12 @@
 #include "features/organisation/ui/organization_card.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -20,20 +22,20 @@ OrganizationCard::OrganizationCard(QWidget* parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 12, 12, 12);
-    row->setSpacing(12);
+    row->setContentsMargins(Space::lgPlus, Space::lg, Space::lg, Space::lg);
+    row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
                        AppIcon::business, 24, [] { return KitPalette::current().primary; }, this),
                    0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     _title = new KitText(
-        {}, {.pixelSize = 15, .weight = QFont::DemiBold},
+        {}, TextStyle::bodyLargeSemibold,
         [this] { return _chosen ? KitPalette::current().title : KitPalette::current().muted; }, this);
     _title->setObjectName(u"organizationCardTitle"_s);
     _title->setMaxLines(1);
     _subtitle = new KitText(
-        {}, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, this);
+        {}, TextStyle::label, [] { return KitPalette::current().muted; }, this);
     _subtitle->setObjectName(u"organizationCardSubtitle"_s);
     _subtitle->setMaxLines(1);
     texts->addWidget(_title);

@@ -3,12 +3,14 @@
 #include "core/config/api_base_url_provider.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/organisation/organisation_providers.h"
 
 #include <QAbstractButton>
@@ -24,7 +26,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSideMargin = 20;
+constexpr int kSideMargin = Space::xxl;
 
 // One row of the sheet: a leading glyph, a title with an optional subtitle, and optional trailing
 // controls. The whole row is the button; trailing controls take their own presses.
@@ -39,23 +41,22 @@ public:
         setAccessibleName(title);
         setAccessibleDescription(subtitle);
         _row = new QHBoxLayout(this);
-        _row->setContentsMargins(kSideMargin, 10, kSideMargin - 6, 10);
-        _row->setSpacing(14);
+        _row->setContentsMargins(kSideMargin, Space::mdPlus, kSideMargin - Space::sm, Space::mdPlus);
+        _row->setSpacing(Space::lgPlus);
         auto* icon = new AppIconView(glyph, 24, std::move(glyphColor), this);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         _row->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         auto* heading = new KitText(
-            title, {.pixelSize = 15, .weight = QFont::Medium}, [] { return KitPalette::current().title; },
-            this);
+            title, TextStyle::bodyLargeMedium, [] { return KitPalette::current().title; }, this);
         heading->setObjectName(u"sheetRowTitle"_s);
         heading->setMaxLines(1);
         heading->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(heading);
         if (!subtitle.isEmpty()) {
             auto* detail = new KitText(
-                subtitle, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, this);
+                subtitle, TextStyle::label, [] { return KitPalette::current().muted; }, this);
             detail->setObjectName(u"sheetRowSubtitle"_s);
             detail->setMaxLines(1);
             detail->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -92,30 +93,29 @@ OrganizationChooser::OrganizationChooser(ProviderScope& scope, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* heading = new KitText(
-        L10n::t(u"Organizations"_s), {.pixelSize = 18, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(u"Organizations"_s), TextStyle::titleBold, [] { return KitPalette::current().title; }, this);
     heading->setObjectName(u"organizationChooserHeading"_s);
     auto* texts = new QVBoxLayout;
     texts->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
-    texts->setSpacing(6);
+    texts->setSpacing(Space::sm);
     texts->addWidget(heading);
     column->addLayout(texts);
     _emptyNote = new KitText(
-        L10n::t(u"No organizations yet. Add one to connect."_s), {.pixelSize = 14},
+        L10n::t(u"No organizations yet. Add one to connect."_s), TextStyle::body,
         [] { return KitPalette::current().muted; }, this);
     _emptyNote->setObjectName(u"organizationChooserEmpty"_s);
     texts->addWidget(_emptyNote);
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
     _list = new QVBoxLayout;
     _list->setSpacing(0);
     column->addLayout(_list);
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(Size::divider);
     divider->setStyleSheet(u"background: transparent;"_s);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     column->addWidget(divider);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     auto* add = new SheetRow(
         AppIcon::add, [] { return KitPalette::current().primary; }, L10n::t(u"Add organization"_s), {}, this);
     add->setObjectName(u"organizationChooserAdd"_s);
@@ -166,7 +166,7 @@ void OrganizationChooser::_rebuild()
         remove->setObjectName(u"organizationRemove"_s);
         remove->setAutoRaise(true);
         remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, [] { return KitPalette::current().muted; }));
-        remove->setIconSize(QSize(22, 22));
+        remove->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
         remove->setToolTip(L10n::t(u"Remove"_s));
         remove->setAccessibleName(L10n::t(u"Remove"_s));
         row->addTrailing(remove);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/presence/presence_providers.h"
 
 #include <QHBoxLayout>
@@ -42,16 +44,16 @@ TapCard* pickerRow(const QString& objectName, const QString& dotStatus, const QS
     row->setObjectName(objectName);
     row->setText(title);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
+    layout->setSpacing(Space::xl);
     layout->addWidget(new PresenceDot(dotStatus, kPickerDot, QColor(Qt::transparent), row));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     texts->addWidget(new KitText(
-        title, {.pixelSize = 15}, [] { return KitPalette::current().title; }, row));
+        title, TextStyle::bodyLarge, [] { return KitPalette::current().title; }, row));
     if (!subtitle.isEmpty())
         texts->addWidget(new KitText(
-            subtitle, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, row));
+            subtitle, TextStyle::caption, [] { return KitPalette::current().muted; }, row));
     layout->addLayout(texts, 1);
     if (current) {
         auto* check = new AppIconView(
@@ -143,12 +145,12 @@ QCoro::Task<> showPresencePicker(QWidget* context, ProviderScope& scope)
     auto* content = new QWidget;
     content->setObjectName(u"presencePicker"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 16, 0, 12);
+    column->setContentsMargins(0, Space::xl, 0, Space::lg);
     column->setSpacing(0);
     auto* title = new KitText(
-        L10n::t(u"Set your status"_s), {.pixelSize = 17, .weight = QFont::DemiBold},
+        L10n::t(u"Set your status"_s), TextStyle::titleSmallSemibold,
         [] { return KitPalette::current().title; }, content);
-    title->setContentsMargins(20, 0, 20, 8);
+    title->setContentsMargins(Space::xxl, 0, Space::xxl, Space::md);
     column->addWidget(title);
     KitModalSheet* sheet = KitModalSheet::open(context, content);
     struct Row {

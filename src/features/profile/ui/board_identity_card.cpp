@@ -2,11 +2,13 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/profile/profile_providers.h"
 
 #include <QHBoxLayout>
@@ -22,7 +24,6 @@ namespace {
 constexpr QRgb kIndependentGreen = 0xFF0E7C5A;
 constexpr QRgb kExecutiveOrange = 0xFFB5622A;
 constexpr QRgb kNonExecutiveSlate = 0xFF4A6178;
-constexpr QRgb kAccentBlue = 0xFF0078AE;
 
 // A small rounded label: the text in its colour on the colour at `fill` opacity, with an optional
 // border at `border` opacity.
@@ -37,7 +38,7 @@ public:
     {
         setAccessibleName(text);
         QFont f = font();
-        f.setPixelSize(11);
+        f.setPixelSize(FontSize::overline);
         f.setWeight(QFont::DemiBold);
         setFont(f);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -88,33 +89,32 @@ QWidget* membershipRow(const BoardMembership& m, QWidget* parent)
     auto* row = new QWidget(parent);
     row->setObjectName(u"boardMembershipRow"_s);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(10);
+    layout->setContentsMargins(0, Space::sm, 0, Space::sm);
+    layout->setSpacing(Space::mdPlus);
     layout->addWidget(new AppIconView(
                           m.isBoard ? AppIcon::gavel : AppIcon::group, 20,
                           [] { return KitPalette::current().primary; }, row),
                       0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
-    column->setSpacing(4);
+    column->setSpacing(Space::xs);
     auto* committee = new KitText(
-        m.committee(), {.pixelSize = 14, .weight = QFont::Bold}, [] { return KitPalette::current().title; },
-        row);
+        m.committee(), TextStyle::bodyBold, [] { return KitPalette::current().title; }, row);
     committee->setObjectName(u"boardMembershipCommittee"_s);
     column->addWidget(committee);
     auto* details = new QHBoxLayout;
-    details->setSpacing(6);
+    details->setSpacing(Space::sm);
     if (!m.position().isEmpty()) {
         auto* position = new KitText(
-            m.position(), {.pixelSize = 13}, [] { return KitPalette::current().muted; }, row);
+            m.position(), TextStyle::label, [] { return KitPalette::current().muted; }, row);
         position->setObjectName(u"boardMembershipPosition"_s);
         details->addWidget(position);
     }
     if (!m.classification().isEmpty())
         details->addWidget(classificationPill(m.classification(), m.classificationCode, row));
     if (m.isChairperson)
-        details->addWidget(badge(u"boardBadgeChair"_s, L10n::t(u"Chair"_s), kAccentBlue, row));
+        details->addWidget(badge(u"boardBadgeChair"_s, L10n::t(u"Chair"_s), KitPalette::kBlue, row));
     else if (m.isSecretary)
-        details->addWidget(badge(u"boardBadgeSecretary"_s, L10n::t(u"Secretary"_s), kAccentBlue, row));
+        details->addWidget(badge(u"boardBadgeSecretary"_s, L10n::t(u"Secretary"_s), KitPalette::kBlue, row));
     if (m.isVotingEligible)
         details->addWidget(badge(u"boardBadgeVoting"_s, L10n::t(u"Voting"_s), kIndependentGreen, row));
     details->addStretch(1);
@@ -159,24 +159,24 @@ void BoardIdentityCard::_show(const UserBoardIdentity* identity)
     _content->setProperty(AppThemeData::kRole, u"card"_s);
     _content->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    column->setSpacing(Space::lg);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::lg);
     header->addWidget(new AppIconView(
                           AppIcon::bank, 24, [] { return KitPalette::current().primary; }, _content),
                       0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(Space::xxs);
     auto* heading = new KitText(
-        L10n::t(u"Board & governance"_s), {.pixelSize = 16, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, _content);
+        L10n::t(u"Board & governance"_s), TextStyle::subtitleBold, [] { return KitPalette::current().title; },
+        _content);
     heading->setHeading(true);
     titles->addWidget(heading);
     if (!identity->company().isEmpty()) {
         auto* company = new KitText(
-            identity->company(), {.pixelSize = 13}, [] { return KitPalette::current().muted; }, _content);
+            identity->company(), TextStyle::label, [] { return KitPalette::current().muted; }, _content);
         company->setObjectName(u"boardCompany"_s);
         titles->addWidget(company);
     }
@@ -188,10 +188,9 @@ void BoardIdentityCard::_show(const UserBoardIdentity* identity)
     panel->setStyleSheet(u"#boardTitlePanel { background: %1; border-radius: 10px; }"_s.arg(
         KitPalette::tint(KitPalette::current().primary, 0.08).name(QColor::HexArgb)));
     auto* panelRow = new QHBoxLayout(panel);
-    panelRow->setContentsMargins(12, 10, 12, 10);
+    panelRow->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
     auto* title = new KitText(
-        identity->title(), {.pixelSize = 15, .weight = QFont::DemiBold},
-        [] { return KitPalette::current().title; }, panel);
+        identity->title(), TextStyle::bodyLargeSemibold, [] { return KitPalette::current().title; }, panel);
     title->setObjectName(u"boardTitle"_s);
     panelRow->addWidget(title, 1);
     if (!identity->classification().isEmpty())
@@ -201,8 +200,8 @@ void BoardIdentityCard::_show(const UserBoardIdentity* identity)
 
     if (identity->memberships.size() >= 2) {
         auto* label = new KitText(
-            L10n::t(u"Memberships"_s), {.pixelSize = 13, .weight = QFont::DemiBold},
-            [] { return KitPalette::current().muted; }, _content);
+            L10n::t(u"Memberships"_s), TextStyle::labelSemibold, [] { return KitPalette::current().muted; },
+            _content);
         label->setObjectName(u"boardMembershipsLabel"_s);
         column->addWidget(label);
         for (const BoardMembership& m : identity->memberships)

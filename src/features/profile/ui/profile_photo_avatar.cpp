@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/profile/profile_providers.h"
 #include "features/profile/ui/image_picker.h"
 #include "features/profile/ui/user_avatar.h"
@@ -36,13 +38,13 @@ TapCard* sheetRow(const QString& objectName, AppIcon::Glyph glyph, const QString
     row->setObjectName(objectName);
     row->setText(label);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 14, 20, 14);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Space::xxl, Space::lgPlus, Space::xxl, Space::lgPlus);
+    layout->setSpacing(Space::xl);
     const auto tone = [danger] {
         return danger ? QColor::fromRgba(KitPalette::kRed) : KitPalette::current().title;
     };
     layout->addWidget(new AppIconView(glyph, 22, tone, row));
-    layout->addWidget(new KitText(label, {.pixelSize = 15}, tone, row), 1);
+    layout->addWidget(new KitText(label, TextStyle::bodyLarge, tone, row), 1);
     return row;
 }
 
@@ -129,13 +131,13 @@ void ProfilePhotoAvatar::_openSheet()
     auto* content = new QWidget;
     content->setObjectName(u"profilePhotoSheet"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 12);
+    column->setContentsMargins(0, Space::md, 0, Space::lg);
     column->setSpacing(0);
     auto* handle = new QWidget(content);
     handle->setFixedSize(40, 4);
     handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().outline.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
     KitModalSheet* sheet = KitModalSheet::open(this, content);
     const QPointer<ProfilePhotoAvatar> self(this);
     TapCard* choose =

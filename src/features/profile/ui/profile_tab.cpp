@@ -6,6 +6,7 @@
 #include "core/l10n/locale_controller.h"
 #include "core/network/proxy_config_provider.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -13,11 +14,13 @@
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_card.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/app_lock_card.h"
 #include "features/home/ui/brand_user_header.h"
@@ -43,23 +46,15 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = 16;
-constexpr int kCardGap = 16;
-constexpr int kSignOutGap = 12;
-
-QWidget* card(QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setProperty(AppThemeData::kRole, u"card"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
-    return box;
-}
+constexpr int kPadding = Space::xl;
+constexpr int kCardGap = Space::xl;
+constexpr int kSignOutGap = Space::lg;
 
 QWidget* divider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setObjectName(u"profileEntryDivider"_s);
-    line->setFixedHeight(1);
+    line->setFixedHeight(Size::divider);
     line->setStyleSheet(u"background: %1;"_s.arg(
         KitPalette::tint(KitPalette::current().outline, 0.35).name(QColor::HexArgb)));
     return line;
@@ -74,14 +69,14 @@ TapCard* entry(const QString& objectName, const QString& title, const QString& s
     row->setObjectName(objectName);
     row->setText(title);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
+    layout->setContentsMargins(Space::xl, Space::lg, Space::xl, Space::lg);
+    layout->setSpacing(Space::lg);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     texts->addWidget(new KitText(
-        title, {.pixelSize = 15, .weight = QFont::Medium}, [] { return KitPalette::current().title; }, row));
+        title, TextStyle::bodyLargeMedium, [] { return KitPalette::current().title; }, row));
     auto* sub = new KitText(
-        subtitle, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, row);
+        subtitle, TextStyle::label, [] { return KitPalette::current().muted; }, row);
     sub->setObjectName(objectName + u"Subtitle"_s);
     sub->setMaxLines(1);
     sub->setVisible(!subtitle.isEmpty());
@@ -102,22 +97,22 @@ TapCard* entry(const QString& objectName, const QString& title, const QString& s
 QWidget* choiceCard(const QString& objectName, AppIcon::Glyph glyph, const QString& heading,
                     const QString& text, AppSegmentedTabs* choice, QWidget* parent)
 {
-    QWidget* box = card(parent);
+    QWidget* box = new KitCard(parent);
     box->setObjectName(objectName);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(6);
+    column->setContentsMargins(Space::xl, Space::lgPlus, Space::xl, Space::lgPlus);
+    column->setSpacing(Space::sm);
     auto* head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(Space::mdPlus);
     head->addWidget(new AppIconView(
         glyph, 22, [] { return KitPalette::current().primary; }, box));
     auto* title = new KitText(
-        heading, {.pixelSize = 16, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, box);
+        heading, TextStyle::subtitleBold, [] { return KitPalette::current().title; }, box);
     title->setHeading(true);
     head->addWidget(title, 1);
     column->addLayout(head);
     column->addWidget(new KitText(
-        text, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, box));
+        text, TextStyle::label, [] { return KitPalette::current().muted; }, box));
     choice->setParent(box);
     column->addWidget(choice);
     return box;
@@ -185,21 +180,21 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
 
 QWidget* ProfileTab::_userCard()
 {
-    QWidget* box = card(this);
+    QWidget* box = new KitCard(this);
     box->setObjectName(u"profileUserCard"_s);
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(16, 16, 16, 16);
-    row->setSpacing(16);
+    row->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    row->setSpacing(Space::xl);
     _avatar = new ProfilePhotoAvatar(_scope, QString(), box);
     row->addWidget(_avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(4);
+    texts->setSpacing(Space::xs);
     _name = new KitText(
-        {}, {.pixelSize = 22, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, box);
+        {}, TextStyle::headlineBold, [] { return KitPalette::current().title; }, box);
     _name->setObjectName(u"profileName"_s);
     texts->addWidget(_name);
     _email = new KitText(
-        {}, {.pixelSize = 14}, [] { return KitPalette::current().muted; }, box);
+        {}, TextStyle::body, [] { return KitPalette::current().muted; }, box);
     _email->setObjectName(u"profileEmail"_s);
     texts->addWidget(_email);
     row->addLayout(texts, 1);
@@ -208,10 +203,10 @@ QWidget* ProfileTab::_userCard()
 
 QWidget* ProfileTab::_entriesCard()
 {
-    QWidget* box = card(this);
+    QWidget* box = new KitCard(this);
     box->setObjectName(u"profileEntries"_s);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 4, 0, 4);
+    column->setContentsMargins(0, Space::xs, 0, Space::xs);
     column->setSpacing(0);
 
     TapCard* password =

@@ -18,7 +18,6 @@ namespace quorvel {
 namespace {
 
 // The brand blue of the initials.
-constexpr QRgb kBrandBlue = 0xFF0078AE;
 
 } // namespace
 
@@ -93,7 +92,8 @@ void UserAvatar::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF circle(0, 0, 2 * _radius, 2 * _radius);
     const QColor background = _options.background.value_or(
-        AppTheme::isDark() ? QColor(0x2A, 0x3A, 0x4A) : KitPalette::tint(QColor::fromRgba(kBrandBlue), 0.12));
+        AppTheme::isDark() ? QColor(0x2A, 0x3A, 0x4A)
+                           : KitPalette::tint(QColor::fromRgba(KitPalette::kBlue), 0.12));
     p.setPen(Qt::NoPen);
     p.setBrush(background);
     p.drawEllipse(circle);
@@ -113,7 +113,7 @@ void UserAvatar::paintEvent(QPaintEvent*)
     font.setPixelSize(qMax(1, qRound(_options.fontSize.value_or(0.72 * _radius))));
     p.setFont(font);
     p.setPen(_options.foreground.value_or(AppTheme::isDark() ? QColor(0x8C, 0xC8, 0xF0)
-                                                             : QColor::fromRgba(kBrandBlue)));
+                                                             : QColor::fromRgba(KitPalette::kBlue)));
     p.drawText(circle, Qt::AlignCenter, initials());
 }
 

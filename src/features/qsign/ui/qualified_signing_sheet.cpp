@@ -6,6 +6,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
 #include "features/qsign/qsign_providers.h"
 #include "features/qsign/qsign_repository.h"
@@ -58,8 +60,8 @@ AppPill* statusPill(const QString& status, QWidget* parent)
 QHBoxLayout* rowLayout(QWidget* row)
 {
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    line->setSpacing(Space::lg);
     return line;
 }
 
@@ -84,19 +86,18 @@ QualifiedSigningSheet::QualifiedSigningSheet(ProviderScope& scope, QString meeti
 {
     setObjectName(u"qualifiedSigningSheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 12, 20, 20);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::xxl);
+    column->setSpacing(Space::lg);
 
     auto* header = new QHBoxLayout;
-    header->setSpacing(12);
+    header->setSpacing(Space::lg);
     header->addWidget(new AppIconView(
                           AppIcon::shieldCheck, 28, [] { return QColor::fromRgba(kVerifiedGreen); }, this),
                       0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
+    titles->setSpacing(Space::xxs);
     auto* title = new KitText(
-        L10n::t(u"Nafath signing"_s), {.pixelSize = 18, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(u"Nafath signing"_s), TextStyle::titleBold, [] { return KitPalette::current().title; }, this);
     title->setHeading(true);
     titles->addWidget(title);
     titles->addWidget(muted(L10n::t(u"Qualified signatures via Sadq + Nafath"_s), this));
@@ -220,7 +221,7 @@ void QualifiedSigningSheet::_render()
         list->setObjectName(u"qsignSections"_s);
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(8);
+        rows->setSpacing(Space::md);
         if (!_documents.isEmpty()) {
             rows->addWidget(sectionLabel(u"Send for signing"_s, list));
             for (const QsignSendDoc& doc : std::as_const(_documents))
@@ -228,7 +229,7 @@ void QualifiedSigningSheet::_render()
         }
         if (_envelope) {
             if (!_documents.isEmpty())
-                rows->addSpacing(8);
+                rows->addSpacing(Space::md);
             rows->addWidget(sectionLabel(u"In progress"_s, list));
             if (!_envelope->documentName.isEmpty()) {
                 QWidget* row = card(u"qsignDocumentRow"_s, list);
@@ -266,8 +267,8 @@ QWidget* QualifiedSigningSheet::_emptyView()
     auto* view = new QWidget;
     view->setObjectName(u"qsignEmpty"_s);
     auto* column = new QVBoxLayout(view);
-    column->setContentsMargins(16, 24, 16, 24);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::xl, Space::xxxl, Space::xl, Space::xxxl);
+    column->setSpacing(Space::md);
     column->addWidget(new AppIconView(
                           AppIcon::schedule, 40, [] { return KitPalette::current().muted; }, view),
                       0, Qt::AlignHCenter);
@@ -289,7 +290,7 @@ QWidget* QualifiedSigningSheet::_sendRow(const QsignSendDoc& doc, QWidget* paren
     line->addWidget(new AppIconView(
         AppIcon::description, 24, [] { return QColor::fromRgba(KitPalette::kRed); }, row));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     KitText* count =
         bold(QString::number(doc.count) + u' ' + L10n::t(doc.count == 1 ? u"signature"_s : u"signatures"_s),
              row, 14);
@@ -322,7 +323,7 @@ QWidget* QualifiedSigningSheet::_recipientRow(const QsignRecipient& recipient, Q
     avatar->setObjectName(isSigned ? u"qsignSignedAvatar"_s : u"qsignSignerAvatar"_s);
     line->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     KitText* name = plain(recipient.name.isEmpty() ? recipient.email : recipient.name, row);
     name->setObjectName(u"qsignRecipientName"_s);
     name->setMaxLines(1);

@@ -2,12 +2,15 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/kit_card.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/qsign/qsign_providers.h"
 
 #include <QHBoxLayout>
@@ -41,7 +44,7 @@ public:
     {
         setAccessibleName(text);
         QFont f = font();
-        f.setPixelSize(12);
+        f.setPixelSize(FontSize::caption);
         f.setWeight(QFont::DemiBold);
         setFont(f);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -95,21 +98,6 @@ private:
     Look _look;
 };
 
-QWidget* cardBox(const QString& objectName)
-{
-    auto* box = new QWidget;
-    box->setObjectName(objectName);
-    box->setProperty(AppThemeData::kRole, u"card"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
-    return box;
-}
-
-KitText* text(const QString& value, double size, QFont::Weight weight, KitText::ColorFn color,
-              QWidget* parent)
-{
-    return new KitText(value, {.pixelSize = size, .weight = weight}, std::move(color), parent);
-}
-
 KitText::ColorFn mutedColor()
 {
     return [] { return KitPalette::current().muted; };
@@ -130,15 +118,15 @@ QHBoxLayout* header(AppIcon::Glyph glyph, KitText::ColorFn iconColor, const QStr
                     const QString& subtitle, QWidget* card)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(glyph, 26, std::move(iconColor), card), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    KitText* heading = text(title, 16, QFont::Bold, titleColor(), card);
+    titles->setSpacing(Space::xxs);
+    KitText* heading = new KitText(title, TextStyle::subtitleBold, titleColor(), card);
     heading->setHeading(true);
     titles->addWidget(heading);
     if (!subtitle.isEmpty())
-        titles->addWidget(text(subtitle, 13, QFont::Normal, mutedColor(), card));
+        titles->addWidget(new KitText(subtitle, TextStyle::label, mutedColor(), card));
     row->addLayout(titles, 1);
     return row;
 }
@@ -200,10 +188,10 @@ void SigningIdentityCard::_replace(QWidget* content)
 
 QWidget* SigningIdentityCard::_disabledCard()
 {
-    QWidget* card = cardBox(u"qsignDisabledCard"_s);
+    QWidget* card = new KitCard(u"qsignDisabledCard"_s, nullptr);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    column->setSpacing(Space::lg);
     column->addLayout(header(AppIcon::shieldQuestion, mutedColor(),
                              L10n::t(u"Qualified e-signature integration"_s),
                              L10n::t(u"Signing is unavailable until an administrator enables it."_s), card));
@@ -216,10 +204,10 @@ QWidget* SigningIdentityCard::_disabledCard()
 
 QWidget* SigningIdentityCard::_identityCard(const QsignIdentity& identity)
 {
-    QWidget* card = cardBox(u"qsignIdentityCard"_s);
+    QWidget* card = new KitCard(u"qsignIdentityCard"_s, nullptr);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    column->setSpacing(Space::lg);
 
     QHBoxLayout* top = header(AppIcon::shieldCheck, fixed(kNafathGreen), L10n::t(u"Signing & identity"_s),
                               L10n::t(u"Qualified e-signature integration"_s), card);
@@ -230,7 +218,7 @@ QWidget* SigningIdentityCard::_identityCard(const QsignIdentity& identity)
     column->addLayout(top);
 
     auto* services = new QHBoxLayout;
-    services->setSpacing(8);
+    services->setSpacing(Space::md);
     auto* nafath = new GlyphChip(L10n::t(u"Nafath"_s), AppIcon::fingerprint, fixed(kNafathGreen),
                                  GlyphChip::Look::serviceChip, card);
     nafath->setObjectName(u"qsignNafathChip"_s);
@@ -261,16 +249,16 @@ QWidget* SigningIdentityCard::_identityCard(const QsignIdentity& identity)
             : u"#qsignNotVerifiedTile { border: 1px solid %1; border-radius: 10px; }"_s.arg(
                   KitPalette::tint(KitPalette::current().outline, 0.6).name(QColor::HexArgb)));
     auto* tileRow = new QHBoxLayout(tile);
-    tileRow->setContentsMargins(12, 10, 12, 10);
-    tileRow->setSpacing(10);
+    tileRow->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    tileRow->setSpacing(Space::mdPlus);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    lines->setSpacing(Space::xxs);
     if (identity.nafathVerified) {
         tileRow->addWidget(new AppIconView(AppIcon::shieldCheck, 24, fixed(kNafathGreen), tile), 0,
                            Qt::AlignTop);
-        KitText* title = text(identity.simulated ? L10n::t(u"Identity verified via Nafath (Sandbox)"_s)
-                                                 : L10n::t(u"Identity verified via Nafath"_s),
-                              14, QFont::Bold, fixed(kNafathGreen), tile);
+        KitText* title = new KitText(identity.simulated ? L10n::t(u"Identity verified via Nafath (Sandbox)"_s)
+                                                        : L10n::t(u"Identity verified via Nafath"_s),
+                                     TextStyle::bodyBold, fixed(kNafathGreen), tile);
         title->setObjectName(u"qsignVerifiedTitle"_s);
         lines->addWidget(title);
         QStringList detail;
@@ -279,23 +267,25 @@ QWidget* SigningIdentityCard::_identityCard(const QsignIdentity& identity)
         if (const QDateTime last = identity.lastVerified(); last.isValid())
             detail.append(formatDate(last));
         if (!detail.isEmpty()) {
-            KitText* line = text(detail.join(u" · "_s), 12, QFont::Normal, mutedColor(), tile);
+            KitText* line = new KitText(detail.join(u" · "_s), TextStyle::caption, mutedColor(), tile);
             line->setObjectName(u"qsignVerifiedDetail"_s);
             lines->addWidget(line);
         }
         if (identity.signedCount > 0) {
-            KitText* count = text(L10n::f(u"{0} document(s) signed"_s, {identity.signedCount}), 12,
-                                  QFont::Normal, mutedColor(), tile);
+            KitText* count = new KitText(L10n::f(u"{0} document(s) signed"_s, {identity.signedCount}),
+                                         TextStyle::caption, mutedColor(), tile);
             count->setObjectName(u"qsignSignedCount"_s);
             lines->addWidget(count);
         }
     } else {
         tileRow->addWidget(new AppIconView(AppIcon::shieldQuestion, 24, mutedColor(), tile), 0, Qt::AlignTop);
-        KitText* title = text(L10n::t(u"Identity not verified yet"_s), 14, QFont::Bold, titleColor(), tile);
+        KitText* title =
+            new KitText(L10n::t(u"Identity not verified yet"_s), TextStyle::bodyBold, titleColor(), tile);
         title->setObjectName(u"qsignNotVerifiedTitle"_s);
         lines->addWidget(title);
-        lines->addWidget(text(L10n::t(u"You'll verify with Nafath the first time you sign a document."_s), 12,
-                              QFont::Normal, mutedColor(), tile));
+        lines->addWidget(
+            new KitText(L10n::t(u"You'll verify with Nafath the first time you sign a document."_s),
+                        TextStyle::caption, mutedColor(), tile));
     }
     tileRow->addLayout(lines, 1);
     column->addWidget(tile);

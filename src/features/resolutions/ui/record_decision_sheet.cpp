@@ -1,12 +1,14 @@
 #include "features/resolutions/ui/record_decision_sheet.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QButtonGroup>
 #include <QPainter>
@@ -94,11 +96,11 @@ RecordDecisionSheet::RecordDecisionSheet(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"recordDecisionSheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 8, 16, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::xl, Space::md, Space::xl, Space::xl);
+    column->setSpacing(Space::mdPlus);
     auto* title = new KitText(
-        L10n::t(u"Record decision"_s), {.pixelSize = 17, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(u"Record decision"_s), TextStyle::titleSmallBold, [] { return KitPalette::current().title; },
+        this);
     title->setHeading(true);
     column->addWidget(title);
 

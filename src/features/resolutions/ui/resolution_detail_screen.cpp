@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_card_title.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/resolutions/resolution_labels.h"
 #include "features/resolutions/resolutions_providers.h"
 #include "features/resolutions/ui/record_decision_sheet.h"
@@ -40,8 +42,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kBlue = 0xFF0078AE;
-
 QColor fixed(QRgb rgb)
 {
     return QColor::fromRgba(rgb);
@@ -50,11 +50,6 @@ QColor fixed(QRgb rgb)
 QColor muted()
 {
     return KitPalette::current().muted;
-}
-
-KitText* text(const QString& s, double size, QFont::Weight weight, KitText::ColorFn color, QWidget* parent)
-{
-    return new KitText(s, {.pixelSize = size, .weight = weight}, std::move(color), parent);
 }
 
 QWidget* row(QWidget* parent, QHBoxLayout** layout, int spacing = 6)
@@ -111,7 +106,7 @@ StateLook lookOf(const ResolutionDetails& d)
         return {L10n::t(u"Ended"_s), fixed(KitPalette::kPurple), AppIcon::schedule,
                 L10n::t(u"Voting ended — awaiting decision"_s)};
     if (d.liveState == "recorded"_L1)
-        return {L10n::t(u"Recorded"_s), fixed(kBlue), AppIcon::shieldCheck,
+        return {L10n::t(u"Recorded"_s), fixed(KitPalette::kBlue), AppIcon::shieldCheck,
                 L10n::f(u"Decision recorded: {0}"_s, {resolutionDecisionLabel(d.decisionLabel)})};
     return {L10n::t(u"Not started"_s), muted(), AppIcon::schedule, L10n::t(u"Voting has not started yet"_s)};
 }
@@ -200,7 +195,7 @@ QWidget* ResolutionDetailScreen::_content(const ResolutionDetails& d)
 
     auto* scroll = new KitScrollArea;
     scroll->setObjectName(u"resolutionScroll"_s);
-    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(12, 12, 12, 12));
+    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(Space::lg, Space::lg, Space::lg, Space::lg));
     QVBoxLayout* column = page->column();
     column->addWidget(_summaryCard(d));
     column->addWidget(_tallyCard(d));
@@ -220,7 +215,7 @@ QWidget* ResolutionDetailScreen::_summaryCard(const ResolutionDetails& d)
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     column->addWidget(new AppCardTitle(d.subject, AppCardTitle::kDetailPageLines, box));
 
     QHBoxLayout* pills = nullptr;
@@ -230,7 +225,7 @@ QWidget* ResolutionDetailScreen::_summaryCard(const ResolutionDetails& d)
     statePill->setObjectName(u"statePill"_s);
     pills->addWidget(statePill);
     if (d.votingType != 0 && !d.votingTypeLabel.isEmpty())
-        pills->addWidget(new AppPill(d.votingTypeLabel, fixed(kBlue), {}, pillRow));
+        pills->addWidget(new AppPill(d.votingTypeLabel, fixed(KitPalette::kBlue), {}, pillRow));
     if (d.roundNumber > 1) {
         auto* round =
             new AppPill(L10n::f(u"Round {0}"_s, {d.roundNumber}), fixed(KitPalette::kPurple), {}, pillRow);
@@ -273,12 +268,12 @@ QWidget* ResolutionDetailScreen::_summaryCard(const ResolutionDetails& d)
         notes->setObjectName(u"notesToVoters"_s);
         notes->setStyleSheet(
             u"#notesToVoters { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
-                KitPalette::tint(fixed(kBlue), 0.08).name(QColor::HexArgb),
-                KitPalette::tint(fixed(kBlue), 0.3).name(QColor::HexArgb)));
+                KitPalette::tint(fixed(KitPalette::kBlue), 0.08).name(QColor::HexArgb),
+                KitPalette::tint(fixed(KitPalette::kBlue), 0.3).name(QColor::HexArgb)));
         auto* inner = new QVBoxLayout(notes);
-        inner->setContentsMargins(12, 10, 12, 10);
-        inner->addWidget(text(
-            d.notesToVoters, 13, QFont::Normal, [] { return KitPalette::current().title; }, notes));
+        inner->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+        inner->addWidget(new KitText(
+            d.notesToVoters, TextStyle::label, [] { return KitPalette::current().title; }, notes));
         column->addWidget(notes);
     }
     return card(box, u"summaryCard"_s);
@@ -307,10 +302,12 @@ QWidget* ResolutionDetailScreen::_tallyCard(const ResolutionDetails& d)
         auto* cell = new QWidget(cellRow);
         cell->setObjectName(u"tally_"_s + QString::fromLatin1(kind.label));
         auto* stack = new QVBoxLayout(cell);
-        stack->setContentsMargins(0, 4, 0, 4);
-        KitText* number = text(QString::number(kind.count), 24, QFont::Bold, kind.color, cell);
+        stack->setContentsMargins(0, Space::xs, 0, Space::xs);
+        KitText* number =
+            new KitText(QString::number(kind.count), TextStyle::headlineLargeBold, kind.color, cell);
         number->setAlignment(Qt::AlignHCenter);
-        KitText* label = text(L10n::t(QString::fromLatin1(kind.label)), 12, QFont::Normal, muted, cell);
+        KitText* label =
+            new KitText(L10n::t(QString::fromLatin1(kind.label)), TextStyle::caption, muted, cell);
         label->setAlignment(Qt::AlignHCenter);
         stack->addWidget(number);
         stack->addWidget(label);
@@ -325,7 +322,7 @@ QWidget* ResolutionDetailScreen::_votersCard(const ResolutionDetails& d)
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     column->addWidget(new AppSectionLabel(L10n::t(u"Voters"_s), box));
     for (const ResolutionVoter& voter : d.voters) {
         QHBoxLayout* line = nullptr;
@@ -338,11 +335,11 @@ QWidget* ResolutionDetailScreen::_votersCard(const ResolutionDetails& d)
         line->addWidget(icon);
         const QString name =
             voter.isCurrentUser ? voter.fullName + u"  "_s + L10n::t(u"(you)"_s) : voter.fullName;
-        line->addWidget(text(
-                            name, 14, QFont::Normal, [] { return KitPalette::current().title; }, voterRow),
+        line->addWidget(new KitText(
+                            name, TextStyle::body, [] { return KitPalette::current().title; }, voterRow),
                         1);
-        KitText* choice =
-            text(voter.choice.isEmpty() ? u"—"_s : voter.choice, 13, QFont::DemiBold, muted, voterRow);
+        KitText* choice = new KitText(voter.choice.isEmpty() ? u"—"_s : voter.choice,
+                                      TextStyle::labelSemibold, muted, voterRow);
         choice->setObjectName(u"voterChoice"_s);
         line->addWidget(choice);
         column->addWidget(voterRow);
@@ -355,7 +352,7 @@ QWidget* ResolutionDetailScreen::_actionPanel(const ResolutionDetails& d)
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::mdPlus);
 
     const StateLook look = lookOf(d);
     auto* banner = new QFrame(box);
@@ -363,12 +360,12 @@ QWidget* ResolutionDetailScreen::_actionPanel(const ResolutionDetails& d)
     banner->setStyleSheet(u"#stateBanner { background: %1; border-radius: 8px; }"_s.arg(
         KitPalette::tint(look.color, 0.12).name(QColor::HexArgb)));
     auto* bannerLine = new QHBoxLayout(banner);
-    bannerLine->setContentsMargins(12, 10, 12, 10);
+    bannerLine->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
     const QColor tone = look.color;
     bannerLine->addWidget(new AppIconView(
         look.icon, 20, [tone] { return tone; }, banner));
-    KitText* bannerText = text(
-        look.banner, 14, QFont::Bold, [tone] { return tone; }, banner);
+    KitText* bannerText = new KitText(
+        look.banner, TextStyle::bodyBold, [tone] { return tone; }, banner);
     bannerText->setObjectName(u"bannerText"_s);
     bannerLine->addWidget(bannerText, 1);
     column->addWidget(banner);
@@ -377,7 +374,7 @@ QWidget* ResolutionDetailScreen::_actionPanel(const ResolutionDetails& d)
     bar->setObjectName(u"busyBar"_s);
     bar->setRange(0, 0);
     bar->setTextVisible(false);
-    bar->setFixedHeight(2);
+    bar->setFixedHeight(Size::rule);
     bar->setVisible(_busy);
     _busyBar = bar;
     column->addWidget(bar);
@@ -391,17 +388,17 @@ void ResolutionDetailScreen::_lifecycleSection(const ResolutionDetails& d, QVBox
     if (d.canVote)
         _voteControls(d, column, host);
     if (d.canStartVoting) {
-        _hostButton(column, host, L10n::t(u"Start voting"_s), u"startVotingButton"_s, AppIcon::play, kBlue,
-                    &ResolutionDetailScreen::_start);
-        column->addWidget(
-            text(L10n::t(u"Opens the vote live for all eligible voters."_s), 12, QFont::Normal, muted, host));
+        _hostButton(column, host, L10n::t(u"Start voting"_s), u"startVotingButton"_s, AppIcon::play,
+                    KitPalette::kBlue, &ResolutionDetailScreen::_start);
+        column->addWidget(new KitText(L10n::t(u"Opens the vote live for all eligible voters."_s),
+                                      TextStyle::caption, muted, host));
     }
     if (d.canEndVoting)
         _hostButton(column, host, L10n::t(u"End voting"_s), u"endVotingButton"_s, AppIcon::close,
                     KitPalette::kRed, &ResolutionDetailScreen::_end);
     if (d.canRecordDecision)
         _hostButton(column, host, L10n::t(u"Record decision"_s), u"recordDecisionButton"_s, AppIcon::flag,
-                    kBlue, &ResolutionDetailScreen::_recordDecision);
+                    KitPalette::kBlue, &ResolutionDetailScreen::_recordDecision);
     if (d.canVoteAgain)
         _hostButton(column, host, L10n::t(u"Start another round"_s), u"voteAgainButton"_s, AppIcon::refresh,
                     std::nullopt, &ResolutionDetailScreen::_voteAgain);
@@ -422,7 +419,7 @@ void ResolutionDetailScreen::_lifecycleSection(const ResolutionDetails& d, QVBox
                       ? L10n::f(u"Decision: {0}"_s, {resolutionDecisionLabel(d.decisionLabel)})
                       : L10n::f(u"Decision: {0} — {1}"_s,
                                 {resolutionDecisionLabel(d.decisionLabel), d.decisionRemarks});
-    KitText* message = text(waiting, 14, QFont::Normal, muted, host);
+    KitText* message = new KitText(waiting, TextStyle::body, muted, host);
     message->setObjectName(u"waitingMessage"_s);
     column->addWidget(message);
 }
@@ -452,7 +449,7 @@ void ResolutionDetailScreen::_voteControls(const ResolutionDetails& d, QVBoxLayo
     if (!d.selectedChoice.isEmpty()) {
         auto* current = new AppInfoRow(
             AppIcon::ballot, L10n::f(u"Your current vote: {0}"_s, {resolutionChoiceLabel(d.selectedChoice)}),
-            fixed(kBlue), false, host);
+            fixed(KitPalette::kBlue), false, host);
         current->setObjectName(u"currentVote"_s);
         column->addWidget(current);
     }

@@ -1,8 +1,10 @@
 #include "features/resolutions/ui/resolution_vote_form.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -19,12 +21,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kItemGap = 14;
-
-KitText* text(const QString& s, double size, QFont::Weight weight, KitText::ColorFn color, QWidget* parent)
-{
-    return new KitText(s, {.pixelSize = size, .weight = weight}, std::move(color), parent);
-}
+constexpr int kItemGap = Space::lgPlus;
 
 QColor titleColor()
 {
@@ -101,14 +98,14 @@ void ResolutionVoteForm::_addItem(const ResolutionFormItem& item)
     block->setObjectName(u"formItem_"_s + item.id);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, kItemGap);
-    column->setSpacing(6);
+    column->setSpacing(Space::sm);
     switch (kind) {
     case FormItemKind::heading:
-        column->addWidget(text(item.sectionTitle.isEmpty() ? item.question : item.sectionTitle, 15,
-                               QFont::Bold, titleColor, block));
+        column->addWidget(new KitText(item.sectionTitle.isEmpty() ? item.question : item.sectionTitle,
+                                      TextStyle::bodyLargeBold, titleColor, block));
         break;
     case FormItemKind::paragraph:
-        column->addWidget(text(item.paragraphText, 13, QFont::Normal, mutedColor, block));
+        column->addWidget(new KitText(item.paragraphText, TextStyle::label, mutedColor, block));
         break;
     default:
         column->addWidget(_label(item));
@@ -142,10 +139,10 @@ QWidget* ResolutionVoteForm::_label(const ResolutionFormItem& item)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    line->addWidget(text(item.question, 14, QFont::DemiBold, titleColor, row), 1);
+    line->addWidget(new KitText(item.question, TextStyle::bodySemibold, titleColor, row), 1);
     if (item.mandatory) {
-        KitText* star = text(
-            u" *"_s, 14, QFont::DemiBold, [] { return QColor::fromRgba(KitPalette::kRed); }, row);
+        KitText* star = new KitText(
+            u" *"_s, TextStyle::bodySemibold, [] { return QColor::fromRgba(KitPalette::kRed); }, row);
         star->setObjectName(u"mandatoryMark"_s);
         line->addWidget(star, 0, Qt::AlignTop);
     }
@@ -257,7 +254,7 @@ QWidget* ResolutionVoteForm::_matrix(const ResolutionFormItem& item)
     column->setContentsMargins(0, 0, 0, 0);
     const QString id = item.id;
     for (const QString& rowText : item.rows) {
-        column->addWidget(text(rowText, 13, QFont::Medium, titleColor, box));
+        column->addWidget(new KitText(rowText, TextStyle::labelMedium, titleColor, box));
         auto* chips = new QWidget(box);
         auto* line = new QHBoxLayout(chips);
         line->setContentsMargins(0, 0, 0, 0);

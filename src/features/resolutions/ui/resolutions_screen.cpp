@@ -3,6 +3,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/state/provider_subscription.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/resolutions/resolution_labels.h"
 #include "features/resolutions/resolutions_listing.h"
@@ -35,7 +37,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kBlue = 0xFF0078AE;
 constexpr int kEmptyTopSpace = 120;
 
 QColor fixed(QRgb rgb)
@@ -61,7 +62,7 @@ ResolutionsScreen::ResolutionsScreen(ProviderScope& scope, QWidget* parent) : QW
 
     auto* searchRow = new QWidget(this);
     auto* searchLine = new QHBoxLayout(searchRow);
-    searchLine->setContentsMargins(0, 0, 8, 0);
+    searchLine->setContentsMargins(0, 0, Space::md, 0);
     searchLine->setSpacing(0);
     _searchField = new AppSearchField(
         L10n::t(u"Search resolutions"_s), [this](const QString& t) { setSearchText(t); }, {},
@@ -153,7 +154,7 @@ QWidget* ResolutionsScreen::_list(const ResolutionsResponse& response)
     scroll->setObjectName(u"resolutionsList"_s);
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(12, 8, 12, 12);
+    column->setContentsMargins(Space::lg, Space::md, Space::lg, Space::lg);
     column->setSpacing(0);
     if (_source == "standalone"_L1) {
         for (const ResolutionItem& item : items)
@@ -181,26 +182,26 @@ QWidget* ResolutionsScreen::_meetingHeader(const QString& title, int count)
     auto* header = new QWidget;
     header->setObjectName(u"meetingHeader"_s);
     auto* line = new QHBoxLayout(header);
-    line->setContentsMargins(0, 8, 0, 8);
-    line->setSpacing(10);
+    line->setContentsMargins(0, Space::md, 0, Space::md);
+    line->setSpacing(Space::mdPlus);
     auto* square = new QFrame(header);
     square->setObjectName(u"meetingHeaderIcon"_s);
-    square->setFixedSize(32, 32);
+    square->setFixedSize(Size::badgeSmall, Size::badgeSmall);
     square->setStyleSheet(u"#meetingHeaderIcon { background: %1; border-radius: 8px; }"_s.arg(
-        KitPalette::tint(fixed(kBlue), 0.12).name(QColor::HexArgb)));
+        KitPalette::tint(fixed(KitPalette::kBlue), 0.12).name(QColor::HexArgb)));
     auto* squareLayout = new QHBoxLayout(square);
-    squareLayout->setContentsMargins(6, 6, 6, 6);
+    squareLayout->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
     squareLayout->addWidget(new AppIconView(
-        AppIcon::calendar, 20, [] { return fixed(kBlue); }, square));
+        AppIcon::calendar, 20, [] { return fixed(KitPalette::kBlue); }, square));
     line->addWidget(square);
     auto* name = new KitText(
-        title, {.pixelSize = 15, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, header);
+        title, TextStyle::bodyLargeBold, [] { return KitPalette::current().title; }, header);
     name->setObjectName(u"meetingHeaderTitle"_s);
     name->setMaxLines(1);
     name->setHeading(true);
     line->addWidget(name, 1);
     auto* pill = new AppPill(count == 1 ? L10n::t(u"1 vote"_s) : L10n::f(u"{0} votes"_s, {count}),
-                             fixed(kBlue), {}, header);
+                             fixed(KitPalette::kBlue), {}, header);
     pill->setObjectName(u"meetingHeaderCount"_s);
     line->addWidget(pill);
     return header;
@@ -211,13 +212,13 @@ QWidget* ResolutionsScreen::_card(const ResolutionItem& item)
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::sm);
     column->addWidget(new AppCardTitle(item.subject, AppCardTitle::kListCardLines, box));
 
     auto* pills = new QWidget(box);
     auto* pillLine = new QHBoxLayout(pills);
     pillLine->setContentsMargins(0, 0, 0, 0);
-    pillLine->setSpacing(6);
+    pillLine->setSpacing(Space::sm);
     QString status;
     QColor tone;
     if (item.isClosed) {
@@ -226,7 +227,7 @@ QWidget* ResolutionsScreen::_card(const ResolutionItem& item)
     } else if (item.canVote && item.myVoteChoice.isEmpty()) {
         // A member who has voted (and may still change the vote) is no longer awaited.
         status = L10n::t(u"Awaiting your vote"_s);
-        tone = fixed(kBlue);
+        tone = fixed(KitPalette::kBlue);
     } else {
         status = item.isCirculated ? L10n::t(u"Circulated"_s) : L10n::t(u"Draft"_s);
         tone = fixed(KitPalette::kGreen);

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/documents/ui/busy_layer.h"
 #include "features/review_rooms/review_rooms_providers.h"
 #include "features/review_rooms/ui/review_room_parts.h"
@@ -49,9 +51,6 @@ using namespace quorvel::review_room;
 namespace quorvel {
 
 namespace {
-
-constexpr QRgb kBlue = 0xFF0078AE;
-constexpr QRgb kOrange = 0xFFE08600;
 
 QString purposeLabel(const QString& purpose)
 {
@@ -95,12 +94,12 @@ TapCard* sheetEntry(const QString& objectName, AppIcon::Glyph glyph, const QColo
     row->setObjectName(objectName);
     row->setText(label);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(14);
+    layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
+    layout->setSpacing(Space::lgPlus);
     layout->addWidget(new AppIconView(
         glyph, 20, [tone] { return tone; }, row));
     layout->addWidget(new KitText(
-                          label, {.pixelSize = 15}, [] { return KitPalette::current().title; }, row),
+                          label, TextStyle::bodyLarge, [] { return KitPalette::current().title; }, row),
                       1);
     return row;
 }
@@ -110,7 +109,7 @@ QWidget* sheetContent(const QString& objectName, QVBoxLayout** column)
     auto* content = new QWidget;
     content->setObjectName(objectName);
     *column = new QVBoxLayout(content);
-    (*column)->setContentsMargins(0, 12, 0, 12);
+    (*column)->setContentsMargins(0, Space::lg, 0, Space::lg);
     (*column)->setSpacing(0);
     return content;
 }
@@ -239,9 +238,9 @@ void ReviewRoomDetailScreen::_render()
 
 QWidget* ReviewRoomDetailScreen::_content()
 {
-    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(16, 12, 16, 24));
+    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::lg, Space::xl, Space::xxxl));
     QVBoxLayout* column = page->column();
-    column->setSpacing(10);
+    column->setSpacing(Space::mdPlus);
     column->addWidget(_pills());
     if (_task.dueDate.isValid())
         column->addWidget(
@@ -259,12 +258,13 @@ QWidget* ReviewRoomDetailScreen::_content()
         total > 0 ? L10n::f(u"{0} of {1} {2}"_s,
                             {doneCount(), total, isSignOff() ? L10n::t(u"signed"_s) : L10n::t(u"done"_s)})
                   : L10n::f(u"{0}% complete"_s, {_task.completionPercent});
-    auto* progressText = new KitText(progress, {.pixelSize = 12}, [] { return KitPalette::current().muted; });
+    auto* progressText =
+        new KitText(progress, TextStyle::caption, [] { return KitPalette::current().muted; });
     progressText->setObjectName(u"roomProgressText"_s);
     column->addWidget(progressText);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::mdPlus);
     _viewPackButton = KitButton::outlined(L10n::t(u"View pack"_s), nullptr);
     _viewPackButton->setObjectName(u"viewPackButton"_s);
     _viewPackButton->setIcon(
@@ -298,8 +298,8 @@ QWidget* ReviewRoomDetailScreen::_pills()
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto* purpose = new AppPill(purposeLabel(_task.purpose), QColor::fromRgb(kBlue));
+    layout->setSpacing(Space::md);
+    auto* purpose = new AppPill(purposeLabel(_task.purpose), QColor::fromRgb(KitPalette::kBlue));
     purpose->setObjectName(u"purposePill"_s);
     layout->addWidget(purpose);
     auto* status = new AppPill(statusLabel(_task.reviewerStatus), reviewStatusColor(_task.reviewerStatus));
@@ -319,13 +319,14 @@ QWidget* ReviewRoomDetailScreen::_documentRow(const ReviewRoomDocument& document
     auto* row = new QWidget;
     row->setObjectName(u"docRow_"_s + reviewRoomDocumentKey(document));
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
-    layout->setSpacing(10);
+    layout->setContentsMargins(0, Space::xs, 0, Space::xs);
+    layout->setSpacing(Space::mdPlus);
     const bool done = docDone(document);
     if (isSignOff()) {
-        auto* mark = done ? new AppIconView(AppIcon::shieldCheck, 22,
-                                            [] { return QColor::fromRgb(KitPalette::kGreen); })
-                          : new AppIconView(AppIcon::edit, 22, [] { return QColor::fromRgb(kOrange); });
+        auto* mark =
+            done ? new AppIconView(AppIcon::shieldCheck, 22,
+                                   [] { return QColor::fromRgb(KitPalette::kGreen); })
+                 : new AppIconView(AppIcon::edit, 22, [] { return QColor::fromRgb(KitPalette::kAmber); });
         mark->setObjectName(done ? u"signedMark"_s : u"unsignedMark"_s);
         layout->addWidget(mark);
     } else {
@@ -341,15 +342,16 @@ QWidget* ReviewRoomDetailScreen::_documentRow(const ReviewRoomDocument& document
     title->setObjectName(u"docTitle"_s);
     title->setText(document.displayTitle());
     auto* titleLayout = new QHBoxLayout(title);
-    titleLayout->setContentsMargins(4, 4, 4, 4);
-    auto* text = new KitText(document.displayTitle(), {.pixelSize = 14, .weight = QFont::DemiBold},
+    titleLayout->setContentsMargins(Space::xs, Space::xs, Space::xs, Space::xs);
+    auto* text = new KitText(document.displayTitle(), TextStyle::bodySemibold,
                              [] { return KitPalette::current().title; });
     text->setMaxLines(2);
     titleLayout->addWidget(text);
     connect(title, &QAbstractButton::clicked, this, [this, document] { openDocActions(document); });
     layout->addWidget(title, 1);
-    auto* pill = new AppPill(docStatusLabel(docStatusOf(document)),
-                             done ? QColor::fromRgb(KitPalette::kGreen) : QColor::fromRgb(kOrange));
+    auto* pill =
+        new AppPill(docStatusLabel(docStatusOf(document)),
+                    done ? QColor::fromRgb(KitPalette::kGreen) : QColor::fromRgb(KitPalette::kAmber));
     pill->setObjectName(u"docStatusPill"_s);
     layout->addWidget(pill);
     auto* more = new QToolButton;
@@ -368,7 +370,7 @@ QWidget* ReviewRoomDetailScreen::_decisionControls()
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     _save = nullptr;
     if (isSignOff()) {
         _main = KitButton::filled(allDone() ? L10n::t(u"Review signatures & submit sign-off"_s)
@@ -589,16 +591,15 @@ KitModalSheet* ReviewRoomDetailScreen::openDocActions(const ReviewRoomDocument& 
     QWidget* content = sheetContent(u"docActionsSheet"_s, &column);
     auto* header = new QWidget(content);
     auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(20, 4, 20, 8);
-    headerLayout->setSpacing(2);
+    headerLayout->setContentsMargins(Space::xxl, Space::xs, Space::xxl, Space::md);
+    headerLayout->setSpacing(Space::xxs);
     auto* title = new KitText(
-        document.displayTitle(), {.pixelSize = 16, .weight = QFont::Bold},
-        [] { return KitPalette::current().title; }, header);
+        document.displayTitle(), TextStyle::subtitleBold, [] { return KitPalette::current().title; }, header);
     title->setObjectName(u"docActionsTitle"_s);
     headerLayout->addWidget(title);
     headerLayout->addWidget(new KitText(
         L10n::f(u"{0} · page {1}"_s, {docStatusLabel(docStatusOf(document)), documentStartPage(document)}),
-        {.pixelSize = 12}, [] { return KitPalette::current().muted; }, header));
+        TextStyle::caption, [] { return KitPalette::current().muted; }, header));
     column->addWidget(header);
     KitModalSheet* sheet = KitModalSheet::open(this, content);
     const QPointer<ReviewRoomDetailScreen> self(this);
@@ -752,9 +753,9 @@ QCoro::Task<std::optional<QString>> ReviewRoomDetailScreen::_pickCoverStatus(QWi
     QVBoxLayout* column = nullptr;
     QWidget* content = sheetContent(u"coverStatusSheet"_s, &column);
     auto* heading = new KitText(
-        title, {.pixelSize = 16, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, content);
+        title, TextStyle::subtitleBold, [] { return KitPalette::current().title; }, content);
     heading->setObjectName(u"coverStatusTitle"_s);
-    heading->setContentsMargins(20, 4, 20, 8);
+    heading->setContentsMargins(Space::xxl, Space::xs, Space::xxl, Space::md);
     column->addWidget(heading);
     auto* divider = new QFrame(content);
     divider->setFrameShape(QFrame::HLine);
@@ -767,10 +768,10 @@ QCoro::Task<std::optional<QString>> ReviewRoomDetailScreen::_pickCoverStatus(QWi
         row->setObjectName(u"coverOption_"_s + option.value);
         row->setText(option.label);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(20, 12, 20, 12);
+        layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
         layout->addWidget(
             new KitText(
-                option.label, {.pixelSize = 15}, [] { return KitPalette::current().title; }, row),
+                option.label, TextStyle::bodyLarge, [] { return KitPalette::current().title; }, row),
             1);
         const bool ticked = normalizeStatus(option.value) == currentStatus;
         row->setProperty("ticked", ticked);

@@ -14,9 +14,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kBlue = 0xFF0078AE;
-constexpr QRgb kOrange = 0xFFE08600;
-
 } // namespace
 
 QColor reviewStatusColor(const QString& status)
@@ -27,8 +24,8 @@ QColor reviewStatusColor(const QString& status)
     if (s == u"Rejected")
         return QColor::fromRgb(KitPalette::kRed);
     if (s == u"InProgress")
-        return QColor::fromRgb(kBlue);
-    return QColor::fromRgb(kOrange);
+        return QColor::fromRgb(KitPalette::kBlue);
+    return QColor::fromRgb(KitPalette::kAmber);
 }
 
 QString reviewRoomDate(const QDateTime& date)

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/load_failure_view.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/pdf_document_view.h"
@@ -20,6 +22,7 @@
 #include "core/widgets/resilient_pdf_view.h"
 #include "core/widgets/signature_pad.h"
 #include "core/widgets/stroke_painter.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/ui/signing_identity.h"
 #include "features/documents/ui/busy_layer.h"
 #include "features/offline/offline_controller_provider.h"
@@ -71,40 +74,26 @@ ReviewRoomSignScreen::ReviewRoomSignScreen(ProviderScope& scope, ReviewRoomTask 
     column->setSpacing(0);
     auto* stackHolder = new QWidget(body);
     _stack = new QStackedLayout(stackHolder);
-    _spinner = new QWidget(stackHolder);
-    auto* spinnerLayout = new QVBoxLayout(_spinner);
-    spinnerLayout->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, _spinner), 0,
-                             Qt::AlignCenter);
+    _spinner = LoadFailureView::spinnerPage(stackHolder);
     _stack->addWidget(_spinner);
 
-    _errorView = new QWidget(stackHolder);
-    _errorView->setObjectName(u"signOffError"_s);
-    auto* errorColumn = new QVBoxLayout(_errorView);
-    errorColumn->setSpacing(12);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new AppIconView(
-                               AppIcon::error, 44, [] { return KitPalette::current().danger; }, _errorView),
-                           0, Qt::AlignHCenter);
-    _errorText = new KitText(
-        {}, {}, [] { return KitPalette::current().muted; }, _errorView);
-    _errorText->setObjectName(u"signOffErrorText"_s);
-    _errorText->setAlignment(Qt::AlignHCenter);
-    errorColumn->addWidget(_errorText);
-    _retry = KitButton::filled(L10n::t(u"Retry"_s), _errorView, AppIcon::refresh);
-    _retry->setObjectName(u"signOffRetry"_s);
-    connect(_retry, &QPushButton::clicked, this, [this] { retry(); });
-    errorColumn->addWidget(_retry, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
+    _errorView = new LoadFailureView(
+        {.glyph = AppIcon::error,
+         .iconSize = IconSize::statusSign,
+         .textStyle = {},
+         .textColor = [] { return KitPalette::current().muted; }},
+        {.view = u"signOffError"_s, .text = u"signOffErrorText"_s, .retry = u"signOffRetry"_s}, stackHolder);
+    _retry = _errorView->retryButton();
+    connect(_errorView, &LoadFailureView::retryRequested, this, [this] { retry(); });
     _stack->addWidget(_errorView);
     column->addWidget(stackHolder, 1);
 
     _bottom = new QWidget(body);
     _bottom->setObjectName(u"signOffBar"_s);
     auto* bar = new QHBoxLayout(_bottom);
-    bar->setContentsMargins(16, 10, 16, 10);
+    bar->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
     _bottomText = new KitText(
-        {}, {.pixelSize = 13, .weight = QFont::DemiBold}, [] { return KitPalette::current().muted; },
-        _bottom);
+        {}, TextStyle::labelSemibold, [] { return KitPalette::current().muted; }, _bottom);
     _bottomText->setObjectName(u"signOffCount"_s);
     bar->addWidget(_bottomText, 1);
     _submit = KitButton::filled(L10n::t(u"Submit sign-off"_s), _bottom, AppIcon::send);
@@ -237,7 +226,7 @@ void ReviewRoomSignScreen::_show()
     _sign->setEnabled(!_busy);
     _bottom->setVisible(loaded);
     if (_error) {
-        _errorText->setText(*_error);
+        _errorView->setText(*_error);
         _stack->setCurrentWidget(_errorView);
         return;
     }

@@ -19,6 +19,7 @@ namespace quorvel {
 
 class BusyLayer;
 class KitText;
+class LoadFailureView;
 class PageScaffold;
 class PdfViewerController;
 class ProviderScope;
@@ -87,8 +88,7 @@ private:
     KitText* _bottomText;
     QStackedLayout* _stack;
     QWidget* _spinner;
-    QWidget* _errorView;
-    KitText* _errorText;
+    LoadFailureView* _errorView;
     ResilientPdfView* _view = nullptr;
     BusyLayer* _busyLayer;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);

@@ -3,6 +3,7 @@
 #include "core/guide/guide_button.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon.h"
@@ -20,6 +21,7 @@
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/text_style.h"
 #include "features/review_rooms/review_room_status.h"
 #include "features/review_rooms/review_rooms_providers.h"
 #include "features/review_rooms/ui/review_room_detail_screen.h"
@@ -88,8 +90,8 @@ ReviewRoomsScreen::ReviewRoomsScreen(ProviderScope& scope, QWidget* parent) : QW
     connect(_refresh, &QPushButton::clicked, this, [this] { refresh(); });
     auto* searchRow = new QWidget;
     auto* searchLayout = new QHBoxLayout(searchRow);
-    searchLayout->setContentsMargins(0, 0, 12, 0);
-    searchLayout->setSpacing(4);
+    searchLayout->setContentsMargins(0, 0, Space::lg, 0);
+    searchLayout->setSpacing(Space::xs);
     searchLayout->addWidget(_search, 1);
     searchLayout->addWidget(_refresh);
 
@@ -182,7 +184,7 @@ void ReviewRoomsScreen::_render()
 QWidget* ReviewRoomsScreen::_list(const QList<ReviewRoomTask>& tasks)
 {
     _shown = visibleTasks(tasks, _view);
-    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(16, 8, 16, 24));
+    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::md, Space::xl, Space::xxxl));
     QVBoxLayout* column = page->column();
     if (_shown.isEmpty()) {
         column->addSpacing(kEmptyGap);
@@ -214,10 +216,10 @@ ReviewRoomTaskCard::ReviewRoomTaskCard(const ReviewRoomTask& task, std::function
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
 
     auto* top = new QHBoxLayout;
-    top->setSpacing(8);
+    top->setSpacing(Space::md);
     top->addWidget(new AppCardTitle(task.roomTitle), 1, Qt::AlignTop);
     _pill =
         new AppPill(review_room::statusLabel(task.reviewerStatus), reviewStatusColor(task.reviewerStatus));
@@ -229,18 +231,19 @@ ReviewRoomTaskCard::ReviewRoomTaskCard(const ReviewRoomTask& task, std::function
     column->addWidget(_bar);
 
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
+    bottom->setSpacing(Space::sm);
     const auto muted = [] { return KitPalette::current().muted; };
     bottom->addWidget(new AppIconView(AppIcon::description, 16, muted));
-    bottom->addWidget(new KitText(L10n::f(u"{0} docs"_s, {task.documentsCount}), {.pixelSize = 12}, muted));
+    bottom->addWidget(new KitText(L10n::f(u"{0} docs"_s, {task.documentsCount}), TextStyle::caption, muted));
     bottom->addStretch(1);
     if (task.dueDate.isValid()) {
         const QString date = reviewRoomDate(task.dueDate);
         _due = task.isOverdue ? L10n::f(u"Overdue • {0}"_s, {date}) : L10n::f(u"Due {0}"_s, {date});
-        auto* due =
-            new KitText(_due, {.pixelSize = 12, .weight = task.isOverdue ? QFont::DemiBold : QFont::Normal},
-                        task.isOverdue ? KitText::ColorFn([] { return QColor::fromRgb(KitPalette::kRed); })
-                                       : KitText::ColorFn(muted));
+        auto* due = new KitText(
+            _due,
+            {.pixelSize = FontSize::caption, .weight = task.isOverdue ? QFont::DemiBold : QFont::Normal},
+            task.isOverdue ? KitText::ColorFn([] { return QColor::fromRgb(KitPalette::kRed); })
+                           : KitText::ColorFn(muted));
         due->setObjectName(u"reviewRoomDue"_s);
         bottom->addWidget(due);
     }

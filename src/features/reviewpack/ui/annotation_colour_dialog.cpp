@@ -1,9 +1,11 @@
 #include "features/reviewpack/ui/annotation_colour_dialog.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -51,15 +53,15 @@ AnnotationColourDialog::AnnotationColourDialog(QColor current, QWidget* parent) 
     setObjectName(u"annotationColourDialog"_s);
     setWindowTitle(L10n::t(u"Annotation colour"_s));
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(16);
+    column->setContentsMargins(Space::xxxl, Space::xxl, Space::xxxl, Space::xxl);
+    column->setSpacing(Space::xl);
     auto* title = new KitText(
-        L10n::t(u"Annotation colour"_s), {.pixelSize = 18, .weight = QFont::DemiBold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(u"Annotation colour"_s), TextStyle::titleSemibold, [] { return KitPalette::current().title; },
+        this);
     title->setHeading(true);
     column->addWidget(title);
     auto* row = new QHBoxLayout;
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     for (QRgb rgb : kPalette) {
         const QColor color = QColor::fromRgba(rgb);
         auto* dot = new ColourDot(color, 40, this);

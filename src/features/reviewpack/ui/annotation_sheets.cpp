@@ -2,11 +2,13 @@
 
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
 
 #include <QHBoxLayout>
@@ -20,13 +22,12 @@ namespace quorvel {
 
 namespace {
 
-const QColor kDeleteRed = QColor::fromRgba(0xFFB3261E);
+const QColor kDeleteRed = QColor::fromRgba(KitPalette::kRed);
 
-KitText* titleText(const QString& text, QWidget* parent, double size = 16)
+KitText* titleText(const QString& text, QWidget* parent)
 {
     auto* label = new KitText(
-        text, {.pixelSize = size, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
-        parent);
+        text, TextStyle::subtitleSemibold, [] { return KitPalette::current().title; }, parent);
     label->setMaxLines(1);
     return label;
 }
@@ -34,7 +35,7 @@ KitText* titleText(const QString& text, QWidget* parent, double size = 16)
 KitText* mutedText(const QString& text, QWidget* parent)
 {
     auto* label = new KitText(
-        text, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, parent);
+        text, TextStyle::caption, [] { return KitPalette::current().muted; }, parent);
     label->setMaxLines(1);
     return label;
 }
@@ -124,16 +125,16 @@ QWidget* sheetRow(QWidget* icon, const QString& title, const QString& subtitle, 
     auto* row = new TapCard(TapCard::Look::row, parent);
     row->setText(title);
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(16, 8, 12, 8);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::xl, Space::md, Space::lg, Space::md);
+    line->setSpacing(Space::lg);
     if (icon) {
         icon->setParent(row);
         line->addWidget(icon, 0, Qt::AlignVCenter);
     }
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     KitText* titleLabel = new KitText(
-        title, {.pixelSize = 14}, [] { return KitPalette::current().title; }, row);
+        title, TextStyle::body, [] { return KitPalette::current().title; }, row);
     titleLabel->setObjectName(u"rowTitle"_s);
     titleLabel->setMaxLines(1);
     texts->addWidget(titleLabel);
@@ -158,7 +159,7 @@ QWidget* sheetDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
     line->setObjectName(u"sheetDivider"_s);
-    line->setFixedHeight(1);
+    line->setFixedHeight(Size::divider);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(
         u"background: %1;"_s.arg(KitPalette::tint(KitPalette::current().muted, 0.25).name(QColor::HexArgb)));
@@ -181,11 +182,11 @@ AnnotationDetailsSheet::AnnotationDetailsSheet(const PackAnnotation& a, bool min
 {
     setObjectName(u"annotationDetailsSheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 16);
-    column->setSpacing(4);
+    column->setContentsMargins(0, Space::md, 0, Space::xl);
+    column->setSpacing(Space::xs);
     auto* head = new QHBoxLayout;
-    head->setContentsMargins(16, 4, 16, 4);
-    head->setSpacing(12);
+    head->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::xs);
+    head->setSpacing(Space::lg);
     head->addWidget(new AnnotationTypeIcon(a.annotationType, a.data.color.value_or(accent), 28, this));
     auto* texts = new QVBoxLayout;
     KitText* title = titleText(annotationTypeLabel(a.annotationType), this);
@@ -198,9 +199,9 @@ AnnotationDetailsSheet::AnnotationDetailsSheet(const PackAnnotation& a, bool min
     column->addLayout(head);
     if (!a.noteText.isEmpty()) {
         auto* note = new KitText(
-            a.noteText, {.pixelSize = 14}, [] { return KitPalette::current().title; }, this);
+            a.noteText, TextStyle::body, [] { return KitPalette::current().title; }, this);
         note->setObjectName(u"detailsNote"_s);
-        note->setContentsMargins(16, 4, 16, 4);
+        note->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::xs);
         column->addWidget(note);
     }
     column->addWidget(sheetDivider(this));
@@ -209,9 +210,9 @@ AnnotationDetailsSheet::AnnotationDetailsSheet(const PackAnnotation& a, bool min
         auto* by = new KitText(
             author.isEmpty() ? L10n::t(u"Created by another participant."_s)
                              : L10n::f(u"Created by {0}."_s, {author}),
-            {.pixelSize = 13}, [] { return KitPalette::current().muted; }, this);
+            TextStyle::label, [] { return KitPalette::current().muted; }, this);
         by->setObjectName(u"detailsCreatedBy"_s);
-        by->setContentsMargins(16, 8, 16, 8);
+        by->setContentsMargins(Space::xl, Space::md, Space::xl, Space::md);
         column->addWidget(by);
         return;
     }
@@ -241,10 +242,10 @@ AnnotationFilterSheet::AnnotationFilterSheet(const QString& current, const QStri
 {
     setObjectName(u"annotationFilterSheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 16);
-    column->setSpacing(2);
+    column->setContentsMargins(0, Space::md, 0, Space::xl);
+    column->setSpacing(Space::xxs);
     KitText* heading = titleText(L10n::t(u"Show annotations"_s), this);
-    heading->setContentsMargins(16, 4, 16, 8);
+    heading->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::md);
     column->addWidget(heading);
     column->addWidget(sheetDivider(this));
     const auto entry = [this, column, &current](const QString& value, const QString& text) {

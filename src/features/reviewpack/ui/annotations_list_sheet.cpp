@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/reviewpack/annotation_editing.h"
 #include "features/reviewpack/ui/annotation_sheets.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
@@ -50,8 +52,8 @@ AnnotationsListSheet::AnnotationsListSheet(AnnotationsListParams params, QWidget
 {
     setObjectName(u"annotationsListSheet"_s);
     _column = new QVBoxLayout(this);
-    _column->setContentsMargins(0, 4, 0, 8);
-    _column->setSpacing(6);
+    _column->setContentsMargins(0, Space::xs, 0, Space::md);
+    _column->setSpacing(Space::sm);
     _tabs = new AppSegmentedTabs(
         {{u"all"_s, L10n::t(u"All"_s)},
          {u"mine"_s, L10n::t(u"My annotations"_s)},
@@ -111,7 +113,7 @@ QWidget* AnnotationsListSheet::_annotationsBody(bool mineOnly)
     for (const PackAnnotation& a : rows) {
         auto* remove = new KitIconButton;
         remove->setObjectName(u"annotationDelete"_s);
-        remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(0xFFB3261E)));
+        remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(KitPalette::kRed)));
         remove->setToolTip(L10n::t(u"Delete"_s));
         connect(remove, &QToolButton::clicked, this, [this, a] {
             const auto onDelete = _params.onDelete;
@@ -172,7 +174,7 @@ QWidget* AnnotationsListSheet::_actionsBody()
     for (const MeetingActionItem& item : _actions) {
         QWidget* page = nullptr;
         if (item.sourcePageNo && *item.sourcePageNo >= 1)
-            page = new KitText(L10n::f(u"Page {0}"_s, {*item.sourcePageNo}), {.pixelSize = 12},
+            page = new KitText(L10n::f(u"Page {0}"_s, {*item.sourcePageNo}), TextStyle::caption,
                                [] { return KitPalette::current().muted; });
         auto* icon =
             new AppIconView(AppIcon::checkCircle, 22, [] { return QColor::fromRgba(annopaint::kAccent); });

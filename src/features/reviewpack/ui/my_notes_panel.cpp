@@ -2,6 +2,7 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_search_field.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/ui/annotation_sheets.h"
 
@@ -54,13 +56,12 @@ MyNotesPanel::MyNotesPanel(MyNotesParams params, QWidget* parent)
 {
     setObjectName(u"myNotesPanel"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 4, 0, 8);
-    column->setSpacing(6);
+    column->setContentsMargins(0, Space::xs, 0, Space::md);
+    column->setSpacing(Space::sm);
     auto* head = new QHBoxLayout;
-    head->setContentsMargins(16, 0, 12, 0);
+    head->setContentsMargins(Space::xl, 0, Space::lg, 0);
     auto* title = new KitText(
-        L10n::t(u"My notes"_s), {.pixelSize = 18, .weight = QFont::DemiBold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(u"My notes"_s), TextStyle::titleSemibold, [] { return KitPalette::current().title; }, this);
     head->addWidget(title, 1);
     _addButton = KitButton::text(L10n::t(u"Add note"_s), this);
     _addButton->setObjectName(u"notesAddButton"_s);
@@ -129,7 +130,7 @@ void MyNotesPanel::_showNotes()
         connect(edit, &QToolButton::clicked, this, [this, note] { spawn(_edit(note)); });
         auto* remove = new KitIconButton(buttons);
         remove->setObjectName(u"noteDelete"_s);
-        remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(0xFFB3261E)));
+        remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(KitPalette::kRed)));
         remove->setToolTip(L10n::t(u"Delete"_s));
         connect(remove, &QToolButton::clicked, this, [this, note] { spawn(_delete(note)); });
         line->addWidget(edit);

@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -33,17 +35,17 @@ TapCard* row(AppIcon::Glyph icon, const QString& text, int page, const QString& 
     card->setObjectName(name);
     card->setText(text);
     auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(16 + indent, 6, 16, 6);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::xl + indent, Space::sm, Space::xl, Space::sm);
+    line->setSpacing(Space::lg);
     if (icon != AppIcon::none)
         line->addWidget(new AppIconView(icon, 20, mutedColor, card), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = new KitText(text, {.pixelSize = 14}, titleColor, card);
+    auto* title = new KitText(text, TextStyle::body, titleColor, card);
     title->setMaxLines(1);
     texts->addWidget(title);
     if (page > 0)
-        texts->addWidget(new KitText(L10n::f(u"Page {0}"_s, {page}), {.pixelSize = 12}, mutedColor, card));
+        texts->addWidget(new KitText(L10n::f(u"Page {0}"_s, {page}), TextStyle::caption, mutedColor, card));
     line->addLayout(texts, 1);
     return card;
 }
@@ -62,13 +64,12 @@ PackAgendaDrawer::PackAgendaDrawer(QList<AgendaNavItem> agenda, std::function<vo
     _panel->setProperty(AppThemeData::kRole, u"page"_s);
     _panel->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(_panel);
-    column->setContentsMargins(0, 16, 0, 0);
-    column->setSpacing(8);
-    auto* heading =
-        new KitText(L10n::t(u"Agenda"_s), {.pixelSize = 20, .weight = QFont::Bold}, titleColor, _panel);
+    column->setContentsMargins(0, Space::xl, 0, 0);
+    column->setSpacing(Space::md);
+    auto* heading = new KitText(L10n::t(u"Agenda"_s), TextStyle::titleLargeBold, titleColor, _panel);
     heading->setHeading(true);
     auto* headingRow = new QHBoxLayout;
-    headingRow->setContentsMargins(16, 0, 16, 0);
+    headingRow->setContentsMargins(Space::xl, 0, Space::xl, 0);
     headingRow->addWidget(heading);
     column->addLayout(headingRow);
     auto* divider = new QFrame(_panel);
@@ -86,7 +87,7 @@ PackAgendaDrawer::PackAgendaDrawer(QList<AgendaNavItem> agenda, std::function<vo
         auto* scroll = new KitScrollArea(_panel);
         auto* list = new QWidget(scroll);
         auto* items = new QVBoxLayout(list);
-        items->setContentsMargins(0, 0, 0, 16);
+        items->setContentsMargins(0, 0, 0, Space::xl);
         items->setSpacing(0);
         for (qsizetype i = 0; i < _agenda.size(); ++i) {
             const AgendaNavItem& item = _agenda[i];

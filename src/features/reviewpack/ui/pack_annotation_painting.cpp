@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/pack_annotation_painting.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 
 #include <QFont>
@@ -225,7 +226,7 @@ void paintCoverLockPill(QPainter& painter, const QSizeF& page)
 {
     QFont font;
     // 11.5 logical pixels; pixel sizes are whole, so the nearest one above.
-    font.setPixelSize(12);
+    font.setPixelSize(FontSize::caption);
     font.setWeight(QFont::DemiBold);
     const QString text = L10n::t(u"Agenda page — no annotations"_s);
     const QFontMetricsF metrics(font);

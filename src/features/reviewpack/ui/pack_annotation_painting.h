@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pack/pack_annotation.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/stroke_painter.h"
 
 #include <QColor>
@@ -19,7 +20,7 @@ namespace annopaint {
 
 constexpr QRgb kAccent = 0xFF0A7FB0;
 constexpr QRgb kNoteYellow = 0xFFF4E27D;
-constexpr double kTextDefaultSize = 13;
+constexpr double kTextDefaultSize = FontSize::label;
 
 // The box of an annotation as left, top, right and bottom page fractions: `dragBox` (a moved or resized
 // selection) when given, else each value from the record, else from its drawing data, else 0.

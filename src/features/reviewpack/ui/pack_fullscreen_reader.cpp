@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/pdf_text_searcher.h"
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/resilient_pdf_view.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,7 +33,7 @@ KitIconButton* barButton(AppIcon::Glyph glyph, const QString& tooltip, const QSt
     auto* button = new KitIconButton(parent);
     button->setObjectName(name);
     button->setIcon(AppIcon::icon(glyph, QColor(Qt::white)));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     button->setToolTip(tooltip);
     return button;
 }
@@ -56,8 +58,8 @@ PackFullscreenReader::PackFullscreenReader(QByteArray bytes, QString title, int 
     bar->setObjectName(u"packFullscreenBar"_s);
     bar->setFixedHeight(KitPalette::theme().topBarHeight);
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
+    row->setContentsMargins(Space::md, 0, Space::md, 0);
+    row->setSpacing(Space::xs);
     QToolButton* close = barButton(AppIcon::arrowBack, L10n::t(u"Close"_s), u"packFullscreenClose"_s, bar);
     connect(close, &QToolButton::clicked, this, &PackFullscreenReader::closeReader);
     row->addWidget(close);
@@ -65,15 +67,15 @@ PackFullscreenReader::PackFullscreenReader(QByteArray bytes, QString title, int 
     _titleStack = new QStackedWidget(bar);
     auto* titleBlock = new QWidget(_titleStack);
     auto* titles = new QVBoxLayout(titleBlock);
-    titles->setContentsMargins(8, 0, 0, 0);
+    titles->setContentsMargins(Space::md, 0, 0, 0);
     titles->setSpacing(0);
     auto* titleText = new KitText(
-        _title, {.pixelSize = 17, .weight = QFont::DemiBold}, [] { return QColor(Qt::white); }, titleBlock);
+        _title, TextStyle::titleSmallSemibold, [] { return QColor(Qt::white); }, titleBlock);
     titleText->setObjectName(u"packFullscreenTitle"_s);
     titleText->setMaxLines(1);
     titleText->setHeading(true);
     _pageText = new KitText(
-        {}, {.pixelSize = 12}, [] { return kDim; }, titleBlock);
+        {}, TextStyle::caption, [] { return kDim; }, titleBlock);
     _pageText->setObjectName(u"packFullscreenPage"_s);
     _pageText->setMaxLines(1);
     titles->addStretch(1);
@@ -103,7 +105,7 @@ PackFullscreenReader::PackFullscreenReader(QByteArray bytes, QString title, int 
     auto* readActions = new QWidget(_actionStack);
     auto* readRow = new QHBoxLayout(readActions);
     readRow->setContentsMargins(0, 0, 0, 0);
-    readRow->setSpacing(4);
+    readRow->setSpacing(Space::xs);
     QToolButton* search =
         barButton(AppIcon::search, L10n::t(u"Search in pack"_s), u"packFullscreenSearch"_s, readActions);
     connect(search, &QToolButton::clicked, this, &PackFullscreenReader::_toggleSearch);
@@ -118,9 +120,9 @@ PackFullscreenReader::PackFullscreenReader(QByteArray bytes, QString title, int 
     auto* searchActions = new QWidget(_actionStack);
     auto* searchRow = new QHBoxLayout(searchActions);
     searchRow->setContentsMargins(0, 0, 0, 0);
-    searchRow->setSpacing(4);
+    searchRow->setSpacing(Space::xs);
     _counter = new KitText(
-        {}, {.pixelSize = 13}, [] { return kDim; }, searchActions);
+        {}, TextStyle::label, [] { return kDim; }, searchActions);
     _counter->setObjectName(u"packSearchCounter"_s);
     searchRow->addWidget(_counter, 0, Qt::AlignVCenter);
     _previousMatch =

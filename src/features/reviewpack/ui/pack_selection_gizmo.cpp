@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/pack_selection_gizmo.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_icon_button.h"
@@ -181,13 +182,13 @@ PackGizmoBar::PackGizmoBar(ReviewPackScreen& screen, QWidget* parent) : QFrame(p
     shadow->setColor(QColor(0, 0, 0, 70));
     setGraphicsEffect(shadow);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(4, 2, 4, 2);
+    row->setContentsMargins(Space::xs, Space::xxs, Space::xs, Space::xxs);
     row->setSpacing(0);
     const auto button = [this, row](const QString& name, const QIcon& icon, const QString& tip) {
         auto* b = new KitIconButton(this);
         b->setObjectName(name);
         b->setIcon(icon);
-        b->setIconSize(QSize(20, 20));
+        b->setIconSize(QSize(IconSize::action, IconSize::action));
         b->setToolTip(tip);
         row->addWidget(b);
         return b;
@@ -195,8 +196,9 @@ PackGizmoBar::PackGizmoBar(ReviewPackScreen& screen, QWidget* parent) : QFrame(p
     _colour = button(u"gizmoColour"_s, paletteIcon(), L10n::t(u"Colour"_s));
     _edit = button(u"gizmoEdit"_s, AppIcon::icon(AppIcon::edit, [] { return KitPalette::current().title; }),
                    L10n::t(u"Edit"_s));
-    _delete = button(u"gizmoDelete"_s, AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(0xFFB3261E)),
-                     L10n::t(u"Delete"_s));
+    _delete =
+        button(u"gizmoDelete"_s, AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(KitPalette::kRed)),
+               L10n::t(u"Delete"_s));
     _done = button(u"gizmoDone"_s, AppIcon::icon(AppIcon::check, accent()), L10n::t(u"Done"_s));
     connect(_colour, &QToolButton::clicked, this, [this] { spawn(_screen._recolorAnnotation(_annotation)); });
     connect(_edit, &QToolButton::clicked, this, [this] { _screen._editAnnotation(_annotation); });

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/pdf/pdf_document.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -27,10 +29,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSideMargin = 12;
-constexpr int kBottomMargin = 16;
+constexpr int kSideMargin = Space::lg;
+constexpr int kBottomMargin = Space::xl;
 constexpr int kNumberHeight = 20;
-constexpr int kCardPadding = 4;
+constexpr int kCardPadding = Space::xs;
 
 // The cells laid out three to a row; its height follows its width.
 class ThumbnailGridBody : public QWidget {
@@ -117,7 +119,7 @@ protected:
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         }
         QFont font = painter.font();
-        font.setPixelSize(12);
+        font.setPixelSize(FontSize::caption);
         font.setBold(current);
         painter.setFont(font);
         painter.setPen(current ? palette.primary : palette.muted);
@@ -139,19 +141,18 @@ PackThumbnailGrid::PackThumbnailGrid(std::shared_ptr<PdfDocument> document, int 
 {
     setObjectName(u"packThumbnails"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    column->setContentsMargins(0, Space::md, 0, 0);
+    column->setSpacing(Space::md);
 
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(kSideMargin + 4, 0, kSideMargin + 4, 0);
-    header->setSpacing(8);
+    header->setContentsMargins(kSideMargin + Space::xs, 0, kSideMargin + Space::xs, 0);
+    header->setSpacing(Space::md);
     const auto titleColor = [] { return KitPalette::current().title; };
     header->addWidget(new AppIconView(AppIcon::gridView, 20, titleColor, this));
-    header->addWidget(
-        new KitText(L10n::t(u"Pages"_s), {.pixelSize = 16, .weight = QFont::DemiBold}, titleColor, this));
+    header->addWidget(new KitText(L10n::t(u"Pages"_s), TextStyle::subtitleSemibold, titleColor, this));
     header->addStretch(1);
     auto* count = new KitText(
-        L10n::f(u"{0} pages"_s, {pageCount}), {.pixelSize = 13}, [] { return KitPalette::current().muted; },
+        L10n::f(u"{0} pages"_s, {pageCount}), TextStyle::label, [] { return KitPalette::current().muted; },
         this);
     count->setObjectName(u"packThumbCount"_s);
     count->setMaxLines(1);

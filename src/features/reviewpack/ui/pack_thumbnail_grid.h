@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_metrics.h"
 #include <QAbstractButton>
 #include <QHash>
 #include <QImage>
@@ -24,7 +25,7 @@ public:
     static constexpr double kMaxDpi = 96;
     static constexpr double kCellAspect = 0.72; // width over height
     static constexpr int kColumns = 3;
-    static constexpr int kGap = 10;
+    static constexpr int kGap = Space::mdPlus;
     // The sheet's height as a share of the window's: when it opens, and how far it drags.
     static constexpr double kOpenShare = 0.62;
     static constexpr double kMinShare = 0.40;

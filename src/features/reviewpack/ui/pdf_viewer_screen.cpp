@@ -2,12 +2,14 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/load_failure_view.h"
 #include "core/widgets/pdf_document_view.h"
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/progress_spinner.h"
@@ -32,31 +34,17 @@ PdfViewerScreen::PdfViewerScreen(QString title, std::function<QCoro::Task<QByteA
     setObjectName(u"pdfViewerScreen"_s);
     _stack = static_cast<QStackedWidget*>(body());
 
-    _spinner = new QWidget(_stack);
+    _spinner = LoadFailureView::spinnerPage(_stack);
     _spinner->setObjectName(u"pdfViewerLoading"_s);
-    auto* spinnerColumn = new QVBoxLayout(_spinner);
-    spinnerColumn->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, _spinner), 0,
-                             Qt::AlignCenter);
     _stack->addWidget(_spinner);
 
-    _errorView = new QWidget(_stack);
-    _errorView->setObjectName(u"pdfViewerError"_s);
-    auto* errorColumn = new QVBoxLayout(_errorView);
-    errorColumn->setSpacing(12);
-    errorColumn->addStretch(1);
-    errorColumn->addWidget(new AppIconView(
-                               AppIcon::warning, 44, [] { return KitPalette::current().danger; }, _errorView),
-                           0, Qt::AlignHCenter);
-    _errorText = new KitText(
-        {}, {}, [] { return KitPalette::current().muted; }, _errorView);
-    _errorText->setObjectName(u"pdfViewerErrorText"_s);
-    _errorText->setAlignment(Qt::AlignHCenter);
-    errorColumn->addWidget(_errorText);
-    QPushButton* retryButton = KitButton::filled(L10n::t(u"Retry"_s), _errorView, AppIcon::refresh);
-    retryButton->setObjectName(u"pdfViewerRetry"_s);
-    connect(retryButton, &QPushButton::clicked, this, &PdfViewerScreen::retry);
-    errorColumn->addWidget(retryButton, 0, Qt::AlignHCenter);
-    errorColumn->addStretch(1);
+    _errorView = new LoadFailureView(
+        {.glyph = AppIcon::warning,
+         .iconSize = IconSize::statusSign,
+         .textStyle = {},
+         .textColor = [] { return KitPalette::current().muted; }},
+        {.view = u"pdfViewerError"_s, .text = u"pdfViewerErrorText"_s, .retry = u"pdfViewerRetry"_s}, _stack);
+    connect(_errorView, &LoadFailureView::retryRequested, this, &PdfViewerScreen::retry);
     _stack->addWidget(_errorView);
 
     _show();
@@ -100,7 +88,7 @@ QCoro::Task<> PdfViewerScreen::_load()
 void PdfViewerScreen::_show()
 {
     if (_error) {
-        _errorText->setText(*_error);
+        _errorView->setText(*_error);
         _stack->setCurrentWidget(_errorView);
         return;
     }

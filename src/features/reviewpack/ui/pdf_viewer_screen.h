@@ -13,7 +13,7 @@ class QStackedWidget;
 
 namespace quorvel {
 
-class KitText;
+class LoadFailureView;
 class PdfViewerController;
 class ResilientPdfView;
 
@@ -48,8 +48,7 @@ private:
 
     QStackedWidget* _stack;
     QWidget* _spinner;
-    QWidget* _errorView;
-    KitText* _errorText;
+    LoadFailureView* _errorView;
     ResilientPdfView* _view = nullptr;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,7 @@
 #include "features/reviewpack/ui/placeholder_sheets.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/dialog_wait.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,14 +25,14 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSide = 20;
+constexpr int kSide = Space::xxl;
 
 // A circle with the participant's initial.
 class InitialBadge : public QWidget {
 public:
     InitialBadge(QString initial, QWidget* parent) : QWidget(parent), _initial(std::move(initial))
     {
-        setFixedSize(32, 32);
+        setFixedSize(Size::badgeSmall, Size::badgeSmall);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -44,7 +46,7 @@ protected:
         painter.setBrush(KitPalette::tint(primary, 0.16));
         painter.drawEllipse(rect());
         QFont font = this->font();
-        font.setPixelSize(14);
+        font.setPixelSize(FontSize::body);
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(primary);
@@ -59,7 +61,7 @@ QWidget* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
+    line->setFixedHeight(Size::divider);
     line->setStyleSheet(u"background: %1; border: none;"_s.arg(KitPalette::current().outline.name()));
     return line;
 }
@@ -76,21 +78,21 @@ SheetChoiceRow::SheetChoiceRow(QWidget* leading, const QString& title, const QSt
     setAccessibleDescription(subtitle);
     setText(title);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(kSide, 8, kSide, 8);
-    row->setSpacing(14);
+    row->setContentsMargins(kSide, Space::md, kSide, Space::md);
+    row->setSpacing(Space::lgPlus);
     leading->setParent(this);
     leading->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(leading, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* heading = new KitText(
-        title, {.pixelSize = 15, .weight = QFont::Medium}, [] { return KitPalette::current().title; }, this);
+        title, TextStyle::bodyLargeMedium, [] { return KitPalette::current().title; }, this);
     heading->setMaxLines(1);
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(heading);
     if (!subtitle.isEmpty()) {
         auto* detail = new KitText(
-            subtitle, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, this);
+            subtitle, TextStyle::label, [] { return KitPalette::current().muted; }, this);
         detail->setMaxLines(1);
         detail->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(detail);
@@ -128,21 +130,21 @@ showPlaceholderMenu(QWidget* context, SignaturePlaceholder placeholder, Placehol
     auto* content = new QWidget;
     content->setObjectName(u"placeholderMenu"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 8);
+    column->setContentsMargins(0, Space::md, 0, Space::md);
     column->setSpacing(0);
     auto* header = new QVBoxLayout;
-    header->setContentsMargins(kSide, 4, kSide, 8);
-    header->setSpacing(2);
+    header->setContentsMargins(kSide, Space::xs, kSide, Space::md);
+    header->setSpacing(Space::xxs);
     const QString name = placeholder.assignedUserName.trimmed();
     auto* title = new KitText(
-        name.isEmpty() ? L10n::t(u"Signature"_s) : name, {.pixelSize = 15, .weight = QFont::Bold},
+        name.isEmpty() ? L10n::t(u"Signature"_s) : name, TextStyle::bodyLargeBold,
         [] { return KitPalette::current().title; }, content);
     title->setObjectName(u"placeholderMenuTitle"_s);
     title->setMaxLines(1);
     header->addWidget(title);
     if (!placeholder.assignedUserEmail.trimmed().isEmpty()) {
         auto* email = new KitText(
-            placeholder.assignedUserEmail.trimmed(), {.pixelSize = 13},
+            placeholder.assignedUserEmail.trimmed(), TextStyle::label,
             [] { return KitPalette::current().muted; }, content);
         email->setMaxLines(1);
         header->addWidget(email);
@@ -190,10 +192,10 @@ QCoro::Task<std::optional<ParticipantMin>> showSignerPicker(QWidget* context,
     auto* content = new QWidget;
     content->setObjectName(u"signerPicker"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 8);
-    column->setSpacing(8);
+    column->setContentsMargins(0, Space::lg, 0, Space::md);
+    column->setSpacing(Space::md);
     auto* heading = new KitText(
-        L10n::t(u"Assign signature to"_s), {.pixelSize = 16, .weight = QFont::ExtraBold},
+        L10n::t(u"Assign signature to"_s), TextStyle::subtitleHeavy,
         [] { return KitPalette::current().title; }, content);
     heading->setContentsMargins(kSide, 0, kSide, 0);
     heading->setHeading(true);
@@ -201,8 +203,8 @@ QCoro::Task<std::optional<ParticipantMin>> showSignerPicker(QWidget* context,
     const auto choice = std::make_shared<std::optional<ParticipantMin>>();
     if (participants.isEmpty()) {
         auto* empty = new KitText(
-            L10n::t(u"No participants found."_s), {.pixelSize = 14},
-            [] { return KitPalette::current().muted; }, content);
+            L10n::t(u"No participants found."_s), TextStyle::body, [] { return KitPalette::current().muted; },
+            content);
         empty->setObjectName(u"signerPickerEmpty"_s);
         empty->setAlignment(Qt::AlignHCenter);
         column->addStretch(1);

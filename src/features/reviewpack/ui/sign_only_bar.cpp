@@ -1,11 +1,14 @@
 #include "features/reviewpack/ui/sign_only_bar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,7 +20,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kDoneGreen = 0xFF1F7D32;
 constexpr QRgb kPenBlue = 0xFF0A7FB0;
 
 } // namespace
@@ -28,14 +30,15 @@ SignOnlyBar::SignOnlyBar(QWidget* parent) : QWidget(parent)
     // As tall as its row, however much room the reader has.
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(8);
+    row->setContentsMargins(Space::lg, Space::md, Space::lg, Space::md);
+    row->setSpacing(Space::md);
     _icon = new AppIconView(
         AppIcon::edit, 20,
-        [this] { return allDone() ? QColor::fromRgba(kDoneGreen) : QColor::fromRgba(kPenBlue); }, this);
+        [this] { return allDone() ? QColor::fromRgba(KitPalette::kGreen) : QColor::fromRgba(kPenBlue); },
+        this);
     row->addWidget(_icon, 0, Qt::AlignVCenter);
     _text = new KitText(
-        {}, {.pixelSize = 13, .weight = QFont::Bold},
+        {}, TextStyle::labelBold,
         [] { return AppTheme::isDark() ? QColor::fromRgba(0xFFE7EDF3) : QColor::fromRgba(0xFF123F5B); },
         this);
     _text->setObjectName(u"signOnlyText"_s);

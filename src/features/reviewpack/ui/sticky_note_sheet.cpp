@@ -1,10 +1,13 @@
 #include "features/reviewpack/ui/sticky_note_sheet.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -47,7 +50,7 @@ QPlainTextEdit* noteEditor(const QString& text, int minLines, int maxLines, QWid
     editor->setPlaceholderText(L10n::t(u"Write your note…"_s));
     editor->setFrameShape(QFrame::NoFrame);
     QFont font = editor->font();
-    font.setPixelSize(16);
+    font.setPixelSize(FontSize::subtitle);
     editor->setFont(font);
     editor->setStyleSheet(u"QPlainTextEdit { background: transparent; color: %1; }"_s.arg(kText.name()));
     const int line = QFontMetrics(font).lineSpacing();
@@ -80,8 +83,8 @@ StickyNoteSheet::StickyNoteSheet(const StickyNoteParams& params, QWidget* parent
     header->setStyleSheet(u"#stickyNoteHeader { background: %1; border-top-left-radius: 14px; "
                           "border-top-right-radius: 14px; }"_s.arg(kBand.name()));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(16, 10, 8, 10);
-    headerRow->setSpacing(8);
+    headerRow->setContentsMargins(Space::xl, Space::mdPlus, Space::md, Space::mdPlus);
+    headerRow->setSpacing(Space::md);
     auto* sharingButton = new QPushButton(header);
     sharingButton->setObjectName(u"stickyNoteSharing"_s);
     sharingButton->setFlat(true);
@@ -89,12 +92,12 @@ StickyNoteSheet::StickyNoteSheet(const StickyNoteParams& params, QWidget* parent
     sharingButton->setCursor(editable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     auto* sharingRow = new QHBoxLayout(sharingButton);
     sharingRow->setContentsMargins(0, 0, 0, 0);
-    sharingRow->setSpacing(8);
+    sharingRow->setSpacing(Space::md);
     _sharingIcon = new AppIconView(
         AppIcon::group, 18, [] { return kInk; }, sharingButton);
     sharingRow->addWidget(_sharingIcon);
     _sharingLabel = new KitText(
-        QString(), {.pixelSize = 14, .weight = QFont::Bold}, [] { return kInk; }, sharingButton);
+        QString(), TextStyle::bodyBold, [] { return kInk; }, sharingButton);
     _sharingLabel->setObjectName(u"stickyNoteSharingLabel"_s);
     sharingRow->addWidget(_sharingLabel);
     if (editable) {
@@ -123,12 +126,12 @@ StickyNoteSheet::StickyNoteSheet(const StickyNoteParams& params, QWidget* parent
 
     auto* body = new QWidget(this);
     auto* bodyColumn = new QVBoxLayout(body);
-    bodyColumn->setContentsMargins(16, 10, 16, 10);
-    bodyColumn->setSpacing(6);
+    bodyColumn->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
+    bodyColumn->setSpacing(Space::sm);
     QColor authorColor = kInk;
     authorColor.setAlphaF(0.85);
     auto* author = new KitText(
-        params.author + u", "_s + _when(params.time), {.pixelSize = 12.5, .weight = QFont::DemiBold},
+        params.author + u", "_s + _when(params.time), TextStyle::captionLargeSemibold,
         [authorColor] { return authorColor; }, body);
     author->setObjectName(u"stickyNoteAuthor"_s);
     bodyColumn->addWidget(author);
@@ -138,7 +141,7 @@ StickyNoteSheet::StickyNoteSheet(const StickyNoteParams& params, QWidget* parent
         bodyColumn->addWidget(_editor);
     } else {
         auto* text = new KitText(
-            params.text.isEmpty() ? L10n::t(u"(empty note)"_s) : params.text, {.pixelSize = 16},
+            params.text.isEmpty() ? L10n::t(u"(empty note)"_s) : params.text, TextStyle::subtitle,
             [] { return kText; }, body);
         text->setObjectName(u"stickyNoteText"_s);
         bodyColumn->addWidget(text);
@@ -146,18 +149,18 @@ StickyNoteSheet::StickyNoteSheet(const StickyNoteParams& params, QWidget* parent
     column->addWidget(body, 1);
 
     auto* divider = new QWidget(this);
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(Size::divider);
     divider->setAttribute(Qt::WA_StyledBackground);
     divider->setStyleSheet(u"background: rgba(0,0,0,33);"_s);
     column->addWidget(divider);
 
     auto* footer = new QHBoxLayout;
-    footer->setContentsMargins(12, 8, 12, 12);
+    footer->setContentsMargins(Space::lg, Space::md, Space::lg, Space::lg);
     if (editable && params.isExisting) {
         QPushButton* remove =
-            noteButton(L10n::t(u"Delete"_s), Qt::transparent, QColor::fromRgba(0xFFB3261E), this);
+            noteButton(L10n::t(u"Delete"_s), Qt::transparent, QColor::fromRgba(KitPalette::kRed), this);
         remove->setObjectName(u"stickyNoteDelete"_s);
-        remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(0xFFB3261E)));
+        remove->setIcon(AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(KitPalette::kRed)));
         connect(remove, &QPushButton::clicked, this, [this] { _finish(true); });
         footer->addWidget(remove);
     }
@@ -220,16 +223,15 @@ NoteComposerDialog::NoteComposerDialog(const QString& initialText, QWidget* pare
     header->setStyleSheet(u"#noteComposerHeader { background: %1; border-top-left-radius: 10px; "
                           "border-top-right-radius: 10px; }"_s.arg(kBand.name()));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 12, 12, 12);
+    headerRow->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     auto* title = new KitText(
-        L10n::t(u"Sticky note"_s), {.pixelSize = 15, .weight = QFont::ExtraBold}, [] { return kInk; },
-        header);
+        L10n::t(u"Sticky note"_s), TextStyle::bodyLargeHeavy, [] { return kInk; }, header);
     title->setHeading(true);
     headerRow->addWidget(title);
     column->addWidget(header);
     auto* body = new QVBoxLayout;
-    body->setContentsMargins(12, 8, 12, 12);
-    body->setSpacing(8);
+    body->setContentsMargins(Space::lg, Space::md, Space::lg, Space::lg);
+    body->setSpacing(Space::md);
     _editor = noteEditor(initialText, 3, 6, this);
     _editor->setObjectName(u"noteComposerText"_s);
     body->addWidget(_editor);
@@ -239,7 +241,7 @@ NoteComposerDialog::NoteComposerDialog(const QString& initialText, QWidget* pare
     cancel->setObjectName(u"noteComposerCancel"_s);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
-    row->addSpacing(8);
+    row->addSpacing(Space::md);
     QPushButton* save = noteButton(L10n::t(u"Save"_s), kInk, Qt::white, this);
     save->setObjectName(u"noteComposerSave"_s);
     connect(save, &QPushButton::clicked, this, [this] {

@@ -1,10 +1,12 @@
 #include "features/reviewpack/ui/text_annotation_dialog.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/reviewpack/ui/annotation_colour_dialog.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
 
@@ -57,7 +59,7 @@ namespace {
 QFont keyFont(int weight, bool italic, bool underline)
 {
     QFont font;
-    font.setPixelSize(13);
+    font.setPixelSize(FontSize::label);
     font.setWeight(QFont::Weight(weight));
     font.setItalic(italic);
     font.setUnderline(underline);
@@ -90,11 +92,10 @@ TextAnnotationDialog::TextAnnotationDialog(const QString& title, const TextAnnot
     setWindowTitle(L10n::t(title));
     setFixedWidth(460 + 48);
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(24, 20, 24, 16);
-    outer->setSpacing(12);
+    outer->setContentsMargins(Space::xxxl, Space::xxl, Space::xxxl, Space::xl);
+    outer->setSpacing(Space::lg);
     auto* heading = new KitText(
-        L10n::t(title), {.pixelSize = 18, .weight = QFont::DemiBold},
-        [] { return KitPalette::current().title; }, this);
+        L10n::t(title), TextStyle::titleSemibold, [] { return KitPalette::current().title; }, this);
     heading->setHeading(true);
     outer->addWidget(heading);
 
@@ -114,10 +115,10 @@ TextAnnotationDialog::TextAnnotationDialog(const QString& title, const TextAnnot
     _text->setMinimumHeight(2 * line + 16);
     _text->setMaximumHeight(4 * line + 16);
     column->addWidget(_text);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     auto* pickers = new QHBoxLayout;
-    pickers->setSpacing(8);
+    pickers->setSpacing(Space::md);
     _font = new QComboBox(content);
     _font->setObjectName(u"textAnnotationFont"_s);
     _font->setAccessibleName(L10n::t(u"Font"_s));
@@ -135,10 +136,10 @@ TextAnnotationDialog::TextAnnotationDialog(const QString& title, const TextAnnot
     pickers->addWidget(_font, 3);
     pickers->addWidget(_size, 2);
     column->addLayout(pickers);
-    column->addSpacing(8);
+    column->addSpacing(Space::md);
 
     auto* keys = new QHBoxLayout;
-    keys->setSpacing(6);
+    keys->setSpacing(Space::sm);
     _bold = new TextStyleKey(u"B"_s, keyFont(800, false, false), content);
     _bold->setObjectName(u"textAnnotationBold"_s);
     _italic = new TextStyleKey(u"I"_s, keyFont(700, true, false), content);
@@ -154,14 +155,14 @@ TextAnnotationDialog::TextAnnotationDialog(const QString& title, const TextAnnot
     keys->addWidget(_bold);
     keys->addWidget(_italic);
     keys->addWidget(_underline);
-    keys->addSpacing(8);
+    keys->addSpacing(Space::md);
     keys->addWidget(_rtl);
     keys->addStretch(1);
     column->addLayout(keys);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     auto* dots = new QHBoxLayout;
-    dots->setSpacing(10);
+    dots->setSpacing(Space::mdPlus);
     for (QRgb rgb : kPalette) {
         auto* dot = new ColourDot(QColor::fromRgba(rgb), 30, content);
         dot->setObjectName(u"textAnnotationColour_"_s + dot->color().name().mid(1));
@@ -174,19 +175,19 @@ TextAnnotationDialog::TextAnnotationDialog(const QString& title, const TextAnnot
     }
     dots->addStretch(1);
     column->addLayout(dots);
-    column->addSpacing(14);
+    column->addSpacing(Space::lgPlus);
 
     auto* caption = new KitText(
-        L10n::t(u"Preview"_s), {.pixelSize = 11}, [] { return QColor::fromRgba(0xFF65728A); }, content);
+        L10n::t(u"Preview"_s), TextStyle::overline, [] { return QColor::fromRgba(0xFF65728A); }, content);
     column->addWidget(caption);
-    column->addSpacing(4);
+    column->addSpacing(Space::xs);
     _previewBox = new QWidget(content);
     _previewBox->setObjectName(u"textAnnotationPreviewBox"_s);
     _previewBox->setMinimumHeight(44);
     _previewBox->setAutoFillBackground(true);
     _previewBox->setStyleSheet(u"#textAnnotationPreviewBox { background: #F1F5F9; border-radius: 6px; }"_s);
     auto* previewColumn = new QVBoxLayout(_previewBox);
-    previewColumn->setContentsMargins(8, 8, 8, 8);
+    previewColumn->setContentsMargins(Space::md, Space::md, Space::md, Space::md);
     _preview = new QLabel(_previewBox);
     _preview->setWordWrap(true);
     _preview->setObjectName(u"textAnnotationPreview"_s);

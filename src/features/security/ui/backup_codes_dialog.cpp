@@ -1,6 +1,7 @@
 #include "features/security/ui/backup_codes_dialog.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/dialog_wait.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QClipboard>
 #include <QFontDatabase>
@@ -33,10 +35,10 @@ BackupCodesDialog::BackupCodesDialog(const QStringList& codes, bool justEnabled,
     setModal(true);
     setMinimumWidth(380);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 22, 24, 18);
-    column->setSpacing(14);
+    column->setContentsMargins(Space::xxxl, Space::xxlPlus, Space::xxxl, Space::xlPlus);
+    column->setSpacing(Space::lgPlus);
     auto* heading = new KitText(
-        title, {.pixelSize = 20, .weight = QFont::Bold}, [] { return KitPalette::current().title; }, this);
+        title, TextStyle::titleLargeBold, [] { return KitPalette::current().title; }, this);
     heading->setObjectName(u"backupCodesTitle"_s);
     column->addWidget(heading);
 
@@ -44,20 +46,20 @@ BackupCodesDialog::BackupCodesDialog(const QStringList& codes, bool justEnabled,
     auto* body = new QWidget;
     auto* bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(0, 0, 0, 0);
-    bodyColumn->setSpacing(8);
+    bodyColumn->setSpacing(Space::md);
     bodyColumn->addWidget(new KitText(
         L10n::t(u"Save these codes somewhere safe. Each works once if you lose access "
                 "to your trusted devices and your email — we won't show them again."_s),
-        {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, body));
+        TextStyle::body, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, body));
     if (_codes.isEmpty()) {
         auto* none = new KitText(
-            L10n::t(u"No codes were returned."_s), {.pixelSize = 14},
+            L10n::t(u"No codes were returned."_s), TextStyle::body,
             [] { return KitPalette::current().muted; }, body);
         none->setObjectName(u"backupCodesNone"_s);
         bodyColumn->addWidget(none);
     } else {
         QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(16);
+        mono.setPixelSize(FontSize::subtitle);
         for (const QString& code : _codes) {
             auto* line = new QLabel(code, body);
             line->setObjectName(u"backupCode"_s);
@@ -73,7 +75,7 @@ BackupCodesDialog::BackupCodesDialog(const QStringList& codes, bool justEnabled,
     column->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    buttons->setSpacing(Space::md);
     buttons->addStretch(1);
     if (!_codes.isEmpty()) {
         _copy = KitButton::text(L10n::t(u"Copy"_s), this);

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store_provider.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/security/password_policy.h"
 #include "features/security/saved_sign_in_update.h"
@@ -36,7 +38,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kMaxWidth = 560;
-constexpr QMargins kPadding{20, 20, 20, 28};
+constexpr QMargins kPadding{Space::xxl, Space::xxl, Space::xxl, Space::huge};
 
 // The signed-in user's name and e-mail; empty without a user.
 QString signedIn(ProviderScope& scope, QString UserSummary::*field)
@@ -57,7 +59,7 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderScope& scope, QWidget* parent
     static_cast<KitScrollArea*>(body())->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
-    column->setSpacing(14);
+    column->setSpacing(Space::lgPlus);
 
     const auto field = [host](const QString& name, const QString& label) {
         QLineEdit* edit =
@@ -74,12 +76,12 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderScope& scope, QWidget* parent
     column->addWidget(_confirm);
 
     auto* ruleRow = new QHBoxLayout;
-    ruleRow->setSpacing(8);
+    ruleRow->setSpacing(Space::md);
     ruleRow->addWidget(new AppIconView(
                            AppIcon::info, 16, [] { return KitPalette::current().muted; }, host),
                        0, Qt::AlignTop);
     _rule = new KitText(
-        {}, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, host);
+        {}, TextStyle::caption, [] { return KitPalette::current().muted; }, host);
     _rule->setObjectName(u"passwordRule"_s);
     ruleRow->addWidget(_rule, 1);
     column->addLayout(ruleRow);

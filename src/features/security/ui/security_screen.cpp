@@ -6,6 +6,7 @@
 #include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -14,10 +15,12 @@
 #include "core/widgets/centered_column.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_card.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/security/security_providers.h"
 #include "features/security/ui/backup_codes_dialog.h"
@@ -38,8 +41,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr QMargins kPadding{16, 16, 16, 24};
-constexpr int kCardGap = 16;
+constexpr QMargins kPadding{Space::xl, Space::xl, Space::xl, Space::xxxl};
+constexpr int kCardGap = Space::xl;
 constexpr QRgb kAmber = 0xFFB26A00;
 
 QColor titleColor()
@@ -58,28 +61,20 @@ QColor greenColor()
     return AppTheme::isDark() ? green.lighter(175) : green;
 }
 
-QWidget* card(const QString& objectName, QWidget* parent)
+// A card whose content is a column inside the card padding.
+QWidget* paddedCard(const QString& objectName, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(objectName);
-    box->setProperty(AppThemeData::kRole, u"card"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
+    auto* box = new KitCard(objectName, parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
+    column->setSpacing(Space::mdPlus);
     return box;
-}
-
-KitText* text(const QString& value, double size, std::function<QColor()> color, QWidget* parent,
-              QFont::Weight weight = QFont::Normal)
-{
-    return new KitText(value, {.pixelSize = size, .weight = weight}, std::move(color), parent);
 }
 
 // While a card's value loads: a card with a centred progress ring.
 QWidget* cardShim(const QString& objectName, QWidget* parent)
 {
-    QWidget* box = card(objectName, parent);
+    QWidget* box = paddedCard(objectName, parent);
     box->layout()->addWidget(new ProgressSpinner(28, box));
     static_cast<QVBoxLayout*>(box->layout())->setAlignment(Qt::AlignHCenter);
     return box;
@@ -88,8 +83,8 @@ QWidget* cardShim(const QString& objectName, QWidget* parent)
 // When a card's value failed: one grey line.
 QWidget* cardError(const QString& objectName, const QString& message, QWidget* parent)
 {
-    QWidget* box = card(objectName, parent);
-    KitText* line = text(message, 14, mutedColor, box);
+    QWidget* box = paddedCard(objectName, parent);
+    KitText* line = new KitText(message, TextStyle::body, mutedColor, box);
     line->setObjectName(u"securityCardError"_s);
     box->layout()->addWidget(line);
     return box;
@@ -98,9 +93,9 @@ QWidget* cardError(const QString& objectName, const QString& message, QWidget* p
 QHBoxLayout* header(AppIcon::Glyph glyph, std::function<QColor()> tone, const QString& title, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(Space::mdPlus);
     row->addWidget(new AppIconView(glyph, 22, std::move(tone), parent));
-    KitText* heading = text(title, 16, titleColor, parent, QFont::Bold);
+    KitText* heading = new KitText(title, TextStyle::subtitleBold, titleColor, parent);
     heading->setHeading(true);
     row->addWidget(heading, 1);
     return row;
@@ -294,18 +289,18 @@ void SecurityScreen::_setBusy(bool busy)
 
 QWidget* SecurityScreen::_twoFaCard(const TwoFaSettings& s)
 {
-    QWidget* box = card(u"twoFaCard"_s, _cards->parentWidget());
+    QWidget* box = paddedCard(u"twoFaCard"_s, _cards->parentWidget());
     auto* column = static_cast<QVBoxLayout*>(box->layout());
     const bool on = s.twoFactorEnabled;
     column->addLayout(header(
         on ? AppIcon::shieldCheck : AppIcon::shieldQuestion,
         on ? std::function<QColor()>(greenColor) : [] { return QColor::fromRgba(kAmber); },
         L10n::t(u"Two-step verification"_s), box));
-    KitText* status = text(
+    KitText* status = new KitText(
         on ? L10n::t(
                  u"On. Sign-ins from a new device need approval from a trusted device or an email code."_s)
            : L10n::t(u"Off. Anyone with your password can sign in from any device."_s),
-        14, mutedColor, box);
+        TextStyle::body, mutedColor, box);
     status->setObjectName(u"twoFaStatus"_s);
     column->addWidget(status);
     if (!on) {
@@ -324,13 +319,13 @@ QWidget* SecurityScreen::_twoFaCard(const TwoFaSettings& s)
     connect(fallback, &QCheckBox::toggled, this, [this](bool checked) { spawn(_setFallbackEmail(checked)); });
     column->addWidget(fallback);
     KitText* codes =
-        text(L10n::f(u"Backup codes: {0} of {1} remaining"_s,
-                     {QString::number(s.backupCodesRemaining), QString::number(s.backupCodesTotal)}),
-             14, titleColor, box);
+        new KitText(L10n::f(u"Backup codes: {0} of {1} remaining"_s,
+                            {QString::number(s.backupCodesRemaining), QString::number(s.backupCodesTotal)}),
+                    TextStyle::body, titleColor, box);
     codes->setObjectName(u"twoFaBackupCodes"_s);
     column->addWidget(codes);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::mdPlus);
     QPushButton* regenerate = KitButton::outlined(L10n::t(u"New backup codes"_s), box);
     regenerate->setObjectName(u"twoFaNewCodes"_s);
     regenerate->setIcon(AppIcon::icon(AppIcon::lock, [] { return KitPalette::current().primary; }));
@@ -417,17 +412,17 @@ QCoro::Task<> SecurityScreen::_setFallbackEmail(bool enabled)
 
 QWidget* SecurityScreen::_myDevicesCard(const QList<MyDevice>& devices)
 {
-    QWidget* box = card(u"myDevicesCard"_s, _cards->parentWidget());
+    QWidget* box = paddedCard(u"myDevicesCard"_s, _cards->parentWidget());
     auto* column = static_cast<QVBoxLayout*>(box->layout());
     column->addLayout(header(
         AppIcon::devices, [] { return KitPalette::current().primary; }, L10n::t(u"Signed-in devices"_s),
         box));
-    column->addWidget(
-        text(L10n::t(u"If you lose a device, sign it out to end its session — or erase it to also wipe "
-                     "its offline copies."_s),
-             13, mutedColor, box));
+    column->addWidget(new KitText(
+        L10n::t(u"If you lose a device, sign it out to end its session — or erase it to also wipe "
+                "its offline copies."_s),
+        TextStyle::label, mutedColor, box));
     if (devices.isEmpty()) {
-        KitText* none = text(L10n::t(u"No devices yet."_s), 14, mutedColor, box);
+        KitText* none = new KitText(L10n::t(u"No devices yet."_s), TextStyle::body, mutedColor, box);
         none->setObjectName(u"myDevicesEmpty"_s);
         column->addWidget(none);
     }
@@ -444,16 +439,17 @@ QWidget* SecurityScreen::_myDeviceRow(const MyDevice& device, QWidget* parent)
     row->setProperty("deviceId", device.id);
     row->setProperty("thisDevice", current);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, Space::md, 0, Space::md);
+    layout->setSpacing(Space::lg);
     layout->addWidget(new AppIconView(
         glyphOf(devicePlatformIcon(device.platform)), 24, [] { return KitPalette::current().primary; }, row));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     auto* nameLine = new QHBoxLayout;
-    nameLine->setSpacing(8);
-    KitText* name = text(device.deviceName.isEmpty() ? L10n::t(u"Unknown device"_s) : device.deviceName, 15,
-                         titleColor, row, QFont::DemiBold);
+    nameLine->setSpacing(Space::md);
+    KitText* name =
+        new KitText(device.deviceName.isEmpty() ? L10n::t(u"Unknown device"_s) : device.deviceName,
+                    TextStyle::bodyLargeSemibold, titleColor, row);
     name->setMaxLines(1);
     nameLine->addWidget(name, 1);
     if (current) {
@@ -467,12 +463,13 @@ QWidget* SecurityScreen::_myDeviceRow(const MyDevice& device, QWidget* parent)
         nameLine->addWidget(tag);
     }
     texts->addLayout(nameLine);
-    KitText* details = text(joined({device.platform,
-                                    device.lastSeenUtc.isValid()
-                                        ? ComposedText::date(device.lastSeenUtc, u"d MMM yyyy • h:mm AP"_s)
-                                        : QString(),
-                                    device.status}),
-                            13, mutedColor, row);
+    KitText* details =
+        new KitText(joined({device.platform,
+                            device.lastSeenUtc.isValid()
+                                ? ComposedText::date(device.lastSeenUtc, u"d MMM yyyy • h:mm AP"_s)
+                                : QString(),
+                            device.status}),
+                    TextStyle::label, mutedColor, row);
     details->setObjectName(u"myDeviceDetails"_s);
     texts->addWidget(details);
     layout->addLayout(texts, 1);
@@ -529,7 +526,7 @@ QCoro::Task<> SecurityScreen::_eraseMyDevice(QString id, QString name, bool curr
 
 QWidget* SecurityScreen::_devicesCard(const QList<TrustedDevice>& devices)
 {
-    QWidget* box = card(u"trustedDevicesCard"_s, _cards->parentWidget());
+    QWidget* box = paddedCard(u"trustedDevicesCard"_s, _cards->parentWidget());
     auto* column = static_cast<QVBoxLayout*>(box->layout());
     QHBoxLayout* head = header(
         AppIcon::shieldCheck, [] { return KitPalette::current().primary; }, L10n::t(u"Trusted devices"_s),
@@ -543,9 +540,9 @@ QWidget* SecurityScreen::_devicesCard(const QList<TrustedDevice>& devices)
     }
     column->addLayout(head);
     if (devices.isEmpty()) {
-        KitText* none = text(
+        KitText* none = new KitText(
             L10n::t(u"No trusted devices yet — they're added automatically the first time you sign in."_s),
-            14, mutedColor, box);
+            TextStyle::body, mutedColor, box);
         none->setObjectName(u"trustedDevicesEmpty"_s);
         column->addWidget(none);
     }
@@ -560,16 +557,17 @@ QWidget* SecurityScreen::_deviceRow(const TrustedDevice& device, QWidget* parent
     row->setObjectName(u"trustedDeviceRow"_s);
     row->setProperty("deviceId", device.id);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 8, 0, 8);
-    layout->setSpacing(12);
+    layout->setContentsMargins(0, Space::md, 0, Space::md);
+    layout->setSpacing(Space::lg);
     const bool revoked = device.isRevoked;
     layout->addWidget(new AppIconView(
         revoked ? AppIcon::phoneOff : AppIcon::devices, 24,
         revoked ? std::function<QColor()>(mutedColor) : [] { return KitPalette::current().primary; }, row));
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    KitText* name = text(device.deviceName.isEmpty() ? L10n::t(u"Device"_s) : device.deviceName, 15,
-                         revoked ? std::function<QColor()>(mutedColor) : titleColor, row, QFont::DemiBold);
+    texts->setSpacing(Space::xxs);
+    KitText* name = new KitText(device.deviceName.isEmpty() ? L10n::t(u"Device"_s) : device.deviceName,
+                                TextStyle::bodyLargeSemibold,
+                                revoked ? std::function<QColor()>(mutedColor) : titleColor, row);
     texts->addWidget(name);
     const QString details =
         joined({device.operatingSystem, device.appVersion.isEmpty() ? QString() : u"v"_s + device.appVersion,
@@ -577,7 +575,7 @@ QWidget* SecurityScreen::_deviceRow(const TrustedDevice& device, QWidget* parent
                                                : QString(),
                 device.lastSeenIp, device.isCurrent ? L10n::t(u"This device"_s) : QString(),
                 revoked ? L10n::t(u"Revoked"_s) : QString()});
-    KitText* detailLine = text(details, 13, mutedColor, row);
+    KitText* detailLine = new KitText(details, TextStyle::label, mutedColor, row);
     detailLine->setObjectName(u"trustedDeviceDetails"_s);
     texts->addWidget(detailLine);
     layout->addLayout(texts, 1);

@@ -5,6 +5,7 @@
 #include "core/network/proxy_config_provider.h"
 #include "core/network/proxy_probe.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
@@ -14,6 +15,7 @@
 #include "core/widgets/busy_button_face.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_card.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
@@ -22,6 +24,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/result_box.h"
 #include "core/widgets/switch_card.h"
+#include "core/widgets/text_style.h"
 #include "core/widgets/toggle_switch.h"
 
 #include <QAbstractButton>
@@ -40,11 +43,11 @@ namespace quorvel {
 namespace {
 
 constexpr int kMaxContentWidth = 560;
-constexpr QMargins kPagePadding{20, 20, 20, 28};
-constexpr int kCardPadding = 16;
-constexpr int kSectionGap = 16;
-constexpr int kFieldGap = 14;
-constexpr int kLabelGap = 6;
+constexpr QMargins kPagePadding{Space::xxl, Space::xxl, Space::xxl, Space::huge};
+constexpr int kCardPadding = Space::xl;
+constexpr int kSectionGap = Space::xl;
+constexpr int kFieldGap = Space::lgPlus;
+constexpr int kLabelGap = Space::sm;
 constexpr int kPortFieldWidth = 112;
 constexpr int kFieldHeight = 44;
 constexpr double kDisabledOpacity = 0.5;
@@ -61,20 +64,11 @@ QColor mutedColor()
     return KitPalette::current().muted;
 }
 
-QWidget* card(QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    box->setProperty(AppThemeData::kRole, u"card"_s);
-    box->setAttribute(Qt::WA_StyledBackground);
-    return box;
-}
-
 // A field's label above it.
 KitText* fieldLabel(const QString& text, QWidget* parent)
 {
     return new KitText(
-        text, {.pixelSize = 13, .weight = QFont::DemiBold},
-        [] { return KitPalette::theme().scheme.onSurfaceVariant; }, parent);
+        text, TextStyle::labelSemibold, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, parent);
 }
 
 QLineEdit* textField(const QString& objectName, const QString& hint, Qt::InputMethodHints hints,
@@ -115,10 +109,10 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     auto* explanation = new KitText(
         L10n::t(u"Route Quorvel through an HTTP proxy when your network requires one. Applies to sign-in, "
                 "data, meetings, chat, calls and downloads."_s),
-        {.pixelSize = 14}, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, host);
+        TextStyle::body, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, host);
     explanation->setObjectName(u"proxyExplanation"_s);
     column->addWidget(explanation);
-    column->addSpacing(kSectionGap + 4);
+    column->addSpacing(kSectionGap + Space::xs);
 
     // The switch.
     auto* toggle = new ToggleSwitch(nullptr);
@@ -128,27 +122,27 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     auto* switchCard = new SwitchCard(toggle, host);
     switchCard->setObjectName(u"proxySwitchCard"_s);
     auto* switchRow = new QHBoxLayout(switchCard);
-    switchRow->setContentsMargins(kCardPadding, 14, kCardPadding, 14);
-    switchRow->setSpacing(14);
+    switchRow->setContentsMargins(kCardPadding, Space::lgPlus, kCardPadding, Space::lgPlus);
+    switchRow->setSpacing(Space::lgPlus);
     switchRow->addWidget(new AppIconBadge(AppIcon::server, KitPalette::current().primary,
                                           AppIconBadge::kDefaultSize, switchCard),
                          0, Qt::AlignVCenter);
     auto* switchTexts = new QVBoxLayout;
-    switchTexts->setSpacing(2);
-    switchTexts->addWidget(new KitText(L10n::t(u"Use a proxy"_s),
-                                       {.pixelSize = 15, .weight = QFont::DemiBold}, titleColor, switchCard));
+    switchTexts->setSpacing(Space::xxs);
     switchTexts->addWidget(
-        new KitText(L10n::t(u"HTTP / HTTPS proxy (CONNECT)"_s), {.pixelSize = 13}, mutedColor, switchCard));
+        new KitText(L10n::t(u"Use a proxy"_s), TextStyle::bodyLargeSemibold, titleColor, switchCard));
+    switchTexts->addWidget(
+        new KitText(L10n::t(u"HTTP / HTTPS proxy (CONNECT)"_s), TextStyle::label, mutedColor, switchCard));
     switchRow->addLayout(switchTexts, 1);
     switchRow->addWidget(toggle, 0, Qt::AlignVCenter);
     column->addWidget(switchCard);
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
 
     // The four fields.
-    _fields = card(host);
+    _fields = new KitCard(host);
     _fields->setObjectName(u"proxyFields"_s);
     auto* fieldColumn = new QVBoxLayout(_fields);
-    fieldColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding + 2);
+    fieldColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding + Space::xxs);
     fieldColumn->setSpacing(kFieldGap);
     const Qt::InputMethodHints plain = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
     _host = textField(u"proxyHost"_s, kHostExample, plain | Qt::ImhUrlCharactersOnly, _fields);
@@ -156,7 +150,7 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     _port->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_s), _port));
     _port->setFixedWidth(kPortFieldWidth);
     auto* addressRow = new QHBoxLayout;
-    addressRow->setSpacing(12);
+    addressRow->setSpacing(Space::lg);
     addressRow->addLayout(labelled(fieldLabel(L10n::t(u"Proxy host"_s), _fields), _host), 1);
     addressRow->addLayout(labelled(fieldLabel(L10n::t(u"Port"_s), _fields), _port), 0);
     fieldColumn->addLayout(addressRow);
@@ -199,7 +193,7 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     connect(_testButton, &QPushButton::clicked, this, &ProxySettingsScreen::_test);
     connect(_saveButton, &QPushButton::clicked, this, &ProxySettingsScreen::_save);
     auto* actions = new QHBoxLayout;
-    actions->setSpacing(12);
+    actions->setSpacing(Space::lg);
     actions->addWidget(_testButton, 1);
     actions->addWidget(_saveButton, 1);
     column->addLayout(actions);

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/pdf/pdf_document.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/resilient_pdf_view.h"
 #include "core/widgets/signature_pad.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/ui/signing_identity.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/signatures/signature_task_rules.h"
@@ -39,7 +41,6 @@ constexpr QRgb kSignedGreen = 0xFF1F8E5C;
 constexpr QRgb kDeclinedRed = 0xFFC0392B;
 constexpr QRgb kOtherGrey = 0xFF8A94A6;
 constexpr QRgb kTargetBlue = 0xFF1C7FC0;
-constexpr QRgb kDoneGreen = 0xFF1F7D32;
 // The layer over the viewer while a signature is sent: black at alpha 34 of 255.
 constexpr int kSigningShade = 34;
 
@@ -48,7 +49,7 @@ void paintFittedLabel(QPainter& p, const QRectF& area, AppIcon::Glyph icon, cons
                       const QColor& colour, bool bold)
 {
     QFont font = p.font();
-    font.setPixelSize(14);
+    font.setPixelSize(FontSize::body);
     font.setBold(bold);
     const QFontMetricsF fm(font);
     const double iconSide = fm.height();
@@ -187,9 +188,8 @@ MinutesSignScreen::MinutesSignScreen(ProviderScope& scope, QString meetingId, QS
     _bar = new QWidget;
     _bar->setObjectName(u"minutesSignBar"_s);
     auto* barRow = new QHBoxLayout(_bar);
-    barRow->setContentsMargins(16, 10, 16, 10);
-    _barText = new KitText({}, {.pixelSize = 14, .weight = QFont::DemiBold},
-                           [] { return KitPalette::current().muted; });
+    barRow->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
+    _barText = new KitText({}, TextStyle::bodySemibold, [] { return KitPalette::current().muted; });
     _barText->setObjectName(u"minutesSignBarText"_s);
     barRow->addWidget(_barText, 1);
     _signButton = KitButton::filled(L10n::t(u"Sign"_s), _bar, AppIcon::edit);
@@ -322,7 +322,7 @@ void MinutesSignScreen::_render()
         column->addWidget(
             new AppIconView(AppIcon::error, 48, [] { return QColor::fromRgba(KitPalette::kRed); }), 0,
             Qt::AlignHCenter);
-        auto* text = new KitText(L10n::t(u"Could not load the minutes document."_s), {.pixelSize = 15},
+        auto* text = new KitText(L10n::t(u"Could not load the minutes document."_s), TextStyle::bodyLarge,
                                  [] { return KitPalette::current().title; });
         text->setAlignment(Qt::AlignHCenter);
         column->addWidget(text);
@@ -393,7 +393,7 @@ void MinutesSignScreen::_render()
     const int pending = int(myPending().size());
     if (pending == 0) {
         _barText->setText(L10n::t(u"You have signed the minutes."_s));
-        _barText->setColor([] { return QColor::fromRgb(kDoneGreen); });
+        _barText->setColor([] { return QColor::fromRgb(KitPalette::kGreen); });
     } else {
         _barText->setText(L10n::f(u"{0} signature(s) waiting for you"_s, {pending}));
         _barText->setColor([] { return KitPalette::current().muted; });

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -10,6 +11,7 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/signatures/signature_task_rules.h"
 
@@ -118,9 +120,9 @@ private:
     QImage _image;
 };
 
-KitText* mutedText(const QString& text, double px)
+KitText* mutedText(const QString& text, KitText::Style style)
 {
-    return new KitText(text, {.pixelSize = px}, [] { return KitPalette::current().muted; });
+    return new KitText(text, style, [] { return KitPalette::current().muted; });
 }
 
 } // namespace
@@ -140,28 +142,28 @@ SignatureHistorySheet::SignatureHistorySheet(ProviderScope& scope, const MySigna
 {
     setObjectName(u"signatureHistorySheet"_s);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 4, 16, 12);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::lg);
+    column->setSpacing(Space::md);
     auto* header = new QHBoxLayout;
-    header->setSpacing(10);
+    header->setSpacing(Space::mdPlus);
     header->addWidget(new AppIconView(AppIcon::schedule, 22, [] { return KitPalette::current().primary; }));
     auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(new KitText(L10n::t(u"Signature history"_s), {.pixelSize = 17, .weight = QFont::Bold},
+    titles->setSpacing(Space::xxs);
+    titles->addWidget(new KitText(L10n::t(u"Signature history"_s), TextStyle::titleSmallBold,
                                   [] { return KitPalette::current().title; }));
-    KitText* document = mutedText(task.documentName, 13);
+    KitText* document = mutedText(task.documentName, TextStyle::label);
     document->setMaxLines(1);
     titles->addWidget(document);
     header->addLayout(titles, 1);
     column->addLayout(header);
     auto* divider = new QWidget;
-    divider->setFixedHeight(1);
+    divider->setFixedHeight(Size::divider);
     divider->setStyleSheet(u"background: %1;"_s.arg(KitPalette::current().outline.name()));
     column->addWidget(divider);
 
     auto* content = new QWidget;
     _list = new QVBoxLayout(content);
-    _list->setContentsMargins(0, 8, 0, 8);
+    _list->setContentsMargins(0, Space::md, 0, Space::md);
     _list->setSpacing(0);
     _list->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
     auto* scroll = new KitScrollArea;
@@ -210,10 +212,10 @@ QCoro::Task<> SignatureHistorySheet::_load(QString meetingId, QString placeholde
 void SignatureHistorySheet::_showMessage(const QString& text)
 {
     _message = text;
-    auto* label = mutedText(text, 14);
+    auto* label = mutedText(text, TextStyle::body);
     label->setObjectName(u"signatureHistoryMessage"_s);
     label->setAlignment(Qt::AlignCenter);
-    _list->addSpacing(40);
+    _list->addSpacing(Space::block);
     _list->addWidget(label);
     _list->addStretch(1);
 }
@@ -226,16 +228,15 @@ QWidget* SignatureHistorySheet::timelineTile(const SignHistoryEntry& entry, bool
     tile->setObjectName(u"historyTile"_s);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     row->addWidget(new TimelineRail(actionIcon(entry.action), colour, last));
     auto* lines = new QVBoxLayout;
-    lines->setContentsMargins(0, 4, 0, last ? 4 : 16);
-    lines->setSpacing(4);
+    lines->setContentsMargins(0, Space::xs, 0, last ? Space::xs : Space::xl);
+    lines->setSpacing(Space::xs);
     QString title = look.known ? L10n::t(look.label) : look.label;
     if (entry.version > 0)
         title += u"  v"_s + QString::number(entry.version);
-    auto* heading = new KitText(title, {.pixelSize = 14, .weight = QFont::Bold},
-                                [] { return KitPalette::current().title; });
+    auto* heading = new KitText(title, TextStyle::bodyBold, [] { return KitPalette::current().title; });
     heading->setObjectName(u"historyAction"_s);
     lines->addWidget(heading);
     QStringList who;
@@ -245,12 +246,12 @@ QWidget* SignatureHistorySheet::timelineTile(const SignHistoryEntry& entry, bool
     if (!when.isEmpty())
         who.append(when);
     if (!who.isEmpty()) {
-        KitText* line = mutedText(who.join(u"  \u00B7  "_s), 12);
+        KitText* line = mutedText(who.join(u"  \u00B7  "_s), TextStyle::caption);
         line->setObjectName(u"historyWho"_s);
         lines->addWidget(line);
     }
     if (!entry.note.isEmpty()) {
-        KitText* note = mutedText(u"\u201C"_s + entry.note + u"\u201D"_s, 13);
+        KitText* note = mutedText(u"\u201C"_s + entry.note + u"\u201D"_s, TextStyle::label);
         note->setObjectName(u"historyNote"_s);
         QFont italic = note->font();
         italic.setItalic(true);

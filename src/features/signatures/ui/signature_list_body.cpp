@@ -1,5 +1,6 @@
 #include "features/signatures/ui/signature_list_body.h"
 
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/empty_state.h"
@@ -36,8 +37,8 @@ void SignatureListBody::showSpinner()
 
 QVBoxLayout* SignatureListBody::showList()
 {
-    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(16, 8, 16, 24));
-    page->column()->setSpacing(12);
+    auto* page = new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::md, Space::xl, Space::xxxl));
+    page->column()->setSpacing(Space::lg);
     auto* scroll = new KitScrollArea;
     scroll->setObjectName(u"signatureList"_s);
     scroll->setContent(page);

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon.h"
@@ -18,13 +19,14 @@
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/reload_key.h"
+#include "core/widgets/text_style.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/signatures/signature_task_rules.h"
 #include "features/signatures/ui/signature_list_body.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,6 +51,7 @@ SignatureReopenInboxScreen::SignatureReopenInboxScreen(ProviderScope& scope, QWi
     : QWidget(parent)
     , _scope(scope)
 {
+    ReloadKey::install(this, [this] { spawn(_load()); });
     setObjectName(u"signatureReopenInboxScreen"_s);
     _body = new SignatureListBody;
     _body->setObjectName(u"reopenInboxBody"_s);
@@ -86,15 +89,6 @@ QString SignatureReopenInboxScreen::requesterLine(const SignatureReopenRequest& 
 QCoro::Task<> SignatureReopenInboxScreen::reload()
 {
     co_await _load();
-}
-
-void SignatureReopenInboxScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        spawn(_load());
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 QCoro::Task<> SignatureReopenInboxScreen::_load()
@@ -146,21 +140,20 @@ QWidget* SignatureReopenInboxScreen::_card(const SignatureReopenRequest& request
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(Space::md);
     header->addWidget(new AppIconView(AppIcon::sync, 20, [] { return QColor::fromRgb(sigtasks::kAmber); }));
     header->addWidget(new AppCardTitle(request.documentName), 1);
     if (request.signVersion > 0) {
-        auto* version =
-            new KitText(u"v"_s + QString::number(request.signVersion),
-                        {.pixelSize = 12, .weight = QFont::Bold}, [] { return KitPalette::current().muted; });
+        auto* version = new KitText(u"v"_s + QString::number(request.signVersion), TextStyle::captionBold,
+                                    [] { return KitPalette::current().muted; });
         version->setObjectName(u"reopenVersion"_s);
         header->addWidget(version);
     }
     column->addLayout(header);
     auto* meeting =
-        new KitText(request.meetingTitle, {.pixelSize = 12}, [] { return KitPalette::current().muted; });
+        new KitText(request.meetingTitle, TextStyle::caption, [] { return KitPalette::current().muted; });
     meeting->setMaxLines(1);
     column->addWidget(meeting);
     auto* who = new AppInfoRow(AppIcon::person, requesterLine(request));
@@ -173,8 +166,8 @@ QWidget* SignatureReopenInboxScreen::_card(const SignatureReopenRequest& request
         panel->setStyleSheet(u"#reopenReason { background: %1; border-radius: 8px; }"_s.arg(
             KitPalette::tint(QColor::fromRgb(sigtasks::kAmber), 0.12).name(QColor::HexArgb)));
         auto* panelRow = new QVBoxLayout(panel);
-        panelRow->setContentsMargins(10, 8, 10, 8);
-        panelRow->addWidget(new KitText(u"\u201C"_s + request.reopenReason + u"\u201D"_s, {.pixelSize = 13},
+        panelRow->setContentsMargins(Space::mdPlus, Space::md, Space::mdPlus, Space::md);
+        panelRow->addWidget(new KitText(u"\u201C"_s + request.reopenReason + u"\u201D"_s, TextStyle::label,
                                         [] { return KitPalette::current().title; }));
         column->addWidget(panel);
     }
@@ -184,7 +177,7 @@ QWidget* SignatureReopenInboxScreen::_card(const SignatureReopenRequest& request
         column->addWidget(page);
     }
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::mdPlus);
     QPushButton* approve = KitButton::filled(L10n::t(u"Re-open"_s), content, AppIcon::lock);
     approve->setObjectName(u"reopenApprove"_s);
     colourButton(approve, sigtasks::kGreen, true);

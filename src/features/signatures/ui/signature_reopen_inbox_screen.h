@@ -38,9 +38,6 @@ public:
     // "Requested by {0}": the name, else the e-mail, else "a signer".
     static QString requesterLine(const SignatureReopenRequest& request);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QCoro::Task<> _load();
     void _render();

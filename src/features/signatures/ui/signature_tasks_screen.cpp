@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/reload_key.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/signatures/signature_task_rules.h"
@@ -28,7 +30,6 @@
 #include "features/signatures/ui/signature_reopen_inbox_screen.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -63,6 +64,7 @@ SignatureTasksScreen::SignatureTasksScreen(ProviderScope& scope, QWidget* parent
     : QWidget(parent)
     , _scope(scope)
 {
+    ReloadKey::install(this, [this] { spawn(_load()); });
     setObjectName(u"signatureTasksScreen"_s);
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -75,7 +77,7 @@ SignatureTasksScreen::SignatureTasksScreen(ProviderScope& scope, QWidget* parent
 
     auto* searchRow = new QWidget;
     auto* searchLine = new QHBoxLayout(searchRow);
-    searchLine->setContentsMargins(0, 0, 12, 0);
+    searchLine->setContentsMargins(0, 0, Space::lg, 0);
     searchLine->setSpacing(0);
     _search = new AppSearchField(L10n::t(u"Search meetings or documents"_s),
                                  [this](const QString& text) { setSearchText(text); });
@@ -142,15 +144,6 @@ QAbstractButton* SignatureTasksScreen::menuButton(const QString& taskId) const
 QCoro::Task<> SignatureTasksScreen::reload()
 {
     co_await _load();
-}
-
-void SignatureTasksScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        spawn(_load());
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // Loads are not guarded against each other: the last answer to arrive wins, as a second pull-down
@@ -246,9 +239,9 @@ QWidget* SignatureTasksScreen::_card(const MySignatureTask& task)
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    column->setSpacing(Space::sm);
     auto* header = new QHBoxLayout;
-    header->setSpacing(8);
+    header->setSpacing(Space::md);
     header->addWidget(new AppCardTitle(task.meetingTitle, 2), 1, Qt::AlignTop);
     const sigtasks::Look look = sigtasks::statusLook(task.status);
     auto* pill = new AppPill(L10n::t(look.label), QColor::fromRgb(look.colour));

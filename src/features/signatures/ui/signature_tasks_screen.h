@@ -61,9 +61,6 @@ public:
     // The card menu of a task, opened under its button.
     QMenu* openMenu(const MySignatureTask& task);
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     QCoro::Task<> _load();
     void _render();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "core/theme/app_metrics.h"
+
 class QLabel;
 
 namespace quorvel {
@@ -19,10 +21,10 @@ public:
     static constexpr int kIconHeight = 96;
     // Decoded sharper than shown, so the icon stays crisp on high-density screens.
     static constexpr int kIconDecodeHeight = 288;
-    static constexpr int kIconGap = 18;
-    static constexpr int kTitleGap = 28;
+    static constexpr int kIconGap = Space::xlPlus;
+    static constexpr int kTitleGap = Space::huge;
     // Logical pixels, as every size of the interface.
-    static constexpr double kTitleSize = 22;
+    static constexpr double kTitleSize = FontSize::headline;
 
     explicit SplashScreen(ProviderScope& scope, QWidget* parent = nullptr);
 

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/open_file.h"
 #include "core/widgets/app_card_title.h"
@@ -18,12 +19,13 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/reload_key.h"
+#include "core/widgets/text_style.h"
 #include "features/surveys/survey_figures.h"
 #include "features/surveys/surveys_providers.h"
 #include "features/surveys/ui/survey_bar.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -66,10 +68,10 @@ QWidget* figure(const QString& value, const QString& caption, const QString& obj
 {
     auto* w = new QWidget;
     QVBoxLayout* lines = columnOf(w, 2);
-    auto* number = new KitText(value, {.pixelSize = 26, .weight = QFont::Bold}, accentColor());
+    auto* number = new KitText(value, TextStyle::displayBold, accentColor());
     number->setObjectName(objectName);
     lines->addWidget(number);
-    lines->addWidget(new KitText(caption, {.pixelSize = 12}, mutedColor()));
+    lines->addWidget(new KitText(caption, TextStyle::caption, mutedColor()));
     return w;
 }
 
@@ -80,9 +82,8 @@ QWidget* bar(const QString& label, qint64 count, qint64 total)
     w->setObjectName(u"surveyResultBar"_s);
     QVBoxLayout* lines = columnOf(w, 4);
     auto* top = new QHBoxLayout;
-    top->addWidget(new KitText(label, {.pixelSize = 14}, titleColor()), 1);
-    auto* line = new KitText(survey_figures::countLine(count, total),
-                             {.pixelSize = 13, .weight = QFont::DemiBold}, mutedColor());
+    top->addWidget(new KitText(label, TextStyle::body, titleColor()), 1);
+    auto* line = new KitText(survey_figures::countLine(count, total), TextStyle::labelSemibold, mutedColor());
     line->setObjectName(u"surveyCountLine"_s);
     // Figures read "3 · 60%" in both languages.
     line->setLayoutDirection(Qt::LeftToRight);
@@ -107,8 +108,8 @@ QWidget* comments(const QStringList& texts)
             u"#surveyComment { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
                 KitPalette::tint(p.primary, 0.05).name(QColor::HexArgb), p.outline.name()));
         auto* inside = new QVBoxLayout(box);
-        inside->setContentsMargins(10, 8, 10, 8);
-        inside->addWidget(new KitText(text, {.pixelSize = 14}, titleColor()));
+        inside->setContentsMargins(Space::mdPlus, Space::md, Space::mdPlus, Space::md);
+        inside->addWidget(new KitText(text, TextStyle::body, titleColor()));
         lines->addWidget(box);
     }
     return w;
@@ -123,6 +124,7 @@ SurveyResultsScreen::SurveyResultsScreen(ProviderScope& scope, QString surveyId,
     , _surveyId(std::move(surveyId))
     , _title(std::move(title))
 {
+    ReloadKey::install(this, [this] { refresh(); });
     setObjectName(u"surveyResultsScreen"_s);
     _exportButton = new KitIconButton;
     _exportButton->setObjectName(u"surveyExport"_s);
@@ -165,18 +167,18 @@ QWidget* SurveyResultsScreen::_build(const SurveyResults& results)
     auto* scroll = new KitScrollArea;
     auto* content = new QWidget;
     QVBoxLayout* list = columnOf(content, 0);
-    list->setContentsMargins(12, 12, 12, 12);
+    list->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     scroll->setContent(content);
     list->addWidget(_summary(results));
     if (results.respondentCount == 0) {
         auto* empty = new EmptyState(AppIcon::inbox, L10n::t(u"No responses have been submitted yet."_s));
         empty->setObjectName(u"surveyResultsEmpty"_s);
-        list->addSpacing(32);
+        list->addSpacing(Space::section);
         list->addWidget(empty);
     } else if (results.questions.isEmpty()) {
         auto* empty = new EmptyState(AppIcon::ballot, L10n::t(u"This survey has no answerable questions."_s));
         empty->setObjectName(u"surveyResultsEmpty"_s);
-        list->addSpacing(32);
+        list->addSpacing(Space::section);
         list->addWidget(empty);
     } else {
         for (const SurveyQuestionResult& q : results.questions)
@@ -191,14 +193,14 @@ QWidget* SurveyResultsScreen::_summary(const SurveyResults& results)
     auto* content = new QWidget;
     QVBoxLayout* lines = columnOf(content, 12);
     auto* head = new QHBoxLayout;
-    head->setSpacing(10);
+    head->setSpacing(Space::mdPlus);
     head->addWidget(new AppIconView(AppIcon::ballot, 22, accentColor()), 0, Qt::AlignTop);
     head->addWidget(new AppCardTitle(results.title.isEmpty() ? _title : results.title), 1);
     lines->addLayout(head);
     const std::optional<qint64> rate =
         survey_figures::responseRate(results.respondentCount, results.recipientCount);
     auto* figures = new QHBoxLayout;
-    figures->setSpacing(12);
+    figures->setSpacing(Space::lg);
     figures->addWidget(
         figure(QString::number(results.respondentCount), L10n::t(u"Responses"_s), u"surveyRespondents"_s), 1);
     figures->addWidget(
@@ -224,22 +226,21 @@ QWidget* SurveyResultsScreen::_questionCard(const SurveyQuestionResult& q)
     auto* heading = new QWidget;
     QVBoxLayout* headingLines = columnOf(heading, 2);
     headingLines->addWidget(new KitText(q.question.isEmpty() ? L10n::t(u"Question"_s) : q.question,
-                                        {.pixelSize = 15, .weight = QFont::Bold}, titleColor()));
+                                        TextStyle::bodyLargeBold, titleColor()));
     headingLines->addWidget(
-        new KitText(L10n::f(u"{0} answered"_s, {q.answerCount}), {.pixelSize = 12}, mutedColor()));
+        new KitText(L10n::f(u"{0} answered"_s, {q.answerCount}), TextStyle::caption, mutedColor()));
     lines->addWidget(heading);
     if (q.type == u"multiple-choice"_s) {
         const qint64 total = std::max<qint64>(q.answerCount, 1);
         for (const SurveyChoiceCount& c : q.choices)
             lines->addWidget(bar(c.label, c.count, total));
         if (!q.comments.isEmpty()) {
-            lines->addWidget(
-                new KitText(L10n::t(u"Comments"_s), {.pixelSize = 13, .weight = QFont::Bold}, mutedColor()));
+            lines->addWidget(new KitText(L10n::t(u"Comments"_s), TextStyle::labelBold, mutedColor()));
             lines->addWidget(comments(q.comments));
         }
     } else if (q.type == u"rating-matrix"_s) {
         for (const SurveyMatrixRow& row : q.matrix) {
-            lines->addWidget(new KitText(row.row, {.pixelSize = 14, .weight = QFont::Bold}, titleColor()));
+            lines->addWidget(new KitText(row.row, TextStyle::bodyBold, titleColor()));
             QList<qint64> counts;
             for (const SurveyChoiceCount& c : row.counts)
                 counts.append(c.count);
@@ -249,7 +250,7 @@ QWidget* SurveyResultsScreen::_questionCard(const SurveyQuestionResult& q)
         }
     } else if (q.type == u"comment-box"_s) {
         if (q.comments.isEmpty()) {
-            auto* none = new KitText(L10n::t(u"No comments."_s), {.pixelSize = 14}, mutedColor());
+            auto* none = new KitText(L10n::t(u"No comments."_s), TextStyle::body, mutedColor());
             QFont italic = none->font();
             italic.setItalic(true);
             none->setFont(italic);
@@ -288,15 +289,6 @@ void SurveyResultsScreen::refresh()
 {
     _body->markRefresh();
     _scope.invalidate(surveyResultsProvider(_surveyId));
-}
-
-void SurveyResultsScreen::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_F5) {
-        refresh();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 } // namespace quorvel

@@ -30,9 +30,6 @@ public:
     // Loads the results again, keeping the current ones on screen meanwhile.
     void refresh();
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void _show(const AsyncValue<SurveyResults>& value);
     QWidget* _build(const SurveyResults& results);

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_icon.h"
@@ -21,6 +22,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/text_style.h"
 #include "features/surveys/surveys_providers.h"
 #include "features/surveys/ui/survey_bar.h"
 #include "features/surveys/ui/survey_results_screen.h"
@@ -74,7 +76,7 @@ QWidget* tintedBox(QWidget* content)
     box->setStyleSheet(u"#surveyDescription { background: %1; border-radius: 10px; }"_s.arg(
         KitPalette::tint(KitPalette::current().primary, 0.08).name(QColor::HexArgb)));
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
     layout->addWidget(content);
     return box;
 }
@@ -152,7 +154,7 @@ QWidget* SurveyTakeScreen::_build(const SurveyDetails&)
     auto* scroll = new KitScrollArea;
     QVBoxLayout* list = nullptr;
     QWidget* content = columnWidget(&list, 0);
-    list->setContentsMargins(12, 12, 12, 12);
+    list->setContentsMargins(Space::lg, Space::lg, Space::lg, Space::lg);
     scroll->setContent(content);
     outer->addWidget(scroll, 1);
 
@@ -168,7 +170,7 @@ QWidget* SurveyTakeScreen::_build(const SurveyDetails&)
     } else {
         auto* none = new AppInfoRow(AppIcon::help, L10n::t(u"This survey has no questions yet."_s));
         none->setObjectName(u"surveyNoQuestions"_s);
-        list->addSpacing(24);
+        list->addSpacing(Space::xxxl);
         list->addWidget(none, 0, Qt::AlignHCenter);
     }
     list->addStretch(1);
@@ -184,7 +186,7 @@ QWidget* SurveyTakeScreen::_headerCard()
     lines->addWidget(
         new AppCardTitle(_details.title.isEmpty() ? _title : _details.title, AppCardTitle::kDetailPageLines));
     auto* pills = new QHBoxLayout;
-    pills->setSpacing(6);
+    pills->setSpacing(Space::sm);
     if (_details.alreadySubmitted)
         pills->addWidget(new AppPill(L10n::t(u"Submitted"_s), QColor::fromRgba(KitPalette::kGreen)));
     else if (_details.canSubmit)
@@ -207,13 +209,13 @@ QWidget* SurveyTakeScreen::_headerCard()
         _progress = new SurveyBar(0, kProgressHeight);
         _progress->setObjectName(u"surveyProgress"_s);
         lines->addWidget(_progress);
-        _progressText = new KitText(QString(), {.pixelSize = 12}, mutedColor());
+        _progressText = new KitText(QString(), TextStyle::caption, mutedColor());
         _progressText->setObjectName(u"surveyProgressText"_s);
         lines->addWidget(_progressText);
     }
     const QString description = _details.description.trimmed();
     if (!description.isEmpty())
-        lines->addWidget(tintedBox(new KitText(description, {.pixelSize = 14}, titleColor())));
+        lines->addWidget(tintedBox(new KitText(description, TextStyle::body, titleColor())));
     return new AppListCard(content);
 }
 
@@ -222,8 +224,8 @@ QWidget* SurveyTakeScreen::_question(const SurveyQuestion& q)
     if (q.type == u"section-title"_s) {
         auto* heading = new QWidget;
         auto* row = new QHBoxLayout(heading);
-        row->setContentsMargins(0, 12, 0, 8);
-        row->setSpacing(8);
+        row->setContentsMargins(0, Space::lg, 0, Space::md);
+        row->setSpacing(Space::md);
         auto* accent = new QWidget;
         accent->setFixedSize(4, 20);
         accent->setAttribute(Qt::WA_StyledBackground);
@@ -231,14 +233,14 @@ QWidget* SurveyTakeScreen::_question(const SurveyQuestion& q)
             u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().primary.name()));
         row->addWidget(accent);
         auto* text = new KitText(q.sectionTitle.isEmpty() ? q.question : q.sectionTitle,
-                                 {.pixelSize = 16, .weight = QFont::Bold}, titleColor());
+                                 TextStyle::subtitleBold, titleColor());
         text->setHeading(true);
         row->addWidget(text, 1);
         return heading;
     }
     if (q.type == u"paragraph"_s) {
-        auto* text = new KitText(q.paragraphText, {.pixelSize = 14}, mutedColor());
-        text->setContentsMargins(0, 0, 0, 12);
+        auto* text = new KitText(q.paragraphText, TextStyle::body, mutedColor());
+        text->setContentsMargins(0, 0, 0, Space::lg);
         return text;
     }
     if (!SurveyAnswers::isAnswerable(q.type))
@@ -246,11 +248,11 @@ QWidget* SurveyTakeScreen::_question(const SurveyQuestion& q)
     QVBoxLayout* lines = nullptr;
     QWidget* content = columnWidget(&lines, 10);
     auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(4);
-    titleRow->addWidget(new KitText(q.question, {.pixelSize = 15, .weight = QFont::Bold}, titleColor()), 1);
+    titleRow->setSpacing(Space::xs);
+    titleRow->addWidget(new KitText(q.question, TextStyle::bodyLargeBold, titleColor()), 1);
     if (q.mandatory) {
-        auto* star = new KitText(u"*"_s, {.pixelSize = 15, .weight = QFont::Bold},
-                                 [] { return QColor::fromRgba(KitPalette::kRed); });
+        auto* star =
+            new KitText(u"*"_s, TextStyle::bodyLargeBold, [] { return QColor::fromRgba(KitPalette::kRed); });
         star->setAccessibleName(L10n::t(u"Required"_s));
         titleRow->addWidget(star, 0, Qt::AlignTop);
     }
@@ -325,7 +327,7 @@ QWidget* SurveyTakeScreen::_choices(const SurveyQuestion& q)
         connect(field, &QLineEdit::textEdited, this,
                 [this, id](const QString& text) { _answers.setChoiceComment(id, text); });
         _syncs.append([this, field, id] { showText(field, _answers.choiceComment(id)); });
-        rows->addSpacing(4);
+        rows->addSpacing(Space::xs);
         rows->addWidget(field);
     }
     return box;
@@ -338,9 +340,9 @@ QWidget* SurveyTakeScreen::_matrix(const SurveyQuestion& q)
     QWidget* box = columnWidget(&rows, 6);
     for (qsizetype r = 0; r < q.rows.size(); ++r) {
         const QString rowLabel = q.rows.at(r);
-        rows->addWidget(new KitText(rowLabel, {.pixelSize = 14, .weight = QFont::DemiBold}, titleColor()));
+        rows->addWidget(new KitText(rowLabel, TextStyle::bodySemibold, titleColor()));
         auto* chips = new QHBoxLayout;
-        chips->setSpacing(6);
+        chips->setSpacing(Space::sm);
         for (qsizetype c = 0; c < q.columns.size(); ++c) {
             const QString column = q.columns.at(c);
             auto* chip = new QPushButton(column);
@@ -372,7 +374,7 @@ QWidget* SurveyTakeScreen::_submitBar()
     bar->setStyleSheet(
         u"#surveySubmitBar { border-top: 1px solid %1; }"_s.arg(KitPalette::current().outline.name()));
     auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(12, 10, 12, 10);
+    row->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
     _submit = nullptr;
     _submitFace = nullptr;
     if (_details.canSubmit) {
@@ -387,7 +389,7 @@ QWidget* SurveyTakeScreen::_submitBar()
     } else {
         row->addStretch(1);
         row->addWidget(new AppIconView(AppIcon::lock, 18, mutedColor()));
-        auto* text = new KitText(L10n::t(u"This survey is read-only."_s), {.pixelSize = 14}, mutedColor());
+        auto* text = new KitText(L10n::t(u"This survey is read-only."_s), TextStyle::body, mutedColor());
         text->setObjectName(u"surveyReadOnly"_s);
         row->addWidget(text);
         row->addStretch(1);

@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_card_title.h"
 #include "core/widgets/app_filter_chip.h"
 #include "core/widgets/app_icon.h"
@@ -18,6 +19,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
+#include "core/widgets/text_style.h"
 #include "features/surveys/survey_figures.h"
 #include "features/surveys/surveys_providers.h"
 #include "features/surveys/ui/survey_bar.h"
@@ -43,88 +45,60 @@ QColor green()
 
 } // namespace
 
-SurveysScreen::SurveysScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
+SurveysScreen::SurveysScreen(ProviderScope& scope, QWidget* parent)
+    : TabbedListScreen({.tabs = {{u"active"_s, L10n::t(u"Active"_s)},
+                                 {u"completed"_s, L10n::t(u"Completed"_s)},
+                                 {u"all"_s, L10n::t(u"All"_s)}},
+                        .tab = u"active"_s,
+                        .searchHint = L10n::t(u"Search surveys"_s),
+                        .filterGlyph = AppIcon::folder,
+                        .filterAllLabel = L10n::t(u"All workspaces"_s),
+                        .filterChipName = u"surveyWorkspaceChip"_s},
+                       parent)
+    , _scope(scope)
 {
     setObjectName(u"surveysScreen"_s);
-    _tabs = new AppSegmentedTabs(
-        {{u"active"_s, L10n::t(u"Active"_s)},
-         {u"completed"_s, L10n::t(u"Completed"_s)},
-         {u"all"_s, L10n::t(u"All"_s)}},
-        _tab, [this](const QString& tab) { selectTab(tab); }, AppSegmentedTabs::kFirstRowInsets, this);
-    _search = new AppSearchField(
-        L10n::t(u"Search surveys"_s), [this](const QString& text) { setSearchText(text); }, {},
-        AppSearchField::kInsets, this);
-    _frame = new ListScreenFrame({.tabRows = {_tabs},
-                                  .searchRow = _search,
-                                  .reload = [this] { _scope.invalidate(surveysProvider); },
-                                  .refreshOnF5 = true},
-                                 this);
-    _frame->body()->setObjectName(u"surveysBody"_s);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_frame);
+    body()->setObjectName(u"surveysBody"_s);
     scope.watch(this, surveysProvider, &SurveysScreen::_show);
 }
 
-AppFilterChip* SurveysScreen::workspaceChip() const
+void SurveysScreen::reload()
 {
-    return _frame->filterChip();
-}
-
-AsyncValueWidget* SurveysScreen::body() const
-{
-    return _frame->body();
+    _scope.invalidate(surveysProvider);
 }
 
 void SurveysScreen::_show(const AsyncValue<SurveysResponse>& value)
 {
-    // A failed reload keeps its old data for the frame, but no list is at hand for the filters.
-    _loaded = value.hasValue() && !value.hasError();
-    _items = _loaded ? value.value().items : QList<SurveyItem>();
-    _frame->body()->setValue(value, [this](const SurveysResponse&) { return _frame->newListPage(); });
-    _rebuild();
+    _items = holdsList(value) ? value.value().items : QList<SurveyItem>();
+    showList(value);
 }
 
-void SurveysScreen::_rebuild()
+QStringList SurveysScreen::optionsOfItems() const
 {
-    _options = survey_figures::workspaceOptions(_items);
-    // A workspace that no longer occurs (or while nothing is loaded) goes back to all, silently.
-    if (!_workspace.isEmpty() && !_options.contains(_workspace))
-        _workspace.clear();
-    _shown = survey_figures::filtered(_items, _tab, _workspace, _query);
-    _rebuildChip();
-    _fillList();
+    return survey_figures::workspaceOptions(_items);
 }
 
-void SurveysScreen::_rebuildChip()
+qsizetype SurveysScreen::applyFilters()
 {
-    AppFilterChip* chip = nullptr;
-    if (!_options.isEmpty()) {
-        chip = new AppFilterChip(AppIcon::folder, L10n::t(u"All workspaces"_s), _workspace, _options,
-                                 [this](const QString& v) { setWorkspace(v); });
-        chip->setObjectName(u"surveyWorkspaceChip"_s);
-    }
-    _frame->setFilterChip(chip);
+    _shown = survey_figures::filtered(_items, tab(), filter(), searchText());
+    return _shown.size();
 }
 
-void SurveysScreen::_fillList()
+void SurveysScreen::addEmptyState(QVBoxLayout* layout)
 {
-    QVBoxLayout* layout = _loaded ? _frame->clearedList() : nullptr;
-    if (!layout)
-        return;
-    if (_shown.isEmpty()) {
-        layout->addSpacing(kEmptyTop);
-        auto* empty = new EmptyState(AppIcon::checklist, _query.isEmpty()
-                                                             ? L10n::t(u"No surveys found."_s)
-                                                             : L10n::t(u"No surveys match your search."_s));
-        empty->setObjectName(u"surveysEmpty"_s);
-        layout->addWidget(empty);
-        layout->addStretch(1);
-        return;
-    }
+    layout->addSpacing(kEmptyTop);
+    auto* empty = new EmptyState(AppIcon::checklist, searchText().isEmpty()
+                                                         ? L10n::t(u"No surveys found."_s)
+                                                         : L10n::t(u"No surveys match your search."_s));
+    empty->setObjectName(u"surveysEmpty"_s);
+    layout->addWidget(empty);
+    layout->addStretch(1);
+}
+
+void SurveysScreen::addCards(QVBoxLayout* layout)
+{
     for (const SurveyItem& item : std::as_const(_shown))
         layout->addWidget(_card(item));
-    layout->addStretch(1);
 }
 
 QWidget* SurveysScreen::_card(const SurveyItem& item)
@@ -133,12 +107,12 @@ QWidget* SurveysScreen::_card(const SurveyItem& item)
     auto* content = new QWidget;
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    row->setSpacing(Space::lg);
     auto* badge = new AppIconBadge(item.isCompleted ? AppIcon::checkCircle : AppIcon::checklist,
                                    item.isCompleted ? green() : palette.primary);
     row->addWidget(badge, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
-    lines->setSpacing(6);
+    lines->setSpacing(Space::sm);
     row->addLayout(lines, 1);
 
     auto* titleRow = new QHBoxLayout;
@@ -163,7 +137,7 @@ QWidget* SurveysScreen::_card(const SurveyItem& item)
         lines->addWidget(bar);
     }
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
+    bottom->setSpacing(Space::md);
     auto* counts = new AppInfoRow(
         AppIcon::group, L10n::f(u"{0} / {1} responses"_s, {item.responseCount, item.participantCount}));
     counts->setObjectName(u"surveyCardCounts"_s);
@@ -171,8 +145,8 @@ QWidget* SurveysScreen::_card(const SurveyItem& item)
     const QString action = item.isOrganizer   ? L10n::t(u"View results"_s)
                            : item.isCompleted ? L10n::t(u"View response"_s)
                                               : L10n::t(u"Take survey"_s);
-    auto* actionText = new KitText(action, {.pixelSize = 13, .weight = QFont::DemiBold},
-                                   [] { return KitPalette::current().primary; });
+    auto* actionText =
+        new KitText(action, TextStyle::labelSemibold, [] { return KitPalette::current().primary; });
     actionText->setObjectName(u"surveyCardAction"_s);
     bottom->addWidget(actionText, 0, Qt::AlignVCenter);
     auto* chevron =
@@ -183,33 +157,6 @@ QWidget* SurveysScreen::_card(const SurveyItem& item)
     auto* card = new AppListCard(content, [this, item] { open(item); });
     card->setObjectName(u"surveyCard_"_s + item.id);
     return card;
-}
-
-void SurveysScreen::selectTab(const QString& tab)
-{
-    _tab = tab;
-    _tabs->setSelected(tab);
-    _rebuild();
-}
-
-void SurveysScreen::setSearchText(const QString& text)
-{
-    const QString query = text.trimmed().toLower();
-    if (query == _query)
-        return;
-    _query = query;
-    _rebuild();
-}
-
-void SurveysScreen::setWorkspace(const QString& workspace)
-{
-    _workspace = workspace;
-    _rebuild();
-}
-
-void SurveysScreen::refresh()
-{
-    _frame->refresh();
 }
 
 void SurveysScreen::open(const SurveyItem& item)

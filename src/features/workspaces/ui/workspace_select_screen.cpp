@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/app_theme_data.h"
 #include "core/util/app_assets.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/organisation/organisation_providers.h"
@@ -44,18 +46,13 @@ namespace {
 
 namespace picker = workspace_picker;
 
-constexpr int kPagePadding = 20;
-constexpr int kGap = 16;
-constexpr int kCardPadding = 16;
+constexpr int kPagePadding = Space::xxl;
+constexpr int kGap = Space::xl;
+constexpr int kCardPadding = Space::xl;
 constexpr int kHeroIcon = 40;
 constexpr double kGradientDarken = 0.22;
 // The product's name is a constant in both languages.
 const QString kProductName = u"Quorvel"_s;
-
-KitText* text(const QString& value, KitText::Style style, KitText::ColorFn color, QWidget* parent)
-{
-    return new KitText(value, style, std::move(color), parent);
-}
 
 KitText::ColorFn titleColor()
 {
@@ -100,8 +97,8 @@ QWidget* workspaceRow(ProviderScope& scope, WorkspaceSelectScreen* screen, const
     row->setProperty("workspaceName", w.name);
     row->setText(w.label());
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
-    line->setSpacing(12);
+    line->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
+    line->setSpacing(Space::lg);
     auto* avatar = new LogoImage(
         scope, w.logoPathFor(AppTheme::isDark()), WorkspaceSelectScreen::kAvatarSize,
         [w](QPainter& p, const QRect& r) { paintInitial(p, r, w); }, row);
@@ -110,16 +107,16 @@ QWidget* workspaceRow(ProviderScope& scope, WorkspaceSelectScreen* screen, const
     avatar->setTint(KitPalette::tint(KitPalette::current().primary, 0.10));
     line->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    KitText* label = text(w.label(), {.pixelSize = 15, .weight = QFont::DemiBold}, titleColor(), row);
+    texts->setSpacing(Space::xxsPlus);
+    KitText* label = new KitText(w.label(), TextStyle::bodyLargeSemibold, titleColor(), row);
     label->setMaxLines(1);
     texts->addWidget(label);
     if (count > 0) {
         auto* meetings = new QHBoxLayout;
-        meetings->setSpacing(6);
+        meetings->setSpacing(Space::sm);
         const auto accent = [] { return KitPalette::current().primary; };
         meetings->addWidget(new AppIconView(AppIcon::eventNote, 15, accent, row));
-        KitText* countText = text(upcomingMeetings(count), {.pixelSize = 12.5}, accent, row);
+        KitText* countText = new KitText(upcomingMeetings(count), TextStyle::captionLarge, accent, row);
         countText->setObjectName(u"workspaceMeetingCount"_s);
         meetings->addWidget(countText, 1);
         texts->addLayout(meetings);
@@ -136,8 +133,8 @@ QWidget* groupHeader(ProviderScope& scope, const std::optional<CompanyBranding>&
     auto* header = new QWidget(parent);
     header->setObjectName(u"companyHeader"_s);
     auto* line = new QHBoxLayout(header);
-    line->setContentsMargins(4, 12, 4, 4);
-    line->setSpacing(10);
+    line->setContentsMargins(Space::xs, Space::lg, Space::xs, Space::xs);
+    line->setSpacing(Space::mdPlus);
     const auto accent = [] { return KitPalette::current().primary; };
     QString title;
     if (company) {
@@ -157,8 +154,7 @@ QWidget* groupHeader(ProviderScope& scope, const std::optional<CompanyBranding>&
         line->addWidget(new AppIconView(AppIcon::group, 22, accent, header));
         title = L10n::t(u"Other workspaces"_s);
     }
-    KitText* label = text(title.toUpper(), {.pixelSize = 12.5, .weight = QFont::Bold, .letterSpacing = 0.8},
-                          mutedColor(), header);
+    KitText* label = new KitText(title.toUpper(), TextStyle::sectionCaps, mutedColor(), header);
     label->setObjectName(u"companyHeaderTitle"_s);
     label->setMaxLines(1);
     line->addWidget(label, 1);
@@ -186,23 +182,22 @@ WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock,
     auto* hero = new QWidget(host);
     hero->setObjectName(u"welcomeHero"_s);
     auto* heroLine = new QHBoxLayout(hero);
-    heroLine->setContentsMargins(0, 8, 0, 8);
-    heroLine->setSpacing(14);
+    heroLine->setContentsMargins(0, Space::md, 0, Space::md);
+    heroLine->setSpacing(Space::lgPlus);
     auto* icon = new QLabel(hero);
     icon->setPixmap(QPixmap(AppAssets::path(u"assets/images/quorvel-icon.png"_s))
                         .scaled(kHeroIcon, kHeroIcon, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     icon->setFixedSize(kHeroIcon, kHeroIcon);
     heroLine->addWidget(icon, 0, Qt::AlignTop);
     auto* heroTexts = new QVBoxLayout;
-    heroTexts->setSpacing(4);
-    heroTexts->addWidget(text(
-        kProductName, {.pixelSize = 13, .weight = QFont::Bold, .letterSpacing = 0.6},
-        [] { return KitPalette::current().primary; }, hero));
-    _greeting = text({}, {.pixelSize = 24, .weight = QFont::Bold}, titleColor(), hero);
+    heroTexts->setSpacing(Space::xs);
+    heroTexts->addWidget(new KitText(
+        kProductName, TextStyle::wordmark, [] { return KitPalette::current().primary; }, hero));
+    _greeting = new KitText({}, TextStyle::headlineLargeBold, titleColor(), hero);
     _greeting->setObjectName(u"welcomeGreeting"_s);
     _greeting->setMaxLines(1);
     heroTexts->addWidget(_greeting);
-    _subtitle = text({}, {.pixelSize = 14}, mutedColor(), hero);
+    _subtitle = new KitText({}, TextStyle::body, mutedColor(), hero);
     heroTexts->addWidget(_subtitle);
     heroLine->addLayout(heroTexts, 1);
     column->addWidget(hero);
@@ -213,19 +208,19 @@ WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock,
     _allCard = all;
     auto* allLine = new QHBoxLayout(all);
     allLine->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
-    allLine->setSpacing(14);
+    allLine->setSpacing(Space::lgPlus);
     allLine->addWidget(new AppIconBadge(AppIcon::apps, KitPalette::current().primary, 44, all));
     auto* allTexts = new QVBoxLayout;
-    allTexts->setSpacing(4);
+    allTexts->setSpacing(Space::xs);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(0);
-    _allTitle = text({}, {.pixelSize = 16, .weight = QFont::Bold}, titleColor(), all);
+    _allTitle = new KitText({}, TextStyle::subtitleBold, titleColor(), all);
     titleLine->addWidget(_allTitle);
     _defaultPill = new AppPill({}, KitPalette::current().primary, AppPill::kAfterElement, all);
     titleLine->addWidget(_defaultPill, 0, Qt::AlignVCenter);
     titleLine->addStretch(1);
     allTexts->addLayout(titleLine);
-    _allSubtitle = text({}, {.pixelSize = 13}, mutedColor(), all);
+    _allSubtitle = new KitText({}, TextStyle::label, mutedColor(), all);
     _allSubtitle->setObjectName(u"allWorkspacesSubtitle"_s);
     allTexts->addWidget(_allSubtitle);
     allLine->addLayout(allTexts, 1);
@@ -235,11 +230,10 @@ WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock,
 
     // "Your workspaces" and the count.
     auto* section = new QHBoxLayout;
-    section->setContentsMargins(4, 8, 4, 0);
-    _sectionLabel =
-        text({}, {.pixelSize = 12.5, .weight = QFont::Bold, .letterSpacing = 0.8}, mutedColor(), host);
+    section->setContentsMargins(Space::xs, Space::md, Space::xs, 0);
+    _sectionLabel = new KitText({}, TextStyle::sectionCaps, mutedColor(), host);
     section->addWidget(_sectionLabel, 1);
-    _sectionCount = text({}, {.pixelSize = 12.5, .weight = QFont::Bold}, mutedColor(), host);
+    _sectionCount = new KitText({}, TextStyle::captionLargeBold, mutedColor(), host);
     _sectionCount->setObjectName(u"workspaceCount"_s);
     section->addWidget(_sectionCount);
     column->addLayout(section);
@@ -321,11 +315,11 @@ void WorkspaceSelectScreen::_render()
         _meetings ? workspace_picker::countCurrentMeetings(*_meetings, _clock->now().toLocalTime()).total : 0;
     if (total == 0) {
         _allSubtitle->setText(L10n::t(u"Meetings from every workspace you can access"_s));
-        _allSubtitle->setTextStyle({.pixelSize = 13});
+        _allSubtitle->setTextStyle(TextStyle::label);
         _allSubtitle->setColor(mutedColor());
     } else {
         _allSubtitle->setText(upcomingMeetings(total));
-        _allSubtitle->setTextStyle({.pixelSize = 13, .weight = QFont::Bold});
+        _allSubtitle->setTextStyle(TextStyle::labelBold);
         _allSubtitle->setColor([] { return KitPalette::current().primary; });
     }
 
@@ -348,11 +342,11 @@ void WorkspaceSelectScreen::_renderBody()
         card->setProperty(AppThemeData::kRole, u"card"_s);
         card->setAttribute(Qt::WA_StyledBackground);
         auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(kCardPadding, 20, kCardPadding, 20);
-        column->setSpacing(12);
+        column->setContentsMargins(kCardPadding, Space::xxl, kCardPadding, Space::xxl);
+        column->setSpacing(Space::lg);
         column->addWidget(new AppIconView(AppIcon::cloudOff, 40, mutedColor(), card), 0, Qt::AlignHCenter);
-        KitText* message =
-            text(L10n::t(u"Couldn't load your workspaces."_s), {.pixelSize = 15}, titleColor(), card);
+        KitText* message = new KitText(L10n::t(u"Couldn't load your workspaces."_s), TextStyle::bodyLarge,
+                                       titleColor(), card);
         message->setAlignment(Qt::AlignHCenter);
         column->addWidget(message);
         QPushButton* retry = KitButton::outlined(L10n::t(u"Retry"_s), card);
@@ -364,7 +358,7 @@ void WorkspaceSelectScreen::_renderBody()
         auto* box = new QWidget;
         box->setObjectName(u"workspacesLoading"_s);
         auto* column = new QVBoxLayout(box);
-        column->setContentsMargins(0, 32, 0, 32);
+        column->setContentsMargins(0, Space::section, 0, Space::section);
         column->addWidget(new ProgressSpinner(ProgressSpinner::kDefaultSize, box), 0, Qt::AlignHCenter);
         next = box;
     } else if (workspaces->isEmpty()) {
@@ -395,7 +389,7 @@ QWidget* WorkspaceSelectScreen::_entries(const QList<WorkspaceItem>& workspaces)
     list->setObjectName(u"workspaceEntries"_s);
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     const workspace_picker::MeetingCounts counts =
         _meetings ? workspace_picker::countCurrentMeetings(*_meetings, _clock->now().toLocalTime())
                   : workspace_picker::MeetingCounts();
