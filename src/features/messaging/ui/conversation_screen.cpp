@@ -2,7 +2,6 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
-#include "core/platform/audio_player.h"
 #include "core/platform/audio_recorder.h"
 #include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
@@ -37,12 +36,13 @@
 #include "features/messaging/ui/chat_composer.h"
 #include "features/messaging/ui/chat_file_picker.h"
 #include "features/messaging/ui/chat_photo_cache.h"
+#include "features/messaging/ui/chat_voice_player.h"
+#include "features/messaging/ui/chat_voice_recorder.h"
 #include "features/messaging/ui/message_view.h"
 #include "features/profile/ui/user_avatar.h"
 #include "features/settings/settings_providers.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
@@ -68,20 +68,6 @@ QCoro::Task<> markReadOf(std::shared_ptr<MessagingRepository> repository, QStrin
 QCoro::Task<> typingOf(std::shared_ptr<ChatRealtime> realtime, QString threadId)
 {
     co_await realtime->sendTyping(threadId);
-}
-
-// Stops the recorder and deletes what it wrote; every failure is ignored.
-QCoro::Task<> discardRecording()
-{
-    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
-    if (!recorder)
-        co_return;
-    try {
-        const std::optional<QString> path = co_await recorder->stop();
-        if (path)
-            QFile::remove(*path);
-    } catch (...) {
-    }
 }
 
 QCoro::Task<> tickOf(std::shared_ptr<MessagingWatcher> watcher)
@@ -141,7 +127,8 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     , _thread(std::move(thread))
     , _pollTimer(_clock.createTimer(this))
     , _typingTimer(_clock.createTimer(this))
-    , _voiceTicker(_clock.createTimer(this))
+    , _voice(new ChatVoiceRecorder(_clock, this))
+    , _player(new ChatVoicePlayer(scope, this))
 {
     setObjectName(u"conversationScreen"_s);
     _typingTimer->setSingleShot(true);
@@ -158,8 +145,8 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
                 .mentionNames = mentionNames(_thread.participants, isGroup()),
                 .photo = [this](const QString& url) { return _photos->photo(url); },
                 .picture = [this](const QString& url) { return _photos->picture(url); },
-                .playing = [this](const QString& id) { return !_playingId.isEmpty() && _playingId == id; },
-                .fetching = [this](const QString& id) { return _fetching.contains(id); }}));
+                .playing = [this](const QString& id) { return _player->isPlaying(id); },
+                .fetching = [this](const QString& id) { return _player->isFetching(id); }}));
     connect(_photos, &ChatPhotoCache::changed, _view, &MessageView::relayout);
     connect(_view, &MessageView::actionsRequested, this,
             [this](int row) { showMessageActions(_model->at(row), isMine(_model->at(row))); });
@@ -198,13 +185,10 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     connect(_composer, &ChatComposer::voiceRequested, this, [this] { spawn(startVoice()); });
     connect(_composer, &ChatComposer::voiceSendRequested, this, [this] { spawn(sendVoice()); });
     connect(_composer, &ChatComposer::voiceCancelRequested, this, [this] { spawn(cancelVoice()); });
-    connect(_voiceTicker, &ClockTimer::timeout, this, &ConversationScreen::_onVoiceTick);
-    if (auto player = PlatformRegistry::instance().get<AudioPlayer>()) {
-        connect(player.get(), &AudioPlayer::finished, this, [this] {
-            _playingId.clear();
-            _view->viewport()->update();
-        });
-    }
+    connect(_voice, &ChatVoiceRecorder::changed, this,
+            [this] { _composer->setRecording(_voice->isRecording(), _voice->seconds()); });
+    connect(_voice, &ChatVoiceRecorder::limitReached, this, [this] { spawn(sendVoice()); });
+    connect(_player, &ChatVoicePlayer::changed, _view->viewport(), qOverload<>(&QWidget::update));
 
     // The avatar, with the title and the member line beside it in the bar, opens the participants.
     _header = new QToolButton;
@@ -273,16 +257,6 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
 ConversationScreen::~ConversationScreen()
 {
     _pollTimer->stop();
-    _voiceTicker->stop();
-    // A recording left running is discarded with its file; what played here goes too.
-    if (_recording)
-        spawn(discardRecording());
-    if (!_playingId.isEmpty()) {
-        if (auto player = PlatformRegistry::instance().get<AudioPlayer>())
-            player->stop();
-    }
-    for (const QString& copy : std::as_const(_playbackFiles))
-        QFile::remove(copy);
     if (_realtime)
         disconnect(_realtime.get(), nullptr, this, nullptr);
     _typingTimer->stop();
@@ -939,60 +913,40 @@ void ConversationScreen::_setSending(bool sending)
     _composer->setSending(sending);
 }
 
-QCoro::Task<> ConversationScreen::startVoice()
+bool ConversationScreen::isRecording() const
 {
-    if (_recording || _sending || _uploading)
-        co_return;
-    QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
-    try {
-        bool allowed = false;
-        if (recorder)
-            allowed = co_await recorder->hasPermission();
-        if (!self)
-            co_return;
-        if (!allowed) {
-            rootScaffoldMessengerKey.showMessage(
-                L10n::t(u"Microphone permission is needed to record a voice message."_s));
-            co_return;
-        }
-        const QString path = QDir::tempPath() + u"/dm_voice_"_s +
-                             QString::number(_clock.now().toMSecsSinceEpoch()) + u".m4a"_s;
-        co_await recorder->start(path, kVoiceBitRate, kVoiceSampleRate, kVoiceChannels);
-        if (!self) {
-            spawn(discardRecording());
-            co_return;
-        }
-        _recordingSeconds = 0;
-        _voiceTicker->stop();
-        _voiceTicker->start(kVoiceTick);
-        _recording = true;
-        _composer->setRecording(true, 0);
-    } catch (...) {
-        if (self)
-            rootScaffoldMessengerKey.showMessage(L10n::t(u"Could not start recording."_s));
-    }
+    return _voice->isRecording();
 }
 
-void ConversationScreen::_onVoiceTick()
+int ConversationScreen::recordingSeconds() const
 {
-    if (!_recording)
-        return;
-    ++_recordingSeconds;
-    _composer->setRecording(true, _recordingSeconds);
-    if (_recordingSeconds >= kVoiceLimitSeconds)
-        spawn(sendVoice());
+    return _voice->seconds();
+}
+
+QString ConversationScreen::playingId() const
+{
+    return _player->playingId();
+}
+
+bool ConversationScreen::isFetching(const QString& messageId) const
+{
+    return _player->isFetching(messageId);
+}
+
+QCoro::Task<> ConversationScreen::startVoice()
+{
+    if (_voice->isRecording() || _sending || _uploading)
+        co_return;
+    co_await _voice->start();
 }
 
 QCoro::Task<> ConversationScreen::sendVoice()
 {
-    // Cleared before the first wait: the tap and the 5:00 send can not both send.
-    if (!_recording)
+    // Taken before the first wait: the tap and the 5:00 send can not both send.
+    const std::optional<int> recorded = _voice->take();
+    if (!recorded)
         co_return;
-    _voiceTicker->stop();
-    const int seconds = _recordingSeconds;
-    _recording = false;
-    _composer->setRecording(false, seconds);
+    const int seconds = *recorded;
     _setSending(true);
     QPointer<ConversationScreen> self(this);
     const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
@@ -1037,61 +991,12 @@ QCoro::Task<> ConversationScreen::sendVoice()
 
 QCoro::Task<> ConversationScreen::cancelVoice()
 {
-    _voiceTicker->stop();
-    QPointer<ConversationScreen> self(this);
-    co_await discardRecording();
-    if (!self)
-        co_return;
-    _recording = false;
-    _composer->setRecording(false, _recordingSeconds);
+    return _voice->cancel();
 }
 
 QCoro::Task<> ConversationScreen::toggleVoicePlay(QString messageId, QString url)
 {
-    if (url.isEmpty())
-        co_return;
-    const std::shared_ptr<AudioPlayer> player = PlatformRegistry::instance().get<AudioPlayer>();
-    if (!_playingId.isEmpty() && _playingId == messageId) {
-        if (player)
-            player->stop();
-        _playingId.clear();
-        _view->viewport()->update();
-        co_return;
-    }
-    if (_fetching.contains(messageId))
-        co_return;
-    _fetching.insert(messageId);
-    if (player)
-        player->stop();
-    _playingId.clear();
-    _view->viewport()->update();
-    QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
-    bool played = false;
-    try {
-        const std::optional<QByteArray> bytes = co_await repository->downloadFile(url);
-        if (!bytes || bytes->isEmpty() || !player || !self)
-            throw std::runtime_error("no voice note");
-        const QString path = QDir::tempPath() + u"/dm_play_"_s + cleanFileName(messageId) + u".m4a"_s;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
-            !file.flush())
-            throw std::runtime_error("not written");
-        file.close();
-        _playbackFiles.insert(path);
-        co_await player->play(path);
-        played = true;
-    } catch (...) {
-        played = false;
-    }
-    if (!self)
-        co_return;
-    if (played)
-        _playingId = messageId;
-    else
-        rootScaffoldMessengerKey.showMessage(L10n::t(u"Couldn’t play the voice message."_s));
-    _fetching.remove(messageId);
-    _view->viewport()->update();
+    return _player->toggle(std::move(messageId), std::move(url));
 }
 
 } // namespace quorvel

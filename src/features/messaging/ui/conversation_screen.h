@@ -19,6 +19,8 @@ namespace quorvel {
 
 class ChatComposer;
 class ChatPhotoCache;
+class ChatVoicePlayer;
+class ChatVoiceRecorder;
 struct ChatEvent;
 class ChatRealtime;
 class Clock;
@@ -41,12 +43,6 @@ public:
     static constexpr std::chrono::seconds kConnectingShown{2};
     static constexpr std::chrono::milliseconds kTypingEvery{2500};
     static constexpr std::chrono::milliseconds kOpeningShown{900};
-    // Voice notes: AAC-LC at 128 kbit/s, 16 kHz, one channel; counted every second, sent at 5:00.
-    static constexpr int kVoiceBitRate = 128000;
-    static constexpr int kVoiceSampleRate = 16000;
-    static constexpr int kVoiceChannels = 1;
-    static constexpr std::chrono::seconds kVoiceTick{1};
-    static constexpr int kVoiceLimitSeconds = 5 * 60;
     // The reactions offered on a message, in this order.
     static const QStringList kReactions;
 
@@ -70,10 +66,11 @@ public:
     ChatComposer* composer() const { return _composer; }
     bool isSending() const { return _sending; }
     bool isUploading() const { return _uploading; }
-    bool isRecording() const { return _recording; }
-    int recordingSeconds() const { return _recordingSeconds; }
-    QString playingId() const { return _playingId; }
-    bool isFetching(const QString& messageId) const { return _fetching.contains(messageId); }
+    // The voice note being recorded, and the one playing or being fetched.
+    bool isRecording() const;
+    int recordingSeconds() const;
+    QString playingId() const;
+    bool isFetching(const QString& messageId) const;
 
     bool isMine(const ChatMessage& message) const;
     // Adds one message unless its id is known, at its place by time, and scrolls to the end.
@@ -123,7 +120,6 @@ private:
     void _onTyped();
     void _setUploading(bool uploading);
     void _setSending(bool sending);
-    void _onVoiceTick();
     void _activateAttachment(int row);
 
     ProviderScope& _scope;
@@ -137,12 +133,6 @@ private:
     bool _startingCall = false;
     bool _sending = false;
     bool _uploading = false;
-    bool _recording = false;
-    int _recordingSeconds = 0;
-    QString _playingId;
-    QSet<QString> _fetching;
-    // The playback copies written for this conversation, deleted when it closes.
-    QSet<QString> _playbackFiles;
     // When the composer last told the others that the user types.
     std::optional<QDateTime> _lastTyping;
     std::optional<QString> _changedTitle;
@@ -156,7 +146,8 @@ private:
 
     ClockTimer* _pollTimer;
     ClockTimer* _typingTimer;
-    ClockTimer* _voiceTicker;
+    ChatVoiceRecorder* _voice;
+    ChatVoicePlayer* _player;
     MessageListModel* _model;
     ChatPhotoCache* _photos;
     MessageView* _view;
