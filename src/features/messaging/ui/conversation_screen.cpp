@@ -22,7 +22,6 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
-#include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "features/auth/auth_providers.h"
 #include "features/calls/calls_providers.h"
@@ -35,7 +34,7 @@
 #include "features/messaging/ui/chat_avatar.h"
 #include "features/messaging/ui/chat_composer.h"
 #include "features/messaging/ui/chat_file_picker.h"
-#include "features/messaging/ui/chat_photo_cache.h"
+#include "features/messaging/ui/chat_message_list.h"
 #include "features/messaging/ui/chat_voice_player.h"
 #include "features/messaging/ui/chat_voice_recorder.h"
 #include "features/messaging/ui/message_view.h"
@@ -49,7 +48,6 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,16 +106,6 @@ QVBoxLayout* sheetColumn(QWidget* content)
     return column;
 }
 
-QWidget* centredText(KitText* text)
-{
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(text);
-    column->addStretch(1);
-    return page;
-}
-
 } // namespace
 
 ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, QWidget* parent)
@@ -133,38 +121,18 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     setObjectName(u"conversationScreen"_s);
     _typingTimer->setSingleShot(true);
 
-    _model = new MessageListModel(this);
-    _view = new MessageView;
-    _view->setAccessibleName(L10n::t(u"Messages"_s));
-    _view->setMessages(_model);
-    _photos = new ChatPhotoCache(scope, this);
-    _view->setItemDelegate(new MessageDelegate(
-        _view, {.isMine = [this](const ChatMessage& m) { return isMine(m); },
+    _list = new ChatMessageList(
+        scope, {.isMine = [this](const ChatMessage& m) { return isMine(m); },
                 .timeLabel = [this](const ChatMessage& m) { return formatChatTime(m.sentOn, _clock.now()); },
                 .group = isGroup(),
                 .mentionNames = mentionNames(_thread.participants, isGroup()),
-                .photo = [this](const QString& url) { return _photos->photo(url); },
-                .picture = [this](const QString& url) { return _photos->picture(url); },
                 .playing = [this](const QString& id) { return _player->isPlaying(id); },
-                .fetching = [this](const QString& id) { return _player->isFetching(id); }}));
-    connect(_photos, &ChatPhotoCache::changed, _view, &MessageView::relayout);
+                .fetching = [this](const QString& id) { return _player->isFetching(id); }});
+    _model = _list->model();
+    _view = _list->view();
     connect(_view, &MessageView::actionsRequested, this,
             [this](int row) { showMessageActions(_model->at(row), isMine(_model->at(row))); });
     connect(_view, &MessageView::attachmentActivated, this, &ConversationScreen::_activateAttachment);
-
-    _spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(_spinnerPage);
-    spinnerLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-    _spinnerPage->setObjectName(u"conversationLoading"_s);
-    auto* empty = new KitText(L10n::t(u"No messages yet. Say hello!"_s), {.pixelSize = 15},
-                              [] { return KitPalette::current().muted; });
-    empty->setObjectName(u"conversationEmpty"_s);
-    empty->setAlignment(Qt::AlignHCenter);
-    _emptyPage = centredText(empty);
-    _stack = new QStackedWidget;
-    _stack->addWidget(_spinnerPage);
-    _stack->addWidget(_emptyPage);
-    _stack->addWidget(_view);
 
     _status = new KitText(QString(), {.pixelSize = 12}, [] { return KitPalette::current().muted; });
     _status->setObjectName(u"conversationStatus"_s);
@@ -175,7 +143,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_stack, 1);
+    column->addWidget(_list, 1);
     column->addWidget(_status);
     _composer = new ChatComposer(isGroup());
     column->addWidget(_composer);
@@ -251,7 +219,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     });
     connect(_pollTimer, &ClockTimer::timeout, this, [this] { spawn(pollMessages()); });
     _pollTimer->start(kPollInterval);
-    _refreshBody();
+    _list->refresh();
 }
 
 ConversationScreen::~ConversationScreen()
@@ -317,9 +285,7 @@ QCoro::Task<> ConversationScreen::_init()
     const QList<ChatMessage> read = co_await repository->messages(threadId);
     if (!self)
         co_return;
-    _model->load(read);
-    _loading = false;
-    _refreshBody();
+    _list->showLoaded(read);
     _refreshStatus();
     _view->jumpToBottom();
     _markRead();
@@ -347,7 +313,7 @@ QCoro::Task<> ConversationScreen::pollMessages()
 void ConversationScreen::_applyRead(const QList<ChatMessage>& read)
 {
     if (_model->applyRead(read)) {
-        _refreshBody();
+        _list->refresh();
         _refreshStatus();
         _view->jumpToBottom();
         _markRead();
@@ -358,7 +324,7 @@ void ConversationScreen::add(const ChatMessage& message)
 {
     if (!_model->add(message))
         return;
-    _refreshBody();
+    _list->refresh();
     _refreshStatus();
     _view->jumpToBottom();
 }
@@ -438,16 +404,6 @@ void ConversationScreen::_refreshStatus()
     _status->setFont(font);
     _status->setAlignment(_typingShown ? Qt::AlignLeading : Qt::AlignTrailing);
     _status->setVisible(!text.isEmpty());
-}
-
-void ConversationScreen::_refreshBody()
-{
-    if (_loading && _model->rowCount() == 0)
-        _stack->setCurrentWidget(_spinnerPage);
-    else if (_model->totalCount() == 0)
-        _stack->setCurrentWidget(_emptyPage);
-    else
-        _stack->setCurrentWidget(_view);
 }
 
 QCoro::Task<> ConversationScreen::startCall(bool video)
@@ -911,6 +867,11 @@ void ConversationScreen::_setSending(bool sending)
 {
     _sending = sending;
     _composer->setSending(sending);
+}
+
+bool ConversationScreen::isLoading() const
+{
+    return _list->isLoading();
 }
 
 bool ConversationScreen::isRecording() const

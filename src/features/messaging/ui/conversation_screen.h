@@ -12,13 +12,12 @@
 #include <memory>
 #include <optional>
 
-class QStackedWidget;
 class QToolButton;
 
 namespace quorvel {
 
 class ChatComposer;
-class ChatPhotoCache;
+class ChatMessageList;
 class ChatVoicePlayer;
 class ChatVoiceRecorder;
 struct ChatEvent;
@@ -52,7 +51,7 @@ public:
     const ChatThread& thread() const { return _thread; }
     QString threadId() const { return _thread.threadId; }
     bool isGroup() const { return _thread.isGroup(); }
-    bool isLoading() const { return _loading; }
+    bool isLoading() const;
     bool isStartingCall() const { return _startingCall; }
     std::optional<QString> changedTitle() const { return _changedTitle; }
     QString shownTitle() const;
@@ -114,7 +113,6 @@ private:
     QCoro::Task<> _init();
     void _applyRead(const QList<ChatMessage>& read);
     void _markRead();
-    void _refreshBody();
     void _refreshHeader();
     void _refreshStatus();
     void _onTyped();
@@ -129,7 +127,6 @@ private:
     std::shared_ptr<ChatRealtime> _realtime;
     QString _ownEmail;
     QString _ownUserId;
-    bool _loading = true;
     bool _startingCall = false;
     bool _sending = false;
     bool _uploading = false;
@@ -148,13 +145,10 @@ private:
     ClockTimer* _typingTimer;
     ChatVoiceRecorder* _voice;
     ChatVoicePlayer* _player;
+    ChatMessageList* _list;
     MessageListModel* _model;
-    ChatPhotoCache* _photos;
     MessageView* _view;
     PageScaffold* _page;
-    QStackedWidget* _stack;
-    QWidget* _spinnerPage;
-    QWidget* _emptyPage;
     KitText* _status;
     ChatComposer* _composer;
     QToolButton* _header;
