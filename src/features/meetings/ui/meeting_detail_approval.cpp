@@ -1,5 +1,5 @@
-// The meeting page's agenda-approval card: the chain's state, its stages and reviewers, the reviewer's
-// decision and the organiser's submission.
+#include "features/meetings/ui/meeting_detail_approval.h"
+
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
@@ -13,8 +13,8 @@
 #include "core/widgets/kit_text.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
+#include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
-#include "features/meetings/ui/meeting_detail_screen.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -76,7 +76,13 @@ private:
 
 } // namespace
 
-QWidget* MeetingDetailScreen::_approvalSection(QWidget* parent)
+MeetingApprovalSection::MeetingApprovalSection(ProviderScope& scope, MeetingDetailHost& host,
+                                               QString meetingId, QWidget* context)
+    : MeetingDetailSection(scope, host, std::move(meetingId), context)
+{
+}
+
+QWidget* MeetingApprovalSection::build(QWidget* parent)
 {
     if (!_approval || !_approval->requiresApproval)
         return nullptr;
@@ -103,7 +109,7 @@ QWidget* MeetingDetailScreen::_approvalSection(QWidget* parent)
         line->setObjectName(u"approvalChain"_s);
         column->addWidget(line);
     }
-    KitText* headline = plain(meeting_detail::approvalHeadline(a, _m), card);
+    KitText* headline = plain(meeting_detail::approvalHeadline(a, _host.shownMeeting()), card);
     headline->setObjectName(u"approvalHeadline"_s);
     column->addWidget(headline);
     for (const ApprovalStageStatus& stage : a.stages)
@@ -115,15 +121,15 @@ QWidget* MeetingDetailScreen::_approvalSection(QWidget* parent)
         column->addWidget(heading);
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        QPushButton* approve = _obeysBusy(tonedFilled(L10n::t(u"Approve"_s), kGreen, card, AppIcon::check));
+        QPushButton* approve = obeysBusy(tonedFilled(L10n::t(u"Approve"_s), kGreen, card, AppIcon::check));
         approve->setObjectName(u"approveButton"_s);
         connect(approve, &QPushButton::clicked, this, [this] { spawn(_decide(u"Approved"_s, QString())); });
-        QPushButton* changes = _obeysBusy(KitButton::outlined(L10n::t(u"Changes"_s), card));
+        QPushButton* changes = obeysBusy(KitButton::outlined(L10n::t(u"Changes"_s), card));
         changes->setObjectName(u"changesButton"_s);
         setGlyph(changes, AppIcon::edit, [] { return KitPalette::current().primary; });
         connect(changes, &QPushButton::clicked, this,
                 [this] { spawn(_openDecideSheet(u"ChangesRequested"_s)); });
-        QPushButton* reject = _obeysBusy(tonedOutlined(L10n::t(u"Reject"_s), kRed, card, 14));
+        QPushButton* reject = obeysBusy(tonedOutlined(L10n::t(u"Reject"_s), kRed, card, 14));
         reject->setObjectName(u"rejectButton"_s);
         setGlyph(reject, AppIcon::close, [] { return kRed; });
         connect(reject, &QPushButton::clicked, this, [this] { spawn(_openDecideSheet(u"Rejected"_s)); });
@@ -134,15 +140,15 @@ QWidget* MeetingDetailScreen::_approvalSection(QWidget* parent)
     }
     if (a.canSubmit) {
         QPushButton* submit =
-            _obeysBusy(KitButton::filled(meeting_detail::submitLabel(a), card, AppIcon::send));
+            obeysBusy(KitButton::filled(meeting_detail::submitLabel(a), card, AppIcon::send));
         submit->setObjectName(u"submitApprovalButton"_s);
-        connect(submit, &QPushButton::clicked, this, [this] { spawn(_submitForApproval()); });
+        connect(submit, &QPushButton::clicked, this, [this] { spawn(_submit()); });
         column->addWidget(submit);
     }
     return card;
 }
 
-QWidget* MeetingDetailScreen::_stageTile(const ApprovalStageStatus& stage, QWidget* parent)
+QWidget* MeetingApprovalSection::_stageTile(const ApprovalStageStatus& stage, QWidget* parent)
 {
     auto* tile = new QWidget(parent);
     tile->setObjectName(u"stageTile"_s);
@@ -177,27 +183,26 @@ QWidget* MeetingDetailScreen::_stageTile(const ApprovalStageStatus& stage, QWidg
     return tile;
 }
 
-QCoro::Task<> MeetingDetailScreen::_loadApproval()
+QCoro::Task<> MeetingApprovalSection::load()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingApprovalSection> self(this);
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    const std::optional<MeetingApprovalStatus> loaded =
-        co_await repository->fetchApprovalStatus(_invitation.meetingId);
+    const std::optional<MeetingApprovalStatus> loaded = co_await repository->fetchApprovalStatus(_meetingId);
     if (!self)
         co_return;
     _approval = loaded;
-    _render();
+    Q_EMIT changed();
 }
 
-QCoro::Task<> MeetingDetailScreen::_submitForApproval()
+QCoro::Task<> MeetingApprovalSection::_submit()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingApprovalSection> self(this);
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    _setBusy(true);
+    _host.setBusy(true);
     std::optional<MeetingApprovalStatus> submitted;
     QString failure;
     try {
-        submitted = co_await repository->submitForApproval(_invitation.meetingId);
+        submitted = co_await repository->submitForApproval(_meetingId);
     } catch (...) {
         failure = userErrorMessage(std::current_exception());
         if (failure.isEmpty())
@@ -207,17 +212,17 @@ QCoro::Task<> MeetingDetailScreen::_submitForApproval()
         co_return;
     if (submitted) {
         _approval = submitted;
-        _showMessage(L10n::t(u"Submitted for approval. Reviewers have been notified."_s));
-        _render();
+        showMessage(L10n::t(u"Submitted for approval. Reviewers have been notified."_s));
+        Q_EMIT changed();
     } else {
-        _showMessage(failure);
+        showMessage(failure);
     }
-    _setBusy(false);
+    _host.setBusy(false);
 }
 
-QCoro::Task<> MeetingDetailScreen::_openDecideSheet(QString decision)
+QCoro::Task<> MeetingApprovalSection::_openDecideSheet(QString decision)
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingApprovalSection> self(this);
     const bool rejecting = decision == "Rejected"_L1;
     auto* dialog = new ChoiceDialog(
         rejecting ? L10n::t(u"Reject agenda"_s) : L10n::t(u"Request changes"_s),
@@ -244,27 +249,27 @@ QCoro::Task<> MeetingDetailScreen::_openDecideSheet(QString decision)
         if (field)
             text = field->toPlainText().trimmed();
     });
-    const bool yes = co_await askChoice(this, dialog);
+    const bool yes = co_await askChoice(_context, dialog);
     if (!yes || !self)
         co_return;
     if (text.isEmpty()) {
-        _showMessage(L10n::t(u"A comment is required."_s));
+        showMessage(L10n::t(u"A comment is required."_s));
         co_return;
     }
     co_await _decide(decision, text);
 }
 
-QCoro::Task<> MeetingDetailScreen::_decide(QString decision, QString comment)
+QCoro::Task<> MeetingApprovalSection::_decide(QString decision, QString comment)
 {
     if (!_approval || !_approval->hasMyAction())
         co_return;
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingApprovalSection> self(this);
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    _setBusy(true);
+    _host.setBusy(true);
     std::optional<MeetingApprovalStatus> decided;
     QString failure;
     try {
-        decided = co_await repository->decideApproval(_invitation.meetingId, comment, decision,
+        decided = co_await repository->decideApproval(_meetingId, comment, decision,
                                                       _approval->myActionableDecisionId);
     } catch (...) {
         failure = userErrorMessage(std::current_exception());
@@ -275,12 +280,12 @@ QCoro::Task<> MeetingDetailScreen::_decide(QString decision, QString comment)
         co_return;
     if (decided) {
         _approval = decided;
-        _showMessage(meeting_detail::decisionDoneMessage(decision));
-        _render();
+        showMessage(meeting_detail::decisionDoneMessage(decision));
+        Q_EMIT changed();
     } else {
-        _showMessage(failure);
+        showMessage(failure);
     }
-    _setBusy(false);
+    _host.setBusy(false);
 }
 
 } // namespace quorvel

@@ -1,6 +1,5 @@
-// The meeting page's pack: the package card with the reader and the exported copies, the offline copy,
-// the view-only box that replaces the answer for additional access, the seat card and the pack-update
-// banner with its sheet.
+#include "features/meetings/ui/meeting_detail_pack.h"
+
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/offline/offline_store_providers.h"
@@ -12,11 +11,12 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/page_navigator.h"
 #include "features/meetings/meetings_filters.h"
 #include "features/meetings/meetings_providers.h"
+#include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/meeting_changes_sheet.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
-#include "features/meetings/ui/meeting_detail_screen.h"
 #include "features/meetings/ui/pack_download_menu.h"
 #include "features/meetings/ui/pack_variant_screen.h"
 #include "features/meetings/ui/seating_chart_view.h"
@@ -68,10 +68,21 @@ QHBoxLayout* iconTitle(AppIcon::Glyph glyph, QColor tone, KitText* title, QWidge
 
 } // namespace
 
+MeetingPackSections::MeetingPackSections(ProviderScope& scope, MeetingDetailHost& host, QString meetingId,
+                                         std::optional<AdditionalAccessGrant> accessGrant, GuideKey reviewKey,
+                                         GuideKey offlineKey, QWidget* context)
+    : MeetingDetailSection(scope, host, std::move(meetingId), context)
+    , _accessGrant(std::move(accessGrant))
+    , _reviewKey(std::move(reviewKey))
+    , _offlineKey(std::move(offlineKey))
+{
+}
+
 // --- package card ----------------------------------------------------------------------------------------
 
-QWidget* MeetingDetailScreen::_packSection(QWidget* parent)
+QWidget* MeetingPackSections::packCard(QWidget* parent)
 {
+    const MeetingInvitation& m = _host.shownMeeting();
     QWidget* box = card(u"packSection"_s, parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(14, 14, 14, 14);
@@ -84,10 +95,10 @@ QWidget* MeetingDetailScreen::_packSection(QWidget* parent)
     review->setObjectName(u"reviewPackButton"_s);
     review->setMinimumHeight(46);
     _reviewKey.attach(review);
-    connect(review, &QPushButton::clicked, this, &MeetingDetailScreen::_openReview);
+    connect(review, &QPushButton::clicked, this, &MeetingPackSections::_openReview);
     column->addWidget(review);
 
-    const bool exportable = _m.isPublished || _m.isReviewed || _m.isLive || meetingIsTerminal(_m);
+    const bool exportable = m.isPublished || m.isReviewed || m.isLive || meetingIsTerminal(m);
     if (exportable) {
         auto* copies = new QWidget(box);
         copies->setObjectName(u"packCopies"_s);
@@ -104,7 +115,7 @@ QWidget* MeetingDetailScreen::_packSection(QWidget* parent)
     return box;
 }
 
-QWidget* MeetingDetailScreen::_packRow(PackVariant variant, QWidget* parent)
+QWidget* MeetingPackSections::_packRow(PackVariant variant, QWidget* parent)
 {
     auto* inner = new QWidget;
     auto* line = new QHBoxLayout(inner);
@@ -121,29 +132,30 @@ QWidget* MeetingDetailScreen::_packRow(PackVariant variant, QWidget* parent)
     line->addWidget(new AppIconView(
                         AppIcon::chevronForward, 18, [] { return KitPalette::current().muted; }, inner),
                     0, Qt::AlignVCenter);
-    const QString id = _m.meetingId;
-    const QString title = _m.meetingTitle;
+    const QString id = _host.shownMeeting().meetingId;
+    const QString title = _host.shownMeeting().meetingTitle;
     auto* row = new AppListCard(
-        inner, [this, id, title, variant] { openPackVariant(_scope, this, id, title, variant); },
+        inner, [this, id, title, variant] { openPackVariant(_scope, _context, id, title, variant); },
         {12, 10, 12, 10}, {0, 0, 0, 0}, parent);
     row->setObjectName(u"packCopyRow"_s);
     row->setProperty("variant", packVariantWord(variant));
     return row;
 }
 
-void MeetingDetailScreen::_openReview()
+void MeetingPackSections::_openReview()
 {
+    const MeetingInvitation& m = _host.shownMeeting();
     auto* reader =
-        new ReviewPackScreen(_scope, {.meetingId = _m.meetingId,
-                                      .title = _m.meetingTitle,
+        new ReviewPackScreen(_scope, {.meetingId = m.meetingId,
+                                      .title = m.meetingTitle,
                                       .sessionDayId = {},
                                       .canAnnotate = true,
                                       .linksEnabled = _scope.read(mobileFeatureProvider(u"pack.pdfLinks"_s)),
-                                      .preferFinal = meetingIsTerminal(_m)});
+                                      .preferFinal = meetingIsTerminal(m)});
     // A full page over the home shell; where there is no root navigator, over this page.
     if (RouterView* root = rootNavigatorKey.currentState())
         root->push(reader);
-    else if (PageNavigator* navigator = PageNavigator::of(this))
+    else if (PageNavigator* navigator = _context ? PageNavigator::of(_context) : nullptr)
         navigator->push(reader);
     else
         delete reader;
@@ -151,17 +163,17 @@ void MeetingDetailScreen::_openReview()
 
 // --- offline copy ----------------------------------------------------------------------------------------
 
-QWidget* MeetingDetailScreen::_offlineCard(QWidget* parent)
+QWidget* MeetingPackSections::offlineCard(QWidget* parent)
 {
     QWidget* box = tintedBox(u"offlineCard"_s, KitPalette::current().primary, parent);
     new QVBoxLayout(box);
     _offlineKey.attach(box);
-    _scope.watch(box, meetingDownloadedProvider({_m.meetingId, QString()}),
+    _scope.watch(box, meetingDownloadedProvider({_host.shownMeeting().meetingId, QString()}),
                  [this, box](const AsyncValue<int>& downloaded) { _showOffline(box, downloaded); });
     return box;
 }
 
-void MeetingDetailScreen::_showOffline(QWidget* card, const AsyncValue<int>& downloaded)
+void MeetingPackSections::_showOffline(QWidget* card, const AsyncValue<int>& downloaded)
 {
     auto* column = qobject_cast<QVBoxLayout*>(card->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
@@ -202,23 +214,23 @@ void MeetingDetailScreen::_showOffline(QWidget* card, const AsyncValue<int>& dow
               KitPalette::current().primary, body, ready ? AppIcon::refresh : AppIcon::download);
     download->setObjectName(u"offlineDownloadButton"_s);
     connect(download, &QPushButton::clicked, this, [this] { spawn(_downloadOffline()); });
-    buttons->addWidget(_obeysBusy(download), 1);
+    buttons->addWidget(obeysBusy(download), 1);
     if (ready) {
         QPushButton* remove = KitButton::outlined(L10n::t(u"Remove"_s), body);
         remove->setObjectName(u"offlineRemoveButton"_s);
         setGlyph(remove, AppIcon::deleteOutline, [] { return KitPalette::current().primary; });
         connect(remove, &QPushButton::clicked, this, [this] { spawn(_removeOffline()); });
-        buttons->addWidget(_obeysBusy(remove));
+        buttons->addWidget(obeysBusy(remove));
     }
     rows->addLayout(buttons);
 }
 
-QCoro::Task<> MeetingDetailScreen::_downloadOffline()
+QCoro::Task<> MeetingPackSections::_downloadOffline()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingPackSections> self(this);
     const ProviderScope::Weak scope = _scope.weak();
-    const MeetingInvitation m = _m;
-    _setBusy(true);
+    const MeetingInvitation m = _host.shownMeeting();
+    _host.setBusy(true);
     std::optional<QString> failure;
     const std::shared_ptr<ReviewPackRepository> repository = _scope.read(reviewPackRepositoryProvider);
     try {
@@ -230,15 +242,15 @@ QCoro::Task<> MeetingDetailScreen::_downloadOffline()
     }
     if (!self)
         co_return;
-    _showMessage(failure.value_or(L10n::t(u"Meeting saved for offline use"_s)));
-    _setBusy(false);
+    showMessage(failure.value_or(L10n::t(u"Meeting saved for offline use"_s)));
+    _host.setBusy(false);
 }
 
-QCoro::Task<> MeetingDetailScreen::_removeOffline()
+QCoro::Task<> MeetingPackSections::_removeOffline()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingPackSections> self(this);
     const ProviderScope::Weak scope = _scope.weak();
-    const QString id = _m.meetingId;
+    const QString id = _host.shownMeeting().meetingId;
     const std::shared_ptr<OfflineStore> store = _scope.read(offlineStoreProvider);
     const std::optional<QString> sessionKey = QString();
     // A failure here is not the page's to show: it goes to the handler of unexpected errors.
@@ -246,12 +258,12 @@ QCoro::Task<> MeetingDetailScreen::_removeOffline()
     scope.invalidate(meetingDownloadedProvider({id, QString()}));
     scope.invalidate(downloadedMeetingsProvider);
     if (self)
-        _showMessage(L10n::t(u"Offline copy removed"_s));
+        showMessage(L10n::t(u"Offline copy removed"_s));
 }
 
 // --- view-only box -----------------------------------------------------------------------------------------
 
-QWidget* MeetingDetailScreen::_accessOnlySection(QWidget* parent)
+QWidget* MeetingPackSections::accessOnlyBox(QWidget* parent)
 {
     QWidget* box = tintedBox(u"accessOnlySection"_s, kAmber, parent);
     auto* column = new QVBoxLayout(box);
@@ -283,7 +295,7 @@ QWidget* MeetingDetailScreen::_accessOnlySection(QWidget* parent)
 
 // --- seat ----------------------------------------------------------------------------------------------
 
-QWidget* MeetingDetailScreen::_seatingCard(QWidget* parent)
+QWidget* MeetingPackSections::seatingCard(QWidget* parent)
 {
     if (!_seating)
         return nullptr;
@@ -294,11 +306,11 @@ QWidget* MeetingDetailScreen::_seatingCard(QWidget* parent)
     return box;
 }
 
-QCoro::Task<> MeetingDetailScreen::_loadSeating()
+QCoro::Task<> MeetingPackSections::loadSeating()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingPackSections> self(this);
     const std::shared_ptr<SeatingRepository> repository = _scope.read(seatingRepositoryProvider);
-    const QString id = _invitation.meetingId;
+    const QString id = _meetingId;
     std::optional<MeetingSeating> plan;
     try {
         plan = co_await repository->fetch(id);
@@ -309,13 +321,15 @@ QCoro::Task<> MeetingDetailScreen::_loadSeating()
         co_return;
     _seating = std::move(plan);
     if (_seating)
-        _render();
+        Q_EMIT changed();
 }
 
 // --- pack update -----------------------------------------------------------------------------------------
 
-QWidget* MeetingDetailScreen::_updateBanner(QWidget* parent)
+QWidget* MeetingPackSections::updateBanner(QWidget* parent)
 {
+    if (!_changes.hasChanges())
+        return nullptr;
     auto* box = new QWidget(parent);
     box->setObjectName(u"updateBanner"_s);
     box->setAttribute(Qt::WA_StyledBackground);
@@ -342,14 +356,14 @@ QWidget* MeetingDetailScreen::_updateBanner(QWidget* parent)
     QPushButton* review = tonedFilled(L10n::t(u"Review"_s), kUpdateAmber, box);
     review->setObjectName(u"updateReviewButton"_s);
     connect(review, &QPushButton::clicked, this, [this] { spawn(_openChangesDialog()); });
-    line->addWidget(_obeysBusy(review), 0, Qt::AlignVCenter);
+    line->addWidget(obeysBusy(review), 0, Qt::AlignVCenter);
     return box;
 }
 
-QCoro::Task<> MeetingDetailScreen::_checkForPackUpdate()
+QCoro::Task<> MeetingPackSections::checkForUpdate()
 {
-    const QPointer<MeetingDetailScreen> self(this);
-    const QString id = _invitation.meetingId;
+    const QPointer<MeetingPackSections> self(this);
+    const QString id = _meetingId;
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
     const std::shared_ptr<PackVersionStore> versions = _scope.read(packVersionStoreProvider);
     MeetingChanges changes;
@@ -364,34 +378,34 @@ QCoro::Task<> MeetingDetailScreen::_checkForPackUpdate()
     const bool redraw = changes.hasChanges() || _changes.hasChanges();
     _changes = std::move(changes);
     if (redraw)
-        _render();
+        Q_EMIT changed();
     if (_changes.hasChanges() && !_changesSheetShown) {
         _changesSheetShown = true;
         spawn(_openChangesDialog());
     }
 }
 
-QCoro::Task<> MeetingDetailScreen::_openChangesDialog()
+QCoro::Task<> MeetingPackSections::_openChangesDialog()
 {
     if (!_changes.hasChanges())
         co_return;
-    const QPointer<MeetingDetailScreen> self(this);
-    const std::optional<MeetingChangesAction> action = co_await showMeetingChangesDialog(this, _changes);
+    const QPointer<MeetingPackSections> self(this);
+    const std::optional<MeetingChangesAction> action = co_await showMeetingChangesDialog(_context, _changes);
     if (self && action == MeetingChangesAction::update)
-        co_await _applyPackUpdate();
+        co_await _applyUpdate();
 }
 
-QCoro::Task<> MeetingDetailScreen::_applyPackUpdate()
+QCoro::Task<> MeetingPackSections::_applyUpdate()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingPackSections> self(this);
     const ProviderScope::Weak scope = _scope.weak();
-    const MeetingInvitation m = _m;
+    const MeetingInvitation m = _host.shownMeeting();
     const MeetingChanges changes = _changes;
     const std::shared_ptr<PackVersionStore> store = _scope.read(packVersionStoreProvider);
     const AsyncValue<int> downloaded = _scope.read(meetingDownloadedProvider({m.meetingId, QString()}));
     const int count = downloaded.hasValue() ? downloaded.value() : 0;
     const std::shared_ptr<ReviewPackRepository> repository = _scope.read(reviewPackRepositoryProvider);
-    _setBusy(true);
+    _host.setBusy(true);
     std::optional<QString> failure;
     try {
         if (count > 0) {
@@ -414,10 +428,10 @@ QCoro::Task<> MeetingDetailScreen::_applyPackUpdate()
         co_return;
     if (!failure) {
         _changes = MeetingChanges{};
-        _render();
+        Q_EMIT changed();
     }
-    _showMessage(failure.value_or(L10n::t(u"Meeting package updated to the latest version."_s)));
-    _setBusy(false);
+    showMessage(failure.value_or(L10n::t(u"Meeting package updated to the latest version."_s)));
+    _host.setBusy(false);
 }
 
 } // namespace quorvel

@@ -1,5 +1,6 @@
-// The meeting page's answer section: answering the invitation, delegating attendance and deciding on
-// a delegation received.
+#include "features/meetings/ui/meeting_detail_response.h"
+
+#include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
@@ -11,9 +12,9 @@
 #include "features/auth/auth_providers.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
+#include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/delegate_dialog.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
-#include "features/meetings/ui/meeting_detail_screen.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -41,7 +42,13 @@ KitText* notice(const QString& text, QWidget* parent)
 
 } // namespace
 
-QWidget* MeetingDetailScreen::_rsvpDelegationSection(QWidget* parent)
+MeetingResponseSection::MeetingResponseSection(ProviderScope& scope, MeetingDetailHost& host,
+                                               QString meetingId, QWidget* context)
+    : MeetingDetailSection(scope, host, std::move(meetingId), context)
+{
+}
+
+QWidget* MeetingResponseSection::build(QWidget* parent)
 {
     auto* section = new QWidget(parent);
     section->setObjectName(u"responseSection"_s);
@@ -51,20 +58,20 @@ QWidget* MeetingDetailScreen::_rsvpDelegationSection(QWidget* parent)
     column->addWidget(bold(L10n::t(u"Your response"_s), section));
     auto* frame = new AsyncValueWidget(section);
     frame->setObjectName(u"responseFrame"_s);
-    const QString id = _invitation.meetingId;
+    const QString id = _meetingId;
     frame->setOnRetry([this, id] { _scope.invalidate(meetingResponseStateProvider(id)); });
     column->addWidget(frame);
-    _scope.watch(
-        frame, meetingResponseStateProvider(id), [this, frame](const AsyncValue<MeetingResponseState>& v) {
-            frame->setValue(v, [this](const MeetingResponseState& state) { return _responseBody(state); });
-        });
+    _scope.watch(frame, meetingResponseStateProvider(id),
+                 [this, frame](const AsyncValue<MeetingResponseState>& v) {
+                     frame->setValue(v, [this](const MeetingResponseState& state) { return _body(state); });
+                 });
     return section;
 }
 
-QWidget* MeetingDetailScreen::_responseBody(const MeetingResponseState& state)
+QWidget* MeetingResponseSection::_body(const MeetingResponseState& state)
 {
     using Kind = meeting_detail::ResponseView::Kind;
-    const meeting_detail::ResponseView view = meeting_detail::responseView(state, _m);
+    const meeting_detail::ResponseView view = meeting_detail::responseView(state, _host.shownMeeting());
     auto* body = new QWidget;
     body->setObjectName(u"responseBody"_s);
     auto* column = new QVBoxLayout(body);
@@ -83,10 +90,10 @@ QWidget* MeetingDetailScreen::_responseBody(const MeetingResponseState& state)
         }
         auto* row = new QHBoxLayout;
         row->setSpacing(10);
-        QPushButton* accept = _obeysBusy(KitButton::filled(L10n::t(u"Accept delegation"_s), body));
+        QPushButton* accept = obeysBusy(KitButton::filled(L10n::t(u"Accept delegation"_s), body));
         accept->setObjectName(u"acceptDelegationButton"_s);
         connect(accept, &QPushButton::clicked, this, [this] { _decision(true); });
-        QPushButton* reject = _obeysBusy(KitButton::outlined(L10n::t(u"Reject"_s), body));
+        QPushButton* reject = obeysBusy(KitButton::outlined(L10n::t(u"Reject"_s), body));
         reject->setObjectName(u"rejectDelegationButton"_s);
         connect(reject, &QPushButton::clicked, this, [this] { _decision(false); });
         row->addWidget(accept, 1);
@@ -97,10 +104,10 @@ QWidget* MeetingDetailScreen::_responseBody(const MeetingResponseState& state)
     case Kind::delegation:
         column->addWidget(notice(view.text, body));
         if (view.canRevoke) {
-            QPushButton* revoke = _obeysBusy(KitButton::outlined(L10n::t(u"Revoke delegation"_s), body));
+            QPushButton* revoke = obeysBusy(KitButton::outlined(L10n::t(u"Revoke delegation"_s), body));
             revoke->setObjectName(u"revokeButton"_s);
             setGlyph(revoke, AppIcon::refresh, [] { return KitPalette::current().primary; });
-            connect(revoke, &QPushButton::clicked, this, &MeetingDetailScreen::_revoke);
+            connect(revoke, &QPushButton::clicked, this, &MeetingResponseSection::_revoke);
             column->addWidget(revoke, 0, Qt::AlignLeading);
         }
         break;
@@ -121,14 +128,14 @@ QWidget* MeetingDetailScreen::_responseBody(const MeetingResponseState& state)
                                     {u"tentative"_s, L10n::t(u"Tentative"_s), kAmber},
                                     {u"decline"_s, L10n::t(u"Decline"_s), kRed}};
         for (const Answer& a : answers) {
-            QPushButton* button = _obeysBusy(tonedOutlined(a.label, a.tone, body));
+            QPushButton* button = obeysBusy(tonedOutlined(a.label, a.tone, body));
             button->setObjectName(a.word + u"Button"_s);
             connect(button, &QPushButton::clicked, this, [this, a] { _respond(a.word, a.label); });
             row->addWidget(button, 1);
         }
         column->addLayout(row);
         QPushButton* delegate =
-            _obeysBusy(KitButton::outlined(L10n::t(u"Delegate to another member"_s), body));
+            obeysBusy(KitButton::outlined(L10n::t(u"Delegate to another member"_s), body));
         delegate->setObjectName(u"delegateButton"_s);
         setGlyph(delegate, AppIcon::sync, [] { return KitPalette::current().primary; });
         connect(delegate, &QPushButton::clicked, this, [this] { spawn(_delegate()); });
@@ -139,21 +146,44 @@ QWidget* MeetingDetailScreen::_responseBody(const MeetingResponseState& state)
     return body;
 }
 
-void MeetingDetailScreen::_respond(const QString& response, const QString& label)
+QCoro::Task<> MeetingResponseSection::_run(std::function<QCoro::Task<MeetingResponseState>()> action,
+                                           QString successText)
+{
+    const QPointer<MeetingResponseSection> self(this);
+    const ProviderScope::Weak scope = _scope.weak();
+    const QString id = _meetingId;
+    _host.setBusy(true);
+    std::optional<QString> failure;
+    try {
+        co_await action();
+    } catch (...) {
+        failure = userErrorMessage(std::current_exception());
+    }
+    if (!failure) {
+        scope.invalidate(meetingResponseStateProvider(id));
+        scope.invalidate(meetingsProvider);
+    }
+    if (!self)
+        co_return;
+    showMessage(failure.value_or(successText));
+    _host.setBusy(false);
+}
+
+void MeetingResponseSection::_respond(const QString& response, const QString& label)
 {
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    const QString id = _invitation.meetingId;
+    const QString id = _meetingId;
     spawn(_run([repository, id, response] { return repository->respond(id, response); },
                L10n::f(u"Response: {0}"_s, {label})));
 }
 
-QCoro::Task<> MeetingDetailScreen::_delegate()
+QCoro::Task<> MeetingResponseSection::_delegate()
 {
-    const QPointer<MeetingDetailScreen> self(this);
+    const QPointer<MeetingResponseSection> self(this);
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    const QString id = _invitation.meetingId;
+    const QString id = _meetingId;
     auto* dialog = new DelegateDialog(repository, id, *_scope.read(sessionClockProvider));
-    const std::optional<DelegateResult> result = co_await DelegateDialog::ask(this, dialog);
+    const std::optional<DelegateResult> result = co_await DelegateDialog::ask(_context, dialog);
     if (!result || !self)
         co_return;
     // Both built before the wait: the compiler mishandles braced lists and lambda captures inside an
@@ -165,18 +195,18 @@ QCoro::Task<> MeetingDetailScreen::_delegate()
     co_await _run(std::move(action), done);
 }
 
-void MeetingDetailScreen::_revoke()
+void MeetingResponseSection::_revoke()
 {
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    const QString id = _invitation.meetingId;
+    const QString id = _meetingId;
     spawn(_run([repository, id] { return repository->revokeDelegation(id); },
                L10n::t(u"Delegation revoked"_s)));
 }
 
-void MeetingDetailScreen::_decision(bool accept)
+void MeetingResponseSection::_decision(bool accept)
 {
     const std::shared_ptr<MeetingsRepository> repository = _scope.read(meetingsRepositoryProvider);
-    const QString id = _invitation.meetingId;
+    const QString id = _meetingId;
     spawn(_run([repository, id, accept] { return repository->delegationDecision(id, accept); },
                accept ? L10n::t(u"Delegation accepted"_s) : L10n::t(u"Delegation rejected"_s)));
 }

@@ -33,7 +33,10 @@
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
+#include "features/meetings/ui/meeting_detail_approval.h"
+#include "features/meetings/ui/meeting_detail_pack.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
+#include "features/meetings/ui/meeting_detail_response.h"
 #include "features/qsign/qsign_providers.h"
 #include "features/qsign/ui/qualified_signing_sheet.h"
 #include "features/settings/settings_providers.h"
@@ -130,6 +133,13 @@ MeetingDetailScreen::MeetingDetailScreen(ProviderScope& scope, MeetingInvitation
     _veil = new BusyVeil(body());
     grid->addWidget(_veil, 0, 0);
 
+    _approvalSection = new MeetingApprovalSection(scope, *this, _invitation.meetingId, this);
+    connect(_approvalSection, &MeetingDetailSection::changed, this, &MeetingDetailScreen::_render);
+    _responseSection = new MeetingResponseSection(scope, *this, _invitation.meetingId, this);
+    _packSections = new MeetingPackSections(scope, *this, _invitation.meetingId, _accessGrant, _reviewKey,
+                                            _offlineKey, this);
+    connect(_packSections, &MeetingDetailSection::changed, this, &MeetingDetailScreen::_render);
+
     const QString id = _invitation.meetingId;
     scope.watch(this, mobileFeatureProvider(u"meetings.shareLink"_s),
                 [this](bool on) { _shareButton->setVisible(on); });
@@ -146,6 +156,21 @@ MeetingDetailScreen::~MeetingDetailScreen()
         spawn(_realtime->leaveMeeting(_invitation.meetingId));
 }
 
+const std::optional<MeetingApprovalStatus>& MeetingDetailScreen::approval() const
+{
+    return _approvalSection->approval();
+}
+
+const std::optional<MeetingSeating>& MeetingDetailScreen::seating() const
+{
+    return _packSections->seating();
+}
+
+const MeetingChanges& MeetingDetailScreen::changes() const
+{
+    return _packSections->changes();
+}
+
 QToolButton* MeetingDetailScreen::qsignButton() const
 {
     return _qsignEnabled ? _qsignButton : nullptr;
@@ -154,11 +179,11 @@ QToolButton* MeetingDetailScreen::qsignButton() const
 void MeetingDetailScreen::_start()
 {
     _started = true;
-    spawn(_checkForPackUpdate());
-    spawn(_loadSeating());
+    spawn(_packSections->checkForUpdate());
+    spawn(_packSections->loadSeating());
     if (_realtime)
         spawn(_realtime->joinMeeting(_invitation.meetingId));
-    spawn(_loadApproval());
+    spawn(_approvalSection->load());
 }
 
 void MeetingDetailScreen::_realtimeChanged(const std::shared_ptr<MeetingRealtimeService>& service)
@@ -214,33 +239,34 @@ void MeetingDetailScreen::_render()
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(0);
     column->addWidget(_header(content));
-    if (QWidget* approval = _approvalSection(content)) {
+    if (QWidget* approval = _approvalSection->build(content)) {
         column->addSpacing(16);
         column->addWidget(approval);
     }
     column->addSpacing(16);
     column->addWidget(_sessionsSection(content));
     column->addSpacing(16);
-    if (QWidget* seating = _seatingCard(content)) {
+    if (QWidget* seating = _packSections->seatingCard(content)) {
         column->addWidget(seating);
         column->addSpacing(16);
     }
-    if (_changes.hasChanges()) {
-        column->addWidget(_updateBanner(content));
+    if (QWidget* update = _packSections->updateBanner(content)) {
+        column->addWidget(update);
         column->addSpacing(12);
     }
-    column->addWidget(_packSection(content));
+    column->addWidget(_packSections->packCard(content));
     column->addSpacing(16);
     if (meeting_detail::meetingEnded(_m)) {
         column->addWidget(_endedButtons(content));
         column->addSpacing(16);
     }
-    column->addWidget(_offlineCard(content));
+    column->addWidget(_packSections->offlineCard(content));
     column->addSpacing(12);
     column->addWidget(divider(content));
     column->addSpacing(12);
     // A view-only meeting has no answer to give: the box says what the grant allows instead.
-    column->addWidget(_m.isAccessOnly() ? _accessOnlySection(content) : _rsvpDelegationSection(content));
+    column->addWidget(_m.isAccessOnly() ? _packSections->accessOnlyBox(content)
+                                        : _responseSection->build(content));
     column->addSpacing(12);
     column->addWidget(divider(content));
     column->addSpacing(12);
@@ -355,7 +381,7 @@ QWidget* MeetingDetailScreen::_publishBox(QWidget* parent)
                       : L10n::t(u"Open this meeting on the web and click Review Meeting to generate the "
                                 u"package before publishing."_s),
         box, 13));
-    switch (meeting_detail::publishGate(_m, _approval)) {
+    switch (meeting_detail::publishGate(_m, approval())) {
     case meeting_detail::PublishGate::button: {
         QPushButton* publish =
             _obeysBusy(KitButton::filled(L10n::t(u"Publish to participants"_s), box, AppIcon::send));
@@ -581,29 +607,6 @@ QList<GuideStep> MeetingDetailScreen::detailGuide() const
 
 // --- actions -------------------------------------------------------------------------------------------
 
-QCoro::Task<> MeetingDetailScreen::_run(std::function<QCoro::Task<MeetingResponseState>()> action,
-                                        QString successText)
-{
-    const QPointer<MeetingDetailScreen> self(this);
-    const ProviderScope::Weak scope = _scope.weak();
-    const QString id = _invitation.meetingId;
-    _setBusy(true);
-    std::optional<QString> failure;
-    try {
-        co_await action();
-    } catch (...) {
-        failure = userErrorMessage(std::current_exception());
-    }
-    if (!failure) {
-        scope.invalidate(meetingResponseStateProvider(id));
-        scope.invalidate(meetingsProvider);
-    }
-    if (!self)
-        co_return;
-    _showMessage(failure.value_or(successText));
-    _setBusy(false);
-}
-
 QCoro::Task<> MeetingDetailScreen::_openLocation()
 {
     const QPointer<MeetingDetailScreen> self(this);
@@ -827,7 +830,7 @@ QCoro::Task<> MeetingDetailScreen::_onRealtimeTick()
     }
     if (!self)
         co_return;
-    co_await _loadApproval();
+    co_await _approvalSection->load();
 }
 
 } // namespace quorvel

@@ -12,6 +12,7 @@
 #include "features/meetings/meeting_seating.h"
 #include "features/meetings/pack_variant.h"
 #include "features/meetings/participant_min.h"
+#include "features/meetings/ui/meeting_detail_section.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -27,6 +28,9 @@ class QVBoxLayout;
 namespace quorvel {
 
 class KitScrollArea;
+class MeetingApprovalSection;
+class MeetingPackSections;
+class MeetingResponseSection;
 class MeetingRealtimeService;
 class ProviderScope;
 
@@ -38,7 +42,7 @@ class ProviderScope;
 //
 // Every request of the page's own runs under one busy flag: while it is set a veil over the page takes
 // the taps and the page's action controls are disabled.
-class MeetingDetailScreen : public PageScaffold {
+class MeetingDetailScreen : public PageScaffold, private MeetingDetailHost {
     Q_OBJECT
 public:
     static constexpr int kMaxContentWidth = 1320;
@@ -51,11 +55,11 @@ public:
     const std::optional<AdditionalAccessGrant>& accessGrant() const { return _accessGrant; }
     // The meeting as now shown: fresher after a notice, published after publishing.
     const MeetingInvitation& meeting() const { return _m; }
-    const std::optional<MeetingApprovalStatus>& approval() const { return _approval; }
+    const std::optional<MeetingApprovalStatus>& approval() const;
     bool isBusy() const { return _busy; }
     // The seating plan once loaded; the last pack-update result.
-    const std::optional<MeetingSeating>& seating() const { return _seating; }
-    const MeetingChanges& changes() const { return _changes; }
+    const std::optional<MeetingSeating>& seating() const;
+    const MeetingChanges& changes() const;
     // The app bar's share and qualified-signing buttons; the latter is null while its switch loads.
     QToolButton* shareButton() const { return _shareButton; }
     QToolButton* qsignButton() const;
@@ -72,22 +76,9 @@ private:
     QWidget* _sessionsSection(QWidget* parent);
     QWidget* _sessionActionPill(QWidget* parent);
     QWidget* _endedButtons(QWidget* parent);
-    QWidget* _rsvpDelegationSection(QWidget* parent);
-    QWidget* _responseBody(const MeetingResponseState& state);
     QWidget* _participantsSection(QWidget* parent);
     void _showParticipants(QWidget* holder, const AsyncValue<QList<ParticipantMin>>& value);
-    QWidget* _approvalSection(QWidget* parent);
-    QWidget* _stageTile(const ApprovalStageStatus& stage, QWidget* parent);
     void _showQsign(const AsyncValue<bool>& enabled);
-    // The pack, the offline copy, the view-only box and the seat.
-    QWidget* _packSection(QWidget* parent);
-    QWidget* _packRow(PackVariant variant, QWidget* parent);
-    QWidget* _offlineCard(QWidget* parent);
-    void _showOffline(QWidget* card, const AsyncValue<int>& downloaded);
-    QWidget* _accessOnlySection(QWidget* parent);
-    QWidget* _seatingCard(QWidget* parent);
-    // The pack update.
-    QWidget* _updateBanner(QWidget* parent);
     // Registers a control that the busy flag disables.
     template <class W> W* _obeysBusy(W* control)
     {
@@ -97,13 +88,11 @@ private:
     void _registerBusy(QWidget* control);
     void _setBusy(bool busy);
     void _showMessage(const QString& text) const;
+    const MeetingInvitation& shownMeeting() const override { return _m; }
+    void obeyBusy(QWidget* control) override { _registerBusy(control); }
+    void setBusy(bool busy) override { _setBusy(busy); }
 
     // --- actions ---
-    QCoro::Task<> _run(std::function<QCoro::Task<MeetingResponseState>()> action, QString successText);
-    void _respond(const QString& response, const QString& label);
-    QCoro::Task<> _delegate();
-    void _revoke();
-    void _decision(bool accept);
     QCoro::Task<> _openLocation();
     void _copyTeamsLink();
     QCoro::Task<> _startOrJoinSession();
@@ -115,17 +104,6 @@ private:
     void _copyLink(const QString& link);
     QCoro::Task<> _doShareLink(QString link);
     void _openQualifiedSigning();
-    QCoro::Task<> _loadApproval();
-    QCoro::Task<> _submitForApproval();
-    QCoro::Task<> _openDecideSheet(QString decision);
-    QCoro::Task<> _decide(QString decision, QString comment);
-    void _openReview();
-    QCoro::Task<> _downloadOffline();
-    QCoro::Task<> _removeOffline();
-    QCoro::Task<> _loadSeating();
-    QCoro::Task<> _checkForPackUpdate();
-    QCoro::Task<> _openChangesDialog();
-    QCoro::Task<> _applyPackUpdate();
     void _realtimeChanged(const std::shared_ptr<MeetingRealtimeService>& service);
     QCoro::Task<> _onRealtimeTick();
 
@@ -136,11 +114,10 @@ private:
     std::shared_ptr<MeetingRealtimeService> _realtime;
     bool _busy = false;
     bool _started = false;
-    std::optional<MeetingApprovalStatus> _approval;
+    MeetingApprovalSection* _approvalSection;
+    MeetingResponseSection* _responseSection;
+    MeetingPackSections* _packSections;
     std::optional<bool> _qsignEnabled;
-    std::optional<MeetingSeating> _seating;
-    MeetingChanges _changes;
-    bool _changesSheetShown = false;
 
     // Guide targets.
     GuideKey _statusKey;

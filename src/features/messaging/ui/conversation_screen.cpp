@@ -2,7 +2,6 @@
 
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
-#include "core/platform/audio_player.h"
 #include "core/platform/audio_recorder.h"
 #include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
@@ -23,7 +22,6 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
-#include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "features/auth/auth_providers.h"
 #include "features/calls/calls_providers.h"
@@ -36,20 +34,20 @@
 #include "features/messaging/ui/chat_avatar.h"
 #include "features/messaging/ui/chat_composer.h"
 #include "features/messaging/ui/chat_file_picker.h"
-#include "features/messaging/ui/chat_photo_cache.h"
+#include "features/messaging/ui/chat_message_list.h"
+#include "features/messaging/ui/chat_voice_player.h"
+#include "features/messaging/ui/chat_voice_recorder.h"
 #include "features/messaging/ui/message_view.h"
 #include "features/profile/ui/user_avatar.h"
 #include "features/settings/settings_providers.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -68,20 +66,6 @@ QCoro::Task<> markReadOf(std::shared_ptr<MessagingRepository> repository, QStrin
 QCoro::Task<> typingOf(std::shared_ptr<ChatRealtime> realtime, QString threadId)
 {
     co_await realtime->sendTyping(threadId);
-}
-
-// Stops the recorder and deletes what it wrote; every failure is ignored.
-QCoro::Task<> discardRecording()
-{
-    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
-    if (!recorder)
-        co_return;
-    try {
-        const std::optional<QString> path = co_await recorder->stop();
-        if (path)
-            QFile::remove(*path);
-    } catch (...) {
-    }
 }
 
 QCoro::Task<> tickOf(std::shared_ptr<MessagingWatcher> watcher)
@@ -122,16 +106,6 @@ QVBoxLayout* sheetColumn(QWidget* content)
     return column;
 }
 
-QWidget* centredText(KitText* text)
-{
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->addStretch(1);
-    column->addWidget(text);
-    column->addStretch(1);
-    return page;
-}
-
 } // namespace
 
 ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, QWidget* parent)
@@ -141,43 +115,24 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     , _thread(std::move(thread))
     , _pollTimer(_clock.createTimer(this))
     , _typingTimer(_clock.createTimer(this))
-    , _voiceTicker(_clock.createTimer(this))
+    , _voice(new ChatVoiceRecorder(_clock, this))
+    , _player(new ChatVoicePlayer(scope, this))
 {
     setObjectName(u"conversationScreen"_s);
     _typingTimer->setSingleShot(true);
 
-    _model = new MessageListModel(this);
-    _view = new MessageView;
-    _view->setAccessibleName(L10n::t(u"Messages"_s));
-    _view->setMessages(_model);
-    _photos = new ChatPhotoCache(scope, this);
-    _view->setItemDelegate(new MessageDelegate(
-        _view, {.isMine = [this](const ChatMessage& m) { return isMine(m); },
+    _list = new ChatMessageList(
+        scope, {.isMine = [this](const ChatMessage& m) { return isMine(m); },
                 .timeLabel = [this](const ChatMessage& m) { return formatChatTime(m.sentOn, _clock.now()); },
                 .group = isGroup(),
                 .mentionNames = mentionNames(_thread.participants, isGroup()),
-                .photo = [this](const QString& url) { return _photos->photo(url); },
-                .picture = [this](const QString& url) { return _photos->picture(url); },
-                .playing = [this](const QString& id) { return !_playingId.isEmpty() && _playingId == id; },
-                .fetching = [this](const QString& id) { return _fetching.contains(id); }}));
-    connect(_photos, &ChatPhotoCache::changed, _view, &MessageView::relayout);
+                .playing = [this](const QString& id) { return _player->isPlaying(id); },
+                .fetching = [this](const QString& id) { return _player->isFetching(id); }});
+    _model = _list->model();
+    _view = _list->view();
     connect(_view, &MessageView::actionsRequested, this,
             [this](int row) { showMessageActions(_model->at(row), isMine(_model->at(row))); });
     connect(_view, &MessageView::attachmentActivated, this, &ConversationScreen::_activateAttachment);
-
-    _spinnerPage = new QWidget;
-    auto* spinnerLayout = new QVBoxLayout(_spinnerPage);
-    spinnerLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
-    _spinnerPage->setObjectName(u"conversationLoading"_s);
-    auto* empty = new KitText(L10n::t(u"No messages yet. Say hello!"_s), {.pixelSize = 15},
-                              [] { return KitPalette::current().muted; });
-    empty->setObjectName(u"conversationEmpty"_s);
-    empty->setAlignment(Qt::AlignHCenter);
-    _emptyPage = centredText(empty);
-    _stack = new QStackedWidget;
-    _stack->addWidget(_spinnerPage);
-    _stack->addWidget(_emptyPage);
-    _stack->addWidget(_view);
 
     _status = new KitText(QString(), {.pixelSize = 12}, [] { return KitPalette::current().muted; });
     _status->setObjectName(u"conversationStatus"_s);
@@ -188,7 +143,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(_stack, 1);
+    column->addWidget(_list, 1);
     column->addWidget(_status);
     _composer = new ChatComposer(isGroup());
     column->addWidget(_composer);
@@ -198,13 +153,10 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     connect(_composer, &ChatComposer::voiceRequested, this, [this] { spawn(startVoice()); });
     connect(_composer, &ChatComposer::voiceSendRequested, this, [this] { spawn(sendVoice()); });
     connect(_composer, &ChatComposer::voiceCancelRequested, this, [this] { spawn(cancelVoice()); });
-    connect(_voiceTicker, &ClockTimer::timeout, this, &ConversationScreen::_onVoiceTick);
-    if (auto player = PlatformRegistry::instance().get<AudioPlayer>()) {
-        connect(player.get(), &AudioPlayer::finished, this, [this] {
-            _playingId.clear();
-            _view->viewport()->update();
-        });
-    }
+    connect(_voice, &ChatVoiceRecorder::changed, this,
+            [this] { _composer->setRecording(_voice->isRecording(), _voice->seconds()); });
+    connect(_voice, &ChatVoiceRecorder::limitReached, this, [this] { spawn(sendVoice()); });
+    connect(_player, &ChatVoicePlayer::changed, _view->viewport(), qOverload<>(&QWidget::update));
 
     // The avatar, with the title and the member line beside it in the bar, opens the participants.
     _header = new QToolButton;
@@ -267,22 +219,12 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     });
     connect(_pollTimer, &ClockTimer::timeout, this, [this] { spawn(pollMessages()); });
     _pollTimer->start(kPollInterval);
-    _refreshBody();
+    _list->refresh();
 }
 
 ConversationScreen::~ConversationScreen()
 {
     _pollTimer->stop();
-    _voiceTicker->stop();
-    // A recording left running is discarded with its file; what played here goes too.
-    if (_recording)
-        spawn(discardRecording());
-    if (!_playingId.isEmpty()) {
-        if (auto player = PlatformRegistry::instance().get<AudioPlayer>())
-            player->stop();
-    }
-    for (const QString& copy : std::as_const(_playbackFiles))
-        QFile::remove(copy);
     if (_realtime)
         disconnect(_realtime.get(), nullptr, this, nullptr);
     _typingTimer->stop();
@@ -343,9 +285,7 @@ QCoro::Task<> ConversationScreen::_init()
     const QList<ChatMessage> read = co_await repository->messages(threadId);
     if (!self)
         co_return;
-    _model->load(read);
-    _loading = false;
-    _refreshBody();
+    _list->showLoaded(read);
     _refreshStatus();
     _view->jumpToBottom();
     _markRead();
@@ -373,7 +313,7 @@ QCoro::Task<> ConversationScreen::pollMessages()
 void ConversationScreen::_applyRead(const QList<ChatMessage>& read)
 {
     if (_model->applyRead(read)) {
-        _refreshBody();
+        _list->refresh();
         _refreshStatus();
         _view->jumpToBottom();
         _markRead();
@@ -384,7 +324,7 @@ void ConversationScreen::add(const ChatMessage& message)
 {
     if (!_model->add(message))
         return;
-    _refreshBody();
+    _list->refresh();
     _refreshStatus();
     _view->jumpToBottom();
 }
@@ -464,16 +404,6 @@ void ConversationScreen::_refreshStatus()
     _status->setFont(font);
     _status->setAlignment(_typingShown ? Qt::AlignLeading : Qt::AlignTrailing);
     _status->setVisible(!text.isEmpty());
-}
-
-void ConversationScreen::_refreshBody()
-{
-    if (_loading && _model->rowCount() == 0)
-        _stack->setCurrentWidget(_spinnerPage);
-    else if (_model->totalCount() == 0)
-        _stack->setCurrentWidget(_emptyPage);
-    else
-        _stack->setCurrentWidget(_view);
 }
 
 QCoro::Task<> ConversationScreen::startCall(bool video)
@@ -939,60 +869,45 @@ void ConversationScreen::_setSending(bool sending)
     _composer->setSending(sending);
 }
 
-QCoro::Task<> ConversationScreen::startVoice()
+bool ConversationScreen::isLoading() const
 {
-    if (_recording || _sending || _uploading)
-        co_return;
-    QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
-    try {
-        bool allowed = false;
-        if (recorder)
-            allowed = co_await recorder->hasPermission();
-        if (!self)
-            co_return;
-        if (!allowed) {
-            rootScaffoldMessengerKey.showMessage(
-                L10n::t(u"Microphone permission is needed to record a voice message."_s));
-            co_return;
-        }
-        const QString path = QDir::tempPath() + u"/dm_voice_"_s +
-                             QString::number(_clock.now().toMSecsSinceEpoch()) + u".m4a"_s;
-        co_await recorder->start(path, kVoiceBitRate, kVoiceSampleRate, kVoiceChannels);
-        if (!self) {
-            spawn(discardRecording());
-            co_return;
-        }
-        _recordingSeconds = 0;
-        _voiceTicker->stop();
-        _voiceTicker->start(kVoiceTick);
-        _recording = true;
-        _composer->setRecording(true, 0);
-    } catch (...) {
-        if (self)
-            rootScaffoldMessengerKey.showMessage(L10n::t(u"Could not start recording."_s));
-    }
+    return _list->isLoading();
 }
 
-void ConversationScreen::_onVoiceTick()
+bool ConversationScreen::isRecording() const
 {
-    if (!_recording)
-        return;
-    ++_recordingSeconds;
-    _composer->setRecording(true, _recordingSeconds);
-    if (_recordingSeconds >= kVoiceLimitSeconds)
-        spawn(sendVoice());
+    return _voice->isRecording();
+}
+
+int ConversationScreen::recordingSeconds() const
+{
+    return _voice->seconds();
+}
+
+QString ConversationScreen::playingId() const
+{
+    return _player->playingId();
+}
+
+bool ConversationScreen::isFetching(const QString& messageId) const
+{
+    return _player->isFetching(messageId);
+}
+
+QCoro::Task<> ConversationScreen::startVoice()
+{
+    if (_voice->isRecording() || _sending || _uploading)
+        co_return;
+    co_await _voice->start();
 }
 
 QCoro::Task<> ConversationScreen::sendVoice()
 {
-    // Cleared before the first wait: the tap and the 5:00 send can not both send.
-    if (!_recording)
+    // Taken before the first wait: the tap and the 5:00 send can not both send.
+    const std::optional<int> recorded = _voice->take();
+    if (!recorded)
         co_return;
-    _voiceTicker->stop();
-    const int seconds = _recordingSeconds;
-    _recording = false;
-    _composer->setRecording(false, seconds);
+    const int seconds = *recorded;
     _setSending(true);
     QPointer<ConversationScreen> self(this);
     const std::shared_ptr<AudioRecorder> recorder = PlatformRegistry::instance().get<AudioRecorder>();
@@ -1037,61 +952,12 @@ QCoro::Task<> ConversationScreen::sendVoice()
 
 QCoro::Task<> ConversationScreen::cancelVoice()
 {
-    _voiceTicker->stop();
-    QPointer<ConversationScreen> self(this);
-    co_await discardRecording();
-    if (!self)
-        co_return;
-    _recording = false;
-    _composer->setRecording(false, _recordingSeconds);
+    return _voice->cancel();
 }
 
 QCoro::Task<> ConversationScreen::toggleVoicePlay(QString messageId, QString url)
 {
-    if (url.isEmpty())
-        co_return;
-    const std::shared_ptr<AudioPlayer> player = PlatformRegistry::instance().get<AudioPlayer>();
-    if (!_playingId.isEmpty() && _playingId == messageId) {
-        if (player)
-            player->stop();
-        _playingId.clear();
-        _view->viewport()->update();
-        co_return;
-    }
-    if (_fetching.contains(messageId))
-        co_return;
-    _fetching.insert(messageId);
-    if (player)
-        player->stop();
-    _playingId.clear();
-    _view->viewport()->update();
-    QPointer<ConversationScreen> self(this);
-    const std::shared_ptr<MessagingRepository> repository = _scope.read(messagingRepositoryProvider);
-    bool played = false;
-    try {
-        const std::optional<QByteArray> bytes = co_await repository->downloadFile(url);
-        if (!bytes || bytes->isEmpty() || !player || !self)
-            throw std::runtime_error("no voice note");
-        const QString path = QDir::tempPath() + u"/dm_play_"_s + cleanFileName(messageId) + u".m4a"_s;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(*bytes) != bytes->size() ||
-            !file.flush())
-            throw std::runtime_error("not written");
-        file.close();
-        _playbackFiles.insert(path);
-        co_await player->play(path);
-        played = true;
-    } catch (...) {
-        played = false;
-    }
-    if (!self)
-        co_return;
-    if (played)
-        _playingId = messageId;
-    else
-        rootScaffoldMessengerKey.showMessage(L10n::t(u"Couldn’t play the voice message."_s));
-    _fetching.remove(messageId);
-    _view->viewport()->update();
+    return _player->toggle(std::move(messageId), std::move(url));
 }
 
 } // namespace quorvel

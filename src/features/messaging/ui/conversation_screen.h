@@ -12,13 +12,14 @@
 #include <memory>
 #include <optional>
 
-class QStackedWidget;
 class QToolButton;
 
 namespace quorvel {
 
 class ChatComposer;
-class ChatPhotoCache;
+class ChatMessageList;
+class ChatVoicePlayer;
+class ChatVoiceRecorder;
 struct ChatEvent;
 class ChatRealtime;
 class Clock;
@@ -41,12 +42,6 @@ public:
     static constexpr std::chrono::seconds kConnectingShown{2};
     static constexpr std::chrono::milliseconds kTypingEvery{2500};
     static constexpr std::chrono::milliseconds kOpeningShown{900};
-    // Voice notes: AAC-LC at 128 kbit/s, 16 kHz, one channel; counted every second, sent at 5:00.
-    static constexpr int kVoiceBitRate = 128000;
-    static constexpr int kVoiceSampleRate = 16000;
-    static constexpr int kVoiceChannels = 1;
-    static constexpr std::chrono::seconds kVoiceTick{1};
-    static constexpr int kVoiceLimitSeconds = 5 * 60;
     // The reactions offered on a message, in this order.
     static const QStringList kReactions;
 
@@ -56,7 +51,7 @@ public:
     const ChatThread& thread() const { return _thread; }
     QString threadId() const { return _thread.threadId; }
     bool isGroup() const { return _thread.isGroup(); }
-    bool isLoading() const { return _loading; }
+    bool isLoading() const;
     bool isStartingCall() const { return _startingCall; }
     std::optional<QString> changedTitle() const { return _changedTitle; }
     QString shownTitle() const;
@@ -70,10 +65,11 @@ public:
     ChatComposer* composer() const { return _composer; }
     bool isSending() const { return _sending; }
     bool isUploading() const { return _uploading; }
-    bool isRecording() const { return _recording; }
-    int recordingSeconds() const { return _recordingSeconds; }
-    QString playingId() const { return _playingId; }
-    bool isFetching(const QString& messageId) const { return _fetching.contains(messageId); }
+    // The voice note being recorded, and the one playing or being fetched.
+    bool isRecording() const;
+    int recordingSeconds() const;
+    QString playingId() const;
+    bool isFetching(const QString& messageId) const;
 
     bool isMine(const ChatMessage& message) const;
     // Adds one message unless its id is known, at its place by time, and scrolls to the end.
@@ -117,13 +113,11 @@ private:
     QCoro::Task<> _init();
     void _applyRead(const QList<ChatMessage>& read);
     void _markRead();
-    void _refreshBody();
     void _refreshHeader();
     void _refreshStatus();
     void _onTyped();
     void _setUploading(bool uploading);
     void _setSending(bool sending);
-    void _onVoiceTick();
     void _activateAttachment(int row);
 
     ProviderScope& _scope;
@@ -133,16 +127,9 @@ private:
     std::shared_ptr<ChatRealtime> _realtime;
     QString _ownEmail;
     QString _ownUserId;
-    bool _loading = true;
     bool _startingCall = false;
     bool _sending = false;
     bool _uploading = false;
-    bool _recording = false;
-    int _recordingSeconds = 0;
-    QString _playingId;
-    QSet<QString> _fetching;
-    // The playback copies written for this conversation, deleted when it closes.
-    QSet<QString> _playbackFiles;
     // When the composer last told the others that the user types.
     std::optional<QDateTime> _lastTyping;
     std::optional<QString> _changedTitle;
@@ -156,14 +143,12 @@ private:
 
     ClockTimer* _pollTimer;
     ClockTimer* _typingTimer;
-    ClockTimer* _voiceTicker;
+    ChatVoiceRecorder* _voice;
+    ChatVoicePlayer* _player;
+    ChatMessageList* _list;
     MessageListModel* _model;
-    ChatPhotoCache* _photos;
     MessageView* _view;
     PageScaffold* _page;
-    QStackedWidget* _stack;
-    QWidget* _spinnerPage;
-    QWidget* _emptyPage;
     KitText* _status;
     ChatComposer* _composer;
     QToolButton* _header;

@@ -2,12 +2,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
-#include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -158,16 +156,16 @@ void PackToolButton::paintEvent(QPaintEvent*)
                      Qt::AlignHCenter | Qt::AlignTop, _label);
 }
 
-PackAnnotationToolbar::PackAnnotationToolbar(ReviewPackScreen& screen, QWidget* parent)
+PackAnnotationToolbar::PackAnnotationToolbar(ReviewGuideKeys keys, QWidget* parent)
     : QWidget(parent)
-    , _screen(screen)
+    , _keys(std::move(keys))
 {
     setObjectName(u"packToolbar"_s);
     setFixedHeight(kHeight);
     _row = new QHBoxLayout(this);
     _row->setContentsMargins(8, 0, 8, 0);
     _row->setSpacing(4);
-    screen.guideKeys().toolbar.attach(this);
+    _keys.toolbar.attach(this);
 }
 
 void PackAnnotationToolbar::setSwitch(const QString& tool, bool on)
@@ -180,10 +178,16 @@ void PackAnnotationToolbar::setSwitch(const QString& tool, bool on)
         return;
     flag = on;
     if (isVisible())
-        rebuild();
+        _rebuild();
 }
 
-void PackAnnotationToolbar::rebuild()
+void PackAnnotationToolbar::rebuild(const PackToolbarState& state)
+{
+    _state = state;
+    _rebuild();
+}
+
+void PackAnnotationToolbar::_rebuild()
 {
     // The previous build may hold the button being clicked: it goes later, hidden and without names.
     while (QLayoutItem* item = _row->takeAt(0)) {
@@ -196,7 +200,7 @@ void PackAnnotationToolbar::rebuild()
         }
         delete item;
     }
-    _locked = !_screen._pageAnnotatable(_screen.page());
+    _locked = !_state.pageAnnotatable;
     _row->addWidget(_locked ? _buildLocked() : _buildTools());
     update();
 }
@@ -255,25 +259,25 @@ QWidget* PackAnnotationToolbar::_buildTools()
     auto* toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(0, 0, 0, 0);
     toolRow->setSpacing(2);
-    const ReviewGuideKeys& keys = _screen.guideKeys();
+    const ReviewGuideKeys& keys = _keys;
     for (const ToolSpec& spec : kTools) {
         const QString id = QString::fromLatin1(spec.id);
         if (id == u"note"_s && !_stickyNotes)
             continue;
         if (id == u"action"_s && !_actionAnnotation)
             continue;
-        if (id == u"sigplaceholder"_s && !_screen._canPlacePlaceholders())
+        if (id == u"sigplaceholder"_s && !_state.canPlacePlaceholders)
             continue;
         const bool locked =
             (id == u"signature"_s && !_esign) || (id == u"sigplaceholder"_s && !_assignPlaceholder);
         auto* button = new PackToolButton(id, spec.glyph, spec.shape,
                                           L10n::t(QString::fromLatin1(spec.label)), locked, tools);
-        button->setActive(_screen.tool() == id);
+        button->setActive(_state.tool == id);
         connect(button, &QAbstractButton::clicked, this, [this, id, locked] {
             if (locked)
-                _screen._showEsignDisabled();
+                Q_EMIT lockedToolChosen();
             else
-                _screen.setTool(id);
+                Q_EMIT toolChosen(id);
         });
         if (id == u"highlight"_s)
             keys.highlight.attach(button);
@@ -304,32 +308,32 @@ QWidget* PackAnnotationToolbar::_buildTools()
     const auto grey = [] { return mutedGrey(); };
     auto* undo = new BarIconButton(AppIcon::none, Shape::undo, grey, L10n::t(u"Undo"_s), box);
     undo->setObjectName(u"packUndo"_s);
-    undo->setEnabled(_screen._canUndo() && !_screen.isBusy());
-    connect(undo, &QAbstractButton::clicked, this, [this] { spawn(_screen._undo()); });
+    undo->setEnabled(_state.canUndo && !_state.busy);
+    connect(undo, &QAbstractButton::clicked, this, &PackAnnotationToolbar::undoRequested);
     row->addWidget(undo);
     auto* redo = new BarIconButton(AppIcon::none, Shape::redo, grey, L10n::t(u"Redo"_s), box);
     redo->setObjectName(u"packRedo"_s);
-    redo->setEnabled(_screen._canRedo() && !_screen.isBusy());
-    connect(redo, &QAbstractButton::clicked, this, [this] { spawn(_screen._redo()); });
+    redo->setEnabled(_state.canRedo && !_state.busy);
+    connect(redo, &QAbstractButton::clicked, this, &PackAnnotationToolbar::redoRequested);
     row->addWidget(redo);
-    if (_screen._isDrawTool()) {
+    if (_state.drawTool) {
         auto* width =
             new BarIconButton(AppIcon::none, Shape::lineWeight, grey, L10n::t(u"Stroke width"_s), box);
         width->setObjectName(u"packStrokeWidth"_s);
-        connect(width, &QAbstractButton::clicked, this, [this] { _screen._cycleStrokeWidth(); });
+        connect(width, &QAbstractButton::clicked, this, &PackAnnotationToolbar::strokeWidthRequested);
         row->addWidget(width);
     }
-    auto* swatch = new Swatch(_screen.color(), box);
+    auto* swatch = new Swatch(_state.color, box);
     swatch->setObjectName(u"packColourSwatch"_s);
-    connect(swatch, &QAbstractButton::clicked, this, [this] { spawn(_screen._pickColour()); });
+    connect(swatch, &QAbstractButton::clicked, this, &PackAnnotationToolbar::colourRequested);
     row->addWidget(swatch);
-    const bool shared = _screen.isShared();
+    const bool shared = _state.shared;
     auto* sharing = new BarIconButton(
         shared ? AppIcon::group : AppIcon::lock, Shape::icon,
         [shared] { return shared ? QColor::fromRgba(kAccent) : KitPalette::current().title; },
         shared ? L10n::t(u"Shared (tap for private)"_s) : L10n::t(u"Private (tap to share)"_s), box);
     sharing->setObjectName(u"packSharing"_s);
-    connect(sharing, &QAbstractButton::clicked, this, [this] { _screen.setShared(!_screen.isShared()); });
+    connect(sharing, &QAbstractButton::clicked, this, &PackAnnotationToolbar::sharingToggled);
     row->addWidget(sharing);
     return box;
 }

@@ -1,15 +1,15 @@
 #pragma once
 
 #include "core/widgets/app_glyph.h"
+#include "features/reviewpack/ui/review_guide_keys.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QWidget>
 
 class QHBoxLayout;
 
 namespace quorvel {
-
-class ReviewPackScreen;
 
 // One tool of the annotation bar: its icon above its label, active in the accent colour on a pale accent
 // fill, inactive in a muted grey, and greyed with a small lock when the organisation turned it off.
@@ -40,18 +40,35 @@ private:
     bool _active = false;
 };
 
+// What the bar shows, as the reader stands now.
+struct PackToolbarState {
+    // The shown page takes annotations (agenda cover sheets and vote pages do not).
+    bool pageAnnotatable = true;
+    QString tool;
+    bool drawTool = false;
+    bool canUndo = false;
+    bool canRedo = false;
+    bool busy = false;
+    QColor color;
+    bool shared = false;
+    // The reader may draw signature placeholders (the Assign sign tool).
+    bool canPlacePlaceholders = false;
+};
+
 // The annotation bar at the bottom of the pack reader: tools, undo and redo, stroke width, colour and
-// sharing; on a page that takes no annotations only a lock and a line saying why.
+// sharing; on a page that takes no annotations only a lock and a line saying why. It shows the state it
+// is given and tells what the user chose through its signals.
 class PackAnnotationToolbar : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 56;
     static constexpr QRgb kAccent = 0xFF0A7FB0;
 
-    explicit PackAnnotationToolbar(ReviewPackScreen& screen, QWidget* parent = nullptr);
+    explicit PackAnnotationToolbar(ReviewGuideKeys keys, QWidget* parent = nullptr);
 
-    // Builds the bar again for the reader's current page, tool, switches and histories.
-    void rebuild();
+    // Builds the bar again for `state`, the reader's current page, tool and histories.
+    void rebuild(const PackToolbarState& state);
+    const PackToolbarState& state() const { return _state; }
     bool isLocked() const { return _locked; }
     // The server switches that show the Note ("note") and Action ("action") tools and unlock the Sign
     // ("signature") and Assign sign ("sigplaceholder") tools.
@@ -62,14 +79,27 @@ public:
     static void paintShape(QPainter& painter, const QRectF& rect, PackToolButton::Shape shape,
                            const QColor& color);
 
+Q_SIGNALS:
+    // A tool the organisation left on was chosen.
+    void toolChosen(const QString& tool);
+    // A tool the organisation turned off was tapped.
+    void lockedToolChosen();
+    void undoRequested();
+    void redoRequested();
+    void strokeWidthRequested();
+    void colourRequested();
+    void sharingToggled();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void _rebuild();
     QWidget* _buildTools();
     QWidget* _buildLocked();
 
-    ReviewPackScreen& _screen;
+    ReviewGuideKeys _keys;
+    PackToolbarState _state;
     QHBoxLayout* _row;
     bool _locked = false;
     bool _stickyNotes = false;

@@ -1,14 +1,11 @@
 #include "features/reviewpack/ui/pack_page_input.h"
 
-#include "core/util/async.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
-
 #include <QLineF>
 #include <QMouseEvent>
 
 namespace quorvel {
 
-PackPageInput::PackPageInput(ReviewPackScreen& screen, QWidget* parent) : QWidget(parent), _screen(screen)
+PackPageInput::PackPageInput(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("packPageInput"));
     setAttribute(Qt::WA_NoSystemBackground);
@@ -16,11 +13,12 @@ PackPageInput::PackPageInput(ReviewPackScreen& screen, QWidget* parent) : QWidge
     hide();
 }
 
-void PackPageInput::place(int page, const QRectF& rect, bool active)
+void PackPageInput::place(int page, const QRectF& rect, Gesture gesture)
 {
     _page = page;
+    _gesture = gesture;
     setGeometry(rect.toAlignedRect());
-    setVisible(active && !rect.isEmpty());
+    setVisible(gesture != Gesture::none && !rect.isEmpty());
     if (isVisible())
         raise();
 }
@@ -31,16 +29,16 @@ void PackPageInput::mousePressEvent(QMouseEvent* event)
         return;
     event->accept();
     _pressAt = event->position();
-    _drawing = _screen._isDrawTool();
+    _drawing = _gesture == Gesture::draw;
     if (_drawing)
-        _screen._pointerDown(_page, event->position());
+        Q_EMIT pointerDown(_page, event->position());
 }
 
 void PackPageInput::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();
     if (_drawing)
-        _screen._pointerMove(event->position());
+        Q_EMIT pointerMoved(event->position());
 }
 
 void PackPageInput::mouseReleaseEvent(QMouseEvent* event)
@@ -50,19 +48,19 @@ void PackPageInput::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     const QPointF pressAt = *std::exchange(_pressAt, std::nullopt);
     if (std::exchange(_drawing, false)) {
-        _screen._pointerMove(event->position());
-        _screen._pointerUp(width(), height());
+        Q_EMIT pointerMoved(event->position());
+        Q_EMIT pointerUp(width(), height());
         return;
     }
-    if (_screen._isTapTool() && QLineF(pressAt, event->position()).length() <= kTapSlop)
-        spawn(_screen._handleTap(_page, event->position(), width(), height()));
+    if (_gesture == Gesture::tap && QLineF(pressAt, event->position()).length() <= kTapSlop)
+        Q_EMIT tapped(_page, event->position(), width(), height());
 }
 
 void PackPageInput::hideEvent(QHideEvent* event)
 {
     // A receiver taken away mid-gesture cancels it.
     if (std::exchange(_drawing, false))
-        _screen._pointerCancel();
+        Q_EMIT pointerCancelled();
     _pressAt.reset();
     QWidget::hideEvent(event);
 }

@@ -2,12 +2,10 @@
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_metrics.h"
-#include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -52,9 +50,7 @@ QIcon paletteIcon()
 
 } // namespace
 
-PackSelectionGizmo::PackSelectionGizmo(ReviewPackScreen& screen, QWidget* parent)
-    : QWidget(parent)
-    , _screen(screen)
+PackSelectionGizmo::PackSelectionGizmo(QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"packSelectionGizmo"_s);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -151,13 +147,13 @@ void PackSelectionGizmo::mouseMoveEvent(QMouseEvent* event)
         if (std::abs(delta.x()) + std::abs(delta.y()) < kDragSlop)
             return;
         _dragging = true;
-        _screen._beginBoxDrag(_annotation);
+        Q_EMIT dragStarted(_annotation);
     }
     _last = event->globalPosition();
     if (_corner)
-        _screen._dragResize(*_corner, delta, _page.width(), _page.height());
+        Q_EMIT dragResized(*_corner, delta, _page.width(), _page.height());
     else
-        _screen._dragMove(delta, _page.width(), _page.height());
+        Q_EMIT dragMoved(delta, _page.width(), _page.height());
 }
 
 void PackSelectionGizmo::mouseReleaseEvent(QMouseEvent* event)
@@ -167,10 +163,10 @@ void PackSelectionGizmo::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     _last.reset();
     if (std::exchange(_dragging, false))
-        spawn(_screen._endBoxDrag(_annotation));
+        Q_EMIT dragFinished(_annotation);
 }
 
-PackGizmoBar::PackGizmoBar(ReviewPackScreen& screen, QWidget* parent) : QFrame(parent), _screen(screen)
+PackGizmoBar::PackGizmoBar(QWidget* parent) : QFrame(parent)
 {
     setObjectName(u"packGizmoBar"_s);
     setAttribute(Qt::WA_StyledBackground);
@@ -200,10 +196,10 @@ PackGizmoBar::PackGizmoBar(ReviewPackScreen& screen, QWidget* parent) : QFrame(p
         button(u"gizmoDelete"_s, AppIcon::icon(AppIcon::deleteOutline, QColor::fromRgba(KitPalette::kRed)),
                L10n::t(u"Delete"_s));
     _done = button(u"gizmoDone"_s, AppIcon::icon(AppIcon::check, accent()), L10n::t(u"Done"_s));
-    connect(_colour, &QToolButton::clicked, this, [this] { spawn(_screen._recolorAnnotation(_annotation)); });
-    connect(_edit, &QToolButton::clicked, this, [this] { _screen._editAnnotation(_annotation); });
-    connect(_delete, &QToolButton::clicked, this, [this] { spawn(_screen._deleteSelected(_annotation)); });
-    connect(_done, &QToolButton::clicked, this, [this] { _screen._deselectAnnotation(); });
+    connect(_colour, &QToolButton::clicked, this, [this] { Q_EMIT recolourRequested(_annotation); });
+    connect(_edit, &QToolButton::clicked, this, [this] { Q_EMIT editRequested(_annotation); });
+    connect(_delete, &QToolButton::clicked, this, [this] { Q_EMIT deleteRequested(_annotation); });
+    connect(_done, &QToolButton::clicked, this, &PackGizmoBar::doneRequested);
     hide();
 }
 

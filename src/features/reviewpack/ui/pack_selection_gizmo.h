@@ -14,18 +14,17 @@ class QToolButton;
 
 namespace quorvel {
 
-class ReviewPackScreen;
-
 // The selection frame over the selected annotation: a thin accent border over a faint fill that moves the
 // annotation when dragged, with a round handle on each corner that resizes it (resizable types with a
 // sized box only). Lies over the page view; presses outside the frame and its handles go to the page.
+// It reports the drag in page pixels of a page drawn at the size it was placed with.
 class PackSelectionGizmo : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHandle = 14;
     static constexpr int kHandleTarget = 24;
 
-    PackSelectionGizmo(ReviewPackScreen& screen, QWidget* parent);
+    explicit PackSelectionGizmo(QWidget* parent);
     // `frame` in the parent's pixels; `page` is the size the page is drawn at.
     void place(const PackAnnotation& annotation, const QRectF& frame, const QSizeF& page, bool handles);
     bool hasHandles() const { return _handles; }
@@ -34,6 +33,12 @@ public:
     // The frame, in this widget's pixels.
     QRectF frameRect() const;
 
+Q_SIGNALS:
+    void dragStarted(const PackAnnotation& annotation);
+    void dragMoved(QPointF delta, double pageWidth, double pageHeight);
+    void dragResized(annoedit::Corner corner, QPointF delta, double pageWidth, double pageHeight);
+    void dragFinished(const PackAnnotation& annotation);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -41,7 +46,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    ReviewPackScreen& _screen;
     PackAnnotation _annotation;
     QSizeF _page;
     bool _handles = false;
@@ -56,15 +60,20 @@ private:
 class PackGizmoBar : public QFrame {
     Q_OBJECT
 public:
-    PackGizmoBar(ReviewPackScreen& screen, QWidget* parent);
+    explicit PackGizmoBar(QWidget* parent);
     void place(const PackAnnotation& annotation, QPoint topLeft);
     QToolButton* colourButton() const { return _colour; }
     QToolButton* editButton() const { return _edit; }
     QToolButton* deleteButton() const { return _delete; }
     QToolButton* doneButton() const { return _done; }
 
+Q_SIGNALS:
+    void recolourRequested(const PackAnnotation& annotation);
+    void editRequested(const PackAnnotation& annotation);
+    void deleteRequested(const PackAnnotation& annotation);
+    void doneRequested();
+
 private:
-    ReviewPackScreen& _screen;
     PackAnnotation _annotation;
     QToolButton* _colour;
     QToolButton* _edit;

@@ -11,11 +11,13 @@
 #include "features/actions/ui/action_item_sheet.h"
 #include "features/auth/auth_providers.h"
 #include "features/reviewpack/review_pack_repository.h"
+#include "features/reviewpack/signature_layout.h"
 #include "features/reviewpack/ui/annotation_colour_dialog.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_page_input.h"
 #include "features/reviewpack/ui/pack_page_view.h"
+#include "features/reviewpack/ui/placeholder_painting.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/reviewpack/ui/sticky_note_sheet.h"
 #include "features/reviewpack/ui/text_annotation_dialog.h"
@@ -34,6 +36,8 @@ namespace {
 constexpr double kMinShape = 5;
 constexpr double kTinyDivisor = 1e-6;
 constexpr double kPinRadius = 22;
+constexpr QRgb kSignatureInk = 0xFF161C26;
+constexpr double kSignatureLineWidth = 2.4;
 
 bool isDrawTool(const QString& tool)
 {
@@ -84,6 +88,14 @@ std::pair<QRectF, QList<InkPoint>> boxAndPoints(const QList<QPointF>& fractions)
     for (const QPointF& p : fractions)
         points.append({(p.x() - left) / dx, (p.y() - top) / dy});
     return {QRectF(left, top, width, height), points};
+}
+
+// Creates one signature annotation per page in order; an error stops the loop and the pages done
+// keep their signatures.
+QCoro::Task<> createOnPages(QList<AnnotationCreator> creators)
+{
+    for (const AnnotationCreator& create : creators)
+        co_await create();
 }
 
 QString errorDetail(std::exception_ptr error)
@@ -148,15 +160,26 @@ bool ReviewPackScreen::_showsToolbar() const
 
 void ReviewPackScreen::_syncAnnotating()
 {
-    _syncSignOnlyBar();
+    _signing->syncBar();
     if (!_toolbar)
         return;
     const bool shown = _showsToolbar() && _doc && _pageCount > 0;
     _toolbar->setVisible(shown);
     if (shown)
-        _toolbar->rebuild();
-    const bool active = shown && (_isDrawTool() || _isTapTool()) && _pageAnnotatable(_page);
-    _pageInput->place(_page, _pageView->pageRect(), active && !_pageView->isAnimating());
+        _toolbar->rebuild({.pageAnnotatable = _pageAnnotatable(_page),
+                           .tool = _tool,
+                           .drawTool = _isDrawTool(),
+                           .canUndo = _canUndo(),
+                           .canRedo = _canRedo(),
+                           .busy = _busy,
+                           .color = _color,
+                           .shared = _shared,
+                           .canPlacePlaceholders = _signing->canPlace()});
+    using Gesture = PackPageInput::Gesture;
+    const Gesture gesture = _isDrawTool() ? Gesture::draw : _isTapTool() ? Gesture::tap : Gesture::none;
+    const bool active = shown && gesture != Gesture::none && _pageAnnotatable(_page);
+    _pageInput->place(_page, _pageView->pageRect(),
+                      active && !_pageView->isAnimating() ? gesture : Gesture::none);
     _placeEditing();
     _pageView->update();
 }
@@ -167,7 +190,9 @@ void ReviewPackScreen::_paintPageOverlay(QPainter& painter, int page, const QSiz
         if (a.pageNo == page && _annoMatchesFilter(a))
             annopaint::paintAnnotation(painter, a, size, _color,
                                        _selectedId == a.id ? _dragBox : std::nullopt);
-    _paintPlaceholders(painter, page, size);
+    _signing->paint(painter, page, size);
+    if (_tool == u"sigplaceholder"_s && _dragPage == page && _dragStart && _dragEnd)
+        placeholderpaint::paintDragPreview(painter, QRectF(*_dragStart, *_dragEnd).normalized());
     if (_strokePage == page && _strokePoints.size() > 1) {
         const bool highlight = _isHighlighter();
         QColor color = _color;
@@ -228,6 +253,17 @@ QCoro::Task<> ReviewPackScreen::_runChange(std::function<QCoro::Task<>()> change
     else
         _busy = false;
     _show();
+}
+
+QCoro::Task<> ReviewPackScreen::_runAndReload(std::function<QCoro::Task<>()> change)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    co_await _runChange(change, true);
+    if (!*alive)
+        co_return;
+    co_await _reloadAnnotations();
+    if (*alive)
+        _show();
 }
 
 AnnotationCreator ReviewPackScreen::_creator(int page, QString type, AnnotationData data, bool shared,
@@ -370,8 +406,11 @@ void ReviewPackScreen::_pointerUp(double W, double H)
         if (_dragPage)
             spawn(_commitRect(*_dragPage, W, H));
     } else if (_tool == u"sigplaceholder"_s) {
-        if (_dragPage)
-            spawn(_commitPlaceholder(*_dragPage, W, H));
+        if (_dragPage) {
+            const int page = *_dragPage;
+            if (const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H))
+                spawn(_signing->placeFromDrag(page, drag->first, drag->second, W, H));
+        }
     } else {
         _pointerCancel();
     }
@@ -722,12 +761,7 @@ QCoro::Task<> ReviewPackScreen::_placeActionItem(int page, QPointF at, double W,
     work.draft = *draft;
     work.box = QRectF(std::clamp(at.x() / W, 0.0, 0.97), std::clamp(at.y() / H, 0.0, 0.95), 0.03, 0.05);
     const std::function<QCoro::Task<>()> change = [work] { return createActionAndPin(work); };
-    co_await _runChange(change, true);
-    if (!*alive)
-        co_return;
-    co_await _reloadAnnotations();
-    if (*alive)
-        _show();
+    co_await _runAndReload(change);
 }
 
 QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)
@@ -793,6 +827,46 @@ QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)
     co_await _reloadAnnotations();
     if (*alive)
         _show();
+}
+
+// --- signatures on the page -------------------------------------------------------------------------------
+
+QList<int> ReviewPackScreen::_signAllTargetPages() const
+{
+    if (!_bundle || !_doc)
+        return {};
+    return signlayout::signAllTargetPages(_bundle->agenda);
+}
+
+QCoro::Task<> ReviewPackScreen::_placeSignature(int page, QPointF at, double W, double H)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    const bool authorized = co_await _signing->ensureAuthorized();
+    if (!*alive || !authorized || W <= 0 || H <= 0)
+        co_return;
+    const QList<int> pages = _signAllTargetPages();
+    const std::optional<SignatureResult> result = co_await _signing->drawSignature(int(pages.size()));
+    if (!*alive || !result)
+        co_return;
+    const signlayout::FlatStrokes flat = signlayout::flatten(result->strokes);
+    AnnotationData data;
+    data.color = QColor::fromRgba(kSignatureInk);
+    data.lineWidth = kSignatureLineWidth;
+    data.points = flat.points;
+    data.strokeBreaks = flat.breaks;
+    data.pointsInBox = true;
+    if (result->signAll && pages.size() >= 2) {
+        QList<AnnotationCreator> creators;
+        for (int target : pages)
+            creators.append(
+                _creator(target, u"signature"_s, data, _shared, signlayout::kSignAllBox, result->signerName));
+        const std::function<QCoro::Task<>()> change = [creators] { return createOnPages(creators); };
+        co_await _runAndReload(change);
+        co_return;
+    }
+    const QRectF box = signlayout::signatureTapBox(at, W, H);
+    const AnnotationCreator create = _creator(page, u"signature"_s, data, _shared, box, result->signerName);
+    co_await _createTracked(create);
 }
 
 } // namespace quorvel

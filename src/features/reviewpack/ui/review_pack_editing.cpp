@@ -109,8 +109,19 @@ bool isStrokeType(const PackAnnotation& a)
 
 void ReviewPackScreen::_buildEditing()
 {
-    _gizmo = new PackSelectionGizmo(*this, _pageView);
-    _gizmoBar = new PackGizmoBar(*this, _pageView);
+    _gizmo = new PackSelectionGizmo(_pageView);
+    connect(_gizmo, &PackSelectionGizmo::dragStarted, this, &ReviewPackScreen::_beginBoxDrag);
+    connect(_gizmo, &PackSelectionGizmo::dragMoved, this, &ReviewPackScreen::_dragMove);
+    connect(_gizmo, &PackSelectionGizmo::dragResized, this, &ReviewPackScreen::_dragResize);
+    connect(_gizmo, &PackSelectionGizmo::dragFinished, this,
+            [this](const PackAnnotation& annotation) { spawn(_endBoxDrag(annotation)); });
+    _gizmoBar = new PackGizmoBar(_pageView);
+    connect(_gizmoBar, &PackGizmoBar::recolourRequested, this,
+            [this](const PackAnnotation& annotation) { spawn(_recolorAnnotation(annotation)); });
+    connect(_gizmoBar, &PackGizmoBar::editRequested, this, &ReviewPackScreen::_editAnnotation);
+    connect(_gizmoBar, &PackGizmoBar::deleteRequested, this,
+            [this](const PackAnnotation& annotation) { spawn(_deleteSelected(annotation)); });
+    connect(_gizmoBar, &PackGizmoBar::doneRequested, this, &ReviewPackScreen::_deselectAnnotation);
     auto* chip = new FilterChip(_reader);
     connect(chip, &QAbstractButton::clicked, this, &ReviewPackScreen::_pickAnnoFilter);
     chip->hide();
@@ -222,8 +233,8 @@ void ReviewPackScreen::_onPageTap(int page, QPointF at, QSizeF size)
     if (_tool != u"select"_s)
         return;
     // Signature boxes lie over everything else on the page.
-    if (const std::optional<SignaturePlaceholder> p = _placeholderAt(page, at, size)) {
-        _onPlaceholderTap(*p);
+    if (const std::optional<SignaturePlaceholder> p = _signing->placeholderAt(page, at, size)) {
+        _signing->tap(*p);
         return;
     }
     if (const std::optional<PdfLink> link = _linkAt(page, at, size)) {

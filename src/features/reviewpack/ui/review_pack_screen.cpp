@@ -38,10 +38,12 @@
 #include "features/reviewpack/ui/pack_page_input.h"
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
+#include "features/reviewpack/ui/sign_only_bar.h"
 #include "features/settings/resolution_settings.h"
 #include "features/settings/settings_providers.h"
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -62,6 +64,29 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
+
+// Hands a right click on the page (the desktop's long press) to the reader.
+class PressAndHold : public QObject {
+public:
+    PressAndHold(std::function<void(QPointF)> onHold, QObject* parent)
+        : QObject(parent)
+        , _onHold(std::move(onHold))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ContextMenu) {
+            _onHold(static_cast<QContextMenuEvent*>(event)->pos());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QPointF)> _onHold;
+};
 
 const QString kTag = u"pack"_s;
 constexpr int kErrorWidth = 440;
@@ -322,12 +347,27 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _pageView->installEventFilter(this);
     _pageView->setDecorator(
         [this](QPainter& painter, int page, const QSizeF& size) { _paintPageOverlay(painter, page, size); });
-    _pageInput = new PackPageInput(*this, _pageView);
+    _pageInput = new PackPageInput(_pageView);
+    connect(_pageInput, &PackPageInput::pointerDown, this, &ReviewPackScreen::_pointerDown);
+    connect(_pageInput, &PackPageInput::pointerMoved, this, &ReviewPackScreen::_pointerMove);
+    connect(_pageInput, &PackPageInput::pointerUp, this, &ReviewPackScreen::_pointerUp);
+    connect(_pageInput, &PackPageInput::pointerCancelled, this, &ReviewPackScreen::_pointerCancel);
+    connect(_pageInput, &PackPageInput::tapped, this,
+            [this](int page, QPointF at, double W, double H) { spawn(_handleTap(page, at, W, H)); });
     connect(_pageView, &PackPageView::settled, this, [this] { _syncAnnotating(); });
     connect(_pageView, &PackPageView::tapped, this, &ReviewPackScreen::_onPageTap);
-    _toolbar = new PackAnnotationToolbar(*this, _reader);
+    _toolbar = new PackAnnotationToolbar(_guideKeys, _reader);
     _toolbar->hide();
     readerColumn->addWidget(_toolbar);
+    connect(_toolbar, &PackAnnotationToolbar::toolChosen, this, &ReviewPackScreen::setTool);
+    connect(_toolbar, &PackAnnotationToolbar::lockedToolChosen, this,
+            [this] { _signing->showEsignDisabled(); });
+    connect(_toolbar, &PackAnnotationToolbar::undoRequested, this, [this] { spawn(_undo()); });
+    connect(_toolbar, &PackAnnotationToolbar::redoRequested, this, [this] { spawn(_redo()); });
+    connect(_toolbar, &PackAnnotationToolbar::strokeWidthRequested, this,
+            &ReviewPackScreen::_cycleStrokeWidth);
+    connect(_toolbar, &PackAnnotationToolbar::colourRequested, this, [this] { spawn(_pickColour()); });
+    connect(_toolbar, &PackAnnotationToolbar::sharingToggled, this, [this] { setShared(!_shared); });
     _buildEditing();
     _setupSigning(readerColumn);
     connect(_pageView, &PackPageView::pageChanged, this, [this](int page) { _onPageChanged(page - 1); });
@@ -424,6 +464,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
 ReviewPackScreen::~ReviewPackScreen()
 {
     *_alive = false;
+    _signing->stop();
     // Creations still waiting end without running.
     for (const Deferred<void>& turn : std::exchange(_waiting, {}))
         turn.resolve();
@@ -805,7 +846,7 @@ void ReviewPackScreen::_onGoToPage()
 
 void ReviewPackScreen::_afterDocLoaded()
 {
-    spawn(_loadPlaceholders());
+    spawn(_signing->load());
     if (_params.isController || !_params.followPage)
         return;
     const int page = _params.followPage->value().value_or(0);
@@ -1122,6 +1163,7 @@ namespace quorvel {
 void ReviewPackScreen::setParams(ReviewPackParams params)
 {
     const ReviewPackParams old = std::exchange(_params, std::move(params));
+    _signing->setSettings(_signingSettings());
     if (!_params.embedded)
         return;
     // A new agenda from the host rebuilds the cover-page guard; an empty one keeps the markers built.
@@ -1200,6 +1242,51 @@ void ReviewPackScreen::_onVerticalFling(double speed)
         _silentTarget.reset();
         _pageView->animateTo(target);
     }
+}
+
+// --- signatures ------------------------------------------------------------------------------------------
+
+PackSigningSettings ReviewPackScreen::_signingSettings() const
+{
+    return {.meetingId = _params.meetingId,
+            .signOnly = _params.signOnly,
+            .canPlace = _params.isController && !_params.loader,
+            .hasLoader = bool(_params.loader),
+            .focusPlaceholderId = _params.focusPlaceholderId};
+}
+
+void ReviewPackScreen::_setupSigning(QLayout* readerColumn)
+{
+    _signing = new PackSigning(_scope, *this, _signingSettings(), this, _reader);
+    if (SignOnlyBar* bar = _signing->bar())
+        readerColumn->addWidget(bar);
+    connect(_signing, &PackSigning::placeholdersChanged, _pageView, qOverload<>(&QWidget::update));
+    _scope.watch(this, mobileFeatureProvider(u"esign.enabled"_s),
+                 [this](bool on) { _toolbar->setSwitch(u"signature"_s, on); });
+    _scope.watch(this, mobileFeatureProvider(u"esign.assignPlaceholder"_s),
+                 [this](bool on) { _toolbar->setSwitch(u"sigplaceholder"_s, on); });
+    _pageView->installEventFilter(new PressAndHold(
+        [this](QPointF at) {
+            if (_tool != u"select"_s || !_doc)
+                return;
+            const QRectF page = _pageView->pageRect();
+            if (!page.contains(at))
+                return;
+            if (const std::optional<SignaturePlaceholder> p =
+                    _signing->placeholderAt(_page, at - page.topLeft(), page.size()))
+                spawn(_signing->openMenu(*p));
+        },
+        this));
+}
+
+bool ReviewPackScreen::showsPages() const
+{
+    return _doc && _pageCount > 0 && !_error && !_loading;
+}
+
+QString ReviewPackScreen::openedDocumentId() const
+{
+    return _bundle ? _bundle->documentId : QString();
 }
 
 QCoro::Task<> ReviewPackScreen::_guard(std::function<QCoro::Task<>()> change)

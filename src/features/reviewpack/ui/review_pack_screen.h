@@ -12,6 +12,8 @@
 #include "features/reviewpack/review_pack_bundle.h"
 #include "features/reviewpack/signature_placeholder.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
+#include "features/reviewpack/ui/review_guide_keys.h"
+#include "features/reviewpack/ui/review_pack_signing.h"
 #include "features/reviewpack/ui/sticky_note_sheet.h"
 
 #include <QByteArray>
@@ -51,7 +53,6 @@ class PackPageView;
 class PdfDocument;
 class ProviderScope;
 class ReviewPackRepository;
-class SignOnlyBar;
 
 // What the pack reader opens and how it may be used.
 struct ReviewPackParams {
@@ -104,23 +105,13 @@ struct ReviewPackParams {
     std::function<void(QString resolutionId)> onVoteLink{};
 };
 
-// The controls the reader's page guide points at; the annotation toolbar attaches them.
 // A change that creates one annotation on the server: the created record, or none when nothing was
 // created. It sends the same annotation each time it runs (undo and redo run it again).
 using AnnotationCreator = std::function<QCoro::Task<std::optional<PackAnnotation>>()>;
 
-struct ReviewGuideKeys {
-    GuideKey toolbar;
-    GuideKey highlight;
-    GuideKey draw;
-    GuideKey sticky;
-    GuideKey action;
-    GuideKey sign;
-};
-
 // The pack reader: loads the pack (final pack, loader or the meeting's review pack with its offline copy),
 // opens it through the resilient PDF opening and shows one page at a time with "Page {0} / {1}".
-class ReviewPackScreen : public PageScaffold {
+class ReviewPackScreen : public PageScaffold, private PackSigningHost {
     Q_OBJECT
 public:
     ReviewPackScreen(ProviderScope& scope, ReviewPackParams params, QWidget* parent = nullptr);
@@ -244,30 +235,11 @@ public:
     std::optional<QPointF> dragStart() const { return _dragStart; }
     std::optional<QPointF> dragEnd() const { return _dragEnd; }
 
-    // --- signatures (review_pack_signing.cpp) --------------------------------------------------------
-    const QList<SignaturePlaceholder>& placeholders() const { return _placeholders; }
-    // The signing mode's bar, or null outside signing mode.
-    SignOnlyBar* signOnlyBar() const { return _signOnlyBar; }
-    // The live workspace's driver may draw placeholders; a reader with a loader never.
-    bool _canPlacePlaceholders() const;
-    bool _isMine(const SignaturePlaceholder& placeholder) const;
-    QCoro::Task<> _loadPlaceholders();
-    // The topmost placeholder box under `at` on `page` drawn at `size`.
-    std::optional<SignaturePlaceholder> _placeholderAt(int page, QPointF at, QSizeF size) const;
-    void _onPlaceholderTap(const SignaturePlaceholder& placeholder);
-    QCoro::Task<> _placeholderMenu(SignaturePlaceholder placeholder);
-    QCoro::Task<> _deletePlaceholder(SignaturePlaceholder placeholder);
-    QCoro::Task<> _declinePlaceholder(SignaturePlaceholder placeholder);
-    QCoro::Task<> _commitPlaceholder(int page, double W, double H);
-    QCoro::Task<std::optional<ParticipantMin>> _pickSigner();
-    QCoro::Task<bool> _ensureSignAuthorized();
-    QCoro::Task<> _signPlaceholder(SignaturePlaceholder placeholder);
+    // --- signatures ------------------------------------------------------------------------------------
+    // The placeholders, the signature pad and signing mode's bar.
+    PackSigning* signing() const { return _signing; }
     QCoro::Task<> _placeSignature(int page, QPointF at, double W, double H);
     QList<int> _signAllTargetPages() const;
-    QList<SignaturePlaceholder> _mySignTargets() const;
-    void _signOnlyNext();
-    void _signOnlyFocusOnLoad();
-    void _showEsignDisabled();
 
     // Whether a horizontal drag turns pages now.
     bool swipeAllowed() const;
@@ -404,6 +376,8 @@ private:
     // Runs `change` as one annotation change. While another runs it is dropped, or with `wait` it runs
     // after the changes already waiting.
     QCoro::Task<> _runChange(std::function<QCoro::Task<>()> change, bool wait);
+    // Runs `change` after the changes already waiting, then reads the annotations again.
+    QCoro::Task<> _runAndReload(std::function<QCoro::Task<>()> change);
     // A creator that sends this annotation of the opened pack.
     AnnotationCreator _creator(int page, QString type, AnnotationData data, bool shared, QRectF box,
                                QString noteText = {}) const;
@@ -483,13 +457,18 @@ private:
     QWidget* _pagesControl;
     QPointer<PackFullscreenReader> _fullscreen;
     ReviewGuideKeys _guideKeys;
-    // Signatures: the placeholders shown, signing mode's bar and its first jump.
+    // Signatures: the placeholders shown and signing mode's bar.
     void _setupSigning(QLayout* readerColumn);
-    void _paintPlaceholders(QPainter& painter, int page, const QSizeF& size) const;
-    void _syncSignOnlyBar();
-    QList<SignaturePlaceholder> _placeholders;
-    SignOnlyBar* _signOnlyBar = nullptr;
-    bool _signOnlyFocused = false;
+    PackSigningSettings _signingSettings() const;
+    int shownPage() const override { return _page; }
+    bool showsPages() const override;
+    QString openedDocumentId() const override;
+    void showPage(int page) override { _jumpTo(page, true); }
+    QCoro::Task<> runGuarded(std::function<QCoro::Task<>()> change) override
+    {
+        return _guard(std::move(change));
+    }
+    PackSigning* _signing = nullptr;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

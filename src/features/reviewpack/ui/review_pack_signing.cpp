@@ -1,66 +1,32 @@
 // The pack reader's signatures: the placeholders drawn over the pages with their tap and menu, placing
-// new placeholders, signing one with the signature pad, laying a drawn signature on the page, and the
-// bar of signing mode.
+// new placeholders, signing one with the signature pad, and the bar of signing mode.
+#include "features/reviewpack/ui/review_pack_signing.h"
+
 #include "core/l10n/l10n.h"
-#include "core/pack/annotation_data.h"
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/page_navigator.h"
-#include "core/widgets/signature_pad.h"
 #include "features/auth/ui/signing_identity.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
-#include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/signature_layout.h"
-#include "features/reviewpack/ui/pack_annotation_toolbar.h"
-#include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/placeholder_painting.h"
 #include "features/reviewpack/ui/placeholder_sheets.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/reviewpack/ui/sign_only_bar.h"
-#include "features/settings/settings_providers.h"
 
-#include <QContextMenuEvent>
-#include <QLayout>
-#include <QPointer>
-#include <QPushButton>
 #include <QTimer>
+#include <QWidget>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
 namespace {
-
-constexpr QRgb kSignatureInk = 0xFF161C26;
-constexpr double kSignatureLineWidth = 2.4;
-
-// Hands a right click on the page (the desktop's long press) to the reader.
-class PressAndHold : public QObject {
-public:
-    PressAndHold(std::function<void(QPointF)> onHold, QObject* parent)
-        : QObject(parent)
-        , _onHold(std::move(onHold))
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::ContextMenu) {
-            _onHold(static_cast<QContextMenuEvent*>(event)->pos());
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void(QPointF)> _onHold;
-};
 
 QCoro::Task<> createPlaceholder(std::shared_ptr<SignaturePlaceholderRepository> repo, QString meetingId,
                                 QString documentId, int page, PlaceholderBox box, ParticipantMin who)
@@ -69,86 +35,75 @@ QCoro::Task<> createPlaceholder(std::shared_ptr<SignaturePlaceholderRepository> 
     co_await repo->create(meetingId, documentId, page, box, who.role, who.name, who.email);
 }
 
-// Creates one signature annotation per page in order; an error stops the loop and the pages done
-// keep their signatures.
-QCoro::Task<> createOnPages(QList<AnnotationCreator> creators)
-{
-    for (const AnnotationCreator& create : creators)
-        co_await create();
-}
-
 } // namespace
 
-void ReviewPackScreen::_setupSigning(QLayout* readerColumn)
+PackSigning::PackSigning(ProviderScope& scope, PackSigningHost& host, PackSigningSettings settings,
+                         QWidget* context, QWidget* barParent)
+    : QObject(context)
+    , _scope(scope)
+    , _host(host)
+    , _settings(std::move(settings))
+    , _context(context)
 {
-    if (_params.signOnly) {
-        _signOnlyBar = new SignOnlyBar(_reader);
-        _signOnlyBar->hide();
-        readerColumn->addWidget(_signOnlyBar);
-        connect(_signOnlyBar, &SignOnlyBar::next, this, &ReviewPackScreen::_signOnlyNext);
-        connect(_signOnlyBar, &SignOnlyBar::finished, this, [this] {
-            if (PageNavigator* navigator = PageNavigator::of(this))
-                navigator->pop();
-        });
-    }
-    _scope.watch(this, mobileFeatureProvider(u"esign.enabled"_s),
-                 [this](bool on) { _toolbar->setSwitch(u"signature"_s, on); });
-    _scope.watch(this, mobileFeatureProvider(u"esign.assignPlaceholder"_s),
-                 [this](bool on) { _toolbar->setSwitch(u"sigplaceholder"_s, on); });
-    _pageView->installEventFilter(new PressAndHold(
-        [this](QPointF at) {
-            if (_tool != u"select"_s || !_doc)
-                return;
-            const QRectF page = _pageView->pageRect();
-            if (!page.contains(at))
-                return;
-            if (const std::optional<SignaturePlaceholder> p =
-                    _placeholderAt(_page, at - page.topLeft(), page.size()))
-                spawn(_placeholderMenu(*p));
-        },
-        this));
+    if (!_settings.signOnly)
+        return;
+    _bar = new SignOnlyBar(barParent);
+    _bar->hide();
+    connect(_bar, &SignOnlyBar::next, this, &PackSigning::next);
+    connect(_bar, &SignOnlyBar::finished, this, [this] {
+        if (PageNavigator* navigator = _context ? PageNavigator::of(_context) : nullptr)
+            navigator->pop();
+    });
 }
 
-bool ReviewPackScreen::_canPlacePlaceholders() const
+PackSigning::~PackSigning()
 {
-    return _params.isController && !_params.loader;
+    stop();
 }
 
-bool ReviewPackScreen::_isMine(const SignaturePlaceholder& placeholder) const
+void PackSigning::stop()
+{
+    *_alive = false;
+}
+
+SignOnlyBar* PackSigning::bar() const
+{
+    return _bar;
+}
+
+bool PackSigning::isMine(const SignaturePlaceholder& placeholder) const
 {
     return signing::isMe(_scope, placeholder.assignedUserEmail);
 }
 
-QCoro::Task<> ReviewPackScreen::_loadPlaceholders()
+QCoro::Task<> PackSigning::load()
 {
-    if (_params.loader)
+    if (_settings.hasLoader)
         co_return;
     const std::shared_ptr<bool> alive = _alive;
-    const QString filter = _params.signOnly ? QString() : (_bundle ? _bundle->documentId : QString());
-    const QString meetingId = _params.meetingId;
+    const QString filter = _settings.signOnly ? QString() : _host.openedDocumentId();
+    const QString meetingId = _settings.meetingId;
     const std::shared_ptr<SignaturePlaceholderRepository> repo =
         _scope.read(signaturePlaceholderRepositoryProvider);
     QList<SignaturePlaceholder> loaded = co_await repo->list(meetingId, filter);
     if (!*alive)
         co_return;
     _placeholders = std::move(loaded);
-    _pageView->update();
-    _syncSignOnlyBar();
-    if (_params.signOnly)
-        _signOnlyFocusOnLoad();
+    Q_EMIT placeholdersChanged();
+    syncBar();
+    if (_settings.signOnly)
+        _focusOnLoad();
 }
 
-void ReviewPackScreen::_paintPlaceholders(QPainter& painter, int page, const QSizeF& size) const
+void PackSigning::paint(QPainter& painter, int page, const QSizeF& size) const
 {
     for (const SignaturePlaceholder& p : _placeholders)
         if (signlayout::effectivePage(p) == page)
             placeholderpaint::paintPlaceholder(
-                painter, p, signlayout::placeholderRect(p, size.width(), size.height()), _isMine(p));
-    if (_tool == u"sigplaceholder"_s && _dragPage == page && _dragStart && _dragEnd)
-        placeholderpaint::paintDragPreview(painter, QRectF(*_dragStart, *_dragEnd).normalized());
+                painter, p, signlayout::placeholderRect(p, size.width(), size.height()), isMine(p));
 }
 
-std::optional<SignaturePlaceholder> ReviewPackScreen::_placeholderAt(int page, QPointF at, QSizeF size) const
+std::optional<SignaturePlaceholder> PackSigning::placeholderAt(int page, QPointF at, QSizeF size) const
 {
     // The last drawn lies on top.
     for (auto it = _placeholders.crbegin(); it != _placeholders.crend(); ++it)
@@ -158,53 +113,64 @@ std::optional<SignaturePlaceholder> ReviewPackScreen::_placeholderAt(int page, Q
     return std::nullopt;
 }
 
-void ReviewPackScreen::_onPlaceholderTap(const SignaturePlaceholder& placeholder)
+void PackSigning::tap(const SignaturePlaceholder& placeholder)
 {
-    if (placeholder.isPending() && _isMine(placeholder)) {
-        spawn(_signPlaceholder(placeholder));
+    if (placeholder.isPending() && isMine(placeholder)) {
+        spawn(_sign(placeholder));
         return;
     }
     const QString name = placeholder.assignedUserName.trimmed();
     if (placeholder.isPending())
-        _toast(name.isEmpty() ? L10n::t(u"This signature is assigned to another user."_s)
-                              : L10n::f(u"Assigned to {0}."_s, {name}));
+        rootScaffoldMessengerKey.showMessage(name.isEmpty()
+                                                 ? L10n::t(u"This signature is assigned to another user."_s)
+                                                 : L10n::f(u"Assigned to {0}."_s, {name}));
     else if (placeholder.isDeclined())
-        _toast(placeholder.declineReason.trimmed().isEmpty()
-                   ? L10n::t(u"Declined"_s)
-                   : L10n::f(u"Declined: {0}"_s, {placeholder.declineReason.trimmed()}));
+        rootScaffoldMessengerKey.showMessage(
+            placeholder.declineReason.trimmed().isEmpty()
+                ? L10n::t(u"Declined"_s)
+                : L10n::f(u"Declined: {0}"_s, {placeholder.declineReason.trimmed()}));
     else
-        _toast(L10n::t(u"Signed"_s));
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"Signed"_s));
 }
 
-QCoro::Task<> ReviewPackScreen::_placeholderMenu(SignaturePlaceholder placeholder)
+QCoro::Task<> PackSigning::openMenu(SignaturePlaceholder placeholder)
 {
-    const bool mine = _isMine(placeholder);
+    const bool mine = isMine(placeholder);
     PlaceholderRights rights;
     rights.sign = placeholder.isPending() && mine;
-    rights.decline = placeholder.isPending() && (mine || _canPlacePlaceholders());
-    rights.remove = _canPlacePlaceholders() && !placeholder.isSigned();
+    rights.decline = placeholder.isPending() && (mine || canPlace());
+    rights.remove = canPlace() && !placeholder.isSigned();
     if (!rights.any()) {
-        _onPlaceholderTap(placeholder);
+        tap(placeholder);
         co_return;
     }
     const std::shared_ptr<bool> alive = _alive;
-    const std::optional<PlaceholderAction> action = co_await showPlaceholderMenu(this, placeholder, rights);
+    const std::optional<PlaceholderAction> action =
+        co_await showPlaceholderMenu(_context, placeholder, rights);
     if (!*alive || !action)
         co_return;
     if (*action == PlaceholderAction::sign)
-        co_await _signPlaceholder(placeholder);
+        co_await _sign(placeholder);
     else if (*action == PlaceholderAction::decline)
-        co_await _declinePlaceholder(placeholder);
+        co_await _decline(placeholder);
     else
-        co_await _deletePlaceholder(placeholder);
+        co_await _delete(placeholder);
 }
 
-QCoro::Task<> ReviewPackScreen::_deletePlaceholder(SignaturePlaceholder placeholder)
+QCoro::Task<> PackSigning::_change(std::function<QCoro::Task<>()> change)
+{
+    const std::shared_ptr<bool> alive = _alive;
+    co_await _host.runGuarded(change);
+    if (*alive)
+        co_await load();
+}
+
+QCoro::Task<> PackSigning::_delete(SignaturePlaceholder placeholder)
 {
     const std::shared_ptr<bool> alive = _alive;
     QPointer<ConfirmDialog> dialog =
         new ConfirmDialog(L10n::t(u"Delete placeholder"_s), L10n::t(u"Delete this signature placeholder?"_s),
-                          L10n::t(u"Delete"_s), window());
+                          L10n::t(u"Delete"_s), _context->window());
     dialog->setObjectName(u"deletePlaceholderDialog"_s);
     dialog->open();
     const int answer = co_await dialogAnswer(dialog.data());
@@ -214,17 +180,15 @@ QCoro::Task<> ReviewPackScreen::_deletePlaceholder(SignaturePlaceholder placehol
         co_return;
     const std::shared_ptr<SignaturePlaceholderRepository> repo =
         _scope.read(signaturePlaceholderRepositoryProvider);
-    const QString meetingId = _params.meetingId;
+    const QString meetingId = _settings.meetingId;
     const QString id = placeholder.id;
     const std::function<QCoro::Task<>()> change = [repo, meetingId, id] {
         return repo->remove(meetingId, id);
     };
-    co_await _guard(change);
-    if (*alive)
-        co_await _loadPlaceholders();
+    co_await _change(change);
 }
 
-QCoro::Task<> ReviewPackScreen::_declinePlaceholder(SignaturePlaceholder placeholder)
+QCoro::Task<> PackSigning::_decline(SignaturePlaceholder placeholder)
 {
     const std::shared_ptr<bool> alive = _alive;
     PromptTextOptions options;
@@ -232,53 +196,43 @@ QCoro::Task<> ReviewPackScreen::_declinePlaceholder(SignaturePlaceholder placeho
     options.okLabel = L10n::t(u"Decline"_s);
     options.maxLines = 3;
     const QString title = L10n::t(u"Decline signature"_s);
-    const std::optional<QString> reason = co_await promptText(this, title, options);
+    const std::optional<QString> reason = co_await promptText(_context, title, options);
     if (!*alive || !reason)
         co_return;
     const std::shared_ptr<SignaturePlaceholderRepository> repo =
         _scope.read(signaturePlaceholderRepositoryProvider);
-    const QString meetingId = _params.meetingId;
+    const QString meetingId = _settings.meetingId;
     const QString id = placeholder.id;
     const QString text = reason->trimmed();
     const std::function<QCoro::Task<>()> change = [repo, meetingId, id, text] {
         return repo->decline(meetingId, id, text);
     };
-    co_await _guard(change);
-    if (*alive)
-        co_await _loadPlaceholders();
+    co_await _change(change);
 }
 
-QCoro::Task<> ReviewPackScreen::_commitPlaceholder(int page, double W, double H)
+QCoro::Task<> PackSigning::placeFromDrag(int page, QPointF start, QPointF end, double W, double H)
 {
-    const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H);
-    if (!drag)
-        co_return;
-    const auto& [startAt, endAt] = *drag;
-    const std::optional<QPointF> start = startAt;
-    const std::optional<QPointF> end = endAt;
-    const PlaceholderBox box = signlayout::placeholderBoxOfDrag(*start, *end, W, H);
+    const PlaceholderBox box = signlayout::placeholderBoxOfDrag(start, end, W, H);
     const std::shared_ptr<bool> alive = _alive;
     const std::optional<ParticipantMin> signer = co_await _pickSigner();
     if (!*alive || !signer)
         co_return;
     const std::shared_ptr<SignaturePlaceholderRepository> repo =
         _scope.read(signaturePlaceholderRepositoryProvider);
-    const QString meetingId = _params.meetingId;
-    const QString documentId = _bundle ? _bundle->documentId : QString();
+    const QString meetingId = _settings.meetingId;
+    const QString documentId = _host.openedDocumentId();
     const ParticipantMin who = *signer;
     const std::function<QCoro::Task<>()> change = [repo, meetingId, documentId, page, box, who] {
         return createPlaceholder(repo, meetingId, documentId, page, box, who);
     };
-    co_await _guard(change);
-    if (*alive)
-        co_await _loadPlaceholders();
+    co_await _change(change);
 }
 
-QCoro::Task<std::optional<ParticipantMin>> ReviewPackScreen::_pickSigner()
+QCoro::Task<std::optional<ParticipantMin>> PackSigning::_pickSigner()
 {
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<MeetingsRepository> meetings = _scope.read(meetingsRepositoryProvider);
-    const QString meetingId = _params.meetingId;
+    const QString meetingId = _settings.meetingId;
     QList<ParticipantMin> participants;
     try {
         participants = co_await meetings->participantsMin(meetingId);
@@ -287,132 +241,93 @@ QCoro::Task<std::optional<ParticipantMin>> ReviewPackScreen::_pickSigner()
     }
     if (!*alive)
         co_return std::nullopt;
-    co_return co_await showSignerPicker(this, participants);
+    co_return co_await showSignerPicker(_context, participants);
 }
 
-QCoro::Task<bool> ReviewPackScreen::_ensureSignAuthorized()
+QCoro::Task<bool> PackSigning::ensureAuthorized()
 {
-    const QPointer<QWidget> self(this);
-    co_return co_await signing::ensureSignAuthorized(_scope, self);
+    const QPointer<QWidget> context = _context;
+    co_return co_await signing::ensureSignAuthorized(_scope, context);
 }
 
-QCoro::Task<> ReviewPackScreen::_signPlaceholder(SignaturePlaceholder placeholder)
+QCoro::Task<std::optional<SignatureResult>> PackSigning::drawSignature(int signAllCount)
 {
-    if (!placeholder.isPending() || !_isMine(placeholder))
-        co_return;
     const std::shared_ptr<bool> alive = _alive;
-    const bool authorized = co_await _ensureSignAuthorized();
-    if (!*alive || !authorized)
-        co_return;
     const QString signer = signing::signerName(_scope);
     const SavedSignatureSlot slot = signing::savedSignatureSlot(_scope);
-    const int withoutSignAll = 0;
-    const std::optional<SignatureResult> result =
-        co_await showSignatureDialog(this, signer, withoutSignAll, slot);
+    std::optional<SignatureResult> result =
+        co_await showSignatureDialog(_context, signer, signAllCount, slot);
     if (!*alive || !result || result->strokes.isEmpty())
+        co_return std::nullopt;
+    co_return result;
+}
+
+QCoro::Task<> PackSigning::_sign(SignaturePlaceholder placeholder)
+{
+    if (!placeholder.isPending() || !isMine(placeholder))
+        co_return;
+    const std::shared_ptr<bool> alive = _alive;
+    const bool authorized = co_await ensureAuthorized();
+    if (!*alive || !authorized)
+        co_return;
+    const int withoutSignAll = 0;
+    const std::optional<SignatureResult> result = co_await drawSignature(withoutSignAll);
+    if (!*alive || !result)
         co_return;
     const QString image = renderSignatureStrokesToPngBase64(result->strokes);
     const std::shared_ptr<SignaturePlaceholderRepository> repo =
         _scope.read(signaturePlaceholderRepositoryProvider);
-    const QString meetingId = _params.meetingId;
+    const QString meetingId = _settings.meetingId;
     const QString id = placeholder.id;
     const std::function<QCoro::Task<>()> change = [repo, meetingId, id, image] {
         return repo->sign(meetingId, id, image);
     };
-    co_await _guard(change);
-    if (*alive)
-        co_await _loadPlaceholders();
+    co_await _change(change);
 }
 
-QCoro::Task<> ReviewPackScreen::_placeSignature(int page, QPointF at, double W, double H)
-{
-    const std::shared_ptr<bool> alive = _alive;
-    const bool authorized = co_await _ensureSignAuthorized();
-    if (!*alive || !authorized || W <= 0 || H <= 0)
-        co_return;
-    const QList<int> pages = _signAllTargetPages();
-    const QString signer = signing::signerName(_scope);
-    const SavedSignatureSlot slot = signing::savedSignatureSlot(_scope);
-    const int count = int(pages.size());
-    const std::optional<SignatureResult> result = co_await showSignatureDialog(this, signer, count, slot);
-    if (!*alive || !result || result->strokes.isEmpty())
-        co_return;
-    const signlayout::FlatStrokes flat = signlayout::flatten(result->strokes);
-    AnnotationData data;
-    data.color = QColor::fromRgba(kSignatureInk);
-    data.lineWidth = kSignatureLineWidth;
-    data.points = flat.points;
-    data.strokeBreaks = flat.breaks;
-    data.pointsInBox = true;
-    if (result->signAll && pages.size() >= 2) {
-        QList<AnnotationCreator> creators;
-        for (int target : pages)
-            creators.append(
-                _creator(target, u"signature"_s, data, _shared, signlayout::kSignAllBox, result->signerName));
-        const std::function<QCoro::Task<>()> change = [creators] { return createOnPages(creators); };
-        co_await _runChange(change, true);
-        if (!*alive)
-            co_return;
-        co_await _reloadAnnotations();
-        if (*alive)
-            _show();
-        co_return;
-    }
-    const QRectF box = signlayout::signatureTapBox(at, W, H);
-    const AnnotationCreator create = _creator(page, u"signature"_s, data, _shared, box, result->signerName);
-    co_await _createTracked(create);
-}
-
-QList<int> ReviewPackScreen::_signAllTargetPages() const
-{
-    if (!_bundle || !_doc)
-        return {};
-    return signlayout::signAllTargetPages(_bundle->agenda);
-}
-
-QList<SignaturePlaceholder> ReviewPackScreen::_mySignTargets() const
+QList<SignaturePlaceholder> PackSigning::_myTargets() const
 {
     return signlayout::mySignTargets(_placeholders, signing::myEmail(_scope));
 }
 
-void ReviewPackScreen::_syncSignOnlyBar()
+void PackSigning::syncBar()
 {
-    if (!_signOnlyBar)
+    if (!_bar)
         return;
-    const bool shown = _doc && _pageCount > 0 && !_error && !_loading;
-    _signOnlyBar->setVisible(shown);
-    const QList<SignaturePlaceholder> targets = _mySignTargets();
-    _signOnlyBar->setCounts(int(targets.size()), signlayout::signedCount(targets));
+    _bar->setVisible(_host.showsPages());
+    const QList<SignaturePlaceholder> targets = _myTargets();
+    _bar->setCounts(int(targets.size()), signlayout::signedCount(targets));
 }
 
-void ReviewPackScreen::_signOnlyNext()
+void PackSigning::next()
 {
-    const std::optional<int> page = signlayout::nextSignPage(_mySignTargets(), _page);
+    const std::optional<int> page = signlayout::nextSignPage(_myTargets(), _host.shownPage());
     if (!page) {
-        _toast(L10n::t(u"All your signatures are done."_s));
+        rootScaffoldMessengerKey.showMessage(L10n::t(u"All your signatures are done."_s));
         return;
     }
-    _jumpTo(*page, true);
+    _host.showPage(*page);
 }
 
-void ReviewPackScreen::_signOnlyFocusOnLoad()
+void PackSigning::_focusOnLoad()
 {
-    if (_signOnlyFocused)
+    if (_focused)
         return;
     const std::optional<SignaturePlaceholder> target =
-        signlayout::firstFocus(_mySignTargets(), _params.focusPlaceholderId);
+        signlayout::firstFocus(_myTargets(), _settings.focusPlaceholderId);
     if (!target)
         return;
-    _signOnlyFocused = true;
+    _focused = true;
     const int page = signlayout::effectivePage(*target);
     // After the frame that shows the loaded boxes.
-    QTimer::singleShot(0, this, [this, page] { _jumpTo(page, true); });
+    QTimer::singleShot(0, this, [this, page] { _host.showPage(page); });
 }
 
-void ReviewPackScreen::_showEsignDisabled()
+void PackSigning::showEsignDisabled()
 {
-    if (isVisible())
-        _toast(L10n::t(u"E-signature has been turned off by your administrator."_s));
+    if (_context && _context->isVisible())
+        rootScaffoldMessengerKey.showMessage(
+            L10n::t(u"E-signature has been turned off by your administrator."_s));
 }
 
 } // namespace quorvel

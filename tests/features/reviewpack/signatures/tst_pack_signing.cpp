@@ -254,7 +254,7 @@ struct Harness {
         window.show();
         screen->show();
         QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading() && screen->markers(), 20000);
-        QTRY_COMPARE(screen->placeholders().size(), placeholders.size());
+        QTRY_COMPARE(screen->signing()->placeholders().size(), placeholders.size());
         if (page > 0 && page != screen->page())
             turnTo(page);
     }
@@ -425,10 +425,10 @@ void PackSigningTest::placeholdersAreDrawnInTheirStateColours()
     QVERIFY2(near(borderColour(h.placeholders[2]), 0xFFC0392B),
              qPrintable(borderColour(h.placeholders[2]).name()));
     // The box of page 3 is not on page 2.
-    QVERIFY(!h.screen->_placeholderAt(2, h.centreOf(h.placeholders[3]) - h.pageRect().topLeft(),
-                                      h.pageRect().size()));
-    QVERIFY(h.screen->_placeholderAt(3, h.centreOf(h.placeholders[3]) - h.pageRect().topLeft(),
-                                     h.pageRect().size()));
+    QVERIFY(!h.screen->signing()->placeholderAt(2, h.centreOf(h.placeholders[3]) - h.pageRect().topLeft(),
+                                                h.pageRect().size()));
+    QVERIFY(h.screen->signing()->placeholderAt(3, h.centreOf(h.placeholders[3]) - h.pageRect().topLeft(),
+                                               h.pageRect().size()));
     // Only the document's placeholders are asked for outside signing mode.
     QCOMPARE(h.requests("GET", kPlaceholders).last().query.queryItemValue(u"mediaId"_s), kDocId);
 }
@@ -516,7 +516,7 @@ void PackSigningTest::signingSendsThePng()
         "PNG"));
     QCOMPARE(png.size(), QSize(640, 240));
     // The reload shows the box signed, without a message.
-    QTRY_VERIFY(h.screen->placeholders().value(0).isSigned());
+    QTRY_VERIFY(h.screen->signing()->placeholders().value(0).isSigned());
     QVERIFY(h.message().isEmpty());
 }
 
@@ -532,7 +532,7 @@ void PackSigningTest::refusedSignatureStaysPending()
     QTRY_COMPARE(h.message(), u"Failed: The signing window has closed"_s);
     h.settle();
     QTRY_VERIFY(h.requests("GET", kPlaceholders).size() >= 2);
-    QVERIFY(h.screen->placeholders().value(0).isPending());
+    QVERIFY(h.screen->signing()->placeholders().value(0).isPending());
 }
 
 void PackSigningTest::deleteAsksFirst()
@@ -555,7 +555,7 @@ void PackSigningTest::deleteAsksFirst()
         h.settle();
         QTRY_COMPARE(h.requests("DELETE", kPlaceholders + u"/{id}"_s).size(), confirm ? 1 : 0);
     }
-    QTRY_VERIFY(h.screen->placeholders().isEmpty());
+    QTRY_VERIFY(h.screen->signing()->placeholders().isEmpty());
 }
 
 void PackSigningTest::declineSendsAnEmptyReason()
@@ -575,7 +575,7 @@ void PackSigningTest::declineSendsAnEmptyReason()
     QTRY_COMPARE(h.requests("POST", kPlaceholders + u"/{id}/decline"_s).size(), 1);
     QCOMPARE(objectOf(h.requests("POST", kPlaceholders + u"/{id}/decline"_s).first().body),
              (QJsonObject{{u"reason"_s, u""_s}}));
-    QTRY_VERIFY(h.screen->placeholders().value(0).isDeclined());
+    QTRY_VERIFY(h.screen->signing()->placeholders().value(0).isDeclined());
 }
 
 void PackSigningTest::assignSignTapCreatesTheDefaultBox()
@@ -604,7 +604,7 @@ void PackSigningTest::assignSignTapCreatesTheDefaultBox()
     QCOMPARE(body.value(u"heightPt"_s).toDouble(), 50.0);
     QVERIFY(qAbs(body.value(u"xPt"_s).toDouble() - 100) < 1.5);
     QVERIFY(qAbs(body.value(u"yPt"_s).toDouble() - 592) < 1.5);
-    QTRY_COMPARE(h.screen->placeholders().size(), 1);
+    QTRY_COMPARE(h.screen->signing()->placeholders().size(), 1);
     // Dismissing the picker creates nothing.
     h.tapTool(300, 300);
     QTRY_VERIFY(shownNamed(u"signerPicker"_s));
@@ -636,8 +636,8 @@ void PackSigningTest::lockedSignToolTellsWhy()
     // The switch locks only the tool: a placeholder of the user's is still signed.
     const QJsonObject box = placeholder(u"mine"_s, 2, u"Pending"_s, u"Amira Haddad"_s, kMe);
     h.placeholders = {box};
-    spawn(h.screen->_loadPlaceholders());
-    QTRY_COMPARE(h.screen->placeholders().size(), 1);
+    spawn(h.screen->signing()->load());
+    QTRY_COMPARE(h.screen->signing()->placeholders().size(), 1);
     h.tapPage(h.centreOf(box));
     QTRY_VERIFY(shown<SignatureDialog>());
     shown<SignatureDialog>()->reject();
@@ -744,7 +744,7 @@ void PackSigningTest::signingModeBar()
                       placeholder(u"b"_s, 3, u"Signed"_s, u"Amira Haddad"_s, kMe),
                       placeholder(u"a"_s, 2, u"Pending"_s, u"Amira Haddad"_s, kMe)};
     h.open(0);
-    SignOnlyBar* bar = h.screen->signOnlyBar();
+    SignOnlyBar* bar = h.screen->signing()->bar();
     QVERIFY(bar);
     QVERIFY(!h.bar()->isVisible());
     QTRY_VERIFY(bar->isVisible());
@@ -762,14 +762,14 @@ void PackSigningTest::signingModeBar()
     // All signed: complete, and "Done".
     h.update(u"a"_s, {{u"status"_s, u"Signed"_s}});
     h.update(u"c"_s, {{u"status"_s, u"Signed"_s}});
-    spawn(h.screen->_loadPlaceholders());
+    spawn(h.screen->signing()->load());
     QTRY_COMPARE(bar->text(), u"All your signatures are complete."_s);
     QCOMPARE(bar->button()->text(), u"Done"_s);
-    h.screen->_signOnlyNext();
+    h.screen->signing()->next();
     QCOMPARE(h.message(), u"All your signatures are done."_s);
     // None of them: nothing assigned here.
     h.placeholders = {placeholder(u"x"_s, 1, u"Pending"_s, u"Omar"_s, u"omar@northwind.example"_s)};
-    spawn(h.screen->_loadPlaceholders());
+    spawn(h.screen->signing()->load());
     QTRY_COMPARE(bar->text(), u"No signature is assigned to you here."_s);
     QCOMPARE(bar->button()->text(), u"Done"_s);
 }
@@ -783,7 +783,7 @@ void PackSigningTest::signingModeFocusesTheNamedTarget()
     QTRY_COMPARE(h.screen->page(), 3);
     QTRY_VERIFY(!h.screen->pageView()->isAnimating());
     // Later loads only update the bar.
-    spawn(h.screen->_loadPlaceholders());
+    spawn(h.screen->signing()->load());
     QTest::qWait(100);
     QCOMPARE(h.screen->page(), 3);
 }
@@ -863,7 +863,7 @@ void PackSigningTest::screenshots()
                               placeholder(u"b"_s, 3, state == u"complete"_s ? u"Signed"_s : u"Pending"_s,
                                           u"Amira Haddad"_s, kMe)};
         h.open(0);
-        QTRY_VERIFY(h.screen->signOnlyBar()->isVisible());
+        QTRY_VERIFY(h.screen->signing()->bar()->isVisible());
         // The reader turns to the first box of the user's: shoot the page at rest.
         QTRY_VERIFY(!h.screen->pageView()->isAnimating());
         QTRY_VERIFY(!h.screen->pageView()->image().isNull());
