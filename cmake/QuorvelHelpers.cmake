@@ -4,8 +4,8 @@ function(quorvel_warnings target)
 endfunction()
 
 # Compiles a target's sources a few at a time in one unit each (neighbours in the source tree share a
-# unit): headers are parsed once per unit instead of once per file, which halves a clean build, while a
-# change still compiles only its own small batch. The files of one batch share a unit, so names in
+# unit): headers are parsed once per unit instead of once per file, while a change still compiles only
+# its own small batch. The files of one batch share a unit, so names in
 # anonymous namespaces must not collide between neighbours.
 set(QUORVEL_UNITY_BATCH_SIZE 4 CACHE STRING "Sources compiled together in one unit (0: no unity build)")
 function(quorvel_unity_build target)
