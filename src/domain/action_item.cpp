@@ -1,8 +1,8 @@
-#include "features/actions/action_item.h"
+#include "domain/action_item.h"
 
 #include "core/util/json_read.h"
 #include "core/util/json_text_or.h"
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
 
 using namespace Qt::StringLiterals;
 

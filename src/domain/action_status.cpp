@@ -1,4 +1,4 @@
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
 
 using namespace Qt::StringLiterals;
 

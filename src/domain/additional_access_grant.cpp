@@ -1,4 +1,4 @@
-#include "features/meetings/additional_access_grant.h"
+#include "domain/additional_access_grant.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/meetings/additional_access_meeting.h"
+#include "domain/additional_access_meeting.h"
 
 #include "core/util/json_read.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/meetings/additional_access_grant.h"
+#include "domain/additional_access_grant.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "features/profile/avatar_initials.h"
+#include "domain/avatar_initials.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "features/organisation/company_branding.h"
+#include "domain/company_branding.h"
 
 #include "core/l10n/l10n.h"
 #include "core/util/json_read.h"

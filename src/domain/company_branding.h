@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 namespace quorvel {
@@ -22,5 +23,8 @@ struct CompanyBranding {
 
     bool operator==(const CompanyBranding&) const = default;
 };
+
+// Which company owns which workspace, by workspace id.
+using WorkspaceCompanies = QMap<QString, CompanyBranding>;
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
-#include "features/settings/general_settings.h"
+#include "domain/general_settings.h"
 
-#include "features/settings/settings_read.h"
+#include "domain/settings_read.h"
 
 #include <QStringList>
 

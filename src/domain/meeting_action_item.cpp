@@ -1,6 +1,6 @@
-#include "features/actions/meeting_action_item.h"
+#include "domain/meeting_action_item.h"
 
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
 
 #include "core/util/json_read.h"
 

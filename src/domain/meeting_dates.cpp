@@ -1,4 +1,4 @@
-#include "features/meetings/meeting_dates.h"
+#include "domain/meeting_dates.h"
 
 #include "core/l10n/composed_text.h"
 

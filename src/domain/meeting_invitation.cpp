@@ -1,8 +1,8 @@
-#include "features/meetings/meeting_invitation.h"
+#include "domain/meeting_invitation.h"
 
 #include "core/util/json_scan.h"
 #include "core/util/json_shared_text.h"
-#include "features/meetings/additional_access_meeting.h"
+#include "domain/additional_access_meeting.h"
 
 using namespace Qt::StringLiterals;
 

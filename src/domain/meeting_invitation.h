@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/meetings/meeting_lifecycle_status.h"
-#include "features/meetings/meeting_session.h"
+#include "domain/meeting_lifecycle_status.h"
+#include "domain/meeting_session.h"
 
 #include <QDateTime>
 #include <QJsonObject>

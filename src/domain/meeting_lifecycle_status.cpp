@@ -1,4 +1,4 @@
-#include "features/meetings/meeting_lifecycle_status.h"
+#include "domain/meeting_lifecycle_status.h"
 
 #include "core/l10n/l10n.h"
 

@@ -1,4 +1,4 @@
-#include "features/meetings/meeting_session.h"
+#include "domain/meeting_session.h"
 
 #include "core/util/json_scan.h"
 #include "core/util/json_shared_text.h"

@@ -1,6 +1,6 @@
-#include "features/settings/meeting_settings.h"
+#include "domain/meeting_settings.h"
 
-#include "features/settings/settings_read.h"
+#include "domain/settings_read.h"
 
 namespace quorvel {
 

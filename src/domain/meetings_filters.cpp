@@ -1,4 +1,4 @@
-#include "features/meetings/meetings_filters.h"
+#include "domain/meetings_filters.h"
 
 #include "core/util/json_read.h"
 

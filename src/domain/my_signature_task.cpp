@@ -1,4 +1,4 @@
-#include "features/reviewpack/my_signature_task.h"
+#include "domain/my_signature_task.h"
 
 #include "core/util/json_read.h"
 

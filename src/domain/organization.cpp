@@ -1,4 +1,4 @@
-#include "features/organisation/organization.h"
+#include "domain/organization.h"
 
 #include "core/util/json_read.h"
 #include "core/util/ordered_json.h"

@@ -1,4 +1,4 @@
-#include "features/meetings/participant_min.h"
+#include "domain/participant_min.h"
 
 #include "core/util/json_read.h"
 

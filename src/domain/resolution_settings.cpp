@@ -1,6 +1,6 @@
-#include "features/settings/resolution_settings.h"
+#include "domain/resolution_settings.h"
 
-#include "features/settings/settings_read.h"
+#include "domain/settings_read.h"
 
 namespace quorvel {
 

@@ -1,6 +1,6 @@
-#include "features/settings/security_settings.h"
+#include "domain/security_settings.h"
 
-#include "features/settings/settings_read.h"
+#include "domain/settings_read.h"
 
 namespace quorvel {
 

@@ -1,4 +1,4 @@
-#include "features/settings/settings_read.h"
+#include "domain/settings_read.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/documents/shared_source.h"
+#include "domain/shared_source.h"
 
 #include "core/util/json_read.h"
 

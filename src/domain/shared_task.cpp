@@ -1,4 +1,4 @@
-#include "features/documents/shared_task.h"
+#include "domain/shared_task.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/reviewpack/sign_history_entry.h"
+#include "domain/sign_history_entry.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/reviewpack/signature_placeholder.h"
+#include "domain/signature_placeholder.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/reviewpack/signature_reopen_request.h"
+#include "domain/signature_reopen_request.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/auth/user_summary.h"
+#include "domain/user_summary.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/workspaces/workspace_item.h"
+#include "domain/workspace_item.h"
 
 #include "core/util/json_read.h"
 

@@ -1,4 +1,4 @@
-#include "features/home/ui/home_pages.h"
+#include "router/home_pages.h"
 
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"

@@ -1,4 +1,4 @@
-#include "core/network/http/dio_provider.h"
+#include "session/dio_provider.h"
 
 #include "core/config/api_base_url_provider.h"
 #include "core/device/device_identity_provider.h"
@@ -6,17 +6,24 @@
 #include "core/network/http/shared_http_client.h"
 #include "core/network/proxy_config_provider.h"
 #include "core/storage/secure_store_provider.h"
-#include "core/util/async.h"
 #include "core/util/screen_tracker.h"
-#include "features/auth/auth_providers.h"
-#include "features/offline/offline_controller_provider.h"
-#include "features/workspaces/workspaces_providers.h"
+#include "session/offline_controller_provider.h"
+#include "session/selected_company.h"
 
 namespace quorvel {
 
-// Declared in core, where every repository reads it; defined here, beside the session it signs out of
-// and with the workspace selection, so that core never reaches into a feature and the features'
-// providers work without the screens.
+namespace {
+constinit SessionSignOut registeredSignOut = nullptr;
+} // namespace
+
+bool setSessionSignOut(SessionSignOut signOut)
+{
+    registeredSignOut = signOut;
+    return true;
+}
+
+// Beside the session it signs out of and with the company selection, so that the features' providers
+// work without the screens.
 const Provider<std::shared_ptr<HttpClient>> dioProvider([](Ref& ref) {
     const QString baseUrl = ref.watch(apiBaseUrlProvider);
     // Watched so that saved proxy settings make a new client; the factory applies them.
@@ -48,8 +55,8 @@ const Provider<std::shared_ptr<HttpClient>> dioProvider([](Ref& ref) {
         },
         .signOut =
             [live, current] {
-                if (*current)
-                    spawn(live->read(authControllerProvider.notifier).signOut());
+                if (*current && registeredSignOut)
+                    registeredSignOut(*live);
             },
         .clock = nullptr,
     });

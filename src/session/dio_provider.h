@@ -14,4 +14,10 @@ namespace quorvel {
 // sign-in paths signs the user out.
 extern const Provider<std::shared_ptr<HttpClient>> dioProvider;
 
+// How a 401 ends the session. Signing in and out belongs to the sign-in feature, above this layer: it
+// hands its sign-out here once, while the program's library loads. Without one a 401 ends nothing.
+using SessionSignOut = void (*)(Ref& ref);
+// Answers true, so that a registration can initialise a constant.
+bool setSessionSignOut(SessionSignOut signOut);
+
 } // namespace quorvel

@@ -2,7 +2,7 @@
 
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
-#include "features/settings/settings_repository.h"
+#include "session/settings_repository.h"
 
 #include <QString>
 #include <memory>
@@ -31,9 +31,5 @@ extern const Provider<bool>::Family<QString> mobileFeatureProvider;
 // The security settings, or their defaults while they load; never waits, never fails.
 extern const Provider<SecuritySettings> effectiveSecuritySettingsProvider;
 extern const Provider<bool> orgAllowsBiometricProvider;
-
-// While watched, every "SettingsChanged" notice of the meeting-notification hub reloads the six
-// groups. Its value is always 0.
-extern const Provider<int> settingsRealtimeSyncProvider;
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-#include "features/settings/settings_repository.h"
+#include "session/settings_repository.h"
 
 #include "core/diag/diag.h"
 #include "core/network/http/http_client.h"

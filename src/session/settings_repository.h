@@ -1,11 +1,11 @@
 #pragma once
 
-#include "features/settings/document_settings.h"
-#include "features/settings/general_settings.h"
-#include "features/settings/meeting_settings.h"
-#include "features/settings/resolution_settings.h"
-#include "features/settings/review_room_settings.h"
-#include "features/settings/security_settings.h"
+#include "domain/document_settings.h"
+#include "domain/general_settings.h"
+#include "domain/meeting_settings.h"
+#include "domain/resolution_settings.h"
+#include "domain/review_room_settings.h"
+#include "domain/security_settings.h"
 
 #include <QCoroTask>
 #include <QJsonObject>

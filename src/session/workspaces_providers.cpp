@@ -1,6 +1,6 @@
-#include "features/workspaces/workspaces_providers.h"
+#include "session/workspaces_providers.h"
 
-#include "core/network/http/dio_provider.h"
+#include "session/dio_provider.h"
 
 namespace quorvel {
 
@@ -13,17 +13,5 @@ const FutureProvider<QList<WorkspaceItem>>
         const std::shared_ptr<WorkspacesRepository> repository = ref.watch(workspacesRepositoryProvider);
         co_return co_await repository->mine();
     });
-
-const NotifierProvider<SelectedWorkspace> selectedWorkspaceProvider;
-
-const NotifierProvider<SelectedCompany> selectedCompanyProvider;
-
-std::optional<QString> SelectedCompany::set(std::optional<QString> companyId)
-{
-    if (!companyId || companyId->trimmed().isEmpty())
-        companyId.reset();
-    setState(companyId);
-    return companyId;
-}
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-#include "features/workspaces/workspaces_repository.h"
+#include "session/workspaces_repository.h"
 
 #include "core/network/http/http_client.h"
 #include "core/util/json_read.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/workspaces/workspace_item.h"
+#include "domain/workspace_item.h"
 
 #include <QCoroTask>
 #include <QList>

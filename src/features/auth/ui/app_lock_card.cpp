@@ -14,7 +14,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/auth/auth_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

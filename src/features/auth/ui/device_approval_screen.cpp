@@ -20,6 +20,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_providers.h"
+#include "session/session_clock_provider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

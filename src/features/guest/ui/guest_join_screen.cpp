@@ -6,8 +6,8 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
+#include "domain/organization.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/organisation/organization.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -8,8 +8,8 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "domain/meeting_dates.h"
 #include "features/meetings/calendar_month.h"
-#include "features/meetings/meeting_dates.h"
 
 #include <QFrame>
 #include <QGridLayout>

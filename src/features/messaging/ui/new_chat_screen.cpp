@@ -19,9 +19,9 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
-#include "features/auth/auth_providers.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_avatar.h"
+#include "session/session_clock_provider.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

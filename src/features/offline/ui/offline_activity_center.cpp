@@ -17,8 +17,8 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
+#include "session/offline_controller_provider.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

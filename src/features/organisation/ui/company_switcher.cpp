@@ -1,4 +1,4 @@
-#include "features/home/ui/company_switcher.h"
+#include "features/organisation/ui/company_switcher.h"
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"
@@ -10,7 +10,8 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/tap_card.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/workspaces/workspaces_providers.h"
+#include "session/selected_company.h"
+#include "session/selected_workspace.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/organisation/company_branding.h"
+#include "domain/company_branding.h"
 
 #include <QList>
 #include <QWidget>

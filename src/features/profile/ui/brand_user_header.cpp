@@ -1,4 +1,4 @@
-#include "features/home/ui/brand_user_header.h"
+#include "features/profile/ui/brand_user_header.h"
 
 #include "core/l10n/l10n.h"
 #include "core/state/providers.h"

@@ -22,7 +22,7 @@
 #include "features/reviewpack/ui/placeholder_sheets.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/reviewpack/ui/sign_only_bar.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QContextMenuEvent>
 #include <QLayout>

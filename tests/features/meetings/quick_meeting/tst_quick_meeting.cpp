@@ -7,7 +7,7 @@
 #include "features/live/ui/live_workspace_screen.h"
 #include "features/meetings/ui/quick_meeting.h"
 #include "features/meetings/ui/quick_meeting_dialog.h"
-#include "features/workspaces/workspaces_providers.h"
+#include "session/selected_company.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
