@@ -8,6 +8,7 @@
 #include "features/meetings/ui/quick_meeting.h"
 #include "features/meetings/ui/quick_meeting_dialog.h"
 #include "session/selected_company.h"
+#include "session/session_clock_provider.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
