@@ -103,12 +103,14 @@ function(quorvel_check_layers)
 endfunction()
 
 # quorvel_add_test(<name> SOURCES a.cpp ... [LIBS ...] [LABELS unit|ui|system ...] [XVFB]
-#                  [LAYER core|logic])
+#                  [LAYER core|domain|session|logic])
 # Registers a Qt Test executable with CTest. Widget tests run on the offscreen platform; an XVFB test
 # needs a real X server (scripts/test provides one) and keeps the DISPLAY it is given.
 # By default a test links the whole application library. A test of the layers below the screens says
-# so with LAYER: it then links only those layers (core; or core and logic) and the test support without
-# widgets, and compiles without QtWidgets.
+# so with LAYER: it then links only those layers' shared libraries and the test support without widgets,
+# and compiles without QtWidgets. Each layer brings the ones below it: domain is core and domain; session
+# adds session; logic adds the features' logic.
+set(_QUORVEL_TEST_LAYERS core domain session logic)
 function(quorvel_add_test name)
     cmake_parse_arguments(T "XVFB;RETRY_ONCE" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS)
@@ -119,17 +121,19 @@ function(quorvel_add_test name)
     if(NOT T_LAYER)
         target_link_libraries(${name} PRIVATE app quorvel_test_common Qt6::Test ${T_LIBS})
         target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
-    elseif(T_LAYER STREQUAL "core" OR T_LAYER STREQUAL "logic")
-        set(layers quorvel_core_lib)
-        if(T_LAYER STREQUAL "logic")
-            list(APPEND layers quorvel_logic_lib)
-        endif()
+    elseif(T_LAYER IN_LIST _QUORVEL_TEST_LAYERS)
+        list(FIND _QUORVEL_TEST_LAYERS ${T_LAYER} last)
+        set(layers)
+        foreach(i RANGE ${last})
+            list(GET _QUORVEL_TEST_LAYERS ${i} layer)
+            list(APPEND layers quorvel_${layer}_lib)
+        endforeach()
         target_link_libraries(${name} PRIVATE ${layers} quorvel_test_support Qt6::Test ${T_LIBS})
         target_precompile_headers(${name} REUSE_FROM quorvel_test_layer_pch)
         # Its link interface is checked like the layers'.
         quorvel_check_layers(${name})
     else()
-        message(FATAL_ERROR "${name}: LAYER is core or logic, not ${T_LAYER}")
+        message(FATAL_ERROR "${name}: LAYER is one of ${_QUORVEL_TEST_LAYERS}, not ${T_LAYER}")
     endif()
     # A test program's own moc output is included by its source ("tst_x.moc"); the file AUTOMOC adds for
     # headers is empty, and loading the precompiled header for it cost more than all it compiles.
@@ -163,6 +167,45 @@ function(quorvel_add_subdirectories dir)
     foreach(child ${children})
         if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
             add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()
+
+# quorvel_feature(<name> [DEPENDS <feature>...] [TIED <feature>...] [UI <feature>...])
+# Declares a feature (a folder of src/features) and the features it may use: DEPENDS, the one-way graph;
+# TIED, uses that still close a cycle and are to be undone; UI, the features whose screens it still
+# includes instead of opening them by route. scripts/check-graph holds the sources to it.
+function(quorvel_feature name)
+    cmake_parse_arguments(F "" "" "DEPENDS;TIED;UI" ${ARGN})
+    if(F_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "quorvel_feature(${name}): unknown arguments ${F_UNPARSED_ARGUMENTS}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUORVEL_FEATURES ${name})
+endfunction()
+
+# Folders whose files still include each other; scripts/check-graph accepts a cycle there and no other.
+function(quorvel_known_file_cycles)
+endfunction()
+
+# Refuses to configure when a folder of `dir` is not declared with quorvel_feature() or a declared
+# feature has no folder.
+function(quorvel_check_features dir)
+    get_property(declared GLOBAL PROPERTY QUORVEL_FEATURES)
+    file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+    set(folders)
+    foreach(child ${children})
+        if(IS_DIRECTORY ${child})
+            get_filename_component(name ${child} NAME)
+            list(APPEND folders ${name})
+            if(NOT name IN_LIST declared)
+                message(FATAL_ERROR "src/features/${name} is not declared: add quorvel_feature(${name} ...) "
+                    "to src/features/features.cmake")
+            endif()
+        endif()
+    endforeach()
+    foreach(name ${declared})
+        if(NOT name IN_LIST folders)
+            message(FATAL_ERROR "quorvel_feature(${name}): there is no folder src/features/${name}")
         endif()
     endforeach()
 endfunction()

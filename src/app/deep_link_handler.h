@@ -2,7 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/providers.h"
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 #include "features/guest/call_invite.h"
 #include "features/guest/guest_call_link.h"
 

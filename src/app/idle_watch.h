@@ -2,7 +2,7 @@
 
 #include "app/idle_timeout_plan.h"
 #include "core/state/async_value.h"
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 
 #include <QCoroTask>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 
 #include <QString>
 #include <optional>

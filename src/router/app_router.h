@@ -2,7 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 #include "router/app_route.h"
 
 #include <QList>

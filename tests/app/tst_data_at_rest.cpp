@@ -4,11 +4,9 @@
 
 #include "core/config/api_base_url_provider.h"
 #include "core/config/shared_preferences_provider.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/offline/local_database_factory.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
@@ -20,6 +18,8 @@
 #include "features/auth/auth_providers.h"
 #include "keychain_secure_storage.h"
 #include "org_server/test_org_server.h"
+#include "session/dio_provider.h"
+#include "session/offline_controller_provider.h"
 #include "support/task_wait.h"
 #include "url_launcher_plugin.h"
 

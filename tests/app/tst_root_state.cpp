@@ -4,7 +4,6 @@
 #include "core/config/api_base_url_provider.h"
 #include "core/device/device_identity_provider.h"
 #include "core/diag/diag_log.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/notifications/local_notifications.h"
 #include "core/platform/preference_store.h"
@@ -26,13 +25,16 @@
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/notifications/notifications_providers.h"
 #include "features/notifications/ui/notifications_screen.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/security/security_providers.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
-#include "features/workspaces/workspaces_providers.h"
 #include "router/app_router.h"
 #include "router/router_view.h"
+#include "session/dio_provider.h"
+#include "session/offline_controller_provider.h"
+#include "session/selected_company.h"
+#include "session/selected_workspace.h"
+#include "session/session_clock_provider.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -12,4 +12,10 @@ void diag(const QString& tag, const QString& event, const QString& detail = {});
 // Ends once every line written so far on other threads is in the log (at once when there is none).
 QCoro::Task<> diagCaughtUp();
 
+// How a diagnostics line writes a yes/no value.
+inline QLatin1StringView diagFlag(bool value)
+{
+    return value ? QLatin1StringView("true") : QLatin1StringView("false");
+}
+
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "features/actions/action_editor.h"
 
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/actions/action_item.h"
+#include "domain/action_item.h"
 #include "features/actions/action_item_draft.h"
 #include "features/actions/actions_repository.h"
 

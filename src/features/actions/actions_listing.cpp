@@ -1,6 +1,6 @@
 #include "features/actions/actions_listing.h"
 
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
 
 #include <QHash>
 #include <QSet>

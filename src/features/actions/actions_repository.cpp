@@ -6,7 +6,7 @@
 #include "core/network/http/server_call.h"
 #include "core/util/ordered_json.h"
 #include "core/util/path_seg.h"
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
 
 using namespace Qt::StringLiterals;
 

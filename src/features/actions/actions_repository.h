@@ -1,8 +1,8 @@
 #pragma once
 
+#include "domain/action_item.h"
+#include "domain/meeting_action_item.h"
 #include "features/actions/action_assignee.h"
-#include "features/actions/action_item.h"
-#include "features/actions/meeting_action_item.h"
 
 #include <QCoroTask>
 #include <QDateTime>

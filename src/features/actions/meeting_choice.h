@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/meetings/meeting_invitation.h"
+#include "domain/meeting_invitation.h"
 
 #include <QList>
 #include <QString>

@@ -4,9 +4,9 @@
 #include "core/storage/secure_store.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "domain/time_limited.h"
 #include "features/auth/auth_exception.h"
 #include "features/auth/auth_repository.h"
-#include "features/auth/time_limited.h"
 
 #include <QTimer>
 

@@ -2,8 +2,8 @@
 
 #include "core/state/async_value.h"
 #include "core/state/notifier_provider.h"
+#include "domain/auth_state.h"
 #include "features/auth/auth_services.h"
-#include "features/auth/auth_state.h"
 #include "features/auth/device_approval_status.h"
 #include "features/auth/room_pair_result.h"
 #include "features/auth/sign_in_result.h"

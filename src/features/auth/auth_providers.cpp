@@ -1,17 +1,17 @@
 #include "features/auth/auth_providers.h"
 
 #include "core/device/device_identity_provider.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/storage/secure_store_provider.h"
+#include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/open_file.h"
-#include "features/offline/offline_controller_provider.h"
-#include "features/settings/settings_providers.h"
+#include "session/dio_provider.h"
+#include "session/offline_controller_provider.h"
+#include "session/session_clock_provider.h"
+#include "session/settings_providers.h"
 
 namespace quorvel {
-
-const Provider<Clock*> sessionClockProvider([](Ref&) { return &Clock::system(); });
 
 const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider([](Ref& ref) {
     return std::make_shared<AuthRepository>(ref.watch(dioProvider), ref.watch(deviceIdentityProvider));
@@ -39,6 +39,12 @@ AuthServices authServicesFrom(Ref& ref)
 const NotifierProvider<AuthController> authControllerProvider([](Ref& ref) {
     return std::make_unique<AuthController>(authServicesFrom(ref));
 });
+
+namespace {
+// A 401 outside the sign-in paths ends the session through the controller.
+[[maybe_unused]] const bool signOutRegistered =
+    setSessionSignOut([](Ref& ref) { spawn(ref.read(authControllerProvider.notifier).signOut()); });
+} // namespace
 
 const Provider<std::shared_ptr<BiometricService>> biometricServiceProvider([](Ref&) {
     return std::make_shared<BiometricService>();

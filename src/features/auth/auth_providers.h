@@ -12,12 +12,6 @@
 
 namespace quorvel {
 
-class Clock;
-
-// The clock the session's waits run on: the restore's keyring limits and the hubs' reconnection.
-// The system clock; tests give a manual one.
-extern const Provider<Clock*> sessionClockProvider;
-
 extern const Provider<std::shared_ptr<AuthRepository>> authRepositoryProvider;
 
 // The session: loading until the restore at start has finished, then the current AuthState. Read

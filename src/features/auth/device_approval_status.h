@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/user_summary.h"
+#include "domain/user_summary.h"
 
 #include <QJsonObject>
 #include <QString>

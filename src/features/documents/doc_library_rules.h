@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/company_branding.h"
 #include "features/documents/doc_file.h"
-#include "features/organisation/company_branding.h"
 
 #include <QList>
 #include <QString>

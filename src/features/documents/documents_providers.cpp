@@ -1,6 +1,6 @@
 #include "features/documents/documents_providers.h"
 
-#include "core/network/http/dio_provider.h"
+#include "session/dio_provider.h"
 
 namespace quorvel {
 

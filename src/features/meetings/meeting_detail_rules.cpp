@@ -1,8 +1,8 @@
 #include "features/meetings/meeting_detail_rules.h"
 
 #include "core/l10n/l10n.h"
-#include "features/meetings/meeting_dates.h"
-#include "features/meetings/meetings_filters.h"
+#include "domain/meeting_dates.h"
+#include "domain/meetings_filters.h"
 
 #include <QRegularExpression>
 #include <QUrlQuery>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/meetings/additional_access_grant.h"
+#include "domain/additional_access_grant.h"
+#include "domain/meeting_invitation.h"
 #include "features/meetings/delegate_candidate.h"
 #include "features/meetings/meeting_approval_status.h"
-#include "features/meetings/meeting_invitation.h"
 #include "features/meetings/meeting_response_state.h"
 
 #include <QColor>

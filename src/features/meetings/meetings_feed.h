@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/meetings/additional_access_grant.h"
-#include "features/meetings/meeting_invitation.h"
+#include "domain/additional_access_grant.h"
+#include "domain/meeting_invitation.h"
 
 #include <QHash>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/meetings/meetings_listing.h"
 
-#include "features/meetings/meetings_filters.h"
+#include "domain/meetings_filters.h"
 
 using namespace Qt::StringLiterals;
 

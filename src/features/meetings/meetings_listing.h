@@ -1,9 +1,8 @@
 #pragma once
 
-#include "features/actions/action_item.h"
+#include "domain/action_item.h"
+#include "domain/company_branding.h"
 #include "features/meetings/meetings_feed.h"
-#include "features/organisation/company_branding.h"
-#include "features/organisation/subsidiary_repository.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,11 +1,11 @@
 #include "features/meetings/meetings_providers.h"
 
 #include "core/errors/user_error_message.h"
-#include "core/network/http/dio_provider.h"
 #include "core/util/off_thread.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/merge_meetings_feed.h"
 #include "features/organisation/organisation_providers.h"
+#include "session/dio_provider.h"
 
 #include <QSet>
 

@@ -2,10 +2,10 @@
 
 #include "core/state/future_provider.h"
 #include "core/state/provider.h"
+#include "domain/company_branding.h"
 #include "features/meetings/meetings_feed.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/seating_repository.h"
-#include "features/organisation/subsidiary_repository.h"
 
 #include <QList>
 #include <QString>

@@ -28,11 +28,6 @@ QString managementPath(const QString& meetingId)
     return u"/MeetingManagement/api/meetings/"_s + path::seg(meetingId);
 }
 
-QString yesNo(bool b)
-{
-    return b ? u"true"_s : u"false"_s;
-}
-
 bool adHoc(const QString& meetingType)
 {
     const QString type = meetingType.trimmed().toUpper().replace(u'_', u'-');
@@ -115,12 +110,12 @@ QList<MeetingInvitation> keptOrganized(OverviewLists lists, const QString& me)
             ++dropped;
             diag(u"meetings"_s, u"drop"_s,
                  u"\"%1\" keep=%2 pub=%3 live=%4 rev=%5 can=%6 org=%7"_s.arg(
-                     m.meetingTitle, yesNo(keep), yesNo(m.isPublished), yesNo(m.hasRunOrIsLive()),
-                     yesNo(m.isReviewed), yesNo(m.isCancelled), m.organizerEmail));
+                     m.meetingTitle, diagFlag(keep), diagFlag(m.isPublished), diagFlag(m.hasRunOrIsLive()),
+                     diagFlag(m.isReviewed), diagFlag(m.isCancelled), m.organizerEmail));
         }
     }
     diag(u"meetings"_s, u"organized"_s,
-         u"scoped=%1 rawCur=%2 rawPast=%3 kept=%4 dropped=%5 email=\"%6\""_s.arg(yesNo(scoped))
+         u"scoped=%1 rawCur=%2 rawPast=%3 kept=%4 dropped=%5 email=\"%6\""_s.arg(diagFlag(scoped))
              .arg(lists.rawCurrent)
              .arg(lists.rawPast)
              .arg(kept.size())

@@ -14,11 +14,6 @@ namespace quorvel {
 
 namespace {
 
-QLatin1StringView yesNo(bool b)
-{
-    return b ? "true"_L1 : "false"_L1;
-}
-
 enum Bucket { live = 0, upcoming = 1, undated = 2, past = 3 };
 
 // A record with its place in the order worked out once: comparing instants of local times again and
@@ -50,13 +45,13 @@ void logCard(const MeetingInvitation& m)
     detail += "\" role="_L1;
     detail += m.participantRole;
     detail += " organizer="_L1;
-    detail += yesNo(m.participantRole.compare("organizer"_L1, Qt::CaseInsensitive) == 0);
+    detail += diagFlag(m.participantRole.compare("organizer"_L1, Qt::CaseInsensitive) == 0);
     detail += " published="_L1;
-    detail += yesNo(m.isPublished);
+    detail += diagFlag(m.isPublished);
     detail += " reviewed="_L1;
-    detail += yesNo(m.isReviewed);
+    detail += diagFlag(m.isReviewed);
     detail += " live="_L1;
-    detail += yesNo(m.isLive);
+    detail += diagFlag(m.isLive);
     diag(u"feed"_s, u"card"_s, detail);
 }
 

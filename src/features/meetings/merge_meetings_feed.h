@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/meetings/additional_access_meeting.h"
+#include "domain/additional_access_meeting.h"
 #include "features/meetings/meetings_feed.h"
 
 #include <QDateTime>

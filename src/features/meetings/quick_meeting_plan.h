@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/organisation/company_branding.h"
-#include "features/workspaces/workspace_item.h"
+#include "domain/company_branding.h"
+#include "domain/workspace_item.h"
 
 #include <QDate>
 #include <QDateTime>

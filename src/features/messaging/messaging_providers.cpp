@@ -1,11 +1,12 @@
 #include "features/messaging/messaging_providers.h"
 
-#include "core/network/http/dio_provider.h"
 #include "core/notifications/local_notifications.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/async.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
+#include "session/dio_provider.h"
+#include "session/session_clock_provider.h"
 
 namespace quorvel {
 

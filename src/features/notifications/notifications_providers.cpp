@@ -1,8 +1,8 @@
 #include "features/notifications/notifications_providers.h"
 
 #include "core/config/shared_preferences_provider.h"
-#include "core/network/http/dio_provider.h"
-#include "features/auth/auth_providers.h"
+#include "session/dio_provider.h"
+#include "session/session_clock_provider.h"
 
 namespace quorvel {
 

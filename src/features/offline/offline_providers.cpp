@@ -1,7 +1,7 @@
 #include "features/offline/offline_providers.h"
 
 #include "core/offline/offline_store_providers.h"
-#include "features/offline/offline_controller_provider.h"
+#include "session/offline_controller_provider.h"
 
 namespace quorvel {
 

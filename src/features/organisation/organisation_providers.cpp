@@ -1,9 +1,11 @@
 #include "features/organisation/organisation_providers.h"
 
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_client.h"
-#include "features/auth/time_limited.h"
-#include "features/workspaces/workspaces_providers.h"
+#include "domain/time_limited.h"
+#include "session/dio_provider.h"
+#include "session/selected_company.h"
+#include "session/selected_workspace.h"
+#include "session/workspaces_providers.h"
 
 #include <QSet>
 

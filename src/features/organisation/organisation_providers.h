@@ -3,7 +3,7 @@
 #include "core/state/future_provider.h"
 #include "core/state/notifier_provider.h"
 #include "core/state/provider.h"
-#include "features/organisation/company_branding.h"
+#include "domain/company_branding.h"
 #include "features/organisation/org_repository.h"
 #include "features/organisation/organizations_notifier.h"
 #include "features/organisation/subsidiary_repository.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/notifier_provider.h"
-#include "features/organisation/organization.h"
+#include "domain/organization.h"
 
 #include <QCoroTask>
 #include <QList>

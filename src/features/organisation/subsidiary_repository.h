@@ -1,9 +1,8 @@
 #pragma once
 
-#include "features/organisation/company_branding.h"
+#include "domain/company_branding.h"
 
 #include <QCoroTask>
-#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -11,9 +10,6 @@
 namespace quorvel {
 
 class HttpClient;
-
-// Which company owns which workspace, by workspace id.
-using WorkspaceCompanies = QMap<QString, CompanyBranding>;
 
 // Asks the organisation's server which company owns each workspace.
 class SubsidiaryRepository {

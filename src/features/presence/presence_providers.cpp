@@ -1,9 +1,10 @@
 #include "features/presence/presence_providers.h"
 
-#include "core/network/http/dio_provider.h"
 #include "core/pip/pip_controller.h"
 #include "features/auth/auth_providers.h"
 #include "features/calls/busy_screens.h"
+#include "session/dio_provider.h"
+#include "session/session_clock_provider.h"
 
 namespace quorvel {
 

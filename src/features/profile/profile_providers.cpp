@@ -1,7 +1,7 @@
 #include "features/profile/profile_providers.h"
 
 #include "core/errors/user_error_message.h"
-#include "core/network/http/dio_provider.h"
+#include "session/dio_provider.h"
 
 namespace quorvel {
 

@@ -1,8 +1,8 @@
 #include "features/qsign/qsign_providers.h"
 
 #include "core/errors/user_error_message.h"
-#include "core/network/http/dio_provider.h"
 #include "features/qsign/qsign_repository.h"
+#include "session/dio_provider.h"
 
 namespace quorvel {
 

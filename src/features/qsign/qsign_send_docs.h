@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reviewpack/signature_placeholder.h"
+#include "domain/signature_placeholder.h"
 
 #include <QList>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "features/resolutions/resolutions_providers.h"
 
-#include "core/network/http/dio_provider.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_provider.h"
+#include "session/dio_provider.h"
+#include "session/offline_controller_provider.h"
 
 namespace quorvel {
 

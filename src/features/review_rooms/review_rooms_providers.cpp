@@ -1,6 +1,6 @@
 #include "features/review_rooms/review_rooms_providers.h"
 
-#include "core/network/http/dio_provider.h"
+#include "session/dio_provider.h"
 
 namespace quorvel {
 

@@ -1,9 +1,9 @@
 #include "features/reviewpack/reviewpack_providers.h"
 
 #include "core/config/shared_preferences_provider.h"
-#include "core/network/http/dio_provider.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_store_providers.h"
+#include "session/dio_provider.h"
+#include "session/offline_controller_provider.h"
 
 namespace quorvel {
 

@@ -2,7 +2,7 @@
 
 #include "core/pack/agenda_nav_item.h"
 #include "core/pack/ink_point.h"
-#include "features/reviewpack/signature_placeholder.h"
+#include "domain/signature_placeholder.h"
 #include "features/reviewpack/signature_placeholder_repository.h"
 
 #include <QList>

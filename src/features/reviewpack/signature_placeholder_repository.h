@@ -1,9 +1,9 @@
 #pragma once
 
-#include "features/reviewpack/my_signature_task.h"
-#include "features/reviewpack/sign_history_entry.h"
-#include "features/reviewpack/signature_placeholder.h"
-#include "features/reviewpack/signature_reopen_request.h"
+#include "domain/my_signature_task.h"
+#include "domain/sign_history_entry.h"
+#include "domain/signature_placeholder.h"
+#include "domain/signature_reopen_request.h"
 
 #include <QByteArray>
 #include <QCoroTask>

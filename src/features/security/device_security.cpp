@@ -7,7 +7,7 @@
 #include "core/network/http/http_client.h"
 #include "core/platform/error_hooks.h"
 #include "core/util/async.h"
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 
 #include <QJsonObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "features/security/password_policy.h"
 
 #include "core/l10n/l10n.h"
-#include "features/settings/security_settings.h"
+#include "domain/security_settings.h"
 
 #include <algorithm>
 

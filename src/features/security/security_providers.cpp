@@ -1,10 +1,10 @@
 #include "features/security/security_providers.h"
 
-#include "core/network/http/dio_provider.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
 #include "features/auth/auth_providers.h"
+#include "session/dio_provider.h"
+#include "session/offline_controller_provider.h"
 
 namespace quorvel {
 

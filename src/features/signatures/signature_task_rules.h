@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/reviewpack/my_signature_task.h"
-#include "features/reviewpack/signature_placeholder.h"
+#include "domain/my_signature_task.h"
+#include "domain/signature_placeholder.h"
 
 #include <QColor>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "features/workspaces/workspace_picker.h"
 
-#include "features/auth/auth_state.h"
-#include "features/meetings/meeting_invitation.h"
-#include "features/meetings/meetings_filters.h"
+#include "domain/auth_state.h"
+#include "domain/meeting_invitation.h"
+#include "domain/meetings_filters.h"
 
 #include <QMap>
 #include <QRegularExpression>

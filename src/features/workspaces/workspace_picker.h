@@ -1,8 +1,7 @@
 #pragma once
 
-#include "features/organisation/company_branding.h"
-#include "features/organisation/subsidiary_repository.h"
-#include "features/workspaces/workspace_item.h"
+#include "domain/company_branding.h"
+#include "domain/workspace_item.h"
 
 #include <QDateTime>
 #include <QHash>

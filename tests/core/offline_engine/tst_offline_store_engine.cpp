@@ -1,6 +1,5 @@
 #include "../offline/offline_test_support.h"
 #include "core/offline/offline_controller.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/offline/offline_crypto.h"
 #include "core/offline/offline_store.h"
 #include "core/offline/offline_store_backend.h"
@@ -9,6 +8,7 @@
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/clock.h"
+#include "session/offline_controller_provider.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 #include "features/auth/session_harness.h"
 
 #include "core/device/device_identity_provider.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/offline/local_database_factory.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
 #include "features/auth/auth_providers.h"
+#include "session/dio_provider.h"
 
 #include <QEventLoop>
 #include <QTimer>

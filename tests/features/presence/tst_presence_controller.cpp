@@ -4,6 +4,7 @@
 #include "core/util/clock.h"
 #include "features/calls/busy_screens.h"
 #include "features/presence/presence_providers.h"
+#include "session/session_clock_provider.h"
 #include "support/member_scope.h"
 
 #include <QJsonArray>

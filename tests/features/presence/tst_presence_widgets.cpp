@@ -7,6 +7,7 @@
 #include "core/widgets/tap_card.h"
 #include "features/presence/presence_providers.h"
 #include "features/presence/ui/presence_widgets.h"
+#include "session/session_clock_provider.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"

@@ -2,7 +2,7 @@
 #include "core/l10n/l10n.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
-#include "features/profile/avatar_initials.h"
+#include "domain/avatar_initials.h"
 #include "features/profile/board_repository.h"
 #include "features/profile/profile_repository.h"
 #include "org_server/test_org_server.h"

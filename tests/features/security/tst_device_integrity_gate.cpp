@@ -1,6 +1,6 @@
-#include "features/security/ui/device_integrity_gate.h"
 #include "features/security/security_providers.h"
-#include "features/settings/settings_providers.h"
+#include "features/security/ui/device_integrity_gate.h"
+#include "session/settings_providers.h"
 
 #include "features/auth/app_session.h"
 

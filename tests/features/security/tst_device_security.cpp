@@ -3,7 +3,7 @@
 #include "core/diag/diag_log.h"
 #include "core/errors/system_error_reporter.h"
 #include "core/network/signalr/deferred.h"
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 #include "features/auth/session_harness.h"
 
 #include <QTest>

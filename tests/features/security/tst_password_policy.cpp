@@ -1,6 +1,6 @@
 #include "core/l10n/l10n.h"
+#include "domain/security_settings.h"
 #include "features/security/password_policy.h"
-#include "features/settings/security_settings.h"
 
 #include <QTest>
 

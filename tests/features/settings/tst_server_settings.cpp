@@ -1,9 +1,10 @@
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include "core/diag/diag_log.h"
 #include "core/errors/app_exception.h"
 #include "features/auth/app_session.h"
 #include "features/meetings/realtime/realtime_providers.h"
+#include "features/meetings/realtime/settings_realtime_sync.h"
 
 #include <QTest>
 

@@ -6,8 +6,10 @@
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_text.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
-#include "features/workspaces/workspaces_providers.h"
 #include "router/app_router.h"
+#include "session/selected_company.h"
+#include "session/selected_workspace.h"
+#include "session/workspaces_providers.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
 

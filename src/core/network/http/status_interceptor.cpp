@@ -4,15 +4,21 @@
 #include "core/network/http/access_denied_exception.h"
 
 #include <QCoreApplication>
-#include <QStringList>
 
 namespace quorvel {
 
 namespace {
-bool containsAny(const QString& path, const QStringList& fragments)
+
+QStringList& registered(StatusInterceptor::PathKind kind)
+{
+    static QStringList paths[3];
+    return paths[static_cast<int>(kind)];
+}
+
+bool containsAny(const QString& path, StatusInterceptor::PathKind kind)
 {
     const QString lower = path.toLower();
-    for (const QString& fragment : fragments) {
+    for (const QString& fragment : registered(kind)) {
         if (lower.contains(fragment))
             return true;
     }
@@ -25,28 +31,26 @@ StatusInterceptor::StatusInterceptor(std::function<void()> signOut) : _signOut(s
 {
 }
 
+bool StatusInterceptor::addPaths(PathKind kind, const QStringList& fragments)
+{
+    for (const QString& fragment : fragments)
+        registered(kind).append(fragment.toLower());
+    return true;
+}
+
 bool StatusInterceptor::isAuthEndpoint(const QString& path)
 {
-    static const QStringList fragments{
-        QStringLiteral("account/login"),           QStringLiteral("account/device-approvals"),
-        QStringLiteral("account/forgot-password"), QStringLiteral("account/change-password"),
-        QStringLiteral("account/guest-login"),     QStringLiteral("desktop/auth/login"),
-    };
-    return containsAny(path, fragments);
+    return containsAny(path, PathKind::signIn);
 }
 
 bool StatusInterceptor::handles403Locally(const QString& path)
 {
-    static const QStringList fragments{
-        QStringLiteral("/annotations"), QStringLiteral("/documentcenter"), QStringLiteral("/surveys"),
-        QStringLiteral("/api/search"),  QStringLiteral("/live-workspace"), QStringLiteral("/live/"),
-    };
-    return containsAny(path, fragments);
+    return containsAny(path, PathKind::handles403);
 }
 
 bool StatusInterceptor::isForeignMessaging(const QString& path)
 {
-    return containsAny(path, {QStringLiteral("/api/messaging")});
+    return containsAny(path, PathKind::foreignMessaging);
 }
 
 HttpClientException StatusInterceptor::accessDenied(const HttpResponse& response)

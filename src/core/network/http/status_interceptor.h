@@ -2,6 +2,7 @@
 
 #include "core/network/http/http_interceptor.h"
 
+#include <QStringList>
 #include <functional>
 
 namespace quorvel {
@@ -15,6 +16,12 @@ public:
 
     QCoro::Task<InterceptorResult> onResponse(HttpResponse* response) override;
     QCoro::Task<InterceptorResult> onError(HttpClientException* error) override;
+
+    // The paths that answer a status themselves, as fragments of the path. Core knows none of them: the
+    // session registers the server's (session/server_status_paths.cpp) while the program's library
+    // loads. Answers true, so that a registration can initialise a constant.
+    enum class PathKind { signIn, handles403, foreignMessaging };
+    static bool addPaths(PathKind kind, const QStringList& fragments);
 
     // Path tests on the path as the caller gave it, lower-cased.
     static bool isAuthEndpoint(const QString& path);

@@ -12,9 +12,9 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
+#include "domain/meeting_dates.h"
 #include "features/actions/actions_listing.h"
-#include "features/meetings/meeting_dates.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

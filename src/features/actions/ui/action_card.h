@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/actions/action_item.h"
+#include "domain/action_item.h"
 
 #include <QAbstractButton>
 #include <QColor>

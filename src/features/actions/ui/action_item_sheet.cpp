@@ -20,12 +20,12 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
-#include "features/actions/action_status.h"
+#include "domain/action_status.h"
+#include "domain/meeting_dates.h"
 #include "features/actions/actions_providers.h"
 #include "features/actions/assignee_search.h"
 #include "features/actions/ui/assignee_picker.h"
-#include "features/auth/auth_providers.h"
-#include "features/meetings/meeting_dates.h"
+#include "session/session_clock_provider.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

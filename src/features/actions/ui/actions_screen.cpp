@@ -24,15 +24,15 @@
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/text_style.h"
+#include "domain/action_status.h"
 #include "features/actions/action_editor.h"
-#include "features/actions/action_status.h"
 #include "features/actions/actions_providers.h"
 #include "features/actions/meeting_choice.h"
 #include "features/actions/ui/action_card.h"
 #include "features/actions/ui/action_item_sheet.h"
 #include "features/actions/ui/meeting_picker.h"
-#include "features/auth/auth_providers.h"
 #include "features/meetings/meetings_providers.h"
+#include "session/session_clock_provider.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

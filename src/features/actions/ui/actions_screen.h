@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "features/actions/action_item.h"
+#include "domain/action_item.h"
+#include "domain/meeting_invitation.h"
 #include "features/actions/actions_listing.h"
-#include "features/meetings/meeting_invitation.h"
 
 #include <QCoroTask>
 #include <QWidget>

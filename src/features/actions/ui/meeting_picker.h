@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/meeting_invitation.h"
 #include "features/actions/ui/search_picker.h"
-#include "features/meetings/meeting_invitation.h"
 
 #include <QList>
 

@@ -16,7 +16,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -22,6 +22,7 @@
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/auth_providers.h"
+#include "session/session_clock_provider.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

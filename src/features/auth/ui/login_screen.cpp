@@ -35,8 +35,8 @@
 #include "features/organisation/ui/add_organization_screen.h"
 #include "features/organisation/ui/organization_card.h"
 #include "features/organisation/ui/organization_chooser.h"
-#include "features/settings/settings_providers.h"
 #include "features/settings/ui/proxy_settings_screen.h"
+#include "session/settings_providers.h"
 
 #include <QAction>
 #include <QCheckBox>

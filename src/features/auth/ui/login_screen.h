@@ -1,7 +1,7 @@
 #pragma once
 
+#include "domain/organization.h"
 #include "features/auth/sign_in_result.h"
-#include "features/organisation/organization.h"
 
 #include <QCoroTask>
 #include <QPointer>

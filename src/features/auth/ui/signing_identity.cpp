@@ -7,7 +7,7 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/bottom_message_host.h"
 #include "features/auth/auth_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 using namespace Qt::StringLiterals;
 

@@ -42,10 +42,9 @@
 #include "features/documents/ui/doc_preview_screen.h"
 #include "features/documents/ui/doc_progress_dialog.h"
 #include "features/documents/ui/doc_versions_screen.h"
-#include "features/home/ui/company_switcher.h"
 #include "features/organisation/organisation_providers.h"
+#include "features/organisation/ui/company_switcher.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
-#include "features/workspaces/workspaces_providers.h"
 
 #include <QFile>
 #include <QHBoxLayout>

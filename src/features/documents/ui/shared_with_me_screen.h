@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/widgets/app_glyph.h"
-#include "features/documents/shared_source.h"
-#include "features/documents/shared_task.h"
-#include "features/meetings/meeting_invitation.h"
+#include "domain/meeting_invitation.h"
+#include "domain/shared_source.h"
+#include "domain/shared_task.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -8,8 +8,8 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
 #include "core/widgets/text_style.h"
+#include "domain/organization.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/organisation/organization.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -18,7 +18,7 @@
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/offline/ui/offline_status_chip.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -7,10 +7,10 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "features/home/home_navigation.h"
-#include "features/home/ui/brand_user_header.h"
 #include "features/home/ui/home_shell.h"
 #include "features/home/ui/home_side_nav.h"
-#include "features/settings/settings_providers.h"
+#include "features/profile/ui/brand_user_header.h"
+#include "session/settings_providers.h"
 
 #include <QEvent>
 #include <QMouseEvent>

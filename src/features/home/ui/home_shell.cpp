@@ -16,15 +16,16 @@
 #include "features/auth/auth_providers.h"
 #include "features/calls/ui/call_listener.h"
 #include "features/home/home_navigation.h"
-#include "features/home/ui/company_switcher.h"
 #include "features/home/ui/content_navigator.h"
 #include "features/home/ui/home_bars.h"
 #include "features/home/ui/home_drawer.h"
-#include "features/home/ui/home_pages.h"
 #include "features/home/ui/home_side_nav.h"
 #include "features/home/ui/sign_out_dialog.h"
 #include "features/meetings/realtime/realtime_providers.h"
-#include "features/settings/settings_providers.h"
+#include "features/meetings/realtime/settings_realtime_sync.h"
+#include "features/organisation/ui/company_switcher.h"
+#include "router/home_pages.h"
+#include "session/settings_providers.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -11,10 +11,10 @@
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
 #include "features/home/home_navigation.h"
-#include "features/home/ui/brand_user_header.h"
 #include "features/home/ui/home_shell.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/settings/settings_providers.h"
+#include "features/profile/ui/brand_user_header.h"
+#include "session/settings_providers.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -27,7 +27,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "features/live/ai_service_info.h"
 #include "features/live/diagnostics_page.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QClipboard>
 #include <QFontDatabase>

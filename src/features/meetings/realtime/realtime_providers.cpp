@@ -1,7 +1,6 @@
 #include "features/meetings/realtime/realtime_providers.h"
 
 #include "core/device/device_identity_provider.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/state/providers.h"
 #include "core/storage/secure_store_provider.h"
@@ -9,6 +8,8 @@
 #include "features/auth/auth_providers.h"
 #include "features/meetings/realtime/device_command_handler.h"
 #include "features/security/security_providers.h"
+#include "session/dio_provider.h"
+#include "session/session_clock_provider.h"
 
 namespace quorvel {
 

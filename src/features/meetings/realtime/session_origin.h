@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/auth_state.h"
+#include "domain/auth_state.h"
 
 #include <QUrl>
 #include <optional>

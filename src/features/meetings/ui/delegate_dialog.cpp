@@ -12,7 +12,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
-#include "features/meetings/meeting_dates.h"
+#include "domain/meeting_dates.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_repository.h"
 

@@ -11,8 +11,8 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
-#include "features/meetings/meeting_dates.h"
-#include "features/meetings/meetings_filters.h"
+#include "domain/meeting_dates.h"
+#include "domain/meetings_filters.h"
 #include "features/meetings/ui/pack_download_menu.h"
 
 #include <QHBoxLayout>

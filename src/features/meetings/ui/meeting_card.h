@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/app_list_card.h"
-#include "features/meetings/meeting_invitation.h"
+#include "domain/meeting_invitation.h"
 
 #include <functional>
 

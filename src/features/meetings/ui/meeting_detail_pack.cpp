@@ -12,7 +12,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
-#include "features/meetings/meetings_filters.h"
+#include "domain/meetings_filters.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/meeting_changes_sheet.h"
@@ -22,9 +22,9 @@
 #include "features/meetings/ui/seating_chart_view.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
-#include "features/settings/settings_providers.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "session/settings_providers.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

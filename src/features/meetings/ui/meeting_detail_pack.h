@@ -2,7 +2,7 @@
 
 #include "core/guide/guide_key.h"
 #include "core/state/async_value.h"
-#include "features/meetings/additional_access_grant.h"
+#include "domain/additional_access_grant.h"
 #include "features/meetings/meeting_changes.h"
 #include "features/meetings/meeting_seating.h"
 #include "features/meetings/pack_variant.h"

@@ -9,12 +9,12 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
-#include "features/auth/auth_providers.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/delegate_dialog.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
+#include "session/session_clock_provider.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

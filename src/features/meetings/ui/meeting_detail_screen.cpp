@@ -39,9 +39,9 @@
 #include "features/meetings/ui/meeting_detail_response.h"
 #include "features/qsign/qsign_providers.h"
 #include "features/qsign/ui/qualified_signing_sheet.h"
-#include "features/settings/settings_providers.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "session/settings_providers.h"
 
 #include <QClipboard>
 #include <QGraphicsOpacityEffect>

@@ -4,14 +4,14 @@
 #include "core/guide/guide_step.h"
 #include "core/state/async_value.h"
 #include "core/widgets/page_scaffold.h"
-#include "features/meetings/additional_access_grant.h"
+#include "domain/additional_access_grant.h"
+#include "domain/meeting_invitation.h"
+#include "domain/participant_min.h"
 #include "features/meetings/meeting_approval_status.h"
 #include "features/meetings/meeting_changes.h"
-#include "features/meetings/meeting_invitation.h"
 #include "features/meetings/meeting_response_state.h"
 #include "features/meetings/meeting_seating.h"
 #include "features/meetings/pack_variant.h"
-#include "features/meetings/participant_min.h"
 #include "features/meetings/ui/meeting_detail_section.h"
 
 #include <QCoroTask>

@@ -10,8 +10,8 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
+#include "domain/meeting_dates.h"
 #include "features/meetings/calendar_month.h"
-#include "features/meetings/meeting_dates.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -14,11 +14,9 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/reload_key.h"
 #include "core/widgets/responsive.h"
+#include "domain/meetings_filters.h"
 #include "features/actions/actions_providers.h"
-#include "features/auth/auth_providers.h"
-#include "features/home/ui/home_pages.h"
 #include "features/live/ui/live_workspace_screen.h"
-#include "features/meetings/meetings_filters.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
 #include "features/meetings/ui/meeting_card.h"
@@ -31,9 +29,12 @@
 #include "features/notifications/ui/notifications_screen.h"
 #include "features/organisation/organisation_providers.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
-#include "features/workspaces/workspaces_providers.h"
+#include "router/home_pages.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "session/selected_company.h"
+#include "session/selected_workspace.h"
+#include "session/session_clock_provider.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

@@ -8,13 +8,13 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/auth/auth_providers.h"
 #include "features/live/ui/live_workspace_screen.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/quick_meeting_plan.h"
 #include "features/meetings/ui/quick_meeting_dialog.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "session/session_clock_provider.h"
 
 #include <QKeyEvent>
 #include <QPointer>

@@ -16,7 +16,8 @@
 #include "core/widgets/text_style.h"
 #include "features/meetings/ui/meeting_detail_parts.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/workspaces/workspaces_providers.h"
+#include "session/selected_company.h"
+#include "session/workspaces_providers.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -19,7 +19,6 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
-#include "features/auth/auth_providers.h"
 #include "features/guest/ui/meet_guest_screen.h"
 #include "features/guest/ui/scheduled_calls_screen.h"
 #include "features/messaging/chat_realtime.h"
@@ -32,6 +31,7 @@
 #include "features/presence/presence_controller.h"
 #include "features/presence/presence_providers.h"
 #include "features/presence/ui/presence_widgets.h"
+#include "session/session_clock_provider.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

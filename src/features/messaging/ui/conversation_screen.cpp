@@ -23,7 +23,6 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/tap_card.h"
-#include "features/auth/auth_providers.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/ui/call_screen.h"
 #include "features/messaging/chat_mentions.h"
@@ -39,7 +38,8 @@
 #include "features/messaging/ui/chat_voice_recorder.h"
 #include "features/messaging/ui/message_view.h"
 #include "features/profile/ui/user_avatar.h"
-#include "features/settings/settings_providers.h"
+#include "session/session_clock_provider.h"
+#include "session/settings_providers.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
+#include "domain/avatar_initials.h"
 #include "features/messaging/message_list_model.h"
 #include "features/messaging/ui/chat_avatar.h"
-#include "features/profile/avatar_initials.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>

@@ -21,9 +21,9 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
-#include "features/auth/auth_providers.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_avatar.h"
+#include "session/session_clock_provider.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

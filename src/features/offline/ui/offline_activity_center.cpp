@@ -19,8 +19,8 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
+#include "session/offline_controller_provider.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -4,9 +4,9 @@
 #include "core/state/provider_scope.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/bottom_message_host.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_bar.h"
+#include "session/offline_controller_provider.h"
 
 #include <QVBoxLayout>
 

@@ -12,11 +12,11 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/offline/offline_texts.h"
 #include "features/offline/ui/offline_meetings_screen.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "session/offline_controller_provider.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

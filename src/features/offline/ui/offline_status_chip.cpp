@@ -5,8 +5,8 @@
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/offline/ui/offline_activity_center.h"
+#include "session/offline_controller_provider.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/page_scaffold.h"
-#include "features/organisation/organization.h"
+#include "domain/organization.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/organisation/organization.h"
+#include "domain/organization.h"
 
 #include <QList>
 #include <QWidget>

@@ -23,17 +23,17 @@
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/app_lock_card.h"
-#include "features/home/ui/brand_user_header.h"
 #include "features/live/ui/diagnostics_screen.h"
 #include "features/profile/profile_providers.h"
 #include "features/profile/ui/board_identity_card.h"
+#include "features/profile/ui/brand_user_header.h"
 #include "features/profile/ui/profile_photo_avatar.h"
 #include "features/profile/ui/profile_stand_ins.h"
 #include "features/profile/ui/user_avatar.h"
 #include "features/qsign/ui/signing_identity_card.h"
 #include "features/security/ui/change_password_screen.h"
 #include "features/security/ui/security_screen.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 #include "core/state/provider_subscription.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/kit_palette.h"
-#include "features/profile/avatar_initials.h"
+#include "domain/avatar_initials.h"
 #include "features/profile/profile_providers.h"
 
 #include <QPainter>

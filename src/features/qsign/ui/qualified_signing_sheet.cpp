@@ -1,7 +1,6 @@
 #include "features/qsign/ui/qualified_signing_sheet.h"
 
 #include "core/l10n/l10n.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
@@ -25,6 +24,7 @@
 #include "features/qsign/qsign_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/signature_placeholder_repository.h"
+#include "session/dio_provider.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

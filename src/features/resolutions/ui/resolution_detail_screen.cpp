@@ -27,7 +27,7 @@
 #include "features/resolutions/resolutions_providers.h"
 #include "features/resolutions/ui/record_decision_sheet.h"
 #include "features/resolutions/ui/resolution_vote_form.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QFrame>
 #include <QGridLayout>

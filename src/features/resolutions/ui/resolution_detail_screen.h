@@ -3,9 +3,9 @@
 #include "core/state/async_value.h"
 #include "core/widgets/app_glyph.h"
 #include "core/widgets/page_scaffold.h"
+#include "domain/resolution_settings.h"
 #include "features/resolutions/resolution_details.h"
 #include "features/resolutions/ui/resolution_vote_form.h"
-#include "features/settings/resolution_settings.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -25,12 +25,12 @@
 #include "core/widgets/text_style.h"
 #include "features/auth/ui/signing_identity.h"
 #include "features/documents/ui/busy_layer.h"
-#include "features/offline/offline_controller_provider.h"
 #include "features/review_rooms/review_room_status.h"
 #include "features/review_rooms/review_rooms_providers.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/signature_layout.h"
+#include "session/offline_controller_provider.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/pack/pack_annotation.h"
-#include "features/actions/meeting_action_item.h"
+#include "domain/meeting_action_item.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/meetings/participant_min.h"
-#include "features/reviewpack/signature_placeholder.h"
+#include "domain/participant_min.h"
+#include "domain/signature_placeholder.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>

@@ -28,6 +28,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
+#include "domain/resolution_settings.h"
 #include "features/live/live_providers.h"
 #include "features/meetings/ui/document_versions_screen.h"
 #include "features/reviewpack/review_pack_repository.h"
@@ -39,8 +40,7 @@
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/reviewpack/ui/sign_only_bar.h"
-#include "features/settings/resolution_settings.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

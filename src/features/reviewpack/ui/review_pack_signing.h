@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/widgets/signature_pad.h"
-#include "features/reviewpack/signature_placeholder.h"
+#include "domain/signature_placeholder.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -23,7 +23,7 @@
 #include "features/security/password_policy.h"
 #include "features/security/saved_sign_in_update.h"
 #include "features/security/security_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "features/security/security_providers.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 
 #include <QPointer>
 #include <QTimer>

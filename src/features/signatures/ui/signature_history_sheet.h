@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/reviewpack/my_signature_task.h"
-#include "features/reviewpack/sign_history_entry.h"
+#include "domain/my_signature_task.h"
+#include "domain/sign_history_entry.h"
 
 #include <QCoroTask>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reviewpack/signature_reopen_request.h"
+#include "domain/signature_reopen_request.h"
 
 #include <QCoroTask>
 #include <QList>

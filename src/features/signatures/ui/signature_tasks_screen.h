@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reviewpack/my_signature_task.h"
+#include "domain/my_signature_task.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -26,9 +26,11 @@
 #include "features/organisation/organisation_providers.h"
 #include "features/organisation/ui/logo_image.h"
 #include "features/workspaces/workspace_picker.h"
-#include "features/workspaces/workspaces_providers.h"
 #include "router/app_router.h"
 #include "router/route_paths.h"
+#include "session/selected_company.h"
+#include "session/selected_workspace.h"
+#include "session/workspaces_providers.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

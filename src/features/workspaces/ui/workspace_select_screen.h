@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/state/async_value.h"
-#include "features/meetings/meeting_invitation.h"
-#include "features/organisation/subsidiary_repository.h"
-#include "features/workspaces/workspace_item.h"
+#include "domain/company_branding.h"
+#include "domain/meeting_invitation.h"
+#include "domain/workspace_item.h"
 
 #include <QList>
 #include <QWidget>

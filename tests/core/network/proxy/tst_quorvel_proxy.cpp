@@ -8,11 +8,11 @@
 #include "core/network/proxy_probe.h"
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
-#include "features/offline/offline_controller_provider.h"
 #include "core/platform/preference_store.h"
 #include "core/state/provider_container.h"
 #include "core/storage/secure_store_provider.h"
 #include "org_server/test_org_server.h"
+#include "session/offline_controller_provider.h"
 #include "support/fake_secure_store.h"
 #include "support/task_wait.h"
 

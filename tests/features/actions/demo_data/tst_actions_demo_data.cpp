@@ -3,8 +3,8 @@
 
 #include "core/errors/app_exception.h"
 #include "core/network/http/http_client.h"
+#include "domain/action_status.h"
 #include "features/actions/action_editor.h"
-#include "features/actions/action_status.h"
 #include "features/actions/actions_listing.h"
 #include "features/actions/actions_repository.h"
 #include "org_server/test_org_server.h"

@@ -1,7 +1,7 @@
 #include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
+#include "domain/action_status.h"
 #include "features/actions/action_editor.h"
-#include "features/actions/action_status.h"
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
 

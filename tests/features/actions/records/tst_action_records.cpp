@@ -1,7 +1,7 @@
-#include "features/actions/action_item.h"
-#include "features/actions/action_status.h"
+#include "domain/action_item.h"
+#include "domain/action_status.h"
+#include "domain/meeting_action_item.h"
 #include "features/actions/actions_listing.h"
-#include "features/actions/meeting_action_item.h"
 
 #include <QJsonDocument>
 #include <QTest>

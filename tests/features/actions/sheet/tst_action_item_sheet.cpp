@@ -10,7 +10,7 @@
 #include "features/actions/ui/action_item_sheet.h"
 #include "features/actions/ui/assignee_picker.h"
 #include "features/actions/ui/picker_row.h"
-#include "features/auth/auth_providers.h"
+#include "session/session_clock_provider.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"

@@ -2,7 +2,7 @@
 #include "core/theme/app_theme.h"
 #include "features/auth/app_lock_status.h"
 #include "features/auth/ui/app_lock_card.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"

@@ -3,7 +3,7 @@
 #include "core/pip/pip_controller.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/ui/biometric_gate.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"

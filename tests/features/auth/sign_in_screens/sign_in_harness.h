@@ -18,11 +18,12 @@
 #include "core/util/clock.h"
 #include "features/auth/auth_providers.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/settings/settings_providers.h"
 #include "org_server/test_org_server.h"
 #include "router/app_router.h"
 #include "router/route_paths.h"
 #include "router/router_view.h"
+#include "session/session_clock_provider.h"
+#include "session/settings_providers.h"
 #include "support/fake_secure_store.h"
 
 #include <QApplication>

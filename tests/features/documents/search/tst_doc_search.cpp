@@ -1,7 +1,6 @@
 #include "core/diag/diag_log.h"
 #include "core/errors/server_failure.h"
 #include "core/network/http/access_denied_exception.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
 #include "core/network/http/status_interceptor.h"
@@ -12,6 +11,7 @@
 #include "features/documents/search/doc_search_repository.h"
 #include "org_server/test_org_server.h"
 #include "request_recorder.h"
+#include "session/dio_provider.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>

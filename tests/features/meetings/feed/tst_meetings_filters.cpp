@@ -1,6 +1,6 @@
 #include "local_zone.h"
 
-#include "features/meetings/meetings_filters.h"
+#include "domain/meetings_filters.h"
 
 #include <QCoreApplication>
 #include <QTest>

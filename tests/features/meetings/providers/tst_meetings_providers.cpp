@@ -1,10 +1,10 @@
 #include "core/errors/app_exception.h"
-#include "core/network/http/dio_provider.h"
 #include "core/network/http/http_client.h"
 #include "core/state/providers.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/meetings_providers.h"
 #include "org_server/test_org_server.h"
+#include "session/dio_provider.h"
 #include "task_wait.h"
 
 #include <QElapsedTimer>

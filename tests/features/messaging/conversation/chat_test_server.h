@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/util/clock.h"
-#include "features/auth/auth_providers.h"
+#include "session/session_clock_provider.h"
 #include "support/member_scope.h"
 
 #include <QJsonArray>

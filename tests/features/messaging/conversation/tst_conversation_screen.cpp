@@ -24,6 +24,7 @@
 #include "features/messaging/ui/chat_file_picker.h"
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/messaging/ui/message_view.h"
+#include "session/session_clock_provider.h"
 #include "support/accessibility_check.h"
 #include "support/page_window.h"
 #include "support/recording_launcher.h"

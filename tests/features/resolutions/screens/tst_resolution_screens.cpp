@@ -18,7 +18,7 @@
 #include "features/resolutions/ui/resolution_detail_screen.h"
 #include "features/resolutions/ui/resolution_vote_form.h"
 #include "features/resolutions/ui/resolutions_screen.h"
-#include "features/settings/settings_providers.h"
+#include "session/settings_providers.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"

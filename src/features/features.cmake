@@ -1,0 +1,52 @@
+# The features and the features each may use. Core, domain and session are open to every feature; a
+# feature may include another feature's headers only where it declares it here:
+#   DEPENDS  the features it uses; these edges form a one-way graph (no cycle).
+#   TIED     uses that still close a cycle with DEPENDS edges; to be undone, never to be added.
+#   UI       features whose screens it still includes instead of opening them by route; to be undone.
+# scripts/check-graph holds the sources to this (a test in tests/layers); `scripts/check-graph --docs`
+# prints it as the table in docs/architecture.md.
+
+quorvel_feature(actions TIED meetings)
+quorvel_feature(announcements)
+quorvel_feature(calls)
+quorvel_feature(help)
+quorvel_feature(live)
+quorvel_feature(media)
+quorvel_feature(notifications)
+quorvel_feature(organisation)
+quorvel_feature(settings)
+quorvel_feature(splash)
+quorvel_feature(surveys)
+
+quorvel_feature(guest DEPENDS organisation)
+
+quorvel_feature(auth DEPENDS guest organisation settings UI guest organisation settings)
+
+quorvel_feature(presence DEPENDS auth calls)
+quorvel_feature(reviewpack DEPENDS actions auth live TIED meetings UI actions auth meetings)
+quorvel_feature(security DEPENDS auth)
+
+quorvel_feature(kit_gallery DEPENDS help reviewpack UI help reviewpack)
+quorvel_feature(offline DEPENDS reviewpack UI reviewpack)
+quorvel_feature(qsign DEPENDS reviewpack TIED meetings UI meetings)
+quorvel_feature(signatures DEPENDS auth reviewpack UI auth reviewpack)
+
+quorvel_feature(meetings DEPENDS actions auth live notifications organisation qsign reviewpack security UI
+    live notifications qsign reviewpack)
+quorvel_feature(profile DEPENDS auth live organisation qsign security UI auth live organisation qsign
+    security)
+
+quorvel_feature(documents DEPENDS meetings organisation profile reviewpack UI meetings organisation profile
+    reviewpack)
+quorvel_feature(messaging DEPENDS auth calls guest meetings presence profile UI calls guest presence profile)
+quorvel_feature(resolutions DEPENDS meetings)
+quorvel_feature(workspaces DEPENDS auth meetings organisation UI organisation)
+
+quorvel_feature(home DEPENDS auth calls meetings messaging notifications offline organisation profile UI calls
+    notifications offline organisation profile)
+quorvel_feature(review_rooms DEPENDS auth documents reviewpack UI auth documents reviewpack)
+
+quorvel_known_file_cycles(
+    core/guide core/l10n core/pdf core/platform core/state core/util core/widgets
+    features/home/ui features/organisation features/resolutions/ui
+    router session)

@@ -1,0 +1,26 @@
+#include "core/network/http/status_interceptor.h"
+
+namespace quorvel {
+
+namespace {
+
+// The server's paths that answer 401 and 403 themselves, so that neither signs the session out nor
+// becomes the shared access-denied failure there: the sign-in paths (a 401 is a wrong password);
+// the documents, annotations, surveys, search and live workspace, whose screens say what a 403 means;
+// and the chat server, which is another host with its own sessions.
+[[maybe_unused]] const bool registered =
+    StatusInterceptor::addPaths(
+        StatusInterceptor::PathKind::signIn,
+        {QStringLiteral("account/login"), QStringLiteral("account/device-approvals"),
+         QStringLiteral("account/forgot-password"), QStringLiteral("account/change-password"),
+         QStringLiteral("account/guest-login"), QStringLiteral("desktop/auth/login")}) &&
+    StatusInterceptor::addPaths(StatusInterceptor::PathKind::handles403,
+                                {QStringLiteral("/annotations"), QStringLiteral("/documentcenter"),
+                                 QStringLiteral("/surveys"), QStringLiteral("/api/search"),
+                                 QStringLiteral("/live-workspace"), QStringLiteral("/live/")}) &&
+    StatusInterceptor::addPaths(StatusInterceptor::PathKind::foreignMessaging,
+                                {QStringLiteral("/api/messaging")});
+
+} // namespace
+
+} // namespace quorvel
