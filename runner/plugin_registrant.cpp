@@ -3,6 +3,7 @@
 #include "app_links_plugin.h"
 #include "connectivity_plugin.h"
 #include "core/platform/engine.h"
+#include "core/platform/engine_view.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/plugin_registrar.h"
 #include "permissions_plugin.h"
@@ -81,7 +82,7 @@ void loadDeferred(const PluginRow& row, Engine* engine)
         std::fprintf(stderr, "The %s plug-in is unavailable: %s\n", row.name, qPrintable(failure));
         return;
     }
-    PluginRegistrar registrar(name, engine);
+    PluginRegistrar registrar(name, engine, engine ? engine->view() : nullptr);
     registerPlugin(&registrar);
 }
 } // namespace

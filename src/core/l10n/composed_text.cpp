@@ -1,6 +1,6 @@
 #include "core/l10n/composed_text.h"
 
-#include "core/l10n/l10n.h"
+#include "core/l10n/current_language.h"
 
 #include <QLocale>
 
@@ -39,7 +39,7 @@ const QLocale& dateLocale()
 
 QString shownDate(const QString& text)
 {
-    return L10n::arabic() ? ComposedText::isolate(text) : text;
+    return CurrentLanguage::arabic() ? ComposedText::isolate(text) : text;
 }
 
 } // namespace
@@ -53,7 +53,7 @@ QString ComposedText::isolate(const QString& text)
 
 QString ComposedText::embed(const QString& piece)
 {
-    return L10n::arabic() || hasRightToLeft(piece) ? isolate(piece) : piece;
+    return CurrentLanguage::arabic() || hasRightToLeft(piece) ? isolate(piece) : piece;
 }
 
 QString ComposedText::join(const QStringList& parts, const QString& separator)

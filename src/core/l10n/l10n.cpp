@@ -1,6 +1,7 @@
 #include "core/l10n/l10n.h"
 
 #include "core/l10n/composed_text.h"
+#include "core/l10n/current_language.h"
 #include "core/l10n/l10n_tables.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-
-bool g_arabic = false;
 
 std::unique_ptr<L10nTables>& tablesSlot()
 {
@@ -58,22 +57,22 @@ QString argumentText(const QVariant& argument)
 
 bool L10n::arabic()
 {
-    return g_arabic;
+    return CurrentLanguage::arabic();
 }
 
 AppLanguage L10n::language()
 {
-    return g_arabic ? AppLanguage::arabic : AppLanguage::english;
+    return CurrentLanguage::get();
 }
 
 void L10n::setLanguage(AppLanguage language)
 {
-    g_arabic = language == AppLanguage::arabic;
-    QLocale::setDefault(g_arabic ? QLocale(QLocale::Arabic)
-                                 : QLocale(QLocale::English, QLocale::UnitedStates));
+    CurrentLanguage::set(language);
+    const bool arabic = CurrentLanguage::arabic();
+    QLocale::setDefault(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English, QLocale::UnitedStates));
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        QGuiApplication::setLayoutDirection(g_arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    useQtTranslations(g_arabic);
+        QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    useQtTranslations(arabic);
 }
 
 const L10nTables& L10n::tables()
@@ -94,7 +93,7 @@ void L10n::useTables(const L10nTables& tables)
 
 QString L10n::t(const QString& english)
 {
-    if (english.isEmpty() || !g_arabic)
+    if (english.isEmpty() || !CurrentLanguage::arabic())
         return english;
     const QString* arabic = tables().find(english);
     if (!arabic || arabic->isEmpty())

@@ -3,6 +3,7 @@
 #include "core/errors/app_exception.h"
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/http_client_exception.h"
+#include "core/network/http/status_group.h"
 
 #include <QStringList>
 
@@ -50,8 +51,8 @@ bool clientFailureIsConnectivity(const HttpClientException& e)
     case HttpErrorKind::cancel:
         return false;
     case HttpErrorKind::badResponse: {
-        const int status = e.status();
-        return status == 408 || status == 500 || status == 502 || status == 503 || status == 504;
+        static const StatusGroup unreachable = StatusGroup{408, 500} + StatusGroup::gatewayFailure();
+        return unreachable.contains(e.status());
     }
     case HttpErrorKind::unknown:
         break;

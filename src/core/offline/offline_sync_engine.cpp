@@ -2,6 +2,7 @@
 
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
+#include "core/network/http/status_group.h"
 #include "core/offline/connectivity.h"
 #include "core/offline/offline_store.h"
 #include "core/util/clock.h"
@@ -15,11 +16,6 @@ namespace quorvel {
 
 namespace {
 
-bool isSuccess(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
 const QList<OfflineChangeType> kCreations{OfflineChangeType::annotationAdd, OfflineChangeType::noteAdd,
                                           OfflineChangeType::commentAdd};
 
@@ -30,10 +26,13 @@ bool isCreation(OfflineChangeType type)
 
 // Answers that mean the organisation's server is not there behind the address: the pass stops and the
 // change waits, as it would for a lost connection. Every other answer is the server's word on the change.
-bool meansUnreachable(int status)
-{
-    return status == 408 || status == 502 || status == 503 || status == 504;
-}
+const StatusGroup kReplayUnreachable = StatusGroup{408} + StatusGroup::gatewayFailure();
+// The edit's target is gone already.
+const StatusGroup kReplayGone{404, 410};
+// The server holds a newer version of what the change edits.
+const StatusGroup kReplayConflict{409, 412};
+// Not the server's word on a vote (no session, too busy, a fault of its own): it stays pending.
+const StatusGroup kVoteNotJudged = StatusGroup{401, 408, 429} + StatusGroup::serverFault();
 
 // The status of an answer the client raised instead of returning it (500 and above), else 0.
 int raisedStatus(std::exception_ptr error)
@@ -259,9 +258,10 @@ QCoro::Task<> OfflineSyncEngine::_replayOne(Pass& pass, int index)
         failure = std::current_exception();
         status = raisedStatus(failure);
     }
-    if (status > 0)
+    const bool gotAnswer = StatusGroup::answered().contains(status);
+    if (gotAnswer)
         pass.answered = true;
-    if (meansUnreachable(status) || (status == 0 && isConnectivityFailure(failure))) {
+    if (kReplayUnreachable.contains(status) || (!gotAnswer && isConnectivityFailure(failure))) {
         pass.cutOff = true;
         co_return;
     }
@@ -270,7 +270,7 @@ QCoro::Task<> OfflineSyncEngine::_replayOne(Pass& pass, int index)
 
     std::exception_ptr recordFailure;
     try {
-        if (status > 0)
+        if (gotAnswer)
             co_await _recordAnswer(pass, index, status, body);
         else {
             co_await _store->_markAttempt(change.queueId, QueuedStatus::failed, errorText(failure));
@@ -293,7 +293,7 @@ QCoro::Task<> OfflineSyncEngine::_replayOne(Pass& pass, int index)
 QCoro::Task<> OfflineSyncEngine::_recordAnswer(Pass& pass, int index, int status, const QJsonValue& body)
 {
     const QueuedChange change = pass.changes[index];
-    if (isSuccess(status)) {
+    if (StatusGroup::success().contains(status)) {
         if (isCreation(change.changeType)) {
             const QString oldId = change.clientEntityId.isEmpty() ? change.entityId : change.clientEntityId;
             const std::optional<QString> serverId = _extractId(body);
@@ -311,12 +311,12 @@ QCoro::Task<> OfflineSyncEngine::_recordAnswer(Pass& pass, int index, int status
     }
     // Gone already: the edit's target no longer exists, unless the id is still one made on this device
     // (its creation came back without the server's id), which the server could never have known.
-    const bool gone = status == 404 || status == 410;
+    const bool gone = kReplayGone.contains(status);
     if (gone && !isCreation(change.changeType) && !pass.clientIds.contains(change.entityId)) {
         co_await _store->markCompleted(change.queueId);
         co_return;
     }
-    if (status == 409 || status == 412) {
+    if (kReplayConflict.contains(status)) {
         co_await _store->_markAttempt(
             change.queueId, QueuedStatus::conflict,
             statusFailure(QStringLiteral("Conflict"), status, StatusWording::label) +
@@ -365,22 +365,22 @@ QCoro::Task<> OfflineSyncEngine::_drainVotes(Pass& pass)
             failure = std::current_exception();
             status = raisedStatus(failure);
         }
-        if (status > 0)
+        const bool gotAnswer = StatusGroup::answered().contains(status);
+        if (gotAnswer)
             pass.answered = true;
         if (!pass.current())
             co_return;
-        if (status == 0) {
+        if (!gotAnswer) {
             // The rest wait for a later pass; this pass still counts as having reached the server.
             if (isConnectivityFailure(failure))
                 co_return;
             co_await _store->markVoteFailed(vote.resolutionId, vote.userId, errorText(failure));
-        } else if (isSuccess(status)) {
+        } else if (StatusGroup::success().contains(status)) {
             co_await _store->markVoteSynced(vote.resolutionId, vote.userId);
-        } else if (status == 502 || status == 503 || status == 504) {
+        } else if (StatusGroup::gatewayFailure().contains(status)) {
             co_return;
-        } else if (status == 401 || status == 408 || status == 429 || status >= 500) {
-            // Not the server's word on the vote (no session, too busy, a fault of its own): it stays
-            // pending for the next pass instead of being lost.
+        } else if (kVoteNotJudged.contains(status)) {
+            // It stays pending for the next pass instead of being lost.
             continue;
         } else {
             co_await _store->markVoteFailed(

@@ -1,6 +1,5 @@
 #include "core/pdf/pdf_document.h"
 
-#include "core/pdf/pdf_engine.h"
 #include "core/pdf/pdf_failure.h"
 #include "core/pdf/pdf_wire.h"
 #include "core/pdf/pdf_worker_process.h"
@@ -28,7 +27,7 @@ void requireOk(const PdfWorkerProcess::Reply& reply)
 
 } // namespace
 
-PdfDocument::PdfDocument(PdfEngine& engine, QByteArray bytes, QString sourceName, QList<QSizeF> pageSizes,
+PdfDocument::PdfDocument(PdfWorkers& engine, QByteArray bytes, QString sourceName, QList<QSizeF> pageSizes,
                          PdfWorkerProcess* worker, quint32 remoteId)
     : _engine(engine)
     , _bytes(std::move(bytes))
@@ -61,8 +60,8 @@ QCoro::Task<std::pair<PdfWorkerProcess*, quint32>> PdfDocument::_ensureOpen()
     if (_worker && _worker->isAlive() && _engine.worker() == _worker)
         co_return std::pair{_worker.data(), _remoteId};
     // The worker this document lived in has gone: open it again in the current one.
-    QPointer<PdfWorkerProcess> worker = co_await _engine._runningWorker(PdfEngine::kReopenWait);
-    const auto [docId, sizes] = co_await _engine._openIn(worker, _bytes, PdfEngine::kReopenWait, true);
+    QPointer<PdfWorkerProcess> worker = co_await _engine.runningWorker(kReopenWait);
+    const auto [docId, sizes] = co_await _engine.openIn(worker, _bytes, kReopenWait, true);
     Q_UNUSED(sizes);
     if (!worker)
         throw PdfEngineException(PdfFailureKind::WorkerGone, u"The PDF worker ended."_s);
@@ -101,16 +100,14 @@ QCoro::Task<QImage> PdfDocument::render(int page, QSize pageImageSize, QRect cli
 {
     const QByteArray payload = co_await _call(
         int(pdfwire::Op::Render),
-        [&](quint32 docId) { return arguments(docId, qint32(page), pageImageSize, clip); },
-        PdfEngine::kRenderWait);
+        [&](quint32 docId) { return arguments(docId, qint32(page), pageImageSize, clip); }, kRenderWait);
     co_return pdfwire::readImage(payload);
 }
 
 QCoro::Task<QList<PdfLink>> PdfDocument::links(int page)
 {
     const QByteArray payload = co_await _call(
-        int(pdfwire::Op::Links), [&](quint32 docId) { return arguments(docId, qint32(page)); },
-        PdfEngine::kLinksWait);
+        int(pdfwire::Op::Links), [&](quint32 docId) { return arguments(docId, qint32(page)); }, kLinksWait);
     QDataStream in(payload);
     in.setVersion(pdfwire::kStreamVersion);
     QList<PdfLink> links;
@@ -121,8 +118,7 @@ QCoro::Task<QList<PdfLink>> PdfDocument::links(int page)
 QCoro::Task<QList<PdfSearchHit>> PdfDocument::search(QString text)
 {
     const QByteArray payload = co_await _call(
-        int(pdfwire::Op::Search), [&](quint32 docId) { return arguments(docId, text); },
-        PdfEngine::kSearchWait);
+        int(pdfwire::Op::Search), [&](quint32 docId) { return arguments(docId, text); }, kSearchWait);
     QDataStream in(payload);
     in.setVersion(pdfwire::kStreamVersion);
     QList<PdfSearchHit> hits;

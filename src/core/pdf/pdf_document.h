@@ -2,6 +2,7 @@
 
 #include "core/pdf/pdf_link.h"
 #include "core/pdf/pdf_search_hit.h"
+#include "core/pdf/pdf_workers.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -13,16 +14,22 @@
 
 namespace quorvel {
 
-class PdfEngine;
 class PdfWorkerProcess;
 
-// An open PDF: its page sizes, known at once, and calls that run in the engine's worker. The document
+// An open PDF: its page sizes, known at once, and calls that run in the engine's worker (PdfEngine
+// opens it and is its PdfWorkers). The document
 // keeps its bytes, so after the worker has been replaced (a reset for another view, a crash) the next
 // call opens it again in the new worker. Owned by whoever opened it; dispose() (or destruction)
 // releases it in the worker. Used on the UI thread.
 class PdfDocument {
 public:
-    PdfDocument(PdfEngine& engine, QByteArray bytes, QString sourceName, QList<QSizeF> pageSizes,
+    // Bounds of the calls a document makes (opening has the bounds of its caller).
+    static constexpr std::chrono::milliseconds kRenderWait{20'000};
+    static constexpr std::chrono::milliseconds kLinksWait{20'000};
+    static constexpr std::chrono::milliseconds kSearchWait{30'000};
+    static constexpr std::chrono::milliseconds kReopenWait{20'000};
+
+    PdfDocument(PdfWorkers& engine, QByteArray bytes, QString sourceName, QList<QSizeF> pageSizes,
                 PdfWorkerProcess* worker, quint32 remoteId);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
@@ -54,7 +61,7 @@ private:
     QCoro::Task<QByteArray> _call(int op, std::function<QByteArray(quint32)> args,
                                   std::chrono::milliseconds bound);
 
-    PdfEngine& _engine;
+    PdfWorkers& _engine;
     QByteArray _bytes;
     QString _sourceName;
     QList<QSizeF> _pageSizes;

@@ -87,7 +87,7 @@ QString PdfEngine::workerProgram() const
     return beside;
 }
 
-QCoro::Task<PdfWorkerProcess*> PdfEngine::_runningWorker(std::chrono::milliseconds bound)
+QCoro::Task<PdfWorkerProcess*> PdfEngine::runningWorker(std::chrono::milliseconds bound)
 {
     if (_worker && _worker->isAlive())
         co_return _worker.data();
@@ -137,9 +137,9 @@ void PdfEngine::_workerGone(PdfWorkerProcess* worker)
     worker->deleteLater();
 }
 
-QCoro::Task<std::pair<quint32, QList<QSizeF>>> PdfEngine::_openIn(PdfWorkerProcess* worker, QByteArray bytes,
-                                                                  std::chrono::milliseconds bound,
-                                                                  bool disposeLate)
+QCoro::Task<std::pair<quint32, QList<QSizeF>>> PdfEngine::openIn(PdfWorkerProcess* worker, QByteArray bytes,
+                                                                 std::chrono::milliseconds bound,
+                                                                 bool disposeLate)
 {
     QByteArray args;
     {
@@ -179,23 +179,24 @@ QCoro::Task<std::shared_ptr<PdfDocument>> PdfEngine::open(QByteArray bytes, QStr
     if (!_worker || !_worker->isAlive())
         throw PdfEngineException(PdfFailureKind::WorkerGone, u"The PDF worker is not running."_s);
     QPointer<PdfWorkerProcess> worker = _worker;
-    const auto [docId, sizes] = co_await _openIn(worker, bytes, bound, true);
+    const auto [docId, sizes] = co_await openIn(worker, bytes, bound, true);
     if (!worker) {
         throw PdfEngineException(PdfFailureKind::WorkerGone, u"The PDF worker ended."_s);
     }
-    co_return std::make_shared<PdfDocument>(*this, bytes, sourceName, sizes, worker, docId);
+    co_return std::make_shared<PdfDocument>(static_cast<PdfWorkers&>(*this), bytes, sourceName, sizes, worker,
+                                            docId);
 }
 
 QCoro::Task<> PdfEngine::_testCommand(int op, QByteArray args)
 {
-    PdfWorkerProcess* worker = co_await _runningWorker(kTestCommandWait);
+    PdfWorkerProcess* worker = co_await runningWorker(kTestCommandWait);
     const PdfWorkerProcess::Reply reply = co_await worker->call(pdfwire::Op(op), args, kTestCommandWait);
     checkedStatus(reply);
 }
 
 QCoro::Task<int> PdfEngine::heldDocumentCount()
 {
-    PdfWorkerProcess* worker = co_await _runningWorker(kTestCommandWait);
+    PdfWorkerProcess* worker = co_await runningWorker(kTestCommandWait);
     const PdfWorkerProcess::Reply reply = co_await worker->call(pdfwire::Op::HeldCount, {}, kTestCommandWait);
     checkedStatus(reply);
     qint32 count = -1;

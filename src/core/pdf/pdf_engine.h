@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/pdf/pdf_failure.h"
+#include "core/pdf/pdf_workers.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -21,14 +22,9 @@ class PdfWorkerProcess;
 // every later page and could not be stopped, and a PDFium crash would end the client. A worker that
 // hangs is ended; one that crashes is replaced on the next call, and each document reopens itself
 // there from the bytes it keeps. Runs on the UI thread; every wait on the worker is bounded.
-class PdfEngine : public QObject {
+class PdfEngine : public QObject, private PdfWorkers {
     Q_OBJECT
 public:
-    // Bounds of the calls a document makes (opening has the bounds of its caller).
-    static constexpr std::chrono::milliseconds kRenderWait{20'000};
-    static constexpr std::chrono::milliseconds kLinksWait{20'000};
-    static constexpr std::chrono::milliseconds kSearchWait{30'000};
-    static constexpr std::chrono::milliseconds kReopenWait{20'000};
     static constexpr std::chrono::milliseconds kShutdownWait{6'000};
 
     static PdfEngine& instance();
@@ -57,7 +53,7 @@ public:
                                                    std::chrono::milliseconds bound);
 
     // The running worker, or null. Changes when a worker ends or a new one starts.
-    PdfWorkerProcess* worker() const;
+    PdfWorkerProcess* worker() const override;
 
     // Test-only commands; the worker must have been started with them enabled.
     QCoro::Task<int> heldDocumentCount();
@@ -70,17 +66,16 @@ Q_SIGNALS:
     void workerStarted();
 
 private:
-    friend class PdfDocument;
     PdfEngine() = default;
 
     // Runs as the application object is destroyed.
     static void _endAtExit();
 
-    // The worker to run a document's call in, started when none runs.
-    QCoro::Task<PdfWorkerProcess*> _runningWorker(std::chrono::milliseconds bound);
-    // Opens `bytes` in `worker` and gives back the worker's document id and the page sizes.
-    QCoro::Task<std::pair<quint32, QList<QSizeF>>> _openIn(PdfWorkerProcess* worker, QByteArray bytes,
-                                                           std::chrono::milliseconds bound, bool disposeLate);
+    // What the documents it opened ask of it.
+    QCoro::Task<PdfWorkerProcess*> runningWorker(std::chrono::milliseconds bound) override;
+    QCoro::Task<std::pair<quint32, QList<QSizeF>>> openIn(PdfWorkerProcess* worker, QByteArray bytes,
+                                                          std::chrono::milliseconds bound,
+                                                          bool disposeLate) override;
     QCoro::Task<> _testCommand(int op, QByteArray args);
     void _workerGone(PdfWorkerProcess* worker);
 

@@ -56,7 +56,7 @@ PluginRegistrar* Engine::registrarForPlugin(const QString& pluginName)
         std::fputs("Cannot get plugin registrar on an engine that isn't running; call Run first.\n", stderr);
         return nullptr;
     }
-    _registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, this));
+    _registrars.push_back(std::make_unique<PluginRegistrar>(pluginName, this, _view.data()));
     return _registrars.back().get();
 }
 

@@ -1,20 +1,21 @@
 #include "core/platform/plugin_registrar.h"
 
-#include "core/platform/engine.h"
-#include "core/platform/engine_view.h"
 #include "core/platform/platform_registry.h"
+
+#include <QWidget>
 
 namespace quorvel {
 
-PluginRegistrar::PluginRegistrar(QString pluginName, Engine* engine)
+PluginRegistrar::PluginRegistrar(QString pluginName, Engine* engine, QWidget* view)
     : _name(std::move(pluginName))
     , _engine(engine)
+    , _view(view)
 {
 }
 
 QWidget* PluginRegistrar::view() const
 {
-    return _engine ? _engine->view() : nullptr;
+    return static_cast<QWidget*>(_view.data());
 }
 
 void PluginRegistrar::publish(std::shared_ptr<PlatformPlugin> plugin)

@@ -14,7 +14,7 @@ template <class T> class FutureElement final : public ValueElement<AsyncValue<T>
 public:
     using Body = std::function<QCoro::Task<T>(Ref&)>;
 
-    FutureElement(ProviderContainer& home, ProviderId id, bool autoDispose, std::shared_ptr<const Body> body)
+    FutureElement(ElementHome home, ProviderId id, bool autoDispose, std::shared_ptr<const Body> body)
         : ValueElement<AsyncValue<T>>(home, std::move(id), autoDispose)
         , _body(std::move(body))
     {

@@ -42,8 +42,7 @@ template <class N> class NotifierElement final : public ValueElement<typename N:
 public:
     using Factory = std::function<std::unique_ptr<N>(Ref&)>;
 
-    NotifierElement(ProviderContainer& home, ProviderId id, bool autoDispose,
-                    std::shared_ptr<const Factory> factory)
+    NotifierElement(ElementHome home, ProviderId id, bool autoDispose, std::shared_ptr<const Factory> factory)
         : ValueElement<typename N::State>(home, std::move(id), autoDispose)
         , _factory(std::move(factory))
     {

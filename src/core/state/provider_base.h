@@ -51,7 +51,7 @@ public:
     const Self& provider() const { return static_cast<const Self&>(*this); }
     const ProviderId& id() const { return _id; }
     static Result extract(Element& element) { return element.get(); }
-    std::shared_ptr<Element> createElement(ProviderContainer& home, const ProviderOverride* override_) const
+    std::shared_ptr<Element> createElement(ElementHome home, const ProviderOverride* override_) const
     {
         return std::make_shared<Element>(home, _id, _autoDispose, bodyFor(override_));
     }

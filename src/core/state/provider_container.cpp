@@ -1,7 +1,6 @@
 #include "core/state/provider_container.h"
 
 #include "core/platform/error_hooks.h"
-#include "core/state/scheduler.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,7 +8,8 @@ namespace quorvel {
 
 ProviderContainer::ProviderContainer(std::vector<ProviderOverride> overrides)
     : _overrides(std::move(overrides))
-    , _scheduler(std::make_shared<detail::Scheduler>())
+    , _scheduler(std::make_shared<detail::Scheduler>(
+          [](detail::ElementBase& element) { element.container().dispose(element); }))
 {
 }
 

@@ -94,7 +94,7 @@ template <class L> std::shared_ptr<typename L::Element> ProviderContainer::eleme
     const ProviderOverride* override_ = nullptr;
     if (auto existing = resolve(provider.id(), home, override_))
         return std::static_pointer_cast<typename L::Element>(existing);
-    auto created = provider.createElement(*home, override_);
+    auto created = provider.createElement(detail::ElementHome{*home, *home->_scheduler}, override_);
     home->adopt(created);
     return created;
 }

@@ -1,9 +1,6 @@
 #include "core/state/provider_element.h"
 
 #include "core/platform/error_hooks.h"
-#include "core/state/provider_container.h"
-#include "core/state/ref.h"
-#include "core/state/scheduler.h"
 
 #include <QThread>
 
@@ -47,7 +44,9 @@ Batch::~Batch()
     _scheduler.leave();
 }
 
-Scheduler::Scheduler() : _thread(QThread::currentThread())
+Scheduler::Scheduler(std::function<void(ElementBase&)> disposeUnused)
+    : _thread(QThread::currentThread())
+    , _disposeUnused(std::move(disposeUnused))
 {
 }
 
@@ -123,7 +122,7 @@ void Scheduler::runDisposeChecks()
         for (const auto& weak : candidates) {
             std::shared_ptr<ElementBase> element = weak.lock();
             if (element && !element->_disposed && element->isUnused())
-                element->_container->dispose(*element);
+                _disposeUnused(*element);
         }
     }
     _disposeCheckPending = false;
@@ -131,9 +130,9 @@ void Scheduler::runDisposeChecks()
 
 // --- ElementBase
 
-ElementBase::ElementBase(ProviderContainer& home, ProviderId id, bool autoDispose)
-    : _container(&home)
-    , _scheduler(home._scheduler.get())
+ElementBase::ElementBase(ElementHome home, ProviderId id, bool autoDispose)
+    : _container(&home.container)
+    , _scheduler(&home.scheduler)
     , _id(std::move(id))
     , _autoDispose(autoDispose)
 {
@@ -303,3 +302,36 @@ void ElementBase::finishDisposal()
 }
 
 } // namespace quorvel::detail
+
+namespace quorvel {
+
+// --- Ref
+
+Ref::Ref(std::weak_ptr<detail::ElementBase> element, quint64 generation)
+    : _element(std::move(element))
+    , _generation(generation)
+{
+}
+
+std::shared_ptr<detail::ElementBase> Ref::live() const
+{
+    auto element = _element.lock();
+    if (!element || element->isStale(_generation))
+        throw StaleProviderError("The provider was recomputed or disposed while its body was running");
+    element->scheduler().checkThread();
+    return element;
+}
+
+void Ref::invalidateSelf()
+{
+    const auto self = live();
+    detail::Batch batch(self->scheduler());
+    self->markDirty();
+}
+
+void Ref::onDispose(std::function<void()> cleanup)
+{
+    live()->addDisposer(std::move(cleanup));
+}
+
+} // namespace quorvel

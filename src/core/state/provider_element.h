@@ -1,16 +1,23 @@
 #pragma once
 
+#include <QObject>
 #include <QtGlobal>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
+class QThread;
+
 namespace quorvel {
 
 class ProviderContainer;
-class Ref;
+
+namespace detail {
+class ElementBase;
+} // namespace detail
 
 // Thrown into work that outlived its provider: a body that carries on after its provider was
 // recomputed or disposed stops at its next use of `ref`, and its result is dropped.
@@ -19,9 +26,52 @@ public:
     using std::logic_error::logic_error;
 };
 
+// What a provider body (or a notifier) uses to reach other providers. A body's ref belongs to one
+// computation: once the provider is recomputed or disposed, using it throws StaleProviderError, which
+// stops work that no one wants any more. Its templates, which reach other providers through the
+// container, are in ref.h.
+class Ref {
+public:
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+
+    // Reads `target` and recomputes this provider when it changes. The edge lasts until this provider
+    // is recomputed: a body that stops watching something stops depending on it.
+    template <class L> typename L::Result watch(const L& target);
+
+    // Reads `target` once, without depending on it.
+    template <class L> typename L::Result read(const L& target);
+
+    // Calls `onChange` with every new value of `target`, without recomputing this provider, until
+    // this provider is recomputed or disposed.
+    template <class L, class F> void listen(const L& target, F onChange);
+
+    template <class L> void invalidate(const L& target);
+    void invalidateSelf();
+
+    // Runs when this provider is recomputed or disposed.
+    void onDispose(std::function<void()> cleanup);
+
+private:
+    friend class detail::ElementBase;
+
+    Ref(std::weak_ptr<detail::ElementBase> element, quint64 generation);
+    std::shared_ptr<detail::ElementBase> live() const;
+
+    std::weak_ptr<detail::ElementBase> _element;
+    quint64 _generation;
+};
+
 namespace detail {
 
 class Scheduler;
+
+// Where an element lives: the container that holds its state, and the scheduler that container shares
+// with its parent and children.
+struct ElementHome {
+    ProviderContainer& container;
+    Scheduler& scheduler;
+};
 
 // Hands an error that no caller can take (a clean-up, a listener, a finished computation) to the
 // platform error hook.
@@ -69,6 +119,36 @@ private:
     Scheduler& _scheduler;
 };
 
+// Shared by a container and its children: the queue of providers to recompute or whose listeners are
+// due, and the auto-dispose checks that wait for the next event-loop turn.
+class Scheduler {
+public:
+    // `disposeUnused` takes an auto-dispose provider that is still unused when its check runs out of
+    // the container that holds it.
+    explicit Scheduler(std::function<void(ElementBase&)> disposeUnused);
+    ~Scheduler();
+
+    void checkThread() const;
+    void enter() { ++_depth; }
+    void leave();
+    void enqueue(ElementBase& element);
+    void scheduleDisposeCheck(ElementBase& element);
+
+private:
+    void flush();
+    void runDisposeChecks();
+
+    QThread* _thread;
+    std::function<void(ElementBase&)> _disposeUnused;
+    int _depth = 0;
+    bool _flushing = false;
+    bool _disposeCheckPending = false;
+    std::deque<std::weak_ptr<ElementBase>> _queue;
+    std::vector<std::weak_ptr<ElementBase>> _disposeCandidates;
+    // Receives the queued dispose check; a check still queued when the last container goes is dropped.
+    QObject _context;
+};
+
 // The state of one provider in one container: its value, the providers it watches, who watches it,
 // its listeners and its clean-ups.
 class ElementBase : public std::enable_shared_from_this<ElementBase> {
@@ -76,7 +156,7 @@ public:
     // A ref made with this generation never goes stale while the element lives (a notifier's ref).
     static constexpr quint64 kAnyGeneration = ~quint64(0);
 
-    ElementBase(ProviderContainer& home, ProviderId id, bool autoDispose);
+    ElementBase(ElementHome home, ProviderId id, bool autoDispose);
     virtual ~ElementBase();
     ElementBase(const ElementBase&) = delete;
     ElementBase& operator=(const ElementBase&) = delete;
@@ -197,8 +277,7 @@ template <class V> class ComputedElement : public ValueElement<V> {
 public:
     using Body = std::function<V(Ref&)>;
 
-    ComputedElement(ProviderContainer& home, ProviderId id, bool autoDispose,
-                    std::shared_ptr<const Body> body)
+    ComputedElement(ElementHome home, ProviderId id, bool autoDispose, std::shared_ptr<const Body> body)
         : ValueElement<V>(home, std::move(id), autoDispose)
         , _body(std::move(body))
     {

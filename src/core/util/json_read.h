@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/json_read_options.h"
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -10,7 +12,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -23,8 +24,6 @@
 // Where several keys are given they are alternative names, tried in order: the first key that is
 // present with a value other than null is read.
 namespace quorvel::json {
-
-using Keys = std::initializer_list<const char*>;
 
 // The value of the first key that is present and not null; an undefined value when there is none.
 QJsonValue value(const QJsonObject& j, Keys keys);
@@ -42,11 +41,6 @@ QStringList textList(const QJsonValue& v);
 QStringList textList(const QJsonObject& j, Keys keys);
 
 // --- flags ---------------------------------------------------------------------------------------------
-enum class FlagText {
-    JsonTrueOnly,     // only the JSON value true
-    AlsoTextTrue,     // also the text "true" and the number 1
-    TextIgnoringCase, // also text equal to "true" in any letter case; numbers are no flags
-};
 bool flag(const QJsonValue& v, FlagText rule = FlagText::JsonTrueOnly);
 // Of several keys, the first whose value is of a kind the rule reads decides; false when none is.
 bool flag(const QJsonObject& j, Keys keys, FlagText rule = FlagText::JsonTrueOnly);
@@ -54,10 +48,6 @@ bool flag(const QJsonObject& j, Keys keys, FlagText rule = FlagText::JsonTrueOnl
 bool flagOr(const QJsonObject& j, Keys keys, bool fallback);
 
 // --- numbers -------------------------------------------------------------------------------------------
-enum class NumberText {
-    Parsed,  // numeric text counts ("3" gives 3)
-    Ignored, // only JSON numbers count
-};
 // A JSON number truncated toward zero, else the value's text parsed as a whole decimal number; 0 when
 // that fails ("3.0", "x" and null give 0).
 qint64 integer(const QJsonValue& v, NumberText rule = NumberText::Parsed);

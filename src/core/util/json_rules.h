@@ -1,10 +1,13 @@
 #pragma once
 
-#include "core/util/json_read.h"
+#include "core/util/json_read_options.h"
 
 #include <QDateTime>
+#include <QJsonValue>
+#include <QLatin1StringView>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <cmath>

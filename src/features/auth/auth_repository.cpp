@@ -6,6 +6,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
+#include "core/network/http/status_group.h"
 #include "core/util/json_read.h"
 #include "core/util/path_seg.h"
 #include "features/auth/auth_exception.h"
@@ -175,7 +176,7 @@ QString AuthRepository::_describeGuestFailure(const HttpClientException& error)
     case HttpErrorKind::badCertificate:
         return u"Couldn't establish a secure connection to the organisation."_s;
     case HttpErrorKind::badResponse:
-        if (error.status() >= 500)
+        if (StatusGroup::serverFault().contains(error.status()))
             return u"The server had a problem signing you in. Please try again in a moment."_s;
         return kGuestRetry;
     default:

@@ -2,6 +2,8 @@
 
 #include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
+#include "core/network/http/server_call.h"
+#include "core/network/http/status_group.h"
 
 #include <QJsonObject>
 
@@ -20,20 +22,28 @@ QCoro::Task<AiServiceInfo> askAiService(QString server, std::function<QCoro::Tas
     plain.baseUrl = QUrl(server);
     plain.connectTimeout = kAiServiceInfoTimeout;
     plain.receiveTimeout = kAiServiceInfoTimeout;
-    plain.validateStatus = [](int status) { return status > 0; };
-    HttpRequestOptions options;
+    plain.validateStatus = [](int status) { return StatusGroup::answered().contains(status); };
     // "Accept: application/json" is among the client's own headers.
+    HttpHeaders headers;
     if (!token.isEmpty())
-        setHeader(options.headers, "Authorization", "Bearer " + token.toUtf8());
+        setHeader(headers, "Authorization", "Bearer " + token.toUtf8());
     const std::shared_ptr<HttpClient> client = HttpClient::create(plain);
-    const QString path = server + u"/api/ai-service/info"_s;
-    const HttpResponse answer = co_await client->get(path, {}, options);
-    co_return AiServiceInfo{
-        .serviceUp =
-            answer.data.isObject() && answer.data.toObject().value(u"serviceUp"_s) == QJsonValue(true),
-        .reached = true,
-        .status = answer.status,
+    // Every answer tells whether the service is up: only one that says so in its object is.
+    const ServerCall<AiServiceInfo> call{
+        .path = server + u"/api/ai-service/info"_s,
+        .headers = headers,
+        .success = Success::anyStatus(),
+        .read =
+            [](const HttpResponse& answer) {
+                return AiServiceInfo{
+                    .serviceUp = answer.data.isObject() &&
+                                 answer.data.toObject().value(u"serviceUp"_s) == QJsonValue(true),
+                    .reached = true,
+                    .status = answer.status,
+                };
+            },
     };
+    co_return co_await client->call(call);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
 #include "core/network/http/server_call.h"
+#include "core/network/http/status_group.h"
 #include "core/util/path_seg.h"
 
 #include <QJsonObject>
@@ -39,7 +40,10 @@ int answeredStatus(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const HttpClientException& e) {
-        return e.status() > 0 && e.status() < 500 ? e.status() : 0;
+        const int status = e.status();
+        const bool refused =
+            StatusGroup::answered().contains(status) && !StatusGroup::serverFault().contains(status);
+        return refused ? status : 0;
     } catch (const AccessDeniedException&) {
         return 403;
     } catch (...) {
@@ -74,7 +78,7 @@ QCoro::Task<Attempt> tryDownload(HttpClient& http, ServerCall<Attempt> call)
 }
 
 // After these answers of the live address the older ones are not asked: they would say the same.
-const QList<int> kFinalAnswers{403, 404};
+const StatusGroup kFinalAnswers{403, 404};
 
 const QStringList kWithoutJoin = {u"false"_s, u"true"_s};
 const QStringList kOlderPaths = {u"/LiveMeeting/Document/DownloadPdf"_s, u"/LiveMeeting/Document/Download"_s,
@@ -130,7 +134,7 @@ QCoro::Task<QByteArray> LiveRepository::downloadDocument(QString meetingId, QStr
         const Attempt attempt = co_await tryDownload(*_http, live);
         if (attempt.document)
             co_return *attempt.document;
-        if (attempt.status > 0) {
+        if (StatusGroup::answered().contains(attempt.status)) {
             lastStatus = attempt.status;
             skipOlder = skipOlder || kFinalAnswers.contains(attempt.status);
         }
@@ -149,7 +153,7 @@ QCoro::Task<QByteArray> LiveRepository::downloadDocument(QString meetingId, QStr
                 const Attempt attempt = co_await tryDownload(*_http, older);
                 if (attempt.document)
                     co_return *attempt.document;
-                if (attempt.status > 0)
+                if (StatusGroup::answered().contains(attempt.status))
                     lastStatus = attempt.status;
             }
         }
@@ -164,7 +168,7 @@ QCoro::Task<QByteArray> LiveRepository::downloadDocument(QString meetingId, QStr
     const Attempt attempt = co_await tryDownload(*_http, pack);
     if (attempt.document)
         co_return *attempt.document;
-    if (attempt.status > 0)
+    if (StatusGroup::answered().contains(attempt.status))
         lastStatus = attempt.status;
     throw ServerRefusal(statusFailure(u"Document is not available"_s, lastStatus));
 }

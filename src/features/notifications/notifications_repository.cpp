@@ -3,6 +3,7 @@
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
 #include "core/network/http/server_call.h"
+#include "core/network/http/status_group.h"
 #include "core/util/path_seg.h"
 
 using namespace Qt::StringLiterals;
@@ -12,6 +13,8 @@ namespace quorvel {
 namespace {
 
 const QString kNotifications = u"/api/notifications"_s;
+// A server without the bulk operation: nothing was marked, which is no failure.
+const StatusGroup kNotOffered{404, 405};
 
 QueryParameters firstPage(int pageSize)
 {
@@ -80,7 +83,7 @@ QCoro::Task<bool> NotificationsRepository::markAllRead()
     try {
         co_return co_await _http->call(call);
     } catch (const HttpClientException& e) {
-        if (e.status() != 404 && e.status() != 405)
+        if (!kNotOffered.contains(e.status()))
             throw;
     }
     co_return false;

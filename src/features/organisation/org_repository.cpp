@@ -27,15 +27,14 @@ OrgResolveException transportFailure(const HttpClientException& e)
     }
 }
 
-// No base address, only "Accept", the discovery time-outs, every status below 500 as an answer; none of
-// the session's steps.
+// No base address, only "Accept", the discovery time-outs, every status below 500 as an answer (the
+// client's own rule); none of the session's steps.
 std::shared_ptr<HttpClient> discoveryClient(Clock* clock)
 {
     HttpClientOptions options;
     options.connectTimeout = OrgRepository::kTimeout;
     options.receiveTimeout = OrgRepository::kTimeout;
     options.headers = {{"Accept", "application/json"}};
-    options.validateStatus = [](int status) { return status > 0 && status <= 499; };
     options.clock = clock;
     return HttpClient::create(std::move(options));
 }

@@ -7,7 +7,7 @@
 namespace quorvel {
 
 namespace {
-const QString kTag = QStringLiteral("cache");
+const QString kCacheTag = QStringLiteral("cache");
 
 bool servesFromCache(HttpErrorKind kind)
 {
@@ -25,7 +25,7 @@ QCoro::Task<InterceptorResult> CacheInterceptor::onResponse(HttpResponse* respon
     const HttpRequest& request = response->request;
     if (_store && isGet(request) && request.responseType != ResponseType::bytes && response->status == 200 &&
         response->isJsonObject()) {
-        diag(kTag, QStringLiteral("save"), request.path);
+        diag(kCacheTag, QStringLiteral("save"), request.path);
         // The body as it arrived is already valid JSON: kept without being written out again.
         if (!response->bytes.isEmpty())
             spawn(_store->saveJsonText(HttpCacheStore::keyFor(request), response->bytes));
@@ -43,10 +43,10 @@ QCoro::Task<InterceptorResult> CacheInterceptor::onError(HttpClientException* er
     const QString reason = QStringLiteral("  reason=") + httpErrorKindName(error->kind());
     const std::optional<QJsonValue> stored = co_await _store->read(HttpCacheStore::keyFor(request));
     if (!stored) {
-        diag(kTag, QStringLiteral("miss"), request.path + reason + QStringLiteral(" (no cached copy)"));
+        diag(kCacheTag, QStringLiteral("miss"), request.path + reason + QStringLiteral(" (no cached copy)"));
         co_return InterceptorResult::next();
     }
-    diag(kTag, QStringLiteral("SERVE-STALE"), request.path + reason);
+    diag(kCacheTag, QStringLiteral("SERVE-STALE"), request.path + reason);
     HttpResponse served;
     served.status = 200;
     served.data = *stored;

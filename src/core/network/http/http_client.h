@@ -103,6 +103,8 @@ public:
     {
         HttpRequest request =
             _callRequest(c.method, c.path, c.query, c.body, c.jsonText, c.receiveTimeout, c.answer);
+        for (const auto& [name, value] : c.headers)
+            request.setHeader(name, value);
         if (c.multipart) {
             request.json = QJsonValue(QJsonValue::Undefined);
             request.rawBody.reset();

@@ -1,5 +1,7 @@
 #include "core/network/http/server_call.h"
 
+#include "core/network/http/status_group.h"
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -18,7 +20,7 @@ bool statusCounts(SuccessStatus rule, int status)
     case SuccessStatus::ok200or201:
         return status == 200 || status == 201;
     case SuccessStatus::any2xx:
-        return status >= 200 && status <= 299;
+        return StatusGroup::success().contains(status);
     case SuccessStatus::anyStatus:
         return true;
     }

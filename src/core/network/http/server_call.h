@@ -128,6 +128,8 @@ template <class T = NoResult> struct ServerCall {
     // answers 404.
     std::optional<QString> olderPath = {};
     QueryParameters query = {};
+    // Headers of this request alone, over the client's own (a token for another service).
+    HttpHeaders headers = {};
     // A JSON body; none when undefined.
     QJsonValue body = QJsonValue(QJsonValue::Undefined);
     // A JSON body already written, for servers that read its keys in a fixed order; wins over `body`.

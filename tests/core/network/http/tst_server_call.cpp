@@ -1,12 +1,15 @@
 #include "core/errors/or_fallback.h"
 #include "core/network/http/http_client.h"
 #include "core/network/http/http_client_exception.h"
+#include "core/network/http/status_group.h"
 #include "core/offline/connectivity.h"
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
 #include "task_wait.h"
 
 #include <QTest>
+
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -107,6 +110,9 @@ private slots:
     void failureSentencesNameTheStatus_data();
     void failureSentencesNameTheStatus();
     void operationWithoutResultNeverFails();
+    void headersOfOneCallGoOverTheClientsOwn();
+    void statusGroupsHoldTheirStatuses_data();
+    void statusGroupsHoldTheirStatuses();
 };
 
 void ServerCallTest::rulesDecideTheOutcome_data()
@@ -262,6 +268,69 @@ void ServerCallTest::operationWithoutResultNeverFails()
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, std::rethrow_exception(reported.first()));
     // Without a report it is only swallowed.
     testing::waitTask(orFallback(failingStep()));
+}
+
+void ServerCallTest::headersOfOneCallGoOverTheClientsOwn()
+{
+    TestOrgServer server;
+    server.route("GET", kCurrent,
+                 [](const RecordedRequest&) { return testing::tableAnswer(200, R"({"v":"a"})"); });
+    HttpClientOptions options;
+    options.baseUrl = server.baseUrl();
+    options.headers = {{"Accept", "application/json"}, {"X-Client", "shared"}};
+    const std::shared_ptr<HttpClient> http = HttpClient::create(options);
+    ServerCall<QString> call = callWith(u"plain"_s);
+    call.headers = {{"Authorization", "Bearer t1"}, {"x-client", "own"}};
+    QCOMPARE(testing::waitTask(http->call(call)), u"value a"_s);
+    const RecordedRequest sent = server.lastRequest("GET", kCurrent);
+    QCOMPARE(sent.header("Authorization"), "Bearer t1"_ba);
+    QCOMPARE(sent.header("X-Client"), "own"_ba);
+    QCOMPARE(sent.header("Accept"), "application/json"_ba);
+
+    // They belong to that call only.
+    QCOMPARE(testing::waitTask(http->call(callWith(u"plain"_s))), u"value a"_s);
+    const RecordedRequest next = server.lastRequest("GET", kCurrent);
+    QCOMPARE(next.header("Authorization"), QByteArray());
+    QCOMPARE(next.header("X-Client"), "shared"_ba);
+}
+
+void ServerCallTest::statusGroupsHoldTheirStatuses_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QList<int>>("inside");
+    QTest::addColumn<QList<int>>("outside");
+
+    QTest::newRow("answered") << u"answered"_s << QList<int>{1, 200, 404, 599} << QList<int>{0, -1};
+    QTest::newRow("success") << u"success"_s << QList<int>{200, 204, 299} << QList<int>{0, 199, 300, 404};
+    QTest::newRow("server fault") << u"server fault"_s << QList<int>{500, 503, 599, 600}
+                                  << QList<int>{0, 200, 404, 499};
+    QTest::newRow("gateway failure") << u"gateway failure"_s << QList<int>{502, 503, 504}
+                                     << QList<int>{0, 500, 501, 505, 408};
+    QTest::newRow("listed") << u"409 412"_s << QList<int>{409, 412} << QList<int>{0, 410, 411, 413};
+    QTest::newRow("range") << u"300 to 399"_s << QList<int>{300, 350, 399} << QList<int>{299, 400};
+    QTest::newRow("joined") << u"408 and gateway"_s << QList<int>{408, 502, 504}
+                            << QList<int>{0, 407, 409, 500, 501, 505};
+}
+
+void ServerCallTest::statusGroupsHoldTheirStatuses()
+{
+    QFETCH(QString, group);
+    QFETCH(QList<int>, inside);
+    QFETCH(QList<int>, outside);
+    const std::map<QString, StatusGroup> groups{
+        {u"answered"_s, StatusGroup::answered()},
+        {u"success"_s, StatusGroup::success()},
+        {u"server fault"_s, StatusGroup::serverFault()},
+        {u"gateway failure"_s, StatusGroup::gatewayFailure()},
+        {u"409 412"_s, StatusGroup{409, 412}},
+        {u"300 to 399"_s, StatusGroup::range(300, 399)},
+        {u"408 and gateway"_s, StatusGroup{408} + StatusGroup::gatewayFailure()},
+    };
+    const StatusGroup& tested = groups.at(group);
+    for (const int status : inside)
+        QVERIFY2(tested.contains(status), qPrintable(QString::number(status)));
+    for (const int status : outside)
+        QVERIFY2(!tested.contains(status), qPrintable(QString::number(status)));
 }
 
 QTEST_GUILESS_MAIN(ServerCallTest)
