@@ -707,6 +707,8 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
         QTest::qWait(100);
     }
     QVERIFY2(packets >= 50, qPrintable(QString::number(packets)));
+    // Held until then: nothing of the early stream is handed on.
+    QCOMPARE(remoteTracks, receiving ? 1 : 0);
 
     // Applied late, the answer finds the connection alive: the early stream plays as a track of its own,
     // and data still goes both ways.
