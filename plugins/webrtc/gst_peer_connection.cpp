@@ -15,6 +15,7 @@
 #include <gst/webrtc/webrtc.h>
 
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -247,6 +248,42 @@ GstPadProbeReturn holdUnadmitted(GstPad* pad, GstPadProbeInfo* info, gpointer da
     }
     return GST_PAD_PROBE_OK;
 }
+
+// Whether `element` is on its way down (to READY or NULL), or already there.
+bool goingDown(GstElement* element)
+{
+    GST_OBJECT_LOCK(element);
+    const bool down = GST_STATE_TARGET(element) < GST_STATE_PAUSED;
+    GST_OBJECT_UNLOCK(element);
+    return down;
+}
+
+// The pipeline's state lock, taken on webrtcbin's streaming thread while a receive chain joins the
+// pipeline, so that no state change of the pipeline runs between adding the chain and starting it.
+// Whoever takes the pipeline or the connection down holds a state lock and waits for this thread to
+// leave webrtcbin: while either is on its way down, the lock is not waited for, and nothing is added.
+class PipelineStateLock {
+public:
+    PipelineStateLock(GstElement* pipeline, GstElement* webrtc) : _pipeline(pipeline)
+    {
+        while (!GST_STATE_TRYLOCK(_pipeline)) {
+            if (goingDown(_pipeline) || goingDown(webrtc))
+                throw std::runtime_error("the connection is closing");
+            g_usleep(kRetryMicroseconds);
+        }
+        if (goingDown(_pipeline) || goingDown(webrtc)) {
+            GST_STATE_UNLOCK(_pipeline);
+            throw std::runtime_error("the connection is closing");
+        }
+    }
+    ~PipelineStateLock() { GST_STATE_UNLOCK(_pipeline); }
+    PipelineStateLock(const PipelineStateLock&) = delete;
+    PipelineStateLock& operator=(const PipelineStateLock&) = delete;
+
+private:
+    static constexpr gulong kRetryMicroseconds = 1000;
+    GstElement* _pipeline;
+};
 
 // Throws when a data channel did not take a message (not open, or larger than the channel carries).
 void throwUnsent(gboolean sent, GError* error)
@@ -864,7 +901,17 @@ void GstPeerConnection::_checkStall()
 void GstPeerConnection::_linkReceiver(GstPad* pad, const QList<GstElement*>& chain, GstElement* into)
 {
     // Held out of the pipeline's state changes until linked and started from its far end, as every
-    // other chain of the engine: the interface thread may change the pipeline's state meanwhile.
+    // other chain of the engine, and added under the pipeline's state lock: the interface thread may
+    // change the pipeline's state meanwhile.
+    std::optional<PipelineStateLock> locked;
+    try {
+        locked.emplace(_pipeline, _webrtc);
+    } catch (...) {
+        // Not added to anything yet: the chain's elements are ours alone.
+        for (GstElement* element : chain)
+            gst_object_unref(gst_object_ref_sink(element));
+        throw;
+    }
     try {
         addAndLink(_pipeline, chain);
         if (into && !gst_element_link(chain.last(), into))

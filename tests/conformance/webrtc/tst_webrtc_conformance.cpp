@@ -224,6 +224,7 @@ private slots:
     void videoBothWays_data();
     void videoBothWays();
     void screenArrivesAtItsSize();
+    void mediaSentBeforeTheAnswerIsAppliedWaitsForIt_data();
     void mediaSentBeforeTheAnswerIsAppliedWaitsForIt();
 
 private:
@@ -647,24 +648,47 @@ void WebRtcConformanceTest::screenArrivesAtItsSize()
                           QByteArray::number(expected.height()));
 }
 
+void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt_data()
+{
+    QTest::addColumn<bool>("receiving"); // whether a line receives sound before the early stream comes
+    QTest::addColumn<double>("earlyHz"); // what the early stream plays
+    // A connection that carries only data so far, as a media room's first one does.
+    QTest::newRow("no line receives yet") << false << kTone;
+    // One that already plays a stream: webrtcbin looks for the new stream's line before it exists.
+    QTest::newRow("a line receives already") << true << 660.0;
+}
+
 void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
 {
-    // A connection that carries only data so far, as a media room's first one does.
+    QFETCH(bool, receiving);
+    QFETCH(double, earlyHz);
     Call call(true);
     QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
     call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
     _wire(call);
+    int remoteTracks = 0;
+    connect(call.connection.get(), &RtcPeerConnection::trackAdded, this, [&remoteTracks] { ++remoteTracks; });
     call.channels << call.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
-    const RtcSessionDescription offer = testing::waitTask(call.connection->createOffer({}));
+    const RtcSessionDescription offer =
+        testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, receiving}}));
     testing::waitTask(call.connection->setLocalDescription(offer));
     call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, offer.sdp}});
     QVERIFY2(call.peer.waitFor(u"description"_s), call.peer.transcript());
     call.setRemote(call.peer.events(u"description"_s).constFirst());
     QTRY_VERIFY2_WITH_TIMEOUT(call.connection->connectionState() == RtcPeerConnectionState::Connected,
                               call.peer.transcript(), 20000);
+    QString earlyTrack = call.peer.events(u"ready"_s).constFirst().value(u"trackId"_s).toString();
+    if (receiving) {
+        const double heard = testing::hearTone(*call.tap, kTone, 15);
+        QVERIFY2(std::abs(heard - kTone) <= 5.0, qPrintable(QString::number(heard)));
+        // The peer's sound moves to a new track, which goes out on the next line we offer to receive.
+        call.peer.send({{u"type"_s, u"tone"_s}, {u"hz"_s, earlyHz}});
+        QVERIFY2(call.peer.waitFor(u"toned"_s), call.peer.transcript());
+        earlyTrack = call.peer.events(u"toned"_s).constFirst().value(u"trackId"_s).toString();
+    }
 
-    // We ask for sound; the peer answers with its tone and sends it at once, over the running transport,
-    // while its answer is still on the way to us.
+    // We ask for sound on a new line; the peer answers and sends on it at once, over the running
+    // transport, while its answer is still on the way to us.
     const RtcSessionDescription again =
         testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, true}}));
     testing::waitTask(call.connection->setLocalDescription(again));
@@ -679,15 +703,19 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
         const qsizetype before = call.peer.events(u"sent"_s).size();
         call.peer.send({{u"type"_s, u"sent"_s}});
         QVERIFY2(call.peer.waitFor(u"sent"_s, int(before) + 1), call.peer.transcript());
-        packets = call.peer.events(u"sent"_s).constLast().value(u"packets"_s).toInt();
+        packets = call.peer.events(u"sent"_s).constLast()[u"tracks"_s][earlyTrack].toInt();
         QTest::qWait(100);
     }
     QVERIFY2(packets >= 50, qPrintable(QString::number(packets)));
+    // Held until then: nothing of the early stream is handed on.
+    QCOMPARE(remoteTracks, receiving ? 1 : 0);
 
-    // Applied late, the answer finds the connection alive: the tone plays, and data still goes both ways.
+    // Applied late, the answer finds the connection alive: the early stream plays as a track of its own,
+    // and data still goes both ways.
     call.setRemote(answer);
-    const double heard = testing::hearTone(*call.tap, kTone, 15);
-    QVERIFY2(std::abs(heard - kTone) <= 5.0, qPrintable(QString::number(heard)));
+    const double heard = testing::hearTone(*call.tap, earlyHz, 15);
+    QVERIFY2(std::abs(heard - earlyHz) <= 5.0, qPrintable(QString::number(heard)));
+    QCOMPARE(remoteTracks, receiving ? 2 : 1);
     const std::shared_ptr<RtcDataChannel> channel = call.channels.constFirst();
     QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
     QStringList echoed;
@@ -695,6 +723,7 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
     channel->send(u"after the answer"_s);
     QTRY_COMPARE_WITH_TIMEOUT(echoed, QStringList{u"after the answer"_s}, 10000);
     disconnect(channel.get(), nullptr, this, nullptr);
+    disconnect(call.connection.get(), &RtcPeerConnection::trackAdded, this, nullptr);
 }
 
 } // namespace quorvel

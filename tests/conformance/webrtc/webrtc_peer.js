@@ -9,7 +9,10 @@
 //                                                                answered, also when it comes again)
 //   {"type":"candidate","candidate":...,"sdpMid":...,"sdpMLineIndex":n}
 //   {"type":"measure","ms":n}   -> {"event":"measured","frequency":Hz,"rms":0..1,"samples":n,"trackId":...}
-//   {"type":"sent"}             -> {"event":"sent","packets":n}   audio packets sent so far
+//   {"type":"sent"}             -> {"event":"sent","packets":n,"tracks":{<track id>:n}}   audio packets sent
+//                                  so far, in all and by track
+//   {"type":"tone","hz":n}      -> {"event":"toned","trackId":...}   silences the lines that send and plays `hz`
+//                                  on a new track, which goes out on the next line the far end offers to receive
 //   {"type":"video"}            -> {"event":"video","frames":n,"width":w,"height":h,"pictures":n,"luma":0..255}
 //                                  the video received so far: the last frame's size and brightness, and how
 //                                  many different pictures came
@@ -38,9 +41,10 @@ function report(event, fields) {
 const pc = new wrtc.RTCPeerConnection({ iceServers: [] });
 
 // The tone, paced by the wall clock.
-const player = startTone(tone, amplitude);
+let player = startTone(tone, amplitude);
 const localTrack = player.track;
 pc.addTrack(localTrack, new wrtc.MediaStream([localTrack]));
+const extraTracks = [];
 
 // The picture, 30 times a second: a white bar sweeping across a grey field, in I420 (a brightness plane,
 // then the two colour planes at half the size each way).
@@ -136,6 +140,8 @@ function fail(e) {
 
 function close() {
     player.stop();
+    for (const track of extraTracks)
+        track.stop();
     if (video) {
         clearInterval(video.painter);
         video.track.stop();
@@ -183,11 +189,33 @@ const handlers = {
     },
     async sent() {
         let packets = 0;
-        (await pc.getStats()).forEach((stat) => {
-            if (stat.type === 'outbound-rtp' && stat.kind === 'audio')
-                packets += stat.packetsSent || 0;
+        const tracks = {};
+        const stats = await pc.getStats();
+        stats.forEach((stat) => {
+            if (stat.type !== 'outbound-rtp' || stat.kind !== 'audio')
+                return;
+            packets += stat.packetsSent || 0;
+            const source = stat.mediaSourceId && stats.get(stat.mediaSourceId);
+            if (source && source.trackIdentifier)
+                tracks[source.trackIdentifier] = (tracks[source.trackIdentifier] || 0) + (stat.packetsSent || 0);
         });
-        report('sent', { packets });
+        report('sent', { packets, tracks });
+    },
+    async tone(m) {
+        // The lines already sending carry silence from now on (still a stream of packets, as a muted
+        // microphone's), the new track the tone.
+        const quiet = startTone(tone, 0);
+        extraTracks.push(quiet.track);
+        for (const sender of pc.getSenders()) {
+            if (sender.track && sender.track.kind === 'audio')
+                await sender.replaceTrack(quiet.track);
+        }
+        player.stop();
+        const next = startTone(Number(m.hz), amplitude);
+        extraTracks.push(next.track);
+        pc.addTrack(next.track, new wrtc.MediaStream([next.track]));
+        player = { stop: () => { quiet.stop(); next.stop(); } };
+        report('toned', { trackId: next.track.id });
     },
     video() {
         report('video', { frames: seen.frames, width: seen.width, height: seen.height,
@@ -217,4 +245,4 @@ if (role === 'offer') {
     echo(pc.createDataChannel('lossy', { ordered: false, maxRetransmits: 0 }));
     pc.createOffer().then(describe).catch(fail);
 }
-report('ready', { role, tone });
+report('ready', { role, tone, trackId: localTrack.id });

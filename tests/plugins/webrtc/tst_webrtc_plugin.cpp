@@ -187,6 +187,85 @@ private Q_SLOTS:
         a.stream->dispose();
         b.stream->dispose();
     }
+
+    // The far end (another engine here) applies its answer and sends at once over the running transport,
+    // while the answer is still on its way: what arrives before it is applied waits for it.
+    void mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
+    {
+        Side a, b;
+        RtcConfiguration configuration;
+        configuration.localAddresses = {u"127.0.0.1"_s};
+        a.connection = testing::waitTask(a.engine->createPeerConnection(configuration));
+        b.connection = testing::waitTask(b.engine->createPeerConnection(configuration));
+        for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
+            std::weak_ptr<RtcPeerConnection> target = to->connection;
+            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, to->connection.get(),
+                    [target](const RtcIceCandidate& candidate) {
+                        if (auto peer = target.lock())
+                            peer->addCandidate(candidate);
+                    });
+        }
+        Side* far = &b;
+        connect(b.connection.get(), &RtcPeerConnection::dataChannelAdded, this,
+                [far](std::shared_ptr<RtcDataChannel> channel) {
+                    RtcDataChannel* raw = channel.get();
+                    connect(raw, &RtcDataChannel::textReceived, raw,
+                            [raw](const QString& text) { raw->send(text); });
+                    far->received << channel;
+                });
+        int remoteTracks = 0;
+        connect(a.connection.get(), &RtcPeerConnection::trackAdded, this,
+                [&remoteTracks] { ++remoteTracks; });
+
+        // First only data, as a media room's first connection carries.
+        const std::shared_ptr<RtcDataChannel> channel =
+            a.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
+        const auto negotiate = [&](bool applyAnswer) {
+            const RtcSessionDescription offer =
+                testing::waitTask(a.connection->createOffer({{u"offerToReceiveAudio"_s, !applyAnswer}}));
+            testing::waitTask(a.connection->setLocalDescription(offer));
+            testing::waitTask(b.connection->setRemoteDescription(offer));
+            const RtcSessionDescription answer = testing::waitTask(b.connection->createAnswer({}));
+            testing::waitTask(b.connection->setLocalDescription(answer));
+            if (applyAnswer)
+                testing::waitTask(a.connection->setRemoteDescription(answer));
+            return answer;
+        };
+        negotiate(true);
+        QTRY_COMPARE_WITH_TIMEOUT(a.connection->connectionState(), RtcPeerConnectionState::Connected, 20000);
+
+        // Then the far end's tone: its answer is applied there, and its packets go out, before ours is.
+        b.stream = testing::waitTask(b.engine->createSyntheticStream(
+            SyntheticAudio{SyntheticAudio::Kind::Tone, 660.0, 0.5}, kProcessingOff));
+        b.connection->addTrack(b.stream->tracks().first(), b.stream);
+        const RtcSessionDescription late = negotiate(false);
+        const auto sentPackets = [&] {
+            qint64 packets = 0;
+            for (const RtcStatsReport& report : testing::waitTask(b.connection->getStats()))
+                if (report.type == "outbound-rtp"_L1)
+                    packets += report.values.value(u"packets-sent"_s).toLongLong();
+            return packets;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return sentPackets() >= 50; }, 20000),
+                 qPrintable(QString::number(sentPackets())));
+        QCOMPARE(remoteTracks, 0);
+
+        // Applied late, the answer finds the connection alive: the tone plays, and data still goes both ways.
+        testing::waitTask(a.connection->setRemoteDescription(late));
+        const double heard = hearTone(*a.tap, 660.0, 15);
+        QVERIFY2(std::abs(heard - 660.0) <= 5.0, qPrintable(QString::number(heard)));
+        QCOMPARE(remoteTracks, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
+        QStringList echoed;
+        connect(channel.get(), &RtcDataChannel::textReceived, this,
+                [&echoed](const QString& t) { echoed << t; });
+        channel->send(u"after the answer"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(echoed, QStringList{u"after the answer"_s}, 10000);
+
+        a.connection->close();
+        b.connection->close();
+        b.stream->dispose();
+    }
 };
 
 } // namespace quorvel
