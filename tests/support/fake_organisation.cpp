@@ -1,6 +1,7 @@
 #include "fake_organisation.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +11,8 @@ namespace {
 
 const QString kManagement = u"/MeetingManagement/api/meetings/{id}"_s;
 const QString kMeeting = u"/api/meetings/{id}"_s;
+const QString kPlaceholder = u"/api/meetings/{id}/signature-placeholders/{p}"_s;
+const QString kMessages = u"/api/messaging/Messages"_s;
 
 TestResponse refusal(int status, const QString& message)
 {
@@ -33,6 +36,16 @@ std::pair<int, QString> responseOf(const FakeParticipant& p)
     if (p.response == "decline"_L1)
         return {3, u"Declined"_s};
     return {0, u"No response"_s};
+}
+
+// The first object whose `key` is `value`, or null.
+QJsonObject* objectWith(QList<QJsonObject>& objects, const QString& key, const QString& value)
+{
+    for (QJsonObject& o : objects) {
+        if (o.value(key).toString() == value)
+            return &o;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -92,6 +105,174 @@ FakeOrganisation::FakeOrganisation(TestOrgServer& server, QString userEmail)
            [this](FakeMeeting& m, const QJsonObject& b) { return _startQsign(m, b); });
     _write(kMeeting + u"/set-publish-state"_s, [](FakeMeeting& m, const QJsonObject& b) {
         m.published = b.value("isPublished"_L1).toBool();
+        return TestResponse::empty(204);
+    });
+    _serveChat();
+    _serveSignatureTasks();
+    _serveReviewRooms();
+}
+
+void FakeOrganisation::setUserIdentity(QString userId, QString name)
+{
+    _userId = std::move(userId);
+    _userName = std::move(name);
+}
+
+QString FakeOrganisation::_stamp() const
+{
+    return (_now.isValid() ? _now : QDateTime::currentDateTimeUtc()).toUTC().toString(Qt::ISODate);
+}
+
+QList<QJsonObject> FakeOrganisation::chatMessages(const QString& threadId) const
+{
+    QList<QJsonObject> out;
+    for (const QJsonObject& m : _chatMessages) {
+        if (m.value(u"threadId"_s).toString() == threadId)
+            out.append(m);
+    }
+    return out;
+}
+
+void FakeOrganisation::_serveChat()
+{
+    _server.route("GET", kMessages, [this](const RecordedRequest& r) {
+        QJsonArray list;
+        for (const QJsonObject& m : chatMessages(r.queryValue(u"threadId"_s)))
+            list.append(m);
+        return TestResponse::json(QJsonObject{{u"messages"_s, list}});
+    });
+    _server.route("POST", u"/api/messaging/Send"_s, [this](const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        QJsonObject message = body;
+        message.remove(u"mentionedUserIds"_s);
+        message.insert(u"messageId"_s, u"msg-%1"_s.arg(++_sentMessages));
+        message.insert(u"senderUserId"_s, _userId);
+        message.insert(u"senderName"_s, _userName);
+        message.insert(u"senderEmail"_s, _user);
+        message.insert(u"sentOn"_s, _stamp());
+        message.insert(u"reactionsJson"_s, QString());
+        _chatMessages.append(message);
+        return TestResponse::json(QJsonObject{{u"message"_s, message}});
+    });
+}
+
+QJsonObject* FakeOrganisation::_signatureTask(const QString& id)
+{
+    return objectWith(signatures.tasks, u"id"_s, id);
+}
+
+void FakeOrganisation::_serveSignatureTasks()
+{
+    _server.route("GET", u"/api/meetings/my-signature-tasks"_s, [this](const RecordedRequest&) {
+        QJsonArray list;
+        for (const QJsonObject& t : std::as_const(signatures.tasks))
+            list.append(t);
+        return TestResponse::json(QJsonObject{{u"data"_s, list}});
+    });
+    _server.route("GET", u"/api/meetings/signature-reopen-requests"_s, [this](const RecordedRequest&) {
+        QJsonArray list;
+        for (const QJsonObject& r : std::as_const(signatures.reopenRequests))
+            list.append(r);
+        return TestResponse::json(list);
+    });
+    _server.route("GET", kPlaceholder + u"/history"_s, [this](const RecordedRequest& r) {
+        const QString id = r.params.value(u"p"_s);
+        if (!signatures.histories.contains(id))
+            return refusal(404, u"No such box"_s);
+        return TestResponse::json(signatures.histories.value(id));
+    });
+    _server.route("POST", kPlaceholder + u"/request-reopen"_s, [this](const RecordedRequest& r) {
+        QJsonObject* task = _signatureTask(r.params.value(u"p"_s));
+        if (!task)
+            return refusal(404, u"No such box"_s);
+        task->insert(u"status"_s, u"ReopenRequested"_s);
+        return TestResponse::json(QJsonObject{{u"ok"_s, true}});
+    });
+    _server.route("POST", kPlaceholder + u"/decide-reopen"_s, [this](const RecordedRequest& r) {
+        const QString id = r.params.value(u"p"_s);
+        signatures.reopenRequests.removeIf(
+            [&](const QJsonObject& q) { return q.value(u"id"_s).toString() == id; });
+        return TestResponse::empty(204);
+    });
+    _server.route("POST", kPlaceholder + u"/sign"_s, [this](const RecordedRequest& r) {
+        const QString id = r.params.value(u"p"_s);
+        const QJsonValue image = r.json().toObject().value(u"signatureImageBase64"_s);
+        bool found = false;
+        if (FakeMeeting* m = _find(r.params.value(u"id"_s))) {
+            QJsonArray placeholders;
+            for (const QJsonValue& v : std::as_const(m->signaturePlaceholders)) {
+                QJsonObject p = v.toObject();
+                if (p.value(u"id"_s).toString() == id) {
+                    p.insert(u"status"_s, u"Signed"_s);
+                    p.insert(u"signatureImageBase64"_s, image);
+                    found = true;
+                }
+                placeholders.append(p);
+            }
+            m->signaturePlaceholders = placeholders;
+        }
+        if (QJsonObject* task = _signatureTask(id)) {
+            task->insert(u"status"_s, u"Signed"_s);
+            task->insert(u"signedOn"_s, _stamp());
+            found = true;
+        }
+        return found ? TestResponse::json(QJsonObject{{u"ok"_s, true}}) : refusal(404, u"No such box"_s);
+    });
+}
+
+void FakeOrganisation::addReviewRoom(QJsonObject room)
+{
+    if (QJsonObject* held = _reviewRoom(room.value(u"roomId"_s).toString()))
+        *held = std::move(room);
+    else
+        _reviewRooms.append(std::move(room));
+}
+
+QJsonObject FakeOrganisation::reviewRoom(const QString& roomId) const
+{
+    const QJsonObject* room = const_cast<FakeOrganisation*>(this)->_reviewRoom(roomId);
+    return room ? *room : QJsonObject();
+}
+
+QJsonObject* FakeOrganisation::_reviewRoom(const QString& roomId)
+{
+    return objectWith(_reviewRooms, u"roomId"_s, roomId);
+}
+
+void FakeOrganisation::_serveReviewRooms()
+{
+    _server.route("GET", u"/ReviewRooms/MyTasks/List"_s, [this](const RecordedRequest&) {
+        QJsonArray items;
+        for (const QJsonObject& room : std::as_const(_reviewRooms))
+            items.append(room);
+        return TestResponse::json(QJsonObject{{u"items"_s, items}});
+    });
+    _server.route("POST", u"/ReviewRooms/MyTasks/Submit"_s, [this](const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        QJsonObject* room = _reviewRoom(body.value(u"reviewRoomId"_s).toString());
+        if (!room)
+            return refusal(404, u"Room not found."_s);
+        room->insert(u"reviewerStatus"_s, body.value(u"status"_s));
+        const QJsonObject note =
+            QJsonDocument::fromJson(body.value(u"decisionNote"_s).toString().toUtf8()).object();
+        const QJsonObject statuses = note.value(u"documentStatuses"_s).toObject();
+        QJsonArray documents;
+        for (const QJsonValue& v : room->value(u"documents"_s).toArray()) {
+            QJsonObject d = v.toObject();
+            const QString id = d.value(u"reviewRoomDocumentId"_s).toString();
+            if (statuses.contains(id))
+                d.insert(u"reviewStatus"_s, statuses.value(id));
+            documents.append(d);
+        }
+        room->insert(u"documents"_s, documents);
+        return TestResponse::empty(204);
+    });
+    _server.route("POST", u"/ReviewRooms/MyTasks/SetOverallStatus"_s, [this](const RecordedRequest& r) {
+        const QJsonObject body = r.json().toObject();
+        QJsonObject* room = _reviewRoom(body.value(u"reviewRoomId"_s).toString());
+        if (!room)
+            return refusal(404, u"Room not found."_s);
+        room->insert(u"reviewerStatus"_s, body.value(u"status"_s));
         return TestResponse::empty(204);
     });
 }

@@ -237,7 +237,10 @@ private Q_SLOTS:
         title.resize(220, title.heightForWidth(220));
         QCOMPARE(title.lineCount(220), 2);
         QVERIFY(title.isElided());
-        QCOMPARE(title.heightForWidth(220), title.heightForWidth(220));
+        // The card is as tall as the two lines it shows (taller than one, shorter than three): the lines
+        // cut away take no room.
+        QVERIFY(title.heightForWidth(220) > AppCardTitle(longTitle, 1).heightForWidth(220));
+        QVERIFY(title.heightForWidth(220) < AppCardTitle(longTitle, 3).heightForWidth(220));
 
         AppCardTitle detail(longTitle, AppCardTitle::kDetailPageLines);
         detail.resize(220, detail.heightForWidth(220));

@@ -20,6 +20,7 @@
 #include "features/announcements/ui/announcements_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/org_client.h"
 #include "support/page_window.h"
 #include "support/private_runtime_folder.h"
 #include "support/recording_launcher.h"
@@ -176,10 +177,7 @@ void AnnouncementsTest::repositoryOutcomes()
         return body.isNull() ? TestResponse::bytes(QByteArray(), "application/pdf", status)
                              : TestResponse::bytes(body, "application/json", status);
     });
-    HttpClientOptions options;
-    options.baseUrl = server.baseUrl();
-    auto http = HttpClient::create(options);
-    http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    auto http = orgClient(server);
     AnnouncementsRepository repo(http);
     QString outcome;
     try {

@@ -3,6 +3,7 @@
 #include "core/network/http/status_interceptor.h"
 #include "features/guest/guest_host_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -12,24 +13,13 @@ using namespace Qt::StringLiterals;
 using namespace quorvel;
 
 // Resuming a call the member hosts from its link code, against the test organisation server.
-class GuestHostRepositoryTest : public QObject {
+class GuestHostRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private Q_SLOTS:
-    void init()
-    {
-        _server = std::make_unique<TestOrgServer>();
-        HttpClientOptions options;
-        options.baseUrl = _server->baseUrl();
-        _http = HttpClient::create(options);
-        _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
-    }
+    void init() { startOrg(); }
 
-    void cleanup()
-    {
-        _http.reset();
-        _server.reset();
-    }
+    void cleanup() { stopOrg(); }
 
     void resumeByCode_data()
     {
@@ -97,8 +87,6 @@ private Q_SLOTS:
     }
 
 private:
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 QTEST_GUILESS_MAIN(GuestHostRepositoryTest)

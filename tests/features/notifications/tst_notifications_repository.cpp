@@ -5,6 +5,7 @@
 #include "core/network/http/status_interceptor.h"
 #include "features/notifications/notifications_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -28,7 +29,7 @@ QString itemText(const NotificationItem& i)
 } // namespace
 
 // The notification records and the repository's four requests against the test server.
-class NotificationsRepositoryTest : public QObject {
+class NotificationsRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -45,24 +46,16 @@ private slots:
 
 private:
     QString _outcome(const QString& op);
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void NotificationsRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
 }
 
 void NotificationsRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 void NotificationsRepositoryTest::items_data()

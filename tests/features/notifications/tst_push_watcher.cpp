@@ -6,6 +6,7 @@
 #include "features/notifications/notifications_repository.h"
 #include "features/notifications/push_watcher.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -64,7 +65,7 @@ QJsonArray items(const QStringList& ids)
 
 // The notification poller against the test server's list, on a manual clock, with a real preference
 // file and the toasts recorded.
-class PushWatcherTest : public QObject {
+class PushWatcherTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -91,8 +92,6 @@ private:
     void _startAndSeed();
     QStringList _seen() const { return _prefs->getStringList(PushWatcher::kSeenKey).value_or(QStringList()); }
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<RecordingNotifications> _notifications;
     std::unique_ptr<QTemporaryDir> _folder;
     std::shared_ptr<PreferenceStore> _prefs;
@@ -105,10 +104,7 @@ private:
 
 void PushWatcherTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
+    startOrg({.statusRules = false});
     _notifications = std::make_shared<RecordingNotifications>();
     LocalNotifications::setInstance(_notifications);
     _folder = std::make_unique<QTemporaryDir>();
@@ -136,8 +132,7 @@ void PushWatcherTest::cleanup()
 {
     _watcher.reset();
     LocalNotifications::setInstance(nullptr);
-    _http.reset();
-    _server.reset();
+    stopOrg();
     AppLifecycle::instance().report(AppLifecycleState::resumed);
 }
 

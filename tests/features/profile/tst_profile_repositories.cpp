@@ -6,6 +6,7 @@
 #include "features/profile/board_repository.h"
 #include "features/profile/profile_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -38,11 +39,9 @@ QString describe(const UserBoardIdentity& i)
 
 } // namespace
 
-class ProfileRepositoriesTest : public QObject {
+class ProfileRepositoriesTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     QList<std::exception_ptr> _reported;
 
     BoardRepository _board()
@@ -53,18 +52,13 @@ class ProfileRepositoriesTest : public QObject {
 private slots:
     void init()
     {
-        _server = std::make_unique<TestOrgServer>();
-        HttpClientOptions options;
-        options.baseUrl = _server->baseUrl();
-        _http = HttpClient::create(options);
-        _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+        startOrg();
         _reported.clear();
     }
 
     void cleanup()
     {
-        _http.reset();
-        _server.reset();
+        stopOrg();
         L10n::setLanguage(AppLanguage::english);
     }
 

@@ -15,6 +15,7 @@
 #include "features/profile/ui/user_avatar.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
@@ -24,7 +25,6 @@
 #include <QJsonArray>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -85,12 +85,9 @@ QJsonObject identity(const QJsonArray& memberships, bool role = true)
             {u"memberships"_s, memberships}};
 }
 
-struct Harness {
+struct Harness : PageWindow {
     std::shared_ptr<FakePicker> picker = std::make_shared<FakePicker>();
     MemberScope member;
-    QWidget window;
-    PageStack* stack;
-    BottomMessageHost* messages;
     ProfileTab* tab = nullptr;
     // The address the server gives for the photo; empty for none.
     QString photoUrl;
@@ -109,14 +106,7 @@ struct Harness {
                 png(r.params.value(u"name"_s).startsWith(u"p2") ? Qt::darkMagenta : Qt::darkCyan),
                 "image/png");
         });
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(760, 1500);
-        window.show();
+        showWindow(QSize(760, 1500));
     }
 
     ~Harness()
@@ -125,8 +115,7 @@ struct Harness {
             if (qobject_cast<KitModalSheet*>(w))
                 delete w;
         }
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
     }
 
     void identity(const QJsonObject& body)

@@ -3,6 +3,7 @@
 #include "features/qsign/qsign_repository.h"
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -103,7 +104,7 @@ QString reportKind(const QList<std::exception_ptr>& reported)
 
 } // namespace
 
-class QsignRepositoryTest : public QObject {
+class QsignRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -120,25 +121,18 @@ private slots:
 private:
     QString _outcome(const QString& op);
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     QList<std::exception_ptr> _reported;
 };
 
 void QsignRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
     _reported.clear();
 }
 
 void QsignRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 QString QsignRepositoryTest::_outcome(const QString& op)

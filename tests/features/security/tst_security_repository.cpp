@@ -3,6 +3,7 @@
 #include "core/network/http/status_interceptor.h"
 #include "features/security/security_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -93,11 +94,8 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class SecurityRepositoryTest : public QObject {
+class SecurityRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 
     QString _outcome(const QString& op)
     {
@@ -112,20 +110,9 @@ class SecurityRepositoryTest : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        _server = std::make_unique<TestOrgServer>();
-        HttpClientOptions options;
-        options.baseUrl = _server->baseUrl();
-        _http = HttpClient::create(options);
-        _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
-    }
+    void init() { startOrg(); }
 
-    void cleanup()
-    {
-        _http.reset();
-        _server.reset();
-    }
+    void cleanup() { stopOrg(); }
 
     void outcomes_data()
     {

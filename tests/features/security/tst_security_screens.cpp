@@ -12,6 +12,7 @@
 #include "session/dio_provider.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -73,12 +73,9 @@ QStringList tenCodes()
     return codes;
 }
 
-struct Harness {
+struct Harness : PageWindow {
     std::shared_ptr<QList<QString>> wipes = std::make_shared<QList<QString>>();
     MemberScope member;
-    QWidget window;
-    PageStack* stack;
-    BottomMessageHost* messages;
 
     Harness()
         : member(memberSession(u"Amira Haddad"_s, u"amira.h"_s, u"amira.haddad@northwind.example"_s),
@@ -99,25 +96,10 @@ struct Harness {
                      });
                  })})
     {
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(900, 1000);
-        window.show();
+        showWindow(QSize(900, 1000));
     }
 
-    ~Harness()
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(w))
-                delete w;
-        }
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
-    }
+    ~Harness() { closePages(); }
 
     TestOrgServer& server() { return member.server; }
 

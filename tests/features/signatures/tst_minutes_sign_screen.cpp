@@ -12,7 +12,9 @@
 #include "features/signatures/ui/minutes_sign_screen.h"
 #include "session/settings_providers.h"
 #include "support/accessibility_check.h"
+#include "support/fake_organisation.h"
 #include "support/member_scope.h"
+#include "support/pack_fixture.h"
 #include "support/screenshots.h"
 #include "support/signing_test_support.h"
 
@@ -34,28 +36,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kMe = u"amira@northwind.example"_s;
+const QString kMeeting = u"mtg 1"_s;
 const QString kPdf = u"/api/meetings/{m}/minutes-signing/pdf"_s;
-const QString kPlaceholders = u"/api/meetings/{m}/signature-placeholders"_s;
+const QString kPlaceholders = u"/api/meetings/{id}/signature-placeholders"_s;
 const QString kSign = kPlaceholders + u"/{p}/sign"_s;
 
 QByteArray minutesPdf()
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 1; page <= 2; ++page) {
-        if (page > 1)
-            writer.newPage();
+    return packPdf(2, [](QPainter& painter, int page) {
         painter.drawText(60, 80, u"Minutes of the Board of Directors — page %1"_s.arg(page));
         for (int line = 0; line < 12; ++line)
             painter.drawText(60, 130 + line * 24,
                              u"%1. The board noted the report and resolved."_s.arg(line + 1));
-    }
-    painter.end();
-    return buffer.data();
+    });
 }
 
 QString pngBase64()
@@ -119,8 +112,7 @@ struct Options {
 struct Harness {
     Options options;
     MemberScope member;
-    QList<QJsonObject> placeholders = allKinds();
-    QList<QJsonObject> signBodies;
+    FakeOrganisation org{member.server, options.email};
     QWidget window;
     BottomMessageHost* messages = new BottomMessageHost(&window);
     PageStack* stack = nullptr;
@@ -142,28 +134,15 @@ struct Harness {
             static const QByteArray pdf = minutesPdf();
             return TestResponse::bytes(pdf, "application/pdf");
         });
-        server.route("GET", kPlaceholders, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& p : std::as_const(placeholders))
-                list.append(p);
-            return TestResponse::json(QJsonObject{{u"data"_s, list}});
-        });
-        server.route("POST", kSign, [this](const RecordedRequest& r) {
-            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
-            signBodies.append(body);
-            const QString id = r.path.section(u'/', -2, -2);
-            for (QJsonObject& p : placeholders)
-                if (p.value(u"id"_s).toString() == id) {
-                    p.insert(u"status"_s, u"Signed"_s);
-                    p.insert(u"signatureImageBase64"_s, body.value(u"signatureImageBase64"_s));
-                }
-            return TestResponse::json(QJsonObject{{u"ok"_s, true}});
-        });
+        QJsonArray placeholders;
+        for (const QJsonObject& p : allKinds())
+            placeholders.append(p);
+        org.addMeeting({.id = kMeeting, .signaturePlaceholders = placeholders});
         if (prepare)
             prepare(server);
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        screen = new MinutesSignScreen(*member.scope, u"mtg 1"_s, u"min-1"_s, u"Board — December minutes"_s);
+        screen = new MinutesSignScreen(*member.scope, kMeeting, u"min-1"_s, u"Board — December minutes"_s);
         stack = new PageStack(screen);
         column->addWidget(stack);
         window.resize(800, 900);
@@ -188,6 +167,23 @@ struct Harness {
         return nullptr;
     }
     QString message() const { return messages->currentMessage(); }
+    // What the member's signatures sent, in order.
+    QList<QJsonObject> signBodies() const
+    {
+        QList<QJsonObject> out;
+        for (const RecordedRequest& r : member.server.requests("POST", kSign))
+            out.append(r.json().toObject());
+        return out;
+    }
+    // The status of a box as the organisation now holds it.
+    QString heldStatus(const QString& id) const
+    {
+        for (const QJsonValue& p : org.meeting(kMeeting).signaturePlaceholders) {
+            if (p[u"id"_s].toString() == id)
+                return p[u"status"_s].toString();
+        }
+        return {};
+    }
 };
 
 } // namespace
@@ -268,22 +264,25 @@ void MinutesSignScreenTest::twoPendingSignedOneAtATime()
     h.screen->signButton()->click();
     signOnPad();
     QTRY_COMPARE(h.message(), u"Signature added"_s);
-    QCOMPARE(h.signBodies.size(), 1);
+    QCOMPARE(h.signBodies().size(), 1);
     QCOMPARE(h.member.server.requests("POST", kSign).first().rawPath,
              u"/api/meetings/mtg%201/signature-placeholders/mine-1/sign"_s);
     QImage posted;
-    QVERIFY(posted.loadFromData(
-        QByteArray::fromBase64(h.signBodies.first().value(u"signatureImageBase64"_s).toString().toLatin1())));
+    QVERIFY(posted.loadFromData(QByteArray::fromBase64(
+        h.signBodies().first().value(u"signatureImageBase64"_s).toString().toLatin1())));
     QCOMPARE(posted.size(), QSize(640, 240));
     QTRY_COMPARE(h.screen->barText(), u"1 signature(s) waiting for you"_s);
     QTRY_VERIFY(!h.screen->isSigning());
     h.screen->signButton()->click();
     signOnPad();
-    QTRY_COMPARE(h.signBodies.size(), 2);
+    QTRY_COMPARE(h.signBodies().size(), 2);
     QTRY_COMPARE(h.screen->barText(), u"You have signed the minutes."_s);
     QTRY_VERIFY(!h.screen->isSigning());
     QVERIFY(!h.screen->signButton()->isEnabled());
     QTRY_COMPARE(h.boxOf(u"mine-1"_s, 1)->objectName(), u"minutesSignedImage"_s);
+    // The organisation holds both signatures.
+    QCOMPARE(h.heldStatus(u"mine-1"_s), u"Signed"_s);
+    QCOMPARE(h.heldStatus(u"mine-2"_s), u"Signed"_s);
 }
 
 void MinutesSignScreenTest::refusedSignatureKeepsTheBox()
@@ -355,7 +354,7 @@ void MinutesSignScreenTest::biometricGate()
     QTRY_VERIFY(done);
     QCOMPARE(h.options.biometrics->reasons,
              asked ? QStringList{u"Verify it is you to sign"_s} : QStringList{});
-    QVERIFY(h.signBodies.isEmpty());
+    QVERIFY(h.signBodies().isEmpty());
 }
 
 void MinutesSignScreenTest::loadFailures_data()
@@ -396,7 +395,7 @@ void MinutesSignScreenTest::failedReloadKeepsTheBoxes()
     QTRY_COMPARE(h.message(), u"Signature added"_s);
     QTRY_VERIFY(!h.screen->isSigning());
     // The server took the signature; the list could not be read again, so the boxes stay as they were.
-    QCOMPARE(h.signBodies.size(), 1);
+    QCOMPARE(h.signBodies().size(), 1);
     QCOMPARE(h.screen->placeholders().size(), allKinds().size());
     QCOMPARE(h.screen->barText(), u"2 signature(s) waiting for you"_s);
 }

@@ -15,6 +15,7 @@
 #include "features/signatures/ui/signature_reopen_inbox_screen.h"
 #include "features/signatures/ui/signature_tasks_screen.h"
 #include "support/accessibility_check.h"
+#include "support/fake_organisation.h"
 #include "support/member_scope.h"
 #include "support/screenshots.h"
 #include "support/signing_test_support.h"
@@ -39,7 +40,7 @@ namespace {
 
 const QString kTasks = u"/api/meetings/my-signature-tasks"_s;
 const QString kRequests = u"/api/meetings/signature-reopen-requests"_s;
-const QString kPlaceholder = u"/api/meetings/{m}/signature-placeholders/{p}"_s;
+const QString kPlaceholder = u"/api/meetings/{id}/signature-placeholders/{p}"_s;
 
 QJsonObject taskJson(const QString& id, const QString& status, const QString& title, const QString& document,
                      const QJsonObject& more = {})
@@ -83,55 +84,9 @@ QString tinyPngBase64()
     return QString::fromLatin1(buffer.data().toBase64());
 }
 
-// The organisation's side of signature tasks: the user's tasks, the re-open requests waiting for the
-// user, and each box's history. Writes change them as the server would.
-struct SignatureDesk {
-    QList<QJsonObject> tasks;
-    QList<QJsonObject> requests;
-    QHash<QString, QJsonArray> histories;
-    QList<QJsonObject> reopenBodies;
-    QList<QJsonObject> decideBodies;
-
-    void serve(TestOrgServer& server)
-    {
-        server.route("GET", kTasks, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& t : std::as_const(tasks))
-                list.append(t);
-            return TestResponse::json(QJsonObject{{u"data"_s, list}});
-        });
-        server.route("GET", kRequests, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& r : std::as_const(requests))
-                list.append(r);
-            return TestResponse::json(list);
-        });
-        server.route("GET", kPlaceholder + u"/history"_s, [this](const RecordedRequest& r) {
-            const QString id = r.path.section(u'/', -2, -2);
-            if (!histories.contains(id))
-                return TestResponse::json(QJsonObject{{u"message"_s, u"No such box"_s}}, 404);
-            return TestResponse::json(histories.value(id));
-        });
-        server.route("POST", kPlaceholder + u"/request-reopen"_s, [this](const RecordedRequest& r) {
-            reopenBodies.append(QJsonDocument::fromJson(r.body).object());
-            const QString id = r.path.section(u'/', -2, -2);
-            for (QJsonObject& t : tasks)
-                if (t.value(u"id"_s).toString() == id)
-                    t.insert(u"status"_s, u"ReopenRequested"_s);
-            return TestResponse::json(QJsonObject{{u"ok"_s, true}});
-        });
-        server.route("POST", kPlaceholder + u"/decide-reopen"_s, [this](const RecordedRequest& r) {
-            decideBodies.append(QJsonDocument::fromJson(r.body).object());
-            const QString id = r.path.section(u'/', -2, -2);
-            requests.removeIf([&](const QJsonObject& q) { return q.value(u"id"_s).toString() == id; });
-            return TestResponse::empty(204);
-        });
-    }
-};
-
-SignatureDesk sampleDesk()
+FakeSignatureDesk sampleDesk()
 {
-    SignatureDesk desk;
+    FakeSignatureDesk desk;
     desk.tasks = {taskJson(u"t1"_s, u"Pending"_s, u"Board of Directors — December"_s, u"Resolution 12.pdf"_s),
                   taskJson(u"t2"_s, u"Signed"_s, u"Audit & Risk — Q4"_s, u"Auditor letter.pdf"_s,
                            {{u"signedOn"_s, u"2026-12-10T14:30:00Z"_s}, {u"signVersion"_s, 1}}),
@@ -140,7 +95,7 @@ SignatureDesk sampleDesk()
                            {{u"signVersion"_s, 1}}),
                   taskJson(u"t5"_s, u"pending"_s, u"Board of Directors — November"_s, u"Minutes.pdf"_s,
                            {{u"isMinutes"_s, true}, {u"signVersion"_s, 2}, {u"pageNumber"_s, 0}})};
-    desk.requests = {
+    desk.reopenRequests = {
         requestJson(u"r1"_s, u"Omar Rahman"_s, u"omar@northwind.example"_s, u"Signed on the wrong page"_s),
         requestJson(u"r2"_s, QString(), u"lena@northwind.example"_s, QString(), 0, 0)};
     desk.histories.insert(u"t2"_s, QJsonArray{QJsonObject{{u"version"_s, 1},
@@ -157,16 +112,17 @@ SignatureDesk sampleDesk()
 
 struct Harness {
     MemberScope member{memberSession(u"Amira Haddad"_s)};
-    SignatureDesk desk;
+    FakeOrganisation org{member.server, u"amira@northwind.example"_s};
+    FakeSignatureDesk& desk = org.signatures;
     QWidget window;
     BottomMessageHost* messages = nullptr;
     PageStack* stack = nullptr;
     QPointer<SignatureTasksScreen> screen;
 
-    explicit Harness(SignatureDesk d = sampleDesk(), const std::function<void(TestOrgServer&)>& prepare = {})
-        : desk(std::move(d))
+    explicit Harness(FakeSignatureDesk d = sampleDesk(),
+                     const std::function<void(TestOrgServer&)>& prepare = {})
     {
-        desk.serve(member.server);
+        desk = std::move(d);
         if (prepare)
             prepare(member.server);
         auto* column = new QVBoxLayout(&window);
@@ -212,6 +168,15 @@ void answerDialog(const QString& name, const QString& text)
     QTRY_VERIFY((dialog = shown<FieldsDialog>(name)) != nullptr);
     qobject_cast<QPlainTextEdit*>(dialog->editor(0))->setPlainText(text);
     dialog->okButton()->click();
+}
+
+// The bodies the user posted to an action on a signing box ("/request-reopen", "/decide-reopen").
+QList<QJsonObject> postedBodies(const TestOrgServer& server, const QString& action)
+{
+    QList<QJsonObject> out;
+    for (const RecordedRequest& r : server.requests("POST", kPlaceholder + action))
+        out.append(r.json().toObject());
+    return out;
 }
 
 QByteArrayList compact(const QList<QJsonObject>& bodies)
@@ -310,7 +275,7 @@ void SignatureTasksScreenTest::emptyAndFailedViews()
     QFETCH(QString, tab);
     QFETCH(QString, empty);
     QFETCH(bool, inbox);
-    SignatureDesk desk = sampleDesk();
+    FakeSignatureDesk desk = sampleDesk();
     desk.tasks.clear();
     Harness h(desk, [&](TestOrgServer& server) {
         if (tasksStatus != 200)
@@ -395,7 +360,8 @@ void SignatureTasksScreenTest::requestReopenSendsTrimmedReasonAndReloads()
     menu->actions().first()->trigger();
     answerDialog(u"requestReopenDialog"_s, typed);
     QTRY_COMPARE(h.message(), u"Re-open request sent to the organiser."_s);
-    QCOMPARE(compact(h.desk.reopenBodies), compact({QJsonObject{{u"reason"_s, sent}}}));
+    QCOMPARE(compact(postedBodies(h.member.server, u"/request-reopen"_s)),
+             compact({QJsonObject{{u"reason"_s, sent}}}));
     QCOMPARE(h.member.server.requests("POST", kPlaceholder + u"/request-reopen"_s).first().path,
              u"/api/meetings/mtg-t2/signature-placeholders/t2/request-reopen"_s);
     QTRY_COMPARE(h.loads(), before + 1);
@@ -496,7 +462,8 @@ void SignatureTasksScreenTest::openingTasksAndComingBackReloads()
 
 struct InboxHarness {
     MemberScope member{memberSession(u"Amira Haddad"_s)};
-    SignatureDesk desk = sampleDesk();
+    FakeOrganisation org{member.server, u"amira@northwind.example"_s};
+    FakeSignatureDesk& desk = org.signatures;
     QWidget window;
     BottomMessageHost* messages = nullptr;
     PageStack* stack = nullptr;
@@ -504,7 +471,7 @@ struct InboxHarness {
 
     InboxHarness()
     {
-        desk.serve(member.server);
+        desk = sampleDesk();
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         messages = new BottomMessageHost(&window);
@@ -568,7 +535,7 @@ void SignatureTasksScreenTest::inboxDecisions()
     QVERIFY2(texts.contains(dialogText), qPrintable(texts.join(u" | "_s)));
     answerDialog(u"decideReopenDialog"_s, typed);
     QTRY_COMPARE(h.message(), done);
-    QCOMPARE(compact(h.desk.decideBodies), compact({body}));
+    QCOMPARE(compact(postedBodies(h.member.server, u"/decide-reopen"_s)), compact({body}));
     QTRY_VERIFY(!h.inbox->isLoading());
     QCOMPARE(h.inbox->requests().size(), 1);
     QVERIFY(!h.inbox->card(u"r1"_s));
@@ -634,7 +601,7 @@ void SignatureTasksScreenTest::inboxCards()
     // The screen has heard the answer once it has let the dialog go.
     QTRY_VERIFY(!cancelled);
     QTRY_VERIFY(!h.inbox->isBusy());
-    QVERIFY(h.desk.decideBodies.isEmpty());
+    QVERIFY(postedBodies(h.member.server, u"/decide-reopen"_s).isEmpty());
     // Opening the pack: the whole pack, not sign-only; coming back reloads.
     const qsizetype before = h.member.server.requests("GET", kRequests).size();
     h.button(u"r1"_s, u"reopenOpenDocument"_s)->click();

@@ -4,6 +4,7 @@
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
 #include "request_recorder.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -87,25 +88,16 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class SurveysRepositoryTest : public QObject {
+class SurveysRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
     void init()
     {
-        _server = std::make_unique<TestOrgServer>();
-        HttpClientOptions options;
-        options.baseUrl = _server->baseUrl();
-        _http = HttpClient::create(options);
         _recorder = std::make_shared<testing::RequestRecorder>();
-        _http->addInterceptor(_recorder);
-        _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+        startOrg({.recorder = _recorder});
     }
-    void cleanup()
-    {
-        _http.reset();
-        _server.reset();
-    }
+    void cleanup() { stopOrg(); }
 
     void outcomes_data();
     void outcomes();
@@ -120,8 +112,6 @@ private:
         return testing::outcomeOf(perform(&repo, op));
     }
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<testing::RequestRecorder> _recorder;
 };
 

@@ -13,6 +13,7 @@
 #include "session/selected_workspace.h"
 #include "session/workspaces_providers.h"
 #include "support/member_scope.h"
+#include "support/org_client.h"
 #include "support/task_wait.h"
 
 #include <QJsonArray>
@@ -84,11 +85,9 @@ CompanyBranding companyNamed(const QString& id, const QString& nameEn)
 
 // The user's workspaces, their companies, the derived company providers, logos and the unread count,
 // against the test organisation server.
-class WorkspacesTest : public QObject {
+class WorkspacesTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::unique_ptr<ManualClock> _clock;
 
     std::unique_ptr<ProviderContainer> _container()
@@ -107,18 +106,13 @@ class WorkspacesTest : public QObject {
 private Q_SLOTS:
     void init()
     {
-        _server = std::make_unique<TestOrgServer>();
         _clock = std::make_unique<ManualClock>();
-        HttpClientOptions options;
-        options.baseUrl = _server->baseUrl();
-        options.clock = _clock.get();
-        _http = HttpClient::create(options);
+        startOrg({.statusRules = false, .clock = _clock.get()});
     }
 
     void cleanup()
     {
-        _http.reset();
-        _server.reset();
+        stopOrg();
         _clock.reset();
     }
 
@@ -414,9 +408,11 @@ private Q_SLOTS:
         // "?" is 63: entry 3.
         QCOMPARE(workspace_picker::avatarColor(workspace_picker::avatarSeed(WorkspaceItem{})),
                  QRgb(0xFF059669));
-        // Long seeds keep to 31 bits on the way and still land on the palette, the same each time.
-        const QString seed = u"Nominations & Governance Committee of the Board"_s;
-        QCOMPARE(workspace_picker::avatarColor(seed), workspace_picker::avatarColor(seed));
+        // Long seeds keep to 31 bits on the way and still land on the palette, the same each time:
+        // both land on entry 8 (kept to 32 bits the second would give entry 6, to 64 bits entries 6 and 0).
+        for (const QString& seed :
+             {u"Nominations & Governance Committee of the Board"_s, u"Remuneration Committee"_s})
+            QCOMPARE(workspace_picker::avatarColor(seed), QRgb(0xFF4F46E5));
         QCOMPARE(workspace_picker::avatarInitial(ws(u"x"_s, u" board"_s)), u"B"_s);
         QCOMPARE(workspace_picker::avatarInitial(WorkspaceItem{}), u"?"_s);
     }

@@ -3,6 +3,7 @@
 #include "domain/action_status.h"
 #include "features/actions/action_editor.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -37,7 +38,7 @@ ActionItem conversationAction(const QString& meetingId)
 
 } // namespace
 
-class ActionEditorTest : public QObject {
+class ActionEditorTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -49,17 +50,11 @@ private slots:
     void newActionGoesToThePickedMeeting();
 
 private:
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void ActionEditorTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
     _server->route("POST", u"/Conversations/Actions/Update"_s,
                    [](const RecordedRequest&) { return TestResponse::empty(204); });
     _server->route("POST", kItems + u"/{item}"_s,
@@ -69,8 +64,7 @@ void ActionEditorTest::init()
 
 void ActionEditorTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 void ActionEditorTest::routing_data()

@@ -3,6 +3,7 @@
 #include "features/actions/actions_repository.h"
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -108,7 +109,7 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class ActionsRepositoryTest : public QObject {
+class ActionsRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -126,24 +127,16 @@ private slots:
 
 private:
     QString _outcome(const QString& op);
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void ActionsRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
 }
 
 void ActionsRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 QString ActionsRepositoryTest::_outcome(const QString& op)

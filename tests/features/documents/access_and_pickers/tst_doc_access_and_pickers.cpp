@@ -17,6 +17,7 @@
 #include "features/documents/ui/library_file_picker_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -96,36 +96,15 @@ void serveLibrary(TestOrgServer& server)
     });
 }
 
-struct Harness {
+struct Harness : PageWindow {
     MemberScope member{memberSession(u"Amira Haddad"_s)};
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
 
     explicit Harness(const std::function<void(TestOrgServer&)>& prepare)
     {
         prepare(member.server);
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(720, 620);
-        window.show();
+        showWindow(QSize(720, 620));
     }
-    ~Harness()
-    {
-        while (stack->canPop())
-            stack->pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        rootScaffoldMessengerKey.attach(nullptr);
-    }
-    template <class Page> Page* open(Page* page)
-    {
-        stack->push(page);
-        return page;
-    }
+    ~Harness() { closePages(); }
     TestOrgServer& server() { return member.server; }
     ProviderScope& scope() { return *member.scope; }
     DocPermissionsScreen* permissions()

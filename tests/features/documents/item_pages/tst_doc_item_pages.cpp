@@ -24,6 +24,7 @@
 #include "pdf/pdf_fixtures.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/private_runtime_folder.h"
 #include "support/screenshots.h"
 
@@ -36,7 +37,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -74,38 +74,20 @@ QByteArray pngBytes()
 }
 
 // A page stack in a window with the bottom messages, over the test organisation server.
-struct Harness {
+struct Harness : PageWindow {
     MemberScope member{memberSession(u"Amira Haddad"_s)};
     std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
-    QWidget window;
-    PageStack* stack = nullptr;
-    BottomMessageHost* messages = nullptr;
 
     explicit Harness(const std::function<void(TestOrgServer&)>& prepare)
     {
         prepare(member.server);
         PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName), launcher);
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        stack = new PageStack(new QWidget);
-        column->addWidget(stack);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        window.resize(720, 620);
-        window.show();
+        showWindow(QSize(720, 620));
     }
     ~Harness()
     {
-        while (stack->canPop())
-            stack->pop();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        rootScaffoldMessengerKey.attach(nullptr);
+        closePages();
         PlatformRegistry::instance().clear();
-    }
-    template <class Page> Page* open(Page* page)
-    {
-        stack->push(page);
-        return page;
     }
     TestOrgServer& server() { return member.server; }
     ProviderScope& scope() { return *member.scope; }

@@ -6,6 +6,7 @@
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
 #include "request_recorder.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QFile>
@@ -185,7 +186,7 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class DocCenterRepositoryTest : public QObject {
+class DocCenterRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -212,31 +213,22 @@ private:
     QString _outcome(const QString& op);
     QString _downloadUrl;
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<testing::RequestRecorder> _recorder;
     std::unique_ptr<ManualClock> _clock;
 };
 
 void DocCenterRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
     _clock = std::make_unique<ManualClock>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    options.clock = _clock.get();
-    _http = HttpClient::create(options);
     _recorder = std::make_shared<testing::RequestRecorder>();
-    _http->addInterceptor(_recorder);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg({.clock = _clock.get(), .recorder = _recorder});
     _downloadUrl = u"/files/report.pdf"_s;
     DiagLog::instance().clear();
 }
 
 void DocCenterRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
     _clock.reset();
 }
 

@@ -12,6 +12,7 @@
 #include "org_server/test_org_server.h"
 #include "request_recorder.h"
 #include "session/dio_provider.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -53,7 +54,7 @@ QStringList searchLines()
 
 } // namespace
 
-class DocSearchTest : public QObject {
+class DocSearchTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -80,29 +81,21 @@ private Q_SLOTS:
 private:
     QString _searchOutcome(const QString& query);
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<testing::RequestRecorder> _recorder;
     std::unique_ptr<ManualClock> _clock;
 };
 
 void DocSearchTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
     _recorder = std::make_shared<testing::RequestRecorder>();
-    _http->addInterceptor(_recorder);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg({.recorder = _recorder});
     _clock = std::make_unique<ManualClock>();
     DiagLog::instance().clear();
 }
 
 void DocSearchTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 void DocSearchTest::snippets_data()

@@ -3,6 +3,7 @@
 #include "core/network/http/status_interceptor.h"
 #include "features/live/live_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QTest>
@@ -70,10 +71,7 @@ private Q_SLOTS:
         QFETCH(int, requests);
         QFETCH(QString, outcome);
         TestOrgServer server;
-        HttpClientOptions options;
-        options.baseUrl = server.baseUrl();
-        auto http = HttpClient::create(options);
-        http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+        auto http = testing::orgClient(server);
         int made = 0;
         server.route("GET", kLive, [&](const RecordedRequest& r) {
             ++made;
@@ -109,9 +107,7 @@ private Q_SLOTS:
     void downloadQueries()
     {
         TestOrgServer server;
-        HttpClientOptions options;
-        options.baseUrl = server.baseUrl();
-        LiveRepository repo(HttpClient::create(options));
+        LiveRepository repo(testing::orgClient(server, {.statusRules = false}));
         server.route("GET", kLive, [](const RecordedRequest&) { return answer(u"500"_s); });
         for (const QString& path : kOlder)
             server.route("GET", path, [](const RecordedRequest&) { return answer(u"500"_s); });

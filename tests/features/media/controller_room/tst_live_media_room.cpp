@@ -7,6 +7,7 @@
 #include "livekit_room.h"
 #include "media_room_server/scripted_media.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 #include "tone_engine.h"
 
@@ -169,9 +170,8 @@ void LiveMediaRoomTest::joinsWithTheMeetingTokenOfTheOrganisation()
                                        {u"token"_s, kToken},
                                        {u"roomName"_s, u"board-m-9"_s},
                                        {u"transcriptEnabled"_s, true}});
-    HttpClientOptions http;
-    http.baseUrl = organisation.baseUrl();
-    const auto controller = _make({}, std::make_shared<VideoMeetingRepository>(HttpClient::create(http)));
+    const auto controller = _make({}, std::make_shared<VideoMeetingRepository>(
+                                          testing::orgClient(organisation, {.statusRules = false})));
     controller->setSessionDayId(u"day-3"_s);
     testing::waitTask(controller->probe());
     QCOMPARE(controller->state(), LiveMediaState::idle);

@@ -3,6 +3,7 @@
 #include "core/network/http/status_interceptor.h"
 #include "features/media/video_meeting_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QTcpServer>
@@ -53,7 +54,7 @@ QCoro::Task<std::optional<VideoTokenInfo>> perform(VideoMeetingRepository* repo,
 
 } // namespace
 
-class VideoMeetingRepositoryTest : public QObject {
+class VideoMeetingRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -67,25 +68,17 @@ private slots:
 
 private:
     std::optional<VideoTokenInfo> _fetch(const QString& op, const QString& sessionDay = {});
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void VideoMeetingRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
     DiagLog::instance().clear();
 }
 
 void VideoMeetingRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 std::optional<VideoTokenInfo> VideoMeetingRepositoryTest::_fetch(const QString& op, const QString& sessionDay)

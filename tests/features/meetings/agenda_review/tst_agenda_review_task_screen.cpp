@@ -11,6 +11,7 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "support/accessibility_check.h"
 #include "support/member_scope.h"
+#include "support/page_window.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -90,33 +90,18 @@ void serveReview(TestOrgServer& server)
     server.routeJson("POST", kDecide, QJsonObject{{u"status"_s, u"InProgress"_s}});
 }
 
-struct Harness {
+struct Harness : PageWindow {
     MemberScope member{memberSession(u"Sofia Lindqvist"_s)};
-    QWidget window;
-    BottomMessageHost* messages = nullptr;
-    PageStack* stack = nullptr;
     AgendaReviewTaskScreen* page = nullptr;
 
     explicit Harness(const std::function<void(TestOrgServer&)>& prepare, ReviewTask task = reviewTask())
     {
         prepare(member.server);
-        auto* column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        messages = new BottomMessageHost(&window);
-        rootScaffoldMessengerKey.attach(messages);
-        stack = new PageStack(new QWidget);
-        page = new AgendaReviewTaskScreen(*member.scope, std::move(task));
-        stack->push(page);
-        column->addWidget(stack);
-        window.resize(720, 900);
-        window.show();
+        page = push(new AgendaReviewTaskScreen(*member.scope, std::move(task)));
+        showWindow(QSize(720, 900));
         QTRY_VERIFY(!page->isLoading());
     }
-    ~Harness()
-    {
-        delete stack;
-        rootScaffoldMessengerKey.attach(nullptr);
-    }
+    ~Harness() { closePages(); }
 
     TestOrgServer& server() { return member.server; }
     QPushButton* button(const QString& name) const { return page->findChild<QPushButton*>(name); }

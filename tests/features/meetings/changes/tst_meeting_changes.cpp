@@ -5,6 +5,7 @@
 #include "features/meetings/meetings_repository.h"
 #include "features/reviewpack/pack_version_store.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -144,10 +145,7 @@ void MeetingChangesTest::compare()
         org->setFault("GET", kAttachmentsPath, RouteFault::withStatus(500));
     else
         org->routeJson("GET", kAttachmentsPath, rows(attachments));
-    HttpClientOptions options;
-    options.baseUrl = org->baseUrl();
-    auto http = HttpClient::create(options);
-    http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    auto http = testing::orgClient(*org);
     if (server == kStopped)
         org.reset();
 

@@ -5,6 +5,7 @@
 #include "features/meetings/meetings_providers.h"
 #include "org_server/test_org_server.h"
 #include "session/dio_provider.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ const QString kCompanies = u"/api/org-structure/workspace-companies"_s;
 
 } // namespace
 
-class MeetingsProvidersTest : public QObject {
+class MeetingsProvidersTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -94,23 +95,16 @@ private:
     void _serveLists(const QJsonArray& invitations, const QJsonObject& overview);
     std::unique_ptr<ProviderContainer> _container(const AuthState& session);
     template <class P> auto _await(ProviderContainer& c, const P& provider);
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void MeetingsProvidersTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
+    startOrg({.statusRules = false});
 }
 
 void MeetingsProvidersTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 void MeetingsProvidersTest::_serveLists(const QJsonArray& invitations, const QJsonObject& overview)

@@ -6,6 +6,7 @@
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
 #include "request_recorder.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -193,7 +194,7 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class MeetingsRepositoryTest : public QObject {
+class MeetingsRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -222,29 +223,21 @@ private:
     QString _outcome(const QString& op);
     MeetingsRepository _repository();
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<testing::RequestRecorder> _recorder;
     QList<std::exception_ptr> _reported;
 };
 
 void MeetingsRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
     _recorder = std::make_shared<testing::RequestRecorder>();
-    _http->addInterceptor(_recorder);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg({.recorder = _recorder});
     _reported.clear();
     DiagLog::instance().clear();
 }
 
 void MeetingsRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 MeetingsRepository MeetingsRepositoryTest::_repository()

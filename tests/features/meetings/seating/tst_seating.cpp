@@ -8,6 +8,7 @@
 #include "features/meetings/ui/seating_chart_view.h"
 #include "org_server/test_org_server.h"
 #include "support/accessibility_check.h"
+#include "support/org_client.h"
 #include "support/screenshots.h"
 #include "task_wait.h"
 
@@ -240,10 +241,7 @@ void SeatingTest::fetch()
     QFETCH(QJsonValue, body);
     TestOrgServer server;
     server.routeJson("GET", u"/api/meetings/m-1/seating"_s, body, status);
-    HttpClientOptions options;
-    options.baseUrl = server.baseUrl();
-    auto http = HttpClient::create(options);
-    http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    auto http = orgClient(server);
     DiagLog::instance().clear();
     SeatingRepository repository(http);
     const std::optional<MeetingSeating> plan = testing::waitTask(repository.fetch(u"m-1"_s));
@@ -256,10 +254,7 @@ void SeatingTest::fetch()
 void SeatingTest::fetchSurvivesAFailingServer()
 {
     auto server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = server->baseUrl();
-    auto http = HttpClient::create(options);
-    http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    auto http = orgClient(*server);
     SeatingRepository repository(http);
     server->setFault("GET", u"/api/meetings/m/seating"_s, RouteFault::withStatus(500));
     DiagLog::instance().clear();

@@ -26,6 +26,7 @@
 #include "features/messaging/ui/message_view.h"
 #include "session/session_clock_provider.h"
 #include "support/accessibility_check.h"
+#include "support/fake_organisation.h"
 #include "support/page_window.h"
 #include "support/recording_launcher.h"
 #include "support/screenshots.h"
@@ -704,14 +705,12 @@ private slots:
         QFETCH(QString, composer);
         QFETCH(QString, message);
         Harness h;
-        h.member->server.route("POST", u"/api/messaging/Send"_s, [status](const RecordedRequest& r) {
-            const QJsonObject body = r.json().toObject();
-            return TestResponse::json(
-                QJsonObject{
-                    {u"message"_s, messageJson(u"sent-1"_s, u"u-1"_s, body.value(u"messageText"_s).toString(),
-                                               u"2024-11-13T10:29:00Z"_s)}},
-                status);
-        });
+        // The organisation keeps what is sent and lists it with the thread.
+        FakeOrganisation org(h.member->server, u"amira@northwind.example"_s);
+        org.setUserIdentity(u"u-1"_s, u"Amira Haddad"_s);
+        org.setNow(QDateTime(QDate(2024, 11, 13), QTime(10, 29), Qt::UTC));
+        if (status != 200)
+            h.member->server.setFault("POST", u"/api/messaging/Send"_s, RouteFault::withStatus(status));
         h.open(groupThread());
         h.screen->composer()->setText(u"  Hi @Omar Khalil \n"_s);
         bool done = false;
@@ -732,7 +731,14 @@ private slots:
         QCOMPARE(body.value(u"mentionedUserIds"_s).toArray(), QJsonArray{u"u-2"_s});
         QCOMPARE(h.screen->composer()->text(), composer);
         QCOMPARE(h.message(), message);
-        QCOMPARE(h.ids(), status == 200 ? QStringList{u"sent-1"_s} : QStringList());
+        const QList<QJsonObject> held = org.chatMessages(u"t1"_s);
+        QCOMPARE(held.size(), status == 200 ? 1 : 0);
+        QCOMPARE(h.ids(),
+                 status == 200 ? QStringList{held.first().value(u"messageId"_s).toString()} : QStringList());
+        if (status == 200) {
+            QCOMPARE(held.first().value(u"messageText"_s).toString(), u"Hi @Omar Khalil"_s);
+            QCOMPARE(held.first().value(u"senderUserId"_s).toString(), u"u-1"_s);
+        }
         QVERIFY(!h.screen->isSending());
     }
 

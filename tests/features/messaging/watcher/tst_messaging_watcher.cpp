@@ -4,6 +4,7 @@
 #include "features/messaging/messaging_repository.h"
 #include "features/messaging/messaging_watcher.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -61,7 +62,7 @@ QString toast(const QString& threadId, const QString& title, const QString& body
 
 // The background chat watcher against the test server's conversation list, on a manual clock, with
 // the notifications it raises recorded.
-class MessagingWatcherTest : public QObject {
+class MessagingWatcherTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -84,8 +85,6 @@ private:
     // Moves the clock to the next pass and waits for it to be read.
     void _nextPass();
 
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<MessagingRepository> _repository;
     std::shared_ptr<RecordingNotifications> _notifications;
     std::unique_ptr<ManualClock> _clock;
@@ -96,10 +95,7 @@ private:
 
 void MessagingWatcherTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
+    startOrg({.statusRules = false});
     _repository = std::make_shared<MessagingRepository>(_http);
     _notifications = std::make_shared<RecordingNotifications>();
     LocalNotifications::setInstance(_notifications);
@@ -121,8 +117,7 @@ void MessagingWatcherTest::cleanup()
     _watcher.reset();
     LocalNotifications::setInstance(nullptr);
     _repository.reset();
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 void MessagingWatcherTest::_serve(const QJsonArray& threads)

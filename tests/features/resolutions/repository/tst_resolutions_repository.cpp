@@ -5,6 +5,7 @@
 #include "core/offline/offline_test_support.h"
 #include "features/resolutions/resolutions_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -78,7 +79,7 @@ QString routeOf(const QString& op)
 
 } // namespace
 
-class ResolutionsRepositoryTest : public QObject {
+class ResolutionsRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -102,8 +103,6 @@ private:
     std::shared_ptr<OfflineStore> _store;
     std::shared_ptr<SecureStore> _secure;
     std::unique_ptr<OfflineController> _controller;
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::unique_ptr<ResolutionsRepository> _repo;
 };
 
@@ -114,11 +113,7 @@ void ResolutionsRepositoryTest::init()
     _secure = std::make_shared<SecureStore>(std::make_shared<testing::FakeSecureStorage>());
     testing::waitTask(_secure->writeUser(kUser, u"amira"_s, u"Amira Haddad"_s, u"amira@northwind.example"_s));
     _controller = std::make_unique<OfflineController>();
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
     _repo =
         std::make_unique<ResolutionsRepository>(_http, ResolutionsRepository::Offline{
                                                            .secureStore = [this] { return _secure; },
@@ -130,8 +125,7 @@ void ResolutionsRepositoryTest::init()
 void ResolutionsRepositoryTest::cleanup()
 {
     _repo.reset();
-    _http.reset();
-    _server.reset();
+    stopOrg();
     _controller.reset();
     _store.reset();
     _fixture.tearDown();

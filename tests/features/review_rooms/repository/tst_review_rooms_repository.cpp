@@ -3,6 +3,7 @@
 #include "features/review_rooms/review_rooms_repository.h"
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -67,7 +68,7 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class ReviewRoomsRepositoryTest : public QObject {
+class ReviewRoomsRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -84,24 +85,16 @@ private slots:
 
 private:
     QString _outcome(const QString& op);
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void ReviewRoomsRepositoryTest::init()
 {
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg();
 }
 
 void ReviewRoomsRepositoryTest::cleanup()
 {
-    _http.reset();
-    _server.reset();
+    stopOrg();
 }
 
 QString ReviewRoomsRepositoryTest::_outcome(const QString& op)

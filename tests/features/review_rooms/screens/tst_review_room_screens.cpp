@@ -17,6 +17,7 @@
 #include "features/review_rooms/ui/review_room_detail_screen.h"
 #include "features/review_rooms/ui/review_room_parts.h"
 #include "features/review_rooms/ui/review_rooms_screen.h"
+#include "support/fake_organisation.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
 #include "support/screenshots.h"
@@ -95,22 +96,13 @@ QJsonArray listFixture()
 
 struct Harness : testing::PageWindow {
     testing::MemberScope member{testing::memberSession(u"Daniel Okafor"_s)};
-    QJsonArray tasks = listFixture();
+    testing::FakeOrganisation org{member.server, u"amira@northwind.example"_s};
     QJsonArray annotations;
-    int submitStatus = 204;
 
     Harness()
     {
-        member.server.route("GET", kList, [this](const RecordedRequest&) {
-            return TestResponse::json(QJsonObject{{u"items"_s, tasks}});
-        });
-        member.server.route("POST", kSubmit, [this](const RecordedRequest&) {
-            return submitStatus == 204
-                       ? TestResponse::empty(204)
-                       : TestResponse::json(QJsonObject{{u"message"_s, u"Room closed"_s}}, submitStatus);
-        });
-        member.server.route("POST", kSetStatus,
-                            [](const RecordedRequest&) { return TestResponse::empty(204); });
+        for (const QJsonValue& room : listFixture())
+            org.addReviewRoom(room.toObject());
         member.server.route("GET", kAnnotations,
                             [this](const RecordedRequest&) { return TestResponse::json(annotations); });
         showWindow(QSize(1000, 1100));
@@ -120,8 +112,10 @@ struct Harness : testing::PageWindow {
 
     ReviewRoomsScreen* openList() { return PageWindow::open(new ReviewRoomsScreen(*member.scope)); }
 
+    // The detail page of a room the organisation holds.
     ReviewRoomDetailScreen* openDetail(const QJsonObject& json)
     {
+        org.addReviewRoom(json);
         stack->push(new QWidget); // something to go back to
         return PageWindow::open(new ReviewRoomDetailScreen(*member.scope, ReviewRoomTask::fromJson(json)));
     }
@@ -149,6 +143,15 @@ QString bodyText(const RecordedRequest& r)
         body.contains(u"reviewerId"_s) ? body.value(u"reviewerId"_s).toString() : u"-"_s,
         body.value(u"status"_s).toString(), statuses.join(u','), note.value(u"overallStatus"_s).toString(),
         body.value(u"markReviewed"_s).toBool() ? u"reviewed"_s : u"open"_s);
+}
+
+// The review statuses of a room's documents, in the room's order ("d1=Pending,d2=SignedOff,…").
+QString documentStatuses(const QJsonObject& room)
+{
+    QStringList out;
+    for (const QJsonValue& d : room.value(u"documents"_s).toArray())
+        out.append(d[u"reviewRoomDocumentId"_s].toString() + u'=' + d[u"reviewStatus"_s].toString());
+    return out.join(u',');
 }
 
 KitModalSheet* openSheet()
@@ -254,7 +257,8 @@ void ReviewRoomScreensTest::listCards()
     list->selectPurpose(u"ForApproval"_s);
     QCOMPARE(card(u"a-1"_s)->pillColor(), QColor::fromRgb(KitPalette::kGreen));
 
-    h.tasks = {task(u"o"_s, u"Overdue"_s, u"ForReview"_s, u"Pending"_s, u"2026-03-05T10:00:00Z"_s, true)};
+    h.org.addReviewRoom(
+        task(u"o"_s, u"Overdue"_s, u"ForReview"_s, u"Pending"_s, u"2026-03-05T10:00:00Z"_s, true));
     list->refresh();
     list->selectPurpose(u"ForReview"_s);
     QTRY_VERIFY(card(u"o"_s));
@@ -389,12 +393,16 @@ void ReviewRoomScreensTest::decisions()
     QCOMPARE(posts.size(), 1);
     QCOMPARE(bodyText(posts.first()), sent);
     QVERIFY(h.message().startsWith(u"Decision recorded: "_s));
+    // The organisation holds the decision.
+    const QJsonObject room = h.org.reviewRoom(u"rv"_s);
+    QCOMPARE(room.value(u"reviewerStatus"_s).toString(), sent.section(u'|', 1, 1));
+    QCOMPARE(documentStatuses(room), sent.section(u'|', 2, 2));
 }
 
 void ReviewRoomScreensTest::failedSubmitStays()
 {
     Harness h;
-    h.submitStatus = 400;
+    h.member.server.routeJson("POST", kSubmit, QJsonObject{{u"message"_s, u"Room closed"_s}}, 400);
     ReviewRoomDetailScreen* page = h.openDetail(
         task(u"rv"_s, u"Room"_s, u"ForApproval"_s, u"InProgress"_s, QJsonValue(), false, 0, threeDocs()));
     h.click(u"decision_Rejected"_s);
@@ -435,6 +443,10 @@ void ReviewRoomScreensTest::signOffRoom()
     QTRY_COMPARE(h.posts(kSubmit).size(), 1);
     QCOMPARE(bodyText(h.posts(kSubmit).first()),
              u"rv-so|Rejected|d1=Pending,d2=SignedOff,d3=Pending|Rejected|open"_s);
+    // The room as the organisation now holds it: the reviewer's decision and the signed-off document.
+    const QJsonObject room = h.org.reviewRoom(u"so"_s);
+    QCOMPARE(room.value(u"reviewerStatus"_s).toString(), u"Rejected"_s);
+    QCOMPARE(documentStatuses(room), u"d1=Pending,d2=SignedOff,d3=Pending"_s);
 }
 
 void ReviewRoomScreensTest::documentActions()

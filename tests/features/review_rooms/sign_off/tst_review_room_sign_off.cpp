@@ -16,8 +16,10 @@
 #include "features/review_rooms/ui/review_room_sign_screen.h"
 #include "session/settings_providers.h"
 #include "support/member_scope.h"
+#include "support/pack_fixture.h"
 #include "support/page_window.h"
 #include "support/private_runtime_folder.h"
+#include "support/run_offline_store.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -37,24 +39,14 @@ namespace quorvel {
 
 namespace {
 
-const QString kAnnotations = u"/api/live-workspace/{m}/annotations"_s;
+const QString& kAnnotations = testing::kPackAnnotations;
 const QString kSubmit = u"/ReviewRooms/MyTasks/Submit"_s;
 
 QByteArray buildPack(int pages)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.newPage();
+    return testing::packPdf(pages, [](QPainter& painter, int page) {
         painter.drawText(60, 120, u"Room document page %1"_s.arg(page));
-    }
-    painter.end();
-    return buffer.data();
+    });
 }
 
 QJsonObject doc(const QString& id, int start, int pages)
@@ -95,15 +87,14 @@ QJsonObject signature(int page, const QString& data, double w = 0.4, double h = 
             {u"isShared"_s, false}};
 }
 
-testing::OfflineStoreFixture* sharedOffline = nullptr;
-std::shared_ptr<OfflineStore> sharedStore;
+testing::RunOfflineStore sharedOffline;
 
 struct Harness : testing::PageWindow {
     testing::MemberScope member{testing::memberSession(u"Daniel Okafor"_s),
-                                {offlineStoreProvider.overrideWithValue(sharedStore),
+                                {offlineStoreProvider.overrideWithValue(sharedOffline.store),
                                  orgAllowsBiometricProvider.overrideWithValue(false)}};
-    QList<QJsonObject> annotations;
-    int nextId = 1;
+    testing::FakePackAnnotations annotationStore{member.server, u"an"_s};
+    QList<QJsonObject>& annotations = annotationStore.stored;
     QPointer<ReviewRoomSignScreen> page;
 
     Harness()
@@ -111,18 +102,6 @@ struct Harness : testing::PageWindow {
         member.server.route("GET", u"/ReviewRooms/Pack"_s, [](const RecordedRequest&) {
             static const QByteArray pdf = buildPack(10);
             return TestResponse::bytes(pdf, "application/pdf");
-        });
-        member.server.route("GET", kAnnotations, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& a : annotations)
-                list.append(a);
-            return TestResponse::json(list);
-        });
-        member.server.route("POST", kAnnotations, [this](const RecordedRequest& r) {
-            QJsonObject a = QJsonDocument::fromJson(r.body).object();
-            a.insert(u"annotationId"_s, u"an-%1"_s.arg(nextId++));
-            annotations.append(a);
-            return TestResponse::json(a);
         });
         member.server.route("POST", kSubmit, [](const RecordedRequest&) { return TestResponse::empty(204); });
         showWindow(QSize(900, 1000));
@@ -195,16 +174,11 @@ private slots:
     {
         testing::usePrivateRuntimeFolder();
         PdfEngine::instance().setTestCommandsEnabled(true);
-        sharedOffline = new testing::OfflineStoreFixture;
-        sharedOffline->setUp(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
-        sharedStore = sharedOffline->newStore();
+        sharedOffline.open(QDateTime(QDate(2026, 12, 15), QTime(9, 0), Qt::UTC));
     }
     void cleanupTestCase()
     {
-        QTest::qWait(200);
-        sharedStore.reset();
-        sharedOffline->tearDown();
-        delete sharedOffline;
+        sharedOffline.close();
         PlatformRegistry::instance().clear();
     }
     void cleanup() { L10n::setLanguage(AppLanguage::english); }

@@ -24,7 +24,10 @@
 #include "org_server/test_org_server.h"
 #include "session/dio_provider.h"
 #include "session/settings_providers.h"
+#include "support/org_client.h"
+#include "support/pack_fixture.h"
 #include "support/private_runtime_folder.h"
+#include "support/run_offline_store.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -52,21 +55,13 @@ QString freshMeeting()
     static int next = 0;
     return u"brd %1"_s.arg(++next);
 }
-const QString kDocId = u"3f2c1a9e-5b7d-4e21-9c3a-8d1f0e6b2a47"_s;
-const QString kAnnotations = u"/api/live-workspace/{m}/annotations"_s;
-const QString kAnnotation = u"/api/live-workspace/{m}/annotations/{id}"_s;
+const QString& kDocId = testing::kPackDocumentId;
+const QString& kAnnotations = testing::kPackAnnotations;
+const QString& kAnnotation = testing::kPackAnnotation;
 
 QByteArray buildPack(int pages)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.newPage();
+    return testing::packPdf(pages, [](QPainter& painter, int page) {
         painter.fillRect(QRect(40, 40, 515, 80), page == 1 ? QColor(20, 60, 110) : QColor(230, 236, 244));
         QFont font = painter.font();
         font.setPixelSize(14);
@@ -74,19 +69,10 @@ QByteArray buildPack(int pages)
         for (int line = 0; line < 20; ++line)
             painter.drawText(60, 170 + line * 26,
                              u"Item %1.%2 — figures for the board."_s.arg(page).arg(line + 1));
-    }
-    painter.end();
-    return buffer.data();
+    });
 }
 
-testing::OfflineStoreFixture* sharedOffline = nullptr;
-std::shared_ptr<OfflineStore> sharedStore;
-
-// The annotation id a delete names: the last segment of its path.
-QString deletedId(const RecordedRequest& r)
-{
-    return r.path.section(u'/', -1);
-}
+testing::RunOfflineStore sharedOffline;
 
 QJsonObject objectOf(const QByteArray& bytes)
 {
@@ -100,56 +86,26 @@ struct Harness {
     std::shared_ptr<HttpClient> http;
     std::unique_ptr<ProviderScope> scope;
     QPointer<ReviewPackScreen> screen;
-    QList<QJsonObject> stored;
-    int nextId = 1;
+    testing::FakePackAnnotations annotations{server, u"srv"_s};
+    QList<QJsonObject>& stored = annotations.stored;
     const QString meeting = freshMeeting();
 
     explicit Harness(QMap<QString, bool> switches = {})
     {
-        HttpClientOptions options;
-        options.baseUrl = server.baseUrl();
-        http = HttpClient::create(options);
-        http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+        http = testing::orgClient(server);
         GeneralSettings general;
         general.mobileFeatures = switches;
         scope = std::make_unique<ProviderScope>(std::vector<ProviderOverride>{
-            dioProvider.overrideWithValue(http), offlineStoreProvider.overrideWithValue(sharedStore),
+            dioProvider.overrideWithValue(http), offlineStoreProvider.overrideWithValue(sharedOffline.store),
             generalSettingsProvider.overrideWithValue(general)});
-        server.route("GET", u"/api/live-workspace/{m}/snapshot"_s, [](const RecordedRequest&) {
-            return TestResponse::json(
-                QJsonObject{{u"syncState"_s, QJsonObject{{u"activeDocumentId"_s, kDocId}}}});
-        });
-        server.route("GET", u"/api/meetings/{m}/pack/review-pdf"_s, [](const RecordedRequest&) {
-            static const QByteArray pdf = buildPack(4);
-            return TestResponse::bytes(pdf, "application/pdf");
-        });
-        server.route("GET", u"/api/live-workspace/{m}/agenda-navigation-map"_s, [](const RecordedRequest&) {
-            return TestResponse::bytes(R"({"navigation":[
-                {"agendaIndex":1,"agendaTitle":"Opening","agendaStartPageNumber":1,
-                 "attachments":[{"fileName":"Minutes.pdf","startPageNumber":2}]}]})",
-                                       "application/json");
-        });
-        server.route("GET", kAnnotations, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& o : stored)
-                list.append(o);
-            return TestResponse::json(list);
-        });
-        server.route("POST", kAnnotations, [this](const RecordedRequest& r) {
-            QJsonObject o = objectOf(r.body);
-            o.insert(u"annotationId"_s, u"srv-%1"_s.arg(nextId++));
-            stored.append(o);
-            return TestResponse::json(o);
-        });
-        server.route("DELETE", kAnnotation, [this](const RecordedRequest& r) {
-            const QString id = deletedId(r);
-            stored.erase(std::remove_if(stored.begin(), stored.end(),
-                                        [&](const QJsonObject& o) {
-                                            return o.value(u"annotationId"_s).toString() == id;
-                                        }),
-                         stored.end());
-            return TestResponse::empty(204);
-        });
+        static const QByteArray pdf = buildPack(4);
+        testing::servePack(
+            server, pdf,
+            {QJsonObject{{u"agendaIndex"_s, 1},
+                         {u"agendaTitle"_s, u"Opening"_s},
+                         {u"agendaStartPageNumber"_s, 1},
+                         {u"attachments"_s, QJsonArray{QJsonObject{{u"fileName"_s, u"Minutes.pdf"_s},
+                                                                   {u"startPageNumber"_s, 2}}}}}});
     }
 
     ~Harness()
@@ -247,17 +203,12 @@ private Q_SLOTS:
     {
         testing::usePrivateRuntimeFolder();
         PdfEngine::instance().setTestCommandsEnabled(true);
-        sharedOffline = new testing::OfflineStoreFixture;
-        sharedOffline->setUp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
-        sharedStore = sharedOffline->newStore();
+        sharedOffline.open(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     }
 
     void cleanupTestCase()
     {
-        QTest::qWait(300);
-        sharedStore.reset();
-        sharedOffline->tearDown();
-        delete sharedOffline;
+        sharedOffline.close();
         PlatformRegistry::instance().clear();
     }
 

@@ -29,8 +29,10 @@
 #include "features/reviewpack/ui/text_annotation_dialog.h"
 #include "pdf/pdf_fixtures.h"
 #include "support/member_scope.h"
+#include "support/pack_fixture.h"
 #include "support/private_runtime_folder.h"
 #include "support/recording_launcher.h"
+#include "support/run_offline_store.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -52,17 +54,16 @@ namespace quorvel {
 
 namespace {
 
-const QString kDocId = u"3f2c1a9e-5b7d-4e21-9c3a-8d1f0e6b2a47"_s;
-const QString kAnnotations = u"/api/live-workspace/{m}/annotations"_s;
-const QString kAnnotation = u"/api/live-workspace/{m}/annotations/{id}"_s;
+const QString& kDocId = testing::kPackDocumentId;
+const QString& kAnnotations = testing::kPackAnnotations;
+const QString& kAnnotation = testing::kPackAnnotation;
 const QString kNotes = u"/api/live-workspace/{m}/my-notes"_s;
 const QString kNote = u"/api/live-workspace/{m}/my-notes/{id}"_s;
 const QString kActions = u"/MeetingManagement/api/meetings/{m}/action-items"_s;
 const QString kVersion = u"/MeetingManagement/DeliveryStatus/{m}/Version"_s;
 const QString kMe = u"Amira Haddad"_s;
 
-testing::OfflineStoreFixture* sharedOffline = nullptr;
-std::shared_ptr<OfflineStore> sharedStore;
+testing::RunOfflineStore sharedOffline;
 
 QString freshMeeting()
 {
@@ -108,53 +109,19 @@ struct Harness {
     QWidget window;
     BottomMessageHost* messages = nullptr;
     QPointer<ReviewPackScreen> screen;
-    QList<QJsonObject> stored;
+    testing::FakePackAnnotations annotations{member.server, u"an"_s};
+    QList<QJsonObject>& stored = annotations.stored;
     QList<QJsonObject> notes;
     int nextId = 1;
     const QString meeting = freshMeeting();
 
     explicit Harness(const QString& myName = kMe)
-        : member(testing::memberSession(myName), {offlineStoreProvider.overrideWithValue(sharedStore)})
+        : member(testing::memberSession(myName),
+                 {offlineStoreProvider.overrideWithValue(sharedOffline.store)})
     {
         PlatformRegistry::instance().add(QString::fromLatin1(UrlLauncher::kPluginName), launcher);
         TestOrgServer& s = member.server;
-        s.route("GET", u"/api/live-workspace/{m}/snapshot"_s, [](const RecordedRequest&) {
-            return TestResponse::json(
-                QJsonObject{{u"syncState"_s, QJsonObject{{u"activeDocumentId"_s, kDocId}}}});
-        });
-        s.route("GET", u"/api/meetings/{m}/pack/review-pdf"_s, [](const RecordedRequest&) {
-            return TestResponse::bytes(testing::pdfFixtures().document, "application/pdf");
-        });
-        s.route("GET", u"/api/live-workspace/{m}/agenda-navigation-map"_s, [](const RecordedRequest&) {
-            return TestResponse::json(QJsonObject{{u"navigation"_s, QJsonArray{}}});
-        });
-        s.route("GET", kAnnotations, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& o : stored)
-                list.append(o);
-            return TestResponse::json(list);
-        });
-        s.route("PUT", kAnnotation, [this](const RecordedRequest& r) {
-            const QString id = r.path.section(u'/', -1);
-            QJsonObject o = objectOf(r.body);
-            o.insert(u"annotationId"_s, id);
-            o.insert(u"visibility"_s, o.value(u"isShared"_s).toBool() ? u"shared"_s : u"private"_s);
-            for (QJsonObject& kept : stored)
-                if (kept.value(u"annotationId"_s).toString() == id) {
-                    o.insert(u"createdByName"_s, kept.value(u"createdByName"_s));
-                    kept = o;
-                }
-            return TestResponse::json(o);
-        });
-        s.route("DELETE", kAnnotation, [this](const RecordedRequest& r) {
-            const QString id = r.path.section(u'/', -1);
-            stored.erase(std::remove_if(stored.begin(), stored.end(),
-                                        [&](const QJsonObject& o) {
-                                            return o.value(u"annotationId"_s).toString() == id;
-                                        }),
-                         stored.end());
-            return TestResponse::empty(204);
-        });
+        testing::servePack(s, testing::pdfFixtures().document);
         s.route("GET", kNotes, [this](const RecordedRequest& r) {
             const QString search = r.queryValue(u"search"_s);
             QJsonArray list;
@@ -268,18 +235,10 @@ private Q_SLOTS:
     {
         testing::usePrivateRuntimeFolder();
         PdfEngine::instance().setTestCommandsEnabled(true);
-        sharedOffline = new testing::OfflineStoreFixture;
-        sharedOffline->setUp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
-        sharedStore = sharedOffline->newStore();
+        sharedOffline.open(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     }
 
-    void cleanupTestCase()
-    {
-        QTest::qWait(300);
-        sharedStore.reset();
-        sharedOffline->tearDown();
-        delete sharedOffline;
-    }
+    void cleanupTestCase() { sharedOffline.close(); }
 
     void init()
     {

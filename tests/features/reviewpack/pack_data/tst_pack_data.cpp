@@ -4,6 +4,7 @@
 #include "features/reviewpack/pack_version_store.h"
 #include "features/reviewpack/signature_placeholder_repository.h"
 #include "org_server/test_org_server.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -205,10 +206,7 @@ void PackDataTest::placeholderList()
                  [status, body](const RecordedRequest&) {
                      return TestResponse::bytes(body, "application/json", status);
                  });
-    HttpClientOptions options;
-    options.baseUrl = server.baseUrl();
-    auto http = HttpClient::create(options);
-    http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    auto http = testing::orgClient(server);
     SignaturePlaceholderRepository repository(http);
     QCOMPARE(placeholderIds(testing::waitTask(repository.list(u"m1"_s))), expected);
 }
@@ -218,9 +216,7 @@ void PackDataTest::placeholderListQuery()
     TestOrgServer server;
     server.route("GET", u"/api/meetings/{m}/signature-placeholders"_s,
                  [](const RecordedRequest&) { return TestResponse::json(QJsonArray()); });
-    HttpClientOptions options;
-    options.baseUrl = server.baseUrl();
-    SignaturePlaceholderRepository repository(HttpClient::create(options));
+    SignaturePlaceholderRepository repository(testing::orgClient(server, {.statusRules = false}));
     testing::waitTask(repository.list(u"m 1/x"_s));
     QCOMPARE(server.lastRequest().rawPath, "/api/meetings/m%201%2Fx/signature-placeholders"_ba);
     QVERIFY(server.lastRequest().query.isEmpty());

@@ -12,6 +12,7 @@
 #include "request_recorder.h"
 #include "session/dio_provider.h"
 #include "session/offline_controller_provider.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonArray>
@@ -65,7 +66,7 @@ AnnotationData ink()
 
 } // namespace
 
-class ReviewPackRepositoryTest : public QObject {
+class ReviewPackRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
@@ -108,8 +109,6 @@ private:
     testing::OfflineStoreFixture _fixture;
     std::shared_ptr<OfflineStore> _store;
     std::unique_ptr<OfflineController> _controller;
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
     std::shared_ptr<testing::RequestRecorder> _recorder;
     std::unique_ptr<ReviewPackRepository> _repo;
 };
@@ -119,13 +118,8 @@ void ReviewPackRepositoryTest::init()
     _fixture.setUp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     _store = _fixture.newStore();
     _controller = std::make_unique<OfflineController>();
-    _server = std::make_unique<TestOrgServer>();
-    HttpClientOptions options;
-    options.baseUrl = _server->baseUrl();
-    _http = HttpClient::create(options);
     _recorder = std::make_shared<testing::RequestRecorder>();
-    _http->addInterceptor(_recorder);
-    _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+    startOrg({.recorder = _recorder});
     ReviewPackRepository::Offline offline{
         .store = [this] { return _store; },
         .controller = [this] { return _controller.get(); },
@@ -137,8 +131,7 @@ void ReviewPackRepositoryTest::init()
 void ReviewPackRepositoryTest::cleanup()
 {
     _repo.reset();
-    _http.reset();
-    _server.reset();
+    stopOrg();
     _store.reset();
     _fixture.tearDown();
 }

@@ -40,7 +40,10 @@
 #include "session/dio_provider.h"
 #include "session/settings_providers.h"
 #include "support/accessibility_check.h"
+#include "support/org_client.h"
+#include "support/pack_fixture.h"
 #include "support/private_runtime_folder.h"
+#include "support/run_offline_store.h"
 #include "support/screenshots.h"
 #include "task_wait.h"
 #include "url_launcher_plugin.h"
@@ -75,12 +78,12 @@ namespace quorvel {
 namespace {
 
 const QString kMeeting = u"brd 7"_s;
-const QString kDocId = u"3f2c1a9e-5b7d-4e21-9c3a-8d1f0e6b2a47"_s;
+const QString& kDocId = testing::kPackDocumentId;
 const QString kPdfRoute = u"/api/meetings/{m}/pack/review-pdf"_s;
 const QString kFinalRoute = u"/MeetingManagement/{m}/preview-final-pack-pdf"_s;
 const QString kSnapshotRoute = u"/api/live-workspace/{m}/snapshot"_s;
 const QString kNavRoute = u"/api/live-workspace/{m}/agenda-navigation-map"_s;
-const QString kAnnotationsRoute = u"/api/live-workspace/{m}/annotations"_s;
+const QString& kAnnotationsRoute = testing::kPackAnnotations;
 const QString kSyncRoute = u"/api/live-workspace/{m}/sync-page"_s;
 
 TestResponse jsonAnswer(const QByteArray& body, int status = 200)
@@ -91,15 +94,7 @@ TestResponse jsonAnswer(const QByteArray& body, int status = 200)
 // A pack of `pages` A4 pages: a cover sheet, then numbered paper pages.
 QByteArray buildPack(int pages)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.newPage();
+    return testing::packPdf(pages, [](QPainter& painter, int page) {
         painter.fillRect(QRect(40, 40, 515, 80), page == 1 ? QColor(20, 60, 110) : QColor(230, 236, 244));
         painter.setPen(page == 1 ? Qt::white : Qt::black);
         QFont font = painter.font();
@@ -113,9 +108,7 @@ QByteArray buildPack(int pages)
         for (int line = 0; line < 20; ++line)
             painter.drawText(60, 170 + line * 26,
                              u"Item %1.%2 — figures and notes for the board."_s.arg(page).arg(line + 1));
-    }
-    painter.end();
-    return buffer.data();
+    });
 }
 
 const QByteArray& pack(int pages)
@@ -143,17 +136,14 @@ int held()
     return testing::waitTask(PdfEngine::instance().heldDocumentCount());
 }
 
-// One real offline store for the whole run: the repository keeps its caches current in writes it does
-// not wait for, which may end after a test.
-testing::OfflineStoreFixture* sharedOffline = nullptr;
-std::shared_ptr<OfflineStore> sharedStore;
+testing::RunOfflineStore sharedOffline;
 
 // The reader against the test organisation server, with the real offline store.
 struct Harness {
     // Paces page turns unless a test brings its own clock.
     ManualClock clock;
     TestOrgServer server;
-    std::shared_ptr<OfflineStore> store = sharedStore;
+    std::shared_ptr<OfflineStore> store = sharedOffline.store;
     std::shared_ptr<HttpClient> http;
     std::unique_ptr<ProviderScope> scope;
     QPointer<ReviewPackScreen> screen;
@@ -163,10 +153,7 @@ struct Harness {
 
     Harness()
     {
-        HttpClientOptions options;
-        options.baseUrl = server.baseUrl();
-        http = HttpClient::create(options);
-        http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
+        http = testing::orgClient(server);
         rescope();
         server.route("GET", kSnapshotRoute, [](const RecordedRequest&) {
             return jsonAnswer(
@@ -302,18 +289,12 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(_temp.path() + u"/runtime"_s));
         QDesktopServices::setUrlHandler(u"file"_s, &_catcher, "open");
         PdfEngine::instance().setTestCommandsEnabled(true);
-        sharedOffline = new testing::OfflineStoreFixture;
-        sharedOffline->setUp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
-        sharedStore = sharedOffline->newStore();
+        sharedOffline.open(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     }
 
     void cleanupTestCase()
     {
-        // Lets the last cache writes end before the store goes.
-        QTest::qWait(300);
-        sharedStore.reset();
-        sharedOffline->tearDown();
-        delete sharedOffline;
+        sharedOffline.close();
         QDesktopServices::unsetUrlHandler(u"file"_s);
         PlatformRegistry::instance().clear();
     }

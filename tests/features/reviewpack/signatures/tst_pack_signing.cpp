@@ -23,7 +23,9 @@
 #include "features/reviewpack/ui/sign_only_bar.h"
 #include "session/settings_providers.h"
 #include "support/member_scope.h"
+#include "support/pack_fixture.h"
 #include "support/private_runtime_folder.h"
+#include "support/run_offline_store.h"
 #include "support/screenshots.h"
 #include "support/signing_test_support.h"
 
@@ -49,10 +51,10 @@ using testing::signOnPad;
 
 namespace {
 
-const QString kDocId = u"3f2c1a9e-5b7d-4e21-9c3a-8d1f0e6b2a47"_s;
+const QString& kDocId = testing::kPackDocumentId;
 const QString kMe = u"amira@northwind.example"_s;
 const QString kPlaceholders = u"/api/meetings/{m}/signature-placeholders"_s;
-const QString kAnnotations = u"/api/live-workspace/{m}/annotations"_s;
+const QString& kAnnotations = testing::kPackAnnotations;
 
 QString freshMeeting()
 {
@@ -62,22 +64,12 @@ QString freshMeeting()
 
 QByteArray buildPack(int pages)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 1; page <= pages; ++page) {
-        if (page > 1)
-            writer.newPage();
+    return testing::packPdf(pages, [](QPainter& painter, int page) {
         painter.fillRect(QRect(40, 40, 515, 60), QColor(230, 236, 244));
         for (int line = 0; line < 16; ++line)
             painter.drawText(60, 150 + line * 26,
                              u"Resolution %1.%2 — for signature."_s.arg(page).arg(line + 1));
-    }
-    painter.end();
-    return buffer.data();
+    });
 }
 
 QJsonObject placeholder(const QString& id, int page, const QString& status, const QString& name,
@@ -100,8 +92,7 @@ QJsonObject objectOf(const QByteArray& bytes)
     return QJsonDocument::fromJson(bytes).object();
 }
 
-testing::OfflineStoreFixture* sharedOffline = nullptr;
-std::shared_ptr<OfflineStore> sharedStore;
+testing::RunOfflineStore sharedOffline;
 
 struct Options {
     QMap<QString, bool> switches{};
@@ -121,7 +112,8 @@ struct Harness {
     testing::MemberScope member;
     QPointer<ReviewPackScreen> screen;
     QList<QJsonObject> placeholders;
-    QList<QJsonObject> annotations;
+    testing::FakePackAnnotations annotationStore{member.server, u"an"_s};
+    QList<QJsonObject>& annotations = annotationStore.stored;
     int nextId = 1;
     const QString meeting = freshMeeting();
     QWidget window;
@@ -133,7 +125,7 @@ struct Harness {
     {
         GeneralSettings general;
         general.mobileFeatures = o.switches;
-        return {offlineStoreProvider.overrideWithValue(sharedStore),
+        return {offlineStoreProvider.overrideWithValue(sharedOffline.store),
                 generalSettingsProvider.overrideWithValue(general),
                 orgAllowsBiometricProvider.overrideWithValue(o.orgAllowsBiometric),
                 biometricServiceProvider.overrideWithValue(std::shared_ptr<BiometricService>(o.biometrics))};
@@ -146,45 +138,16 @@ struct Harness {
         rootScaffoldMessengerKey.attach(messages);
         window.resize(900, 1000);
         TestOrgServer& server = member.server;
-        server.route("GET", u"/api/live-workspace/{m}/snapshot"_s, [](const RecordedRequest&) {
-            return TestResponse::json(
-                QJsonObject{{u"syncState"_s, QJsonObject{{u"activeDocumentId"_s, kDocId}}}});
-        });
-        server.route("GET", u"/api/meetings/{m}/pack/review-pdf"_s, [](const RecordedRequest&) {
-            static const QByteArray pdf = buildPack(4);
-            return TestResponse::bytes(pdf, "application/pdf");
-        });
         QJsonArray files;
         for (int page : options.attachments)
             files.append(
                 QJsonObject{{u"fileName"_s, u"Paper %1.pdf"_s.arg(page)}, {u"startPageNumber"_s, page}});
-        const QByteArray map =
-            QJsonDocument(
-                QJsonObject{{u"navigation"_s, QJsonArray{QJsonObject{{u"agendaIndex"_s, 1},
-                                                                     {u"agendaTitle"_s, u"Resolutions"_s},
-                                                                     {u"agendaStartPageNumber"_s, 1},
-                                                                     {u"attachments"_s, files}}}}})
-                .toJson();
-        server.route("GET", u"/api/live-workspace/{m}/agenda-navigation-map"_s,
-                     [map](const RecordedRequest&) { return TestResponse::bytes(map, "application/json"); });
-        server.route("GET", kAnnotations, [this](const RecordedRequest&) {
-            QJsonArray list;
-            for (const QJsonObject& a : annotations)
-                list.append(a);
-            return TestResponse::json(list);
-        });
-        server.route("POST", kAnnotations, [this](const RecordedRequest& r) {
-            QJsonObject a = objectOf(r.body);
-            a.insert(u"annotationId"_s, u"an-%1"_s.arg(nextId++));
-            annotations.append(a);
-            return TestResponse::json(a);
-        });
-        server.route("DELETE", kAnnotations + u"/{id}"_s, [this](const RecordedRequest& r) {
-            const QString id = r.path.section(u'/', -1);
-            annotations.removeIf(
-                [&](const QJsonObject& a) { return a.value(u"annotationId"_s).toString() == id; });
-            return TestResponse::empty(204);
-        });
+        static const QByteArray pdf = buildPack(4);
+        testing::servePack(server, pdf,
+                           {QJsonObject{{u"agendaIndex"_s, 1},
+                                        {u"agendaTitle"_s, u"Resolutions"_s},
+                                        {u"agendaStartPageNumber"_s, 1},
+                                        {u"attachments"_s, files}}});
         server.route("GET", kPlaceholders, [this](const RecordedRequest&) {
             QJsonArray list;
             for (const QJsonObject& p : placeholders)
@@ -349,16 +312,11 @@ private Q_SLOTS:
     {
         testing::usePrivateRuntimeFolder();
         PdfEngine::instance().setTestCommandsEnabled(true);
-        sharedOffline = new testing::OfflineStoreFixture;
-        sharedOffline->setUp(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
-        sharedStore = sharedOffline->newStore();
+        sharedOffline.open(QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
     }
     void cleanupTestCase()
     {
-        QTest::qWait(200);
-        sharedStore.reset();
-        sharedOffline->tearDown();
-        delete sharedOffline;
+        sharedOffline.close();
         PlatformRegistry::instance().clear();
     }
     void init()

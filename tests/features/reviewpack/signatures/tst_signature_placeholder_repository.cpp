@@ -3,6 +3,7 @@
 #include "features/reviewpack/signature_placeholder_repository.h"
 #include "org_server/test_org_server.h"
 #include "repository_table.h"
+#include "support/org_client.h"
 #include "task_wait.h"
 
 #include <QJsonDocument>
@@ -104,23 +105,12 @@ Endpoint endpointOf(const QString& op)
 
 } // namespace
 
-class SignaturePlaceholderRepositoryTest : public QObject {
+class SignaturePlaceholderRepositoryTest : public QObject, private testing::OrgServerFixture {
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        _server = std::make_unique<TestOrgServer>();
-        HttpClientOptions options;
-        options.baseUrl = _server->baseUrl();
-        _http = HttpClient::create(options);
-        _http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
-    }
-    void cleanup()
-    {
-        _http.reset();
-        _server.reset();
-    }
+    void init() { startOrg(); }
+    void cleanup() { stopOrg(); }
 
     void outcomes_data();
     void outcomes();
@@ -133,9 +123,6 @@ private:
         SignaturePlaceholderRepository repo(_http);
         return testing::outcomeOf(perform(&repo, op));
     }
-
-    std::unique_ptr<TestOrgServer> _server;
-    std::shared_ptr<HttpClient> _http;
 };
 
 void SignaturePlaceholderRepositoryTest::outcomes_data()
