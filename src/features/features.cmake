@@ -6,7 +6,7 @@
 # scripts/check-graph holds the sources to this (a test in tests/layers); `scripts/check-graph --docs`
 # prints it as the table in docs/architecture.md.
 
-quorvel_feature(actions TIED meetings)
+quorvel_feature(actions)
 quorvel_feature(announcements)
 quorvel_feature(calls)
 quorvel_feature(help)
@@ -20,33 +20,26 @@ quorvel_feature(surveys)
 
 quorvel_feature(guest DEPENDS organisation)
 
-quorvel_feature(auth DEPENDS guest organisation settings UI guest organisation settings)
+quorvel_feature(auth DEPENDS guest organisation settings)
 
 quorvel_feature(presence DEPENDS auth calls)
-quorvel_feature(reviewpack DEPENDS actions auth live TIED meetings UI actions auth meetings)
+quorvel_feature(reviewpack DEPENDS actions auth live)
 quorvel_feature(security DEPENDS auth)
 
-quorvel_feature(kit_gallery DEPENDS help reviewpack UI help reviewpack)
-quorvel_feature(offline DEPENDS reviewpack UI reviewpack)
-quorvel_feature(qsign DEPENDS reviewpack TIED meetings UI meetings)
-quorvel_feature(signatures DEPENDS auth reviewpack UI auth reviewpack)
+quorvel_feature(kit_gallery DEPENDS help reviewpack)
+quorvel_feature(offline DEPENDS reviewpack)
+quorvel_feature(qsign DEPENDS reviewpack)
+quorvel_feature(signatures DEPENDS auth reviewpack)
 
-quorvel_feature(meetings DEPENDS actions auth live notifications organisation qsign reviewpack security UI
-    live notifications qsign reviewpack)
-quorvel_feature(profile DEPENDS auth live organisation qsign security UI auth live organisation qsign
-    security)
+quorvel_feature(meetings DEPENDS actions auth live notifications organisation qsign reviewpack security)
+quorvel_feature(profile DEPENDS auth live organisation qsign security)
 
-quorvel_feature(documents DEPENDS meetings organisation profile reviewpack UI meetings organisation profile
-    reviewpack)
-quorvel_feature(messaging DEPENDS auth calls guest meetings presence profile UI calls guest presence profile)
+quorvel_feature(documents DEPENDS meetings organisation reviewpack)
+quorvel_feature(messaging DEPENDS auth calls guest meetings presence profile)
 quorvel_feature(resolutions DEPENDS meetings)
-quorvel_feature(workspaces DEPENDS auth meetings organisation UI organisation)
+quorvel_feature(workspaces DEPENDS auth meetings organisation)
 
-quorvel_feature(home DEPENDS auth calls meetings messaging notifications offline organisation profile UI calls
-    notifications offline organisation profile)
-quorvel_feature(review_rooms DEPENDS auth documents reviewpack UI auth documents reviewpack)
+quorvel_feature(review_rooms DEPENDS auth reviewpack)
 
 quorvel_known_file_cycles(
-    core/guide core/widgets
-    features/home/ui features/organisation features/resolutions/ui
-    router session)
+    core/guide core/widgets)

@@ -56,7 +56,7 @@ private:
 
 // The router of the container, made once with the application's route table. It follows the session
 // (`authControllerProvider`) and the language (`localeControllerProvider`): every change of either
-// runs the redirect again.
+// runs the redirect again. Defined in router_provider.cpp, beside the route table.
 extern const Provider<std::shared_ptr<AppRouter>> routerProvider;
 
 } // namespace quorvel

@@ -1,12 +1,12 @@
 #include "router/app_routes.h"
 
+#include "app/home/home_shell.h"
 #include "core/state/providers.h"
 #include "core/util/async.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/biometric_gate.h"
 #include "features/auth/ui/login_screen.h"
-#include "features/home/ui/home_shell.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
 #include "router/app_router.h"

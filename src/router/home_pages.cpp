@@ -1,5 +1,6 @@
 #include "router/home_pages.h"
 
+#include "app/home/home_navigation.h"
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
 #include "core/widgets/page_navigator.h"
@@ -11,7 +12,6 @@
 #include "features/documents/ui/document_search_screen.h"
 #include "features/documents/ui/shared_with_me_screen.h"
 #include "features/help/ui/help_hub_screen.h"
-#include "features/home/home_navigation.h"
 #include "features/meetings/ui/agenda_review_screen.h"
 #include "features/meetings/ui/meetings_screen.h"
 #include "features/meetings/ui/quick_meeting.h"

@@ -5,6 +5,9 @@
 #include "core/network/http/http_cache_store_provider.h"
 #include "core/network/http/shared_http_client.h"
 #include "core/network/proxy_config_provider.h"
+#include "core/offline/connectivity_stream.h"
+#include "core/offline/offline_store_backend.h"
+#include "core/offline/offline_store_providers.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/screen_tracker.h"
 #include "session/offline_controller_provider.h"
@@ -61,5 +64,21 @@ const Provider<std::shared_ptr<HttpClient>> dioProvider([](Ref& ref) {
         .clock = nullptr,
     });
 });
+
+// The offline controller lives with the shared client: the client queues a failed write through it, and
+// its passes send with the client current at the time.
+const NotifierProvider<OfflineControllerNotifier> offlineControllerProvider;
+
+OfflineGlobalStatus OfflineControllerNotifier::build()
+{
+    // Read, not watched: the controller and the store it opened stay for the container's life.
+    _controller.setBackend(std::make_shared<OfflineStoreBackend>(ref().read(offlineStoreProvider),
+                                                                 ref().read(offlineSyncEngineProvider)));
+    // A pass uses the shared client current at the time of the pass.
+    _controller.setHttpClientSource([this] { return ref().read(dioProvider); });
+    _controller.setStatusListener([this](const OfflineGlobalStatus& status) { setState(status); });
+    _controller.followTransport(ref().read(connectivityStreamProvider));
+    return _controller.status();
+}
 
 } // namespace quorvel

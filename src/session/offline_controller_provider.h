@@ -16,6 +16,7 @@ private:
     OfflineController _controller;
 };
 
+// Defined in dio_provider.cpp, with the shared client that queues through it.
 extern const NotifierProvider<OfflineControllerNotifier> offlineControllerProvider;
 
 } // namespace quorvel

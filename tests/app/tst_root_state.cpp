@@ -1,3 +1,4 @@
+#include "app/home/home_shell.h"
 #include "app/idle_watch.h"
 #include "app/session_timeout_dialog.h"
 #include "app/vesk_mobile_app.h"
@@ -20,7 +21,6 @@
 #include "features/calls/busy_screens.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/ui/call_screen.h"
-#include "features/home/ui/home_shell.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/notifications/notifications_providers.h"

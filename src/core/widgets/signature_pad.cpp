@@ -71,11 +71,6 @@ QCheckBox* addTick(QVBoxLayout* column, const QString& objectName, const QString
 
 // --- the saved signature -----------------------------------------------------------------------------------
 
-QString SavedSignatureSlot::key() const
-{
-    return QString::fromLatin1(kKey) + u'/' + scope.trimmed();
-}
-
 void saveSignature(const SavedSignatureSlot& slot, const SavedSignature& saved)
 {
     if (!slot.isUsable())

@@ -178,8 +178,6 @@ const FutureProvider<std::optional<QByteArray>>::Family<QString>
         }
     });
 
-const Provider<Clock*> organizationsClockProvider([](Ref&) -> Clock* { return nullptr; });
-
 const NotifierProvider<OrganizationsNotifier> organizationsProvider;
 
 const Provider<std::shared_ptr<OrgRepository>> orgRepositoryProvider([](Ref& ref) {

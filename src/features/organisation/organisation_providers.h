@@ -47,10 +47,6 @@ extern const Provider<QStringList> selectedCompanyWorkspaceNamesProvider;
 extern const FutureProvider<std::optional<QByteArray>>::Family<QString> workspaceLogoProvider;
 inline constexpr std::chrono::seconds kWorkspaceLogoLimit{8};
 
-// The clock the organisation list stamps its dates with and discovery times out on; the system clock
-// (null). Tests give a manual one.
-extern const Provider<Clock*> organizationsClockProvider;
-
 // The saved organisations, most recently used first; kept for the life of the process.
 extern const NotifierProvider<OrganizationsNotifier> organizationsProvider;
 

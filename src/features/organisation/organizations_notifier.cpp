@@ -4,7 +4,6 @@
 #include "core/config/shared_preferences_provider.h"
 #include "core/platform/preference_store.h"
 #include "core/util/clock.h"
-#include "features/organisation/organisation_providers.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +20,8 @@ QDateTime useKey(const Organization& o)
 }
 
 } // namespace
+
+const Provider<Clock*> organizationsClockProvider([](Ref&) -> Clock* { return nullptr; });
 
 QList<Organization> OrganizationsNotifier::decode(const QString& stored)
 {

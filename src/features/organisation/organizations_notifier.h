@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/notifier_provider.h"
+#include "core/state/provider.h"
 #include "domain/organization.h"
 
 #include <QCoroTask>
@@ -12,6 +13,10 @@ class Clock;
 
 // The preference that holds the saved organisations, a JSON array, most recently used first.
 inline constexpr const char* kOrganizationsKey = "organizations";
+
+// The clock the organisation list stamps its dates with and discovery times out on; the system clock
+// (null). Tests give a manual one.
+extern const Provider<Clock*> organizationsClockProvider;
 
 // The organisations the user has added, most recently used first. Every change works on a copy,
 // stores it and only then publishes it, so the preference and the state agree once a change is done.

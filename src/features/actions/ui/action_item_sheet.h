@@ -3,6 +3,7 @@
 #include "core/widgets/app_glyph.h"
 #include "features/actions/action_assignee.h"
 #include "features/actions/action_item_draft.h"
+#include "features/actions/actions_routes.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -22,18 +23,6 @@ class AppSegmentedTabs;
 class Clock;
 class KitText;
 class ProviderScope;
-
-// How the action item sheet opens.
-struct ActionItemDialogOptions {
-    // The values to start from; none: a new action's defaults.
-    std::optional<ActionItemDraft> initial = std::nullopt;
-    bool isEdit = false;
-    // The meeting the action belongs to, shown locked; "-" or blank shows none.
-    QString meetingTitle = {};
-    bool readOnly = false;
-    bool showAccess = true;
-    bool showAsOf = true;
-};
 
 // The form of one action item inside its sheet: details, assignee, dates, reminder, status, notes and
 // who can see it. It hands back a draft when saved and changes nothing on the server itself.

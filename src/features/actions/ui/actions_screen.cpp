@@ -27,11 +27,12 @@
 #include "domain/action_status.h"
 #include "features/actions/action_editor.h"
 #include "features/actions/actions_providers.h"
+#include "features/actions/actions_routes.h"
 #include "features/actions/meeting_choice.h"
 #include "features/actions/ui/action_card.h"
 #include "features/actions/ui/action_item_sheet.h"
 #include "features/actions/ui/meeting_picker.h"
-#include "features/meetings/meetings_providers.h"
+#include "router/screen_registry.h"
 #include "session/session_clock_provider.h"
 
 #include <QHBoxLayout>
@@ -297,10 +298,7 @@ QCoro::Task<std::optional<MeetingInvitation>> ActionsScreen::_pickMeeting()
     const QPointer<ActionsScreen> self(this);
     QList<MeetingInvitation> meetings;
     try {
-        // Kept alive while it loads: nothing else on this page watches the feed.
-        const auto keep =
-            _scope.container().listen(allMeetingsFeedProvider, [](const AsyncValue<MeetingsFeed>&) {});
-        meetings = actionableMeetings((co_await _scope.read(allMeetingsFeedProvider.future)).meetings);
+        meetings = actionableMeetings(co_await screenRegistry().ask(this, _scope, ActionMeetingsRoute{}));
     } catch (...) {
         showBottomMessage(userErrorMessage(std::current_exception()));
         co_return std::nullopt;

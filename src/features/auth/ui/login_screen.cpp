@@ -24,18 +24,18 @@
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/message_dialog.h"
+#include "core/widgets/organization_card.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/password_eye.h"
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/device_approval_screen.h"
 #include "features/auth/ui/guest_login_dialog.h"
-#include "features/guest/ui/guest_join_screen.h"
+#include "features/guest/guest_routes.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/organisation/ui/add_organization_screen.h"
-#include "features/organisation/ui/organization_card.h"
-#include "features/organisation/ui/organization_chooser.h"
-#include "features/settings/ui/proxy_settings_screen.h"
+#include "features/organisation/organisation_routes.h"
+#include "features/settings/settings_routes.h"
+#include "router/screen_registry.h"
 #include "session/settings_providers.h"
 
 #include <QAction>
@@ -415,10 +415,18 @@ void LoginScreen::_openChooser()
 {
     if (_busy)
         return;
-    OrganizationChooser* chooser = OrganizationChooser::open(_scope, this);
-    connect(chooser, &OrganizationChooser::organizationChosen, this,
-            [this](const Organization& organization) { spawn(_select(this, organization)); });
-    connect(chooser, &OrganizationChooser::addRequested, this, &LoginScreen::_addOrganization);
+    const QPointer<LoginScreen> self(this);
+    screenRegistry().open(this, _scope,
+                          OrganizationChooserRoute{.onChosen =
+                                                       [self](const Organization& organization) {
+                                                           if (self)
+                                                               spawn(_select(self, organization));
+                                                       },
+                                                   .onAddRequested =
+                                                       [self] {
+                                                           if (self)
+                                                               self->_addOrganization();
+                                                       }});
 }
 
 QCoro::Task<> LoginScreen::_select(QPointer<LoginScreen> page, Organization organization)
@@ -434,13 +442,12 @@ QCoro::Task<> LoginScreen::_select(QPointer<LoginScreen> page, Organization orga
 
 void LoginScreen::_addOrganization()
 {
-    PageNavigator* navigator = PageNavigator::of(this);
-    if (!navigator)
-        return;
-    auto* screen = new AddOrganizationScreen(_scope);
-    connect(screen, &AddOrganizationScreen::organizationConfirmed, this,
-            [this](const Organization& organization) { spawn(_add(this, organization)); });
-    navigator->push(screen);
+    const QPointer<LoginScreen> self(this);
+    screenRegistry().push(this, _scope,
+                          AddOrganizationRoute{.onConfirmed = [self](const Organization& organization) {
+                              if (self)
+                                  spawn(_add(self, organization));
+                          }});
 }
 
 QCoro::Task<> LoginScreen::_add(QPointer<LoginScreen> page, Organization organization)
@@ -455,8 +462,7 @@ QCoro::Task<> LoginScreen::_add(QPointer<LoginScreen> page, Organization organiz
 
 void LoginScreen::_openProxySettings()
 {
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new ProxySettingsScreen(_scope));
+    screenRegistry().push(this, _scope, ProxySettingsRoute{});
 }
 
 void LoginScreen::_submit()
@@ -593,8 +599,7 @@ void LoginScreen::_openGuestDialog()
 
 void LoginScreen::_joinGuestCall()
 {
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new GuestJoinScreen(_scope));
+    screenRegistry().push(this, _scope, GuestJoinRoute{});
 }
 
 } // namespace quorvel

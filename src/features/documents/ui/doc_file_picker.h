@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/provider.h"
-#include "features/profile/ui/image_picker.h"
+#include "core/widgets/image_picker.h"
 
 #include <QCoroTask>
 #include <QStringList>

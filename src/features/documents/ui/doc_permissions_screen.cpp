@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/busy_layer.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
@@ -17,7 +18,6 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
 #include "features/documents/documents_providers.h"
-#include "features/documents/ui/busy_layer.h"
 #include "features/documents/ui/doc_page_parts.h"
 
 #include <QHBoxLayout>

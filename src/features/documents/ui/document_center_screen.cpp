@@ -12,6 +12,7 @@
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/async_value_widget.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/busy_layer.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/content_width_limiter.h"
 #include "core/widgets/dialog_wait.h"
@@ -31,7 +32,6 @@
 #include "features/documents/doc_library_model.h"
 #include "features/documents/doc_status.h"
 #include "features/documents/documents_providers.h"
-#include "features/documents/ui/busy_layer.h"
 #include "features/documents/ui/doc_audit_screen.h"
 #include "features/documents/ui/doc_download.h"
 #include "features/documents/ui/doc_file_picker.h"
@@ -43,8 +43,9 @@
 #include "features/documents/ui/doc_progress_dialog.h"
 #include "features/documents/ui/doc_versions_screen.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/organisation/ui/company_switcher.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/organisation/organisation_routes.h"
+#include "features/reviewpack/review_pack_params.h"
+#include "router/screen_registry.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -106,8 +107,7 @@ void showMessage(const QString& text)
 
 void defaultReaderOpener(QWidget* context, ProviderScope& scope, ReviewPackParams params)
 {
-    if (PageNavigator* navigator = PageNavigator::of(context))
-        navigator->push(new ReviewPackScreen(scope, std::move(params)));
+    screenRegistry().push(context, scope, params);
 }
 
 // A sheet's text line with the sheet's side margins (the sheet draws its own drag handle).
@@ -286,12 +286,12 @@ QWidget* DocumentCenterScreen::_buildHeader()
 
 void DocumentCenterScreen::openCompanyPicker()
 {
-    CompanySwitcherSheet* sheet = CompanySwitcherSheet::open(_scope, this);
     const ProviderScope::Weak scope = _scope.weak();
     const QString folderId = _folderId;
     // A choice reloads this folder's listing; the shared client sends the new company with it.
-    connect(sheet, &CompanySwitcherSheet::chosen, this,
-            [scope, folderId] { scope.invalidate(docContentsProvider(folderId)); });
+    screenRegistry().open(this, _scope, CompanySwitcherRoute{.onChosen = [scope, folderId] {
+                              scope.invalidate(docContentsProvider(folderId));
+                          }});
 }
 
 void DocumentCenterScreen::_showListing(const AsyncValue<DocContents>& contents)

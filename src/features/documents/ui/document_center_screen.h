@@ -2,11 +2,11 @@
 
 #include "core/state/provider_scope.h"
 #include "core/widgets/empty_state.h"
+#include "core/widgets/image_picker.h"
 #include "core/widgets/page_scaffold.h"
 #include "features/documents/doc_contents.h"
 #include "features/documents/doc_library_rules.h"
 #include "features/documents/ui/doc_library_view.h"
-#include "features/profile/ui/image_picker.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -25,7 +25,8 @@
 #include "core/widgets/text_style.h"
 #include "features/documents/search/doc_search_providers.h"
 #include "features/documents/ui/snippet_text.h"
-#include "features/reviewpack/ui/pdf_viewer_screen.h"
+#include "features/reviewpack/reviewpack_routes.h"
+#include "router/screen_registry.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -337,7 +338,8 @@ void DocumentSearchScreen::openHit(const DocSearchHit& hit)
         return packOf(repository, meetingId, sessionDayId);
     };
     const QString title = hit.documentName.isEmpty() ? hit.meetingName : hit.documentName;
-    navigator->push(new PdfViewerScreen(title, std::move(loader), hit.pageNo < 1 ? 1 : int(hit.pageNo)));
+    screenRegistry().pushOn(navigator,
+                            PdfViewerRoute{title, std::move(loader), hit.pageNo < 1 ? 1 : int(hit.pageNo)});
 }
 
 } // namespace quorvel

@@ -26,7 +26,8 @@
 #include "core/widgets/text_style.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
-#include "features/meetings/ui/meeting_detail_screen.h"
+#include "features/meetings/meetings_routes.h"
+#include "router/screen_registry.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -582,7 +583,7 @@ void SharedWithMeScreen::_openMeeting(const MeetingInvitation& meeting)
     // the owner's answer, start, join or publish actions.
     MeetingInvitation viewOnly = meeting;
     viewOnly.accessOnly = true;
-    navigator->push(new MeetingDetailScreen(_scope, viewOnly, std::nullopt));
+    screenRegistry().pushOn(navigator, _scope, MeetingDetailRoute{viewOnly, std::nullopt});
 }
 
 } // namespace quorvel

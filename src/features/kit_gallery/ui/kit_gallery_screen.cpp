@@ -32,10 +32,10 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/text_style.h"
-#include "features/help/ui/guided_tour_screen.h"
-#include "features/help/ui/help_hub_screen.h"
+#include "features/help/help_routes.h"
 #include "features/kit_gallery/sample_board_pack.h"
-#include "features/reviewpack/ui/pdf_viewer_screen.h"
+#include "features/reviewpack/reviewpack_routes.h"
+#include "router/screen_registry.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -405,10 +405,9 @@ QWidget* KitGalleryScreen::_buildContent()
     QPushButton* viewer = KitButton::outlined(L10n::t(u"Open the PDF viewer"_s), host);
     viewer->setObjectName(u"galleryPdfViewer"_s);
     connect(viewer, &QPushButton::clicked, this, [this] {
-        if (PageNavigator* navigator = PageNavigator::of(this))
-            navigator->push(
-                new PdfViewerScreen(sample("Board pack — December", "حزمة المجلس — ديسمبر"),
-                                    []() -> QCoro::Task<QByteArray> { co_return sampleBoardPack(12); }));
+        screenRegistry().push(
+            this, PdfViewerRoute{sample("Board pack — December", "حزمة المجلس — ديسمبر"),
+                                 []() -> QCoro::Task<QByteArray> { co_return sampleBoardPack(12); }});
     });
     column->addWidget(row(host, {viewer}, 10));
     column->addSpacing(Space::lgPlus);
@@ -461,16 +460,10 @@ QWidget* KitGalleryScreen::_buildContent()
         host);
     QPushButton* hub = KitButton::filled(L10n::t(u"Help & Guide"_s), host, AppIcon::help);
     hub->setObjectName(u"galleryHelpHub"_s);
-    connect(hub, &QPushButton::clicked, this, [this] {
-        if (PageNavigator* navigator = PageNavigator::of(this))
-            navigator->push(new HelpHubScreen);
-    });
+    connect(hub, &QPushButton::clicked, this, [this] { screenRegistry().push(this, HelpHubRoute{}); });
     QPushButton* tour = KitButton::outlined(L10n::t(u"Start tour"_s), host);
     tour->setObjectName(u"galleryTour"_s);
-    connect(tour, &QPushButton::clicked, this, [this] {
-        if (PageNavigator* navigator = PageNavigator::of(this))
-            navigator->push(new GuidedTourScreen);
-    });
+    connect(tour, &QPushButton::clicked, this, [this] { screenRegistry().push(this, GuidedTourRoute{}); });
     QPushButton* cancel = KitButton::text(L10n::t(u"Cancel"_s), host);
     column->addWidget(row(host, {guide, hub, tour, cancel}, 10));
 

@@ -12,6 +12,7 @@
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/empty_state.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
@@ -26,7 +27,6 @@
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/ui/agenda_review_colors.h"
 #include "features/meetings/ui/agenda_review_task_screen.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

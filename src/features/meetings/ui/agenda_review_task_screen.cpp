@@ -11,6 +11,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/centered_column.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_button.h"
@@ -27,9 +28,9 @@
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/pack_variant.h"
 #include "features/meetings/ui/agenda_review_colors.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 #include "features/meetings/ui/pack_variant_screen.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/reviewpack/review_pack_params.h"
+#include "router/screen_registry.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -607,13 +608,15 @@ void AgendaReviewTaskScreen::openReviewPack()
     PageNavigator* navigator = PageNavigator::of(this);
     if (!navigator)
         return;
-    auto* reader = new ReviewPackScreen(_scope, {.meetingId = _task.meetingId,
-                                                 .title = _task.meetingTitle,
-                                                 .sessionDayId = {},
-                                                 .canAnnotate = true,
-                                                 .linksEnabled = true,
-                                                 .preferFinal = false,
-                                                 .reviewFeedback = true});
+    QWidget* reader = screenRegistry().build(_scope, ReviewPackParams{.meetingId = _task.meetingId,
+                                                                      .title = _task.meetingTitle,
+                                                                      .sessionDayId = {},
+                                                                      .canAnnotate = true,
+                                                                      .linksEnabled = true,
+                                                                      .preferFinal = false,
+                                                                      .reviewFeedback = true});
+    if (!reader)
+        return;
     const QPointer<AgendaReviewTaskScreen> self(this);
     connect(reader, &QObject::destroyed, this, [self] {
         if (self)

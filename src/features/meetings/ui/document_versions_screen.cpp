@@ -13,13 +13,13 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/centred_holder.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/file_type_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/meetings/meetings_providers.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -4,13 +4,13 @@
 #include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 
 #include <QHBoxLayout>
 #include <QLocale>

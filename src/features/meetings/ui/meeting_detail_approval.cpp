@@ -8,13 +8,13 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/choice_dialog.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

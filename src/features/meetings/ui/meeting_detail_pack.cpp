@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_list_card.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
@@ -16,14 +17,14 @@
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/meeting_changes_sheet.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 #include "features/meetings/ui/pack_download_menu.h"
 #include "features/meetings/ui/pack_variant_screen.h"
 #include "features/meetings/ui/seating_chart_view.h"
+#include "features/reviewpack/review_pack_params.h"
 #include "features/reviewpack/reviewpack_providers.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "router/screen_registry.h"
 #include "session/settings_providers.h"
 
 #include <QHBoxLayout>
@@ -145,13 +146,15 @@ QWidget* MeetingPackSections::_packRow(PackVariant variant, QWidget* parent)
 void MeetingPackSections::_openReview()
 {
     const MeetingInvitation& m = _host.shownMeeting();
-    auto* reader =
-        new ReviewPackScreen(_scope, {.meetingId = m.meetingId,
-                                      .title = m.meetingTitle,
-                                      .sessionDayId = {},
-                                      .canAnnotate = true,
-                                      .linksEnabled = _scope.read(mobileFeatureProvider(u"pack.pdfLinks"_s)),
-                                      .preferFinal = meetingIsTerminal(m)});
+    QWidget* reader = screenRegistry().build(
+        _scope, ReviewPackParams{.meetingId = m.meetingId,
+                                 .title = m.meetingTitle,
+                                 .sessionDayId = {},
+                                 .canAnnotate = true,
+                                 .linksEnabled = _scope.read(mobileFeatureProvider(u"pack.pdfLinks"_s)),
+                                 .preferFinal = meetingIsTerminal(m)});
+    if (!reader)
+        return;
     // A full page over the home shell; where there is no root navigator, over this page.
     if (RouterView* root = rootNavigatorKey.currentState())
         root->push(reader);

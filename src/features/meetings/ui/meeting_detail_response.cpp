@@ -6,6 +6,7 @@
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_value_widget.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
@@ -13,7 +14,6 @@
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/meetings/ui/delegate_dialog.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 #include "session/session_clock_provider.h"
 
 #include <QHBoxLayout>

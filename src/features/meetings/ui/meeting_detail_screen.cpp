@@ -18,6 +18,7 @@
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/content_width_limiter.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_modal_sheet.h"
@@ -27,20 +28,18 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/live/ui/draft_minutes_screen.h"
-#include "features/live/ui/live_workspace_screen.h"
-#include "features/live/ui/meeting_transcript_screen.h"
+#include "features/live/live_routes.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
 #include "features/meetings/ui/meeting_detail_approval.h"
 #include "features/meetings/ui/meeting_detail_pack.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 #include "features/meetings/ui/meeting_detail_response.h"
 #include "features/qsign/qsign_providers.h"
-#include "features/qsign/ui/qualified_signing_sheet.h"
+#include "features/qsign/qsign_routes.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "router/screen_registry.h"
 #include "session/settings_providers.h"
 
 #include <QClipboard>
@@ -662,7 +661,10 @@ QCoro::Task<> MeetingDetailScreen::_startOrJoinSession()
 
 void MeetingDetailScreen::_openLive(const MeetingInvitation& m)
 {
-    auto* live = new LiveWorkspaceScreen(m.meetingId, m.meetingTitle, m.organizerName);
+    QWidget* live =
+        screenRegistry().build(_scope, LiveWorkspaceRoute{m.meetingId, m.meetingTitle, m.organizerName});
+    if (!live)
+        return;
     // A full page over the home shell; where there is no root navigator, over this page.
     if (RouterView* root = rootNavigatorKey.currentState())
         root->push(live);
@@ -713,14 +715,12 @@ QCoro::Task<> MeetingDetailScreen::_publish(bool confirm)
 
 void MeetingDetailScreen::_openTranscript()
 {
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new MeetingTranscriptScreen(_m.meetingId, _m.meetingTitle));
+    screenRegistry().push(this, _scope, MeetingTranscriptRoute{_m.meetingId, _m.meetingTitle});
 }
 
 void MeetingDetailScreen::_openDraftMinutes()
 {
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new DraftMinutesScreen(_m.meetingId, _m.meetingTitle));
+    screenRegistry().push(this, _scope, DraftMinutesRoute{_m.meetingId, _m.meetingTitle});
 }
 
 void MeetingDetailScreen::_shareMeeting()
@@ -796,7 +796,7 @@ void MeetingDetailScreen::_openQualifiedSigning()
     if (!_qsignEnabled)
         return;
     if (*_qsignEnabled)
-        QualifiedSigningSheet::show(this, _scope, _m.meetingId);
+        screenRegistry().open(this, _scope, QualifiedSigningRoute{_m.meetingId});
     else
         _showMessage(L10n::t(u"E-signature has been turned off by your administrator."_s));
 }

@@ -16,7 +16,7 @@
 #include "core/widgets/responsive.h"
 #include "domain/meetings_filters.h"
 #include "features/actions/actions_providers.h"
-#include "features/live/ui/live_workspace_screen.h"
+#include "features/live/live_routes.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
 #include "features/meetings/ui/meeting_card.h"
@@ -26,12 +26,13 @@
 #include "features/meetings/ui/meetings_rail.h"
 #include "features/meetings/ui/meetings_tab_bar.h"
 #include "features/notifications/notifications_providers.h"
-#include "features/notifications/ui/notifications_screen.h"
+#include "features/notifications/notifications_routes.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/reviewpack/review_pack_params.h"
 #include "router/home_pages.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "router/screen_registry.h"
 #include "session/selected_company.h"
 #include "session/selected_workspace.h"
 #include "session/session_clock_provider.h"
@@ -415,18 +416,20 @@ void MeetingsScreen::_openReview(const MeetingInvitation& m)
 {
     // Over the home shell, on the root navigator.
     if (RouterView* root = rootNavigatorKey.currentState())
-        root->push(new ReviewPackScreen(_scope, {.meetingId = m.meetingId,
+        screenRegistry().pushOn(root, _scope,
+                                ReviewPackParams{.meetingId = m.meetingId,
                                                  .title = m.meetingTitle,
                                                  .sessionDayId = {},
                                                  .canAnnotate = true,
                                                  .linksEnabled = true,
-                                                 .preferFinal = meetingIsTerminal(m)}));
+                                                 .preferFinal = meetingIsTerminal(m)});
 }
 
 void MeetingsScreen::_openLive(const MeetingInvitation& m)
 {
     if (RouterView* root = rootNavigatorKey.currentState())
-        root->push(new LiveWorkspaceScreen(m.meetingId, m.meetingTitle, m.organizerName));
+        screenRegistry().pushOn(root, _scope,
+                                LiveWorkspaceRoute{m.meetingId, m.meetingTitle, m.organizerName});
 }
 
 void MeetingsScreen::_openActions()
@@ -437,8 +440,7 @@ void MeetingsScreen::_openActions()
 
 void MeetingsScreen::_openNotifications()
 {
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new NotificationsScreen(_scope));
+    screenRegistry().push(this, _scope, NotificationsRoute{});
 }
 
 } // namespace quorvel

@@ -8,12 +8,13 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/live/ui/live_workspace_screen.h"
+#include "features/live/live_routes.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/quick_meeting_plan.h"
 #include "features/meetings/ui/quick_meeting_dialog.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "router/screen_registry.h"
 #include "session/session_clock_provider.h"
 
 #include <QKeyEvent>
@@ -119,7 +120,7 @@ QCoro::Task<> createAndEnterQuickMeeting(QWidget* context, ProviderScope& scope,
         co_return;
     }
     const QString shownTitle = title.isEmpty() ? L10n::t(u"Quick meeting"_s) : title;
-    stack.navigator->push(new LiveWorkspaceScreen(meetingId, shownTitle, QString()));
+    screenRegistry().pushOn(stack.navigator, scope, LiveWorkspaceRoute{meetingId, shownTitle, QString()});
 }
 
 QCoro::Task<> createScheduledMeeting(QWidget* context, ProviderScope& scope, QString title, QDateTime start)

@@ -4,9 +4,9 @@
 #include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/detail_parts.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
-#include "features/meetings/ui/meeting_detail_parts.h"
 
 #include <QAccessibleWidget>
 #include <QHBoxLayout>

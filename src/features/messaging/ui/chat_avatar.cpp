@@ -3,8 +3,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
-#include "features/presence/ui/presence_widgets.h"
-#include "features/profile/ui/user_avatar.h"
+#include "core/widgets/user_avatar.h"
+#include "features/presence/presence_routes.h"
+#include "features/profile/profile_providers.h"
+#include "router/screen_registry.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -122,11 +124,14 @@ ChatAvatar::ChatAvatar(ProviderScope& scope, ChatAvatarSpec spec, QWidget* paren
     options.foreground = QColor::fromRgba(kChatAccent);
     options.fontSize = 0.7 * _spec.radius;
     options.initials = lettersOf(_spec);
-    auto* avatar = new UserAvatar(scope, _spec.photoUrl, QString(), _spec.radius, options, this);
+    auto* avatar =
+        new UserAvatar(scope, userPhotoBytesProvider, _spec.photoUrl, QString(), _spec.radius, options, this);
     avatar->move(0, 0);
     if (_spec.hasPresenceUser()) {
-        auto* dot = new UserPresenceDot(scope, *_spec.presenceUserId, this);
-        dot->move(side - UserPresenceDot::kSize, side - UserPresenceDot::kSize);
+        if (QWidget* dot = screenRegistry().build(scope, UserPresenceDotRoute{*_spec.presenceUserId})) {
+            dot->setParent(this);
+            dot->move(side - dot->width(), side - dot->height());
+        }
     } else if (chat_avatar::plainDot(_spec)) {
         auto* dot = new OnlineDot(this);
         dot->move(side - kDot, side - kDot);

@@ -16,11 +16,11 @@
 #include "core/widgets/list_screen_frame.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/presence_dot.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
-#include "features/guest/ui/meet_guest_screen.h"
-#include "features/guest/ui/scheduled_calls_screen.h"
+#include "features/guest/guest_routes.h"
 #include "features/messaging/chat_realtime.h"
 #include "features/messaging/chat_time.h"
 #include "features/messaging/messaging_providers.h"
@@ -30,7 +30,8 @@
 #include "features/messaging/ui/new_chat_screen.h"
 #include "features/presence/presence_controller.h"
 #include "features/presence/presence_providers.h"
-#include "features/presence/ui/presence_widgets.h"
+#include "features/presence/presence_routes.h"
+#include "router/screen_registry.h"
 #include "session/session_clock_provider.h"
 
 #include <QEvent>
@@ -192,7 +193,8 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
         new PresenceDot(statusShown(presence->manual()), kStatusDot, QColor(Qt::transparent), _status);
     _statusDot->setAttribute(Qt::WA_TransparentForMouseEvents);
     _statusDot->move((36 - kStatusDot) / 2, (36 - kStatusDot) / 2);
-    connect(_status, &QToolButton::clicked, this, [this] { spawn(showPresencePicker(this, _scope)); });
+    connect(_status, &QToolButton::clicked, this,
+            [this] { screenRegistry().open(this, _scope, PresencePickerRoute{}); });
     connect(presence.get(), &PresenceController::changed, this, &ChatsScreen::_followStatus);
 
     auto* page =
@@ -421,13 +423,13 @@ void ChatsScreen::showCreateMenu()
     });
     connect(guest, &QAbstractButton::clicked, sheet, [sheet, self] {
         sheet->dismiss();
-        if (PageNavigator* navigator = self ? PageNavigator::of(self) : nullptr)
-            navigator->push(new MeetGuestScreen(self->_scope, QString(), std::nullopt));
+        if (self)
+            screenRegistry().push(self, self->_scope, MeetGuestRoute{});
     });
     connect(schedule, &QAbstractButton::clicked, sheet, [sheet, self] {
         sheet->dismiss();
-        if (PageNavigator* navigator = self ? PageNavigator::of(self) : nullptr)
-            navigator->push(new ScheduledCallsScreen);
+        if (self)
+            screenRegistry().push(self, self->_scope, ScheduledCallsRoute{});
     });
 }
 

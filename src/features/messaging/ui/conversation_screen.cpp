@@ -23,8 +23,9 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/user_avatar.h"
 #include "features/calls/calls_providers.h"
-#include "features/calls/ui/call_screen.h"
+#include "features/calls/calls_routes.h"
 #include "features/messaging/chat_mentions.h"
 #include "features/messaging/chat_realtime.h"
 #include "features/messaging/chat_time.h"
@@ -37,7 +38,8 @@
 #include "features/messaging/ui/chat_voice_player.h"
 #include "features/messaging/ui/chat_voice_recorder.h"
 #include "features/messaging/ui/message_view.h"
-#include "features/profile/ui/user_avatar.h"
+#include "features/profile/profile_providers.h"
+#include "router/screen_registry.h"
 #include "session/session_clock_provider.h"
 #include "session/settings_providers.h"
 
@@ -433,8 +435,7 @@ QCoro::Task<> ConversationScreen::startCall(bool video)
         rootScaffoldMessengerKey.showMessage(L10n::t(u"Could not start the call."_s));
         co_return;
     }
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new CallScreen(callId, _thread.threadId, _thread.title, video));
+    screenRegistry().push(this, _scope, CallRoute{callId, _thread.threadId, _thread.title, video});
 }
 
 QCoro::Task<> ConversationScreen::rename()
@@ -589,7 +590,7 @@ QCoro::Task<> ConversationScreen::pickMention()
         layout->setSpacing(12);
         UserAvatar::Options look;
         look.initials = p.initials;
-        layout->addWidget(new UserAvatar(_scope, p.photoUrl, p.name, 18, look, row));
+        layout->addWidget(new UserAvatar(_scope, userPhotoBytesProvider, p.photoUrl, p.name, 18, look, row));
         auto* lines = new QVBoxLayout;
         lines->setSpacing(2);
         lines->addWidget(new KitText(

@@ -22,7 +22,8 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
 #include "features/offline/offline_texts.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/reviewpack/review_pack_params.h"
+#include "router/screen_registry.h"
 
 #include <QHBoxLayout>
 #include <QLocale>
@@ -192,13 +193,13 @@ QCoro::Task<> OfflineMeetingsScreen::remove(OfflineMeetingDownload download)
 void OfflineMeetingsScreen::open(const OfflineMeetingDownload& download)
 {
     // Without a connection the reader falls back to the copy kept on this computer.
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->push(new ReviewPackScreen(_scope, {.meetingId = download.meetingId,
-                                                      .title = download.title,
-                                                      .sessionDayId = {},
-                                                      .canAnnotate = true,
-                                                      .linksEnabled = true,
-                                                      .preferFinal = false}));
+    screenRegistry().push(this, _scope,
+                          ReviewPackParams{.meetingId = download.meetingId,
+                                           .title = download.title,
+                                           .sessionDayId = {},
+                                           .canAnnotate = true,
+                                           .linksEnabled = true,
+                                           .preferFinal = false});
 }
 
 } // namespace quorvel

@@ -3,7 +3,6 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_metrics.h"
-#include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -11,12 +10,12 @@
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/presence_dot.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
 #include "features/presence/presence_providers.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -25,15 +24,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kOnline = 0xFF3DDC84;
-constexpr QRgb kAway = 0xFFF5A623;
-constexpr QRgb kDnd = 0xFFE5484D;
-constexpr QRgb kBusy = 0xFF0A7FB0;
-constexpr QRgb kOffline = 0xFF9AA5B1;
-// The page a dot sits on: its ring in this colour cuts the dot out of the avatar under it.
-constexpr QRgb kDarkSurface = 0xFF16202C;
-constexpr QRgb kLightSurface = 0xFFFFFFFF;
-constexpr int kRing = 2;
 constexpr int kPickerDot = 16;
 
 // One row of the status picker.
@@ -70,56 +60,6 @@ QCoro::Task<> sendManual(std::shared_ptr<PresenceController> controller, QString
 }
 
 } // namespace
-
-QColor presenceColor(const QString& status)
-{
-    if (status == u"online"_s)
-        return QColor::fromRgba(kOnline);
-    if (status == u"away"_s)
-        return QColor::fromRgba(kAway);
-    if (status == u"dnd"_s)
-        return QColor::fromRgba(kDnd);
-    if (status == u"inCall"_s || status == u"inMeeting"_s)
-        return QColor::fromRgba(kBusy);
-    return QColor::fromRgba(kOffline);
-}
-
-PresenceDot::PresenceDot(const QString& status, int size, std::optional<QColor> borderColor, QWidget* parent)
-    : QWidget(parent)
-    , _status(status)
-    , _border(std::move(borderColor))
-{
-    setObjectName(u"presenceDot"_s);
-    setFixedSize(size, size);
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-void PresenceDot::setStatus(const QString& status)
-{
-    if (status == _status)
-        return;
-    _status = status;
-    update();
-}
-
-QColor PresenceDot::ringColor() const
-{
-    if (_border)
-        return *_border;
-    return QColor::fromRgba(AppTheme::isDark() ? kDarkSurface : kLightSurface);
-}
-
-void PresenceDot::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF outer(rect());
-    p.setPen(Qt::NoPen);
-    p.setBrush(ringColor());
-    p.drawEllipse(outer);
-    p.setBrush(presenceColor(_status));
-    p.drawEllipse(outer.adjusted(kRing, kRing, -kRing, -kRing));
-}
 
 UserPresenceDot::UserPresenceDot(ProviderScope& scope, const QString& userId, QWidget* parent)
     : PresenceDot(u"offline"_s, kSize, std::nullopt, parent)

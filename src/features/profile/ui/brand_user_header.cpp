@@ -7,10 +7,10 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/logo_image.h"
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/organisation/ui/logo_image.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -145,7 +145,8 @@ void BrandUserHeader::_render()
             delete item->widget();
             delete item;
         }
-        auto* logo = new LogoImage(_scope, address, kLogoSide, &paintAppIcon, _logoHost);
+        auto* logo =
+            new LogoImage(_scope, workspaceLogoProvider, address, kLogoSide, &paintAppIcon, _logoHost);
         logo->setObjectName(u"brandLogo"_s);
         logo->setTint(Qt::white);
         logo->setCornerRadius(9);

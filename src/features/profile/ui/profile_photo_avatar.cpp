@@ -7,15 +7,15 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/image_picker.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
+#include "core/widgets/user_avatar.h"
 #include "features/profile/profile_providers.h"
-#include "features/profile/ui/image_picker.h"
-#include "features/profile/ui/user_avatar.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -66,7 +66,7 @@ ProfilePhotoAvatar::ProfilePhotoAvatar(ProviderScope& scope, const QString& disp
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(sizeHint());
-    _avatar = new UserAvatar(scope, QString(), displayName, kRadius, {}, this);
+    _avatar = new UserAvatar(scope, userPhotoBytesProvider, QString(), displayName, kRadius, {}, this);
     _avatar->move(0, 0);
     _avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 

@@ -21,18 +21,18 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
+#include "core/widgets/user_avatar.h"
 #include "features/auth/auth_providers.h"
-#include "features/auth/ui/app_lock_card.h"
-#include "features/live/ui/diagnostics_screen.h"
+#include "features/auth/auth_routes.h"
+#include "features/live/live_routes.h"
 #include "features/profile/profile_providers.h"
 #include "features/profile/ui/board_identity_card.h"
 #include "features/profile/ui/brand_user_header.h"
 #include "features/profile/ui/profile_photo_avatar.h"
 #include "features/profile/ui/profile_stand_ins.h"
-#include "features/profile/ui/user_avatar.h"
-#include "features/qsign/ui/signing_identity_card.h"
-#include "features/security/ui/change_password_screen.h"
-#include "features/security/ui/security_screen.h"
+#include "features/qsign/qsign_routes.h"
+#include "features/security/security_routes.h"
+#include "router/screen_registry.h"
 #include "session/settings_providers.h"
 
 #include <QHBoxLayout>
@@ -148,11 +148,13 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
     column->addWidget(_userCard());
     column->addWidget(new BoardIdentityCard(scope, host));
     column->addWidget(_entriesCard());
-    column->addWidget(new SigningIdentityCard(scope, host));
+    if (QWidget* signingIdentity = screenRegistry().build(scope, SigningIdentityCardRoute{}))
+        column->addWidget(signingIdentity);
     column->addWidget(_appearanceCard());
     column->addWidget(_languageCard());
-    _appLock = new AppLockCard(scope, host);
-    column->addWidget(_appLock);
+    _appLock = screenRegistry().build(scope, AppLockCardRoute{});
+    if (_appLock)
+        column->addWidget(_appLock);
 
     _signOut = KitButton::filled(L10n::t(u"Sign Out"_s), host, AppIcon::logout);
     _signOut->setObjectName(u"profileSignOut"_s);
@@ -211,12 +213,14 @@ QWidget* ProfileTab::_entriesCard()
 
     TapCard* password =
         entry(u"profileChangePassword"_s, L10n::t(u"Change password"_s), {}, true, nullptr, box);
-    connect(password, &QAbstractButton::clicked, this, [this] { _open(new ChangePasswordScreen(_scope)); });
+    connect(password, &QAbstractButton::clicked, this,
+            [this] { _open(screenRegistry().build(_scope, ChangePasswordRoute{})); });
     column->addWidget(password);
     column->addWidget(divider(box));
     TapCard* security = entry(u"profileSecurity"_s, L10n::t(u"Security & devices"_s),
                               L10n::t(u"Two-step verification, trusted devices"_s), true, nullptr, box);
-    connect(security, &QAbstractButton::clicked, this, [this] { _open(new SecurityScreen(_scope)); });
+    connect(security, &QAbstractButton::clicked, this,
+            [this] { _open(screenRegistry().build(_scope, SecurityRoute{})); });
     column->addWidget(security);
     column->addWidget(divider(box));
     column->addWidget(entry(u"profileServer"_s, L10n::t(u"Server"_s), u" "_s, false, &_serverSubtitle, box));
@@ -229,7 +233,8 @@ QWidget* ProfileTab::_entriesCard()
     column->addWidget(_diagnosticsDivider);
     _diagnostics = entry(u"profileDiagnostics"_s, L10n::t(u"Diagnostics"_s),
                          L10n::t(u"Live event log (join, laser, audio, chat)"_s), true, nullptr, box);
-    connect(_diagnostics, &QAbstractButton::clicked, this, [this] { _open(new DiagnosticsScreen(_scope)); });
+    connect(_diagnostics, &QAbstractButton::clicked, this,
+            [this] { _open(screenRegistry().build(_scope, DiagnosticsRoute{})); });
     column->addWidget(_diagnostics);
     return box;
 }
@@ -288,7 +293,8 @@ void ProfileTab::_showServer()
 
 void ProfileTab::_open(QWidget* page)
 {
-    if (PageNavigator* navigator = PageNavigator::of(this))
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (navigator && page)
         navigator->push(page);
     else
         delete page;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "core/widgets/app_glyph.h"
-#include "features/resolutions/ui/resolution_detail_screen.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -15,6 +15,14 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace quorvel {
+
+// The answer of the record-decision sheet.
+struct DecisionResult {
+    // "approved", "notApproved" or "others".
+    QString decision;
+    // Trimmed; may be empty.
+    QString remarks;
+};
 
 // One choice of the sheet: a radio mark, the choice's icon and its label, bordered and tinted in the
 // choice's colour while selected.

@@ -5,6 +5,7 @@
 #include "core/widgets/page_scaffold.h"
 #include "domain/resolution_settings.h"
 #include "features/resolutions/resolution_details.h"
+#include "features/resolutions/ui/record_decision_sheet.h"
 #include "features/resolutions/ui/resolution_vote_form.h"
 
 #include <QCoroTask>
@@ -24,14 +25,6 @@ class AsyncValueWidget;
 class Clock;
 class ClockTimer;
 class ProviderScope;
-
-// The answer of the record-decision sheet.
-struct DecisionResult {
-    // "approved", "notApproved" or "others".
-    QString decision;
-    // Trimmed; may be empty.
-    QString remarks;
-};
 
 // One resolution: its state, tally and voters, the vote with its note and form, and the organisers'
 // controls that start, end and record the vote.

@@ -11,6 +11,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/app_section_label.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/busy_layer.h"
 #include "core/widgets/centered_column.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/dialog_wait.h"
@@ -23,14 +24,13 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
-#include "features/documents/ui/busy_layer.h"
 #include "features/review_rooms/review_rooms_providers.h"
 #include "features/review_rooms/ui/review_room_parts.h"
 #include "features/review_rooms/ui/review_room_sign_screen.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
-#include "features/reviewpack/ui/pdf_viewer_screen.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/reviewpack/reviewpack_routes.h"
+#include "router/screen_registry.h"
 
 #include <QCheckBox>
 #include <QDateTime>
@@ -555,9 +555,11 @@ void ReviewRoomDetailScreen::_viewPack(int initialPage, const QString& title)
 {
     const std::shared_ptr<ReviewRoomsRepository> repository = _scope.read(reviewRoomsRepositoryProvider);
     const QString roomId = _task.roomId;
-    auto* viewer = new PdfViewerScreen(
-        title.isEmpty() ? L10n::t(u"Review pack"_s) : title,
-        [repository, roomId] { return loadPack(repository, roomId); }, initialPage);
+    QWidget* viewer = screenRegistry().build(
+        PdfViewerRoute{title.isEmpty() ? L10n::t(u"Review pack"_s) : title,
+                       [repository, roomId] { return loadPack(repository, roomId); }, initialPage});
+    if (!viewer)
+        return;
     viewer->setObjectName(u"reviewPackViewer"_s);
     if (PageNavigator* navigator = PageNavigator::of(this))
         navigator->push(viewer);
@@ -572,12 +574,14 @@ void ReviewRoomDetailScreen::_viewFile(const ReviewRoomDocument& document, bool 
     const QString documentId = document.id;
     const QString title =
         reviewed ? L10n::f(u"{0} (reviewed)"_s, {document.displayTitle()}) : document.displayTitle();
-    auto* viewer = new PdfViewerScreen(
-        title,
-        [repository, roomId, documentId, reviewed] {
-            return loadFile(repository, roomId, documentId, reviewed);
-        },
-        1);
+    QWidget* viewer =
+        screenRegistry().build(PdfViewerRoute{title,
+                                              [repository, roomId, documentId, reviewed] {
+                                                  return loadFile(repository, roomId, documentId, reviewed);
+                                              },
+                                              1});
+    if (!viewer)
+        return;
     viewer->setObjectName(reviewed ? u"reviewedCopyViewer"_s : u"originalViewer"_s);
     if (PageNavigator* navigator = PageNavigator::of(this))
         navigator->push(viewer);
@@ -652,7 +656,9 @@ void ReviewRoomDetailScreen::openAnnotator()
             return []() -> QCoro::Task<bool> { co_return false; }();
         return self->handleCoverStatusLink(url, context);
     };
-    auto* reader = new ReviewPackScreen(_scope, params);
+    QWidget* reader = screenRegistry().build(_scope, params);
+    if (!reader)
+        return;
     reader->setObjectName(u"reviewRoomReader"_s);
     connect(reader, &QObject::destroyed, this, [this] {
         _render();

@@ -8,6 +8,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/busy_layer.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
@@ -23,13 +24,14 @@
 #include "core/widgets/signature_pad.h"
 #include "core/widgets/stroke_painter.h"
 #include "core/widgets/text_style.h"
-#include "features/auth/ui/signing_identity.h"
-#include "features/documents/ui/busy_layer.h"
+#include "features/auth/auth_routes.h"
+#include "features/auth/signing_identity.h"
 #include "features/review_rooms/review_room_status.h"
 #include "features/review_rooms/review_rooms_providers.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/signature_layout.h"
+#include "router/screen_registry.h"
 #include "session/offline_controller_provider.h"
 
 #include <QDateTime>
@@ -346,7 +348,7 @@ QCoro::Task<> ReviewRoomSignScreen::signCurrentPage()
         co_return;
     const std::shared_ptr<bool> alive = _alive;
     const QPointer<QWidget> context(this);
-    const bool authorized = co_await signing::ensureSignAuthorized(_scope, context);
+    const bool authorized = co_await screenRegistry().ask(context, _scope, SignAuthorizationRoute{});
     if (!*alive || !authorized)
         co_return;
     const QList<ReviewRoomDocument> unsignedDocs = _unsignedDocs();

@@ -8,7 +8,7 @@
 #include "core/widgets/bottom_message_host.h"
 #include "features/actions/actions_providers.h"
 #include "features/actions/actions_repository.h"
-#include "features/actions/ui/action_item_sheet.h"
+#include "features/actions/actions_routes.h"
 #include "features/auth/auth_providers.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/signature_layout.h"
@@ -21,6 +21,7 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/reviewpack/ui/sticky_note_sheet.h"
 #include "features/reviewpack/ui/text_annotation_dialog.h"
+#include "router/screen_registry.h"
 
 #include <QPainter>
 
@@ -755,7 +756,7 @@ QCoro::Task<> ReviewPackScreen::_placeActionItem(int page, QPointF at, double W,
     work.page = page;
     work.reviewFeedback = _params.reviewFeedback;
     const ActionItemDialogOptions options;
-    const std::optional<ActionItemDraft> draft = co_await showActionItemDialog(this, _scope, options);
+    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(this, _scope, options);
     if (!*alive || !draft)
         co_return;
     work.draft = *draft;
@@ -815,7 +816,7 @@ QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)
     ActionItemDialogOptions options;
     options.initial = initial;
     options.isEdit = true;
-    const std::optional<ActionItemDraft> draft = co_await showActionItemDialog(this, _scope, options);
+    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(this, _scope, options);
     if (!*alive || !draft || !isVisible())
         co_return;
     MarkerWork work{actions, _repository, meetingId, _bundle ? _bundle->documentId : QString(),

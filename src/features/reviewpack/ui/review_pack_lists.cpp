@@ -9,16 +9,16 @@
 #include "core/widgets/kit_modal_sheet.h"
 #include "features/actions/actions_providers.h"
 #include "features/actions/actions_repository.h"
-#include "features/actions/ui/action_item_sheet.h"
+#include "features/actions/actions_routes.h"
 #include "features/auth/auth_providers.h"
-#include "features/meetings/meetings_providers.h"
-#include "features/meetings/meetings_repository.h"
 #include "features/reviewpack/pack_version_store.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
+#include "features/reviewpack/reviewpack_routes.h"
 #include "features/reviewpack/ui/annotations_list_sheet.h"
 #include "features/reviewpack/ui/my_notes_panel.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
+#include "router/screen_registry.h"
 
 #include <QPointer>
 
@@ -125,7 +125,7 @@ QCoro::Task<> ReviewPackScreen::_editMeetingAction(MeetingActionItem item)
     ActionItemDialogOptions options;
     options.initial = initial;
     options.isEdit = true;
-    const std::optional<ActionItemDraft> draft = co_await showActionItemDialog(this, _scope, options);
+    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(this, _scope, options);
     if (!*alive || !draft || item.id.isEmpty())
         co_return;
     MeetingActionFields fields;
@@ -191,12 +191,11 @@ QCoro::Task<> ReviewPackScreen::_markAsRead()
 {
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<PackVersionStore> store = _scope.read(packVersionStoreProvider);
-    const std::shared_ptr<MeetingsRepository> meetings = _scope.read(meetingsRepositoryProvider);
     const QString meetingId = _params.meetingId;
     const qint64 cached = store->cached(meetingId);
     qint64 server = cached;
     try {
-        server = co_await meetings->packVersion(meetingId);
+        server = co_await screenRegistry().ask(this, _scope, MeetingPackVersionRoute{meetingId});
     } catch (...) {
         // A server that cannot tell counts as the version this device has.
         server = cached;

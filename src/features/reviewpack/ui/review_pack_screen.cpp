@@ -30,9 +30,9 @@
 #include "core/widgets/progress_spinner.h"
 #include "domain/resolution_settings.h"
 #include "features/live/live_providers.h"
-#include "features/meetings/ui/document_versions_screen.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
+#include "features/reviewpack/reviewpack_routes.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
@@ -40,6 +40,7 @@
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/reviewpack/ui/sign_only_bar.h"
+#include "router/screen_registry.h"
 #include "session/settings_providers.h"
 
 #include <QAbstractButton>
@@ -1058,8 +1059,7 @@ void ReviewPackScreen::runMenuCommand(const QString& command)
     } else if (command == u"page"_s) {
         spawn(_jumpToPage());
     } else if (command == u"versions"_s) {
-        if (PageNavigator* navigator = PageNavigator::of(this))
-            navigator->push(new DocumentVersionsScreen(_scope, _params.meetingId));
+        screenRegistry().push(this, _scope, DocumentVersionsRoute{_params.meetingId});
     } else if (command == u"download"_s) {
         spawn(_download());
     } else if (command == u"refresh"_s) {

@@ -10,14 +10,15 @@
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/page_navigator.h"
-#include "features/auth/ui/signing_identity.h"
-#include "features/meetings/meetings_providers.h"
-#include "features/meetings/meetings_repository.h"
+#include "features/auth/auth_routes.h"
+#include "features/auth/signing_identity.h"
 #include "features/reviewpack/reviewpack_providers.h"
+#include "features/reviewpack/reviewpack_routes.h"
 #include "features/reviewpack/signature_layout.h"
 #include "features/reviewpack/ui/placeholder_painting.h"
 #include "features/reviewpack/ui/placeholder_sheets.h"
 #include "features/reviewpack/ui/sign_only_bar.h"
+#include "router/screen_registry.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -231,11 +232,10 @@ QCoro::Task<> PackSigning::placeFromDrag(int page, QPointF start, QPointF end, d
 QCoro::Task<std::optional<ParticipantMin>> PackSigning::_pickSigner()
 {
     const std::shared_ptr<bool> alive = _alive;
-    const std::shared_ptr<MeetingsRepository> meetings = _scope.read(meetingsRepositoryProvider);
     const QString meetingId = _settings.meetingId;
     QList<ParticipantMin> participants;
     try {
-        participants = co_await meetings->participantsMin(meetingId);
+        participants = co_await screenRegistry().ask(_context, _scope, MeetingSignersRoute{meetingId});
     } catch (...) {
         participants.clear();
     }
@@ -247,7 +247,7 @@ QCoro::Task<std::optional<ParticipantMin>> PackSigning::_pickSigner()
 QCoro::Task<bool> PackSigning::ensureAuthorized()
 {
     const QPointer<QWidget> context = _context;
-    co_return co_await signing::ensureSignAuthorized(_scope, context);
+    co_return co_await screenRegistry().ask(context, _scope, SignAuthorizationRoute{});
 }
 
 QCoro::Task<std::optional<SignatureResult>> PackSigning::drawSignature(int signAllCount)

@@ -19,9 +19,11 @@
 #include "core/widgets/resilient_pdf_view.h"
 #include "core/widgets/signature_pad.h"
 #include "core/widgets/text_style.h"
-#include "features/auth/ui/signing_identity.h"
+#include "features/auth/auth_routes.h"
+#include "features/auth/signing_identity.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/signatures/signature_task_rules.h"
+#include "router/screen_registry.h"
 
 #include <QAbstractButton>
 #include <QGridLayout>
@@ -480,7 +482,7 @@ QCoro::Task<> MinutesSignScreen::sign(SignaturePlaceholder placeholder)
         co_return;
     const std::shared_ptr<bool> alive = _alive;
     const QPointer<QWidget> self(this);
-    const bool authorized = co_await signing::ensureSignAuthorized(_scope, self);
+    const bool authorized = co_await screenRegistry().ask(self, _scope, SignAuthorizationRoute{});
     if (!*alive || !authorized)
         co_return;
     const QString signer = signing::signerName(_scope);

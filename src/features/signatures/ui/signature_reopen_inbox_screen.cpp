@@ -21,10 +21,11 @@
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/reload_key.h"
 #include "core/widgets/text_style.h"
+#include "features/reviewpack/review_pack_params.h"
 #include "features/reviewpack/reviewpack_providers.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/signatures/signature_task_rules.h"
 #include "features/signatures/ui/signature_list_body.h"
+#include "router/screen_registry.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -219,17 +220,19 @@ void SignatureReopenInboxScreen::openPack(const SignatureReopenRequest& request)
     if (!navigator)
         return;
     // The whole pack, not the signing mode: the organiser looks at the signature in its place.
-    auto* reader = new ReviewPackScreen(_scope, {.meetingId = request.meetingId,
-                                                 .title = request.meetingTitle,
-                                                 .sessionDayId = {},
-                                                 .embedded = false,
-                                                 .canAnnotate = true,
-                                                 .linksEnabled = false,
-                                                 .preferFinal = false,
-                                                 .reviewFeedback = false,
-                                                 .signOnly = false,
-                                                 .focusPlaceholderId = {},
-                                                 .isController = false});
+    QWidget* reader = screenRegistry().build(_scope, ReviewPackParams{.meetingId = request.meetingId,
+                                                                      .title = request.meetingTitle,
+                                                                      .sessionDayId = {},
+                                                                      .embedded = false,
+                                                                      .canAnnotate = true,
+                                                                      .linksEnabled = false,
+                                                                      .preferFinal = false,
+                                                                      .reviewFeedback = false,
+                                                                      .signOnly = false,
+                                                                      .focusPlaceholderId = {},
+                                                                      .isController = false});
+    if (!reader)
+        return;
     const QPointer<SignatureReopenInboxScreen> self(this);
     connect(reader, &QObject::destroyed, this, [self] {
         if (self)

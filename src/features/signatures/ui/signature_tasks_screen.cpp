@@ -21,13 +21,14 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/reload_key.h"
+#include "features/reviewpack/review_pack_params.h"
 #include "features/reviewpack/reviewpack_providers.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/signatures/signature_task_rules.h"
 #include "features/signatures/ui/minutes_sign_screen.h"
 #include "features/signatures/ui/signature_history_sheet.h"
 #include "features/signatures/ui/signature_list_body.h"
 #include "features/signatures/ui/signature_reopen_inbox_screen.h"
+#include "router/screen_registry.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -302,7 +303,7 @@ QMenu* SignatureTasksScreen::openMenu(const MySignatureTask& task)
 void SignatureTasksScreen::_pushAndReload(QWidget* page)
 {
     PageNavigator* navigator = PageNavigator::of(this);
-    if (!navigator) {
+    if (!navigator || !page) {
         delete page;
         return;
     }
@@ -321,17 +322,17 @@ void SignatureTasksScreen::openTask(const MySignatureTask& task)
         return;
     }
     // The reader finds the box itself: neither the document nor the page is passed.
-    _pushAndReload(new ReviewPackScreen(_scope, {.meetingId = task.meetingId,
-                                                 .title = task.meetingTitle,
-                                                 .sessionDayId = {},
-                                                 .embedded = false,
-                                                 .canAnnotate = true,
-                                                 .linksEnabled = false,
-                                                 .preferFinal = false,
-                                                 .reviewFeedback = false,
-                                                 .signOnly = true,
-                                                 .focusPlaceholderId = task.id,
-                                                 .isController = false}));
+    _pushAndReload(screenRegistry().build(_scope, ReviewPackParams{.meetingId = task.meetingId,
+                                                                   .title = task.meetingTitle,
+                                                                   .sessionDayId = {},
+                                                                   .embedded = false,
+                                                                   .canAnnotate = true,
+                                                                   .linksEnabled = false,
+                                                                   .preferFinal = false,
+                                                                   .reviewFeedback = false,
+                                                                   .signOnly = true,
+                                                                   .focusPlaceholderId = task.id,
+                                                                   .isController = false}));
 }
 
 void SignatureTasksScreen::openInbox()

@@ -18,13 +18,13 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/logo_image.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
 #include "features/auth/auth_providers.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/organisation/organisation_providers.h"
-#include "features/organisation/ui/logo_image.h"
 #include "features/workspaces/workspace_picker.h"
 #include "router/app_router.h"
 #include "router/route_paths.h"
@@ -102,7 +102,7 @@ QWidget* workspaceRow(ProviderScope& scope, WorkspaceSelectScreen* screen, const
     line->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
     line->setSpacing(Space::lg);
     auto* avatar = new LogoImage(
-        scope, w.logoPathFor(AppTheme::isDark()), WorkspaceSelectScreen::kAvatarSize,
+        scope, workspaceLogoProvider, w.logoPathFor(AppTheme::isDark()), WorkspaceSelectScreen::kAvatarSize,
         [w](QPainter& p, const QRect& r) { paintInitial(p, r, w); }, row);
     avatar->setObjectName(u"workspaceAvatar"_s);
     avatar->setCornerRadius(12);
@@ -142,7 +142,7 @@ QWidget* groupHeader(ProviderScope& scope, const std::optional<CompanyBranding>&
     if (company) {
         const QString address = company->hasLogo ? company->logoUrl : QString();
         auto* logo = new LogoImage(
-            scope, address, 28,
+            scope, workspaceLogoProvider, address, 28,
             [](QPainter& p, const QRect& r) {
                 AppIcon::paint(p, QRectF(r).adjusted(3, 3, -3, -3), AppIcon::business,
                                KitPalette::current().primary);

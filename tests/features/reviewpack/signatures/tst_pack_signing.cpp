@@ -14,7 +14,7 @@
 #include "core/widgets/signature_pad.h"
 #include "domain/general_settings.h"
 #include "features/auth/auth_providers.h"
-#include "features/auth/ui/signing_identity.h"
+#include "features/auth/signing_identity.h"
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_page_input.h"
 #include "features/reviewpack/ui/pack_page_view.h"

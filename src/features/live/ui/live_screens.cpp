@@ -1,0 +1,27 @@
+#include "features/live/ui/live_screens.h"
+
+#include "features/live/live_routes.h"
+#include "features/live/ui/diagnostics_screen.h"
+#include "features/live/ui/draft_minutes_screen.h"
+#include "features/live/ui/live_workspace_screen.h"
+#include "features/live/ui/meeting_transcript_screen.h"
+#include "router/screen_registry.h"
+
+namespace quorvel {
+
+void registerLiveScreens(ScreenRegistry& registry)
+{
+    registry.addScreen<LiveWorkspaceRoute>([](ProviderScope&, const LiveWorkspaceRoute& route) {
+        return new LiveWorkspaceScreen(route.meetingId, route.meetingTitle, route.organizerName);
+    });
+    registry.addScreen<DraftMinutesRoute>([](ProviderScope&, const DraftMinutesRoute& route) {
+        return new DraftMinutesScreen(route.meetingId, route.meetingTitle);
+    });
+    registry.addScreen<MeetingTranscriptRoute>([](ProviderScope&, const MeetingTranscriptRoute& route) {
+        return new MeetingTranscriptScreen(route.meetingId, route.meetingTitle);
+    });
+    registry.addScreen<DiagnosticsRoute>(
+        [](ProviderScope& scope, const DiagnosticsRoute&) { return new DiagnosticsScreen(scope); });
+}
+
+} // namespace quorvel
