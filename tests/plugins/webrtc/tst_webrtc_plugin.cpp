@@ -34,6 +34,20 @@ class TstWebRtcPlugin : public QObject {
     Q_OBJECT
 
 private:
+    // Each side's candidates go to the other.
+    void _relayCandidates(Side& one, Side& other)
+    {
+        for (auto [from, to] : {std::pair{&one, &other}, std::pair{&other, &one}}) {
+            // Weakly: each connection holding the other would keep both alive for good.
+            std::weak_ptr<RtcPeerConnection> target = to->connection;
+            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, to->connection.get(),
+                    [target](const RtcIceCandidate& candidate) {
+                        if (auto peer = target.lock())
+                            peer->addCandidate(candidate);
+                    });
+        }
+    }
+
     // Two engines connected over loopback, each sending a tone of its own.
     void _connect(Side& offerer, Side& answerer, double offererTone, double answererTone,
                   QList<std::shared_ptr<RtcDataChannel>>* channels = nullptr)
@@ -61,15 +75,7 @@ private:
             *channels << offerer.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
             *channels << offerer.connection->createDataChannel(u"lossy"_s, RtcDataChannelInit{false, 0});
         }
-        for (auto [from, to] : {std::pair{&offerer, &answerer}, std::pair{&answerer, &offerer}}) {
-            // Weakly: each connection holding the other would keep both alive for good.
-            std::weak_ptr<RtcPeerConnection> target = to->connection;
-            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, to->connection.get(),
-                    [target](const RtcIceCandidate& candidate) {
-                        if (auto peer = target.lock())
-                            peer->addCandidate(candidate);
-                    });
-        }
+        _relayCandidates(offerer, answerer);
         const QVariantMap options{{u"offerToReceiveAudio"_s, true}};
         const RtcSessionDescription offer = testing::waitTask(offerer.connection->createOffer(options));
         QCOMPARE(offer.type, u"offer"_s);
@@ -197,14 +203,7 @@ private Q_SLOTS:
         configuration.localAddresses = {u"127.0.0.1"_s};
         a.connection = testing::waitTask(a.engine->createPeerConnection(configuration));
         b.connection = testing::waitTask(b.engine->createPeerConnection(configuration));
-        for (auto [from, to] : {std::pair{&a, &b}, std::pair{&b, &a}}) {
-            std::weak_ptr<RtcPeerConnection> target = to->connection;
-            connect(from->connection.get(), &RtcPeerConnection::iceCandidate, to->connection.get(),
-                    [target](const RtcIceCandidate& candidate) {
-                        if (auto peer = target.lock())
-                            peer->addCandidate(candidate);
-                    });
-        }
+        _relayCandidates(a, b);
         Side* far = &b;
         connect(b.connection.get(), &RtcPeerConnection::dataChannelAdded, this,
                 [far](std::shared_ptr<RtcDataChannel> channel) {
