@@ -247,32 +247,34 @@ void FakeOrganisation::_serveReviewRooms()
             items.append(room);
         return TestResponse::json(QJsonObject{{u"items"_s, items}});
     });
-    _server.route("POST", u"/ReviewRooms/MyTasks/Submit"_s, [this](const RecordedRequest& r) {
-        const QJsonObject body = r.json().toObject();
-        QJsonObject* room = _reviewRoom(body.value(u"reviewRoomId"_s).toString());
-        if (!room)
-            return refusal(404, u"Room not found."_s);
-        room->insert(u"reviewerStatus"_s, body.value(u"status"_s));
+    _roomWrite(u"/ReviewRooms/MyTasks/Submit"_s, [](QJsonObject& room, const QJsonObject& body) {
+        room.insert(u"reviewerStatus"_s, body.value(u"status"_s));
         const QJsonObject note =
             QJsonDocument::fromJson(body.value(u"decisionNote"_s).toString().toUtf8()).object();
         const QJsonObject statuses = note.value(u"documentStatuses"_s).toObject();
         QJsonArray documents;
-        for (const QJsonValue& v : room->value(u"documents"_s).toArray()) {
+        for (const QJsonValue& v : room.value(u"documents"_s).toArray()) {
             QJsonObject d = v.toObject();
             const QString id = d.value(u"reviewRoomDocumentId"_s).toString();
             if (statuses.contains(id))
                 d.insert(u"reviewStatus"_s, statuses.value(id));
             documents.append(d);
         }
-        room->insert(u"documents"_s, documents);
-        return TestResponse::empty(204);
+        room.insert(u"documents"_s, documents);
     });
-    _server.route("POST", u"/ReviewRooms/MyTasks/SetOverallStatus"_s, [this](const RecordedRequest& r) {
+    _roomWrite(u"/ReviewRooms/MyTasks/SetOverallStatus"_s, [](QJsonObject& room, const QJsonObject& body) {
+        room.insert(u"reviewerStatus"_s, body.value(u"status"_s));
+    });
+}
+
+void FakeOrganisation::_roomWrite(const QString& path, RoomWrite write)
+{
+    _server.route("POST", path, [this, write = std::move(write)](const RecordedRequest& r) {
         const QJsonObject body = r.json().toObject();
         QJsonObject* room = _reviewRoom(body.value(u"reviewRoomId"_s).toString());
         if (!room)
             return refusal(404, u"Room not found."_s);
-        room->insert(u"reviewerStatus"_s, body.value(u"status"_s));
+        write(*room, body);
         return TestResponse::empty(204);
     });
 }

@@ -122,6 +122,9 @@ private:
     void _serveChat();
     void _serveSignatureTasks();
     void _serveReviewRooms();
+    // A write on the room the body's "reviewRoomId" names; 204, or 404 when there is no such room.
+    using RoomWrite = std::function<void(QJsonObject& room, const QJsonObject& body)>;
+    void _roomWrite(const QString& path, RoomWrite write);
     QString _stamp() const;
     QJsonObject* _signatureTask(const QString& id);
     QJsonObject* _reviewRoom(const QString& roomId);
