@@ -63,7 +63,11 @@ inline constexpr int heroLarge = 80;
 
 // Icon and glyph sides.
 namespace IconSize {
+// A glyph inside a chip.
+inline constexpr int tiny = 14;
 inline constexpr int small = 16;
+// A glyph beside a bar's label, and a spinner inside a bar.
+inline constexpr int compact = 18;
 inline constexpr int action = 20;
 inline constexpr int toolbar = 22;
 inline constexpr int large = 24;
@@ -72,6 +76,7 @@ inline constexpr int hero = 64;
 // The sign above a failure told in the middle of a page.
 inline constexpr int statusSignSmall = 40;
 inline constexpr int statusSign = 44;
+inline constexpr int statusSignLarge = 48;
 } // namespace IconSize
 
 // Fixed sides of controls and marks.
@@ -92,6 +97,8 @@ inline constexpr int iconButton = 40;
 inline constexpr int iconButtonLarge = 44;
 // A row that scrolls sideways (chips, a breadcrumb) and a full-width action.
 inline constexpr int stripHeight = 48;
+// The widest column of a message told in the middle of a page, and of a sheet that floats.
+inline constexpr int messageColumn = 440;
 } // namespace Size
 
 } // namespace quorvel

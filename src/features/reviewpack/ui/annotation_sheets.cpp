@@ -218,7 +218,7 @@ AnnotationDetailsSheet::AnnotationDetailsSheet(const PackAnnotation& a, bool min
     }
     const auto action = [this, column](const QString& id, AppIcon::Glyph glyph, const QString& text,
                                        QColor tone) {
-        auto* icon = new AppIconView(glyph, 22,
+        auto* icon = new AppIconView(glyph, IconSize::toolbar,
                                      [tone] { return tone.isValid() ? tone : KitPalette::current().muted; });
         QWidget* row = sheetRow(
             icon, text, {}, nullptr, [this, id] { Q_EMIT chosen(id); }, this);
@@ -251,7 +251,8 @@ AnnotationFilterSheet::AnnotationFilterSheet(const QString& current, const QStri
     const auto entry = [this, column, &current](const QString& value, const QString& text) {
         QWidget* check = nullptr;
         if (value == current)
-            check = new AppIconView(AppIcon::check, 20, [] { return KitPalette::current().primary; });
+            check = new AppIconView(AppIcon::check, IconSize::action,
+                                    [] { return KitPalette::current().primary; });
         QWidget* row = sheetRow(
             nullptr, text, {}, check, [this, value] { Q_EMIT chosen(value); }, this);
         row->setObjectName(u"filterEntry"_s);

@@ -176,8 +176,8 @@ QWidget* AnnotationsListSheet::_actionsBody()
         if (item.sourcePageNo && *item.sourcePageNo >= 1)
             page = new KitText(L10n::f(u"Page {0}"_s, {*item.sourcePageNo}), TextStyle::caption,
                                [] { return KitPalette::current().muted; });
-        auto* icon =
-            new AppIconView(AppIcon::checkCircle, 22, [] { return QColor::fromRgba(annopaint::kAccent); });
+        auto* icon = new AppIconView(AppIcon::checkCircle, IconSize::toolbar,
+                                     [] { return QColor::fromRgba(annopaint::kAccent); });
         QWidget* row = sheetRow(
             icon, item.text.isEmpty() ? L10n::t(u"Action"_s) : item.text,
             assigneeLabel(item, _params.myEmail), page,

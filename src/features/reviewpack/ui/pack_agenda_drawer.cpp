@@ -38,7 +38,7 @@ TapCard* row(AppIcon::Glyph icon, const QString& text, int page, const QString& 
     line->setContentsMargins(Space::xl + indent, Space::sm, Space::xl, Space::sm);
     line->setSpacing(Space::lg);
     if (icon != AppIcon::none)
-        line->addWidget(new AppIconView(icon, 20, mutedColor, card), 0, Qt::AlignVCenter);
+        line->addWidget(new AppIconView(icon, IconSize::action, mutedColor, card), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     auto* title = new KitText(text, TextStyle::body, titleColor, card);

@@ -1,11 +1,13 @@
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -19,8 +21,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kIconSize = 20;
-constexpr int kLabelSize = 10;
+constexpr int kIconSize = IconSize::action;
+constexpr double kLabelSize = FontSize::badge;
 constexpr double kDisabledOpacity = 0.40;
 
 QColor mutedGrey()
@@ -45,7 +47,7 @@ public:
         , _shape(shape)
         , _color(std::move(color))
     {
-        setFixedSize(40, 40);
+        setFixedSize(Size::iconButton, Size::iconButton);
         setCursor(Qt::PointingHandCursor);
         setToolTip(tooltip);
         setAccessibleName(tooltip);
@@ -77,7 +79,7 @@ class Swatch : public QAbstractButton {
 public:
     Swatch(QColor color, QWidget* parent) : QAbstractButton(parent), _color(color)
     {
-        setFixedSize(38, 38);
+        setFixedSize(Size::badgeLarge, Size::badgeLarge);
         setCursor(Qt::PointingHandCursor);
         setToolTip(L10n::t(u"Annotation colour"_s));
         setAccessibleName(toolTip());
@@ -163,8 +165,8 @@ PackAnnotationToolbar::PackAnnotationToolbar(ReviewGuideKeys keys, QWidget* pare
     setObjectName(u"packToolbar"_s);
     setFixedHeight(kHeight);
     _row = new QHBoxLayout(this);
-    _row->setContentsMargins(8, 0, 8, 0);
-    _row->setSpacing(4);
+    _row->setContentsMargins(Space::md, 0, Space::md, 0);
+    _row->setSpacing(Space::xs);
     _keys.toolbar.attach(this);
 }
 
@@ -215,8 +217,8 @@ QWidget* PackAnnotationToolbar::_buildLocked()
     auto* box = new QWidget(this);
     box->setObjectName(u"packToolbarLocked"_s);
     auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(10);
+    row->setContentsMargins(Space::md, 0, Space::md, 0);
+    row->setSpacing(Space::mdPlus);
     auto* icon = new BarIconButton(
         AppIcon::lock, PackToolButton::Shape::icon, [] { return mutedGrey(); }, QString(), box);
     icon->setFocusPolicy(Qt::NoFocus);
@@ -226,7 +228,7 @@ QWidget* PackAnnotationToolbar::_buildLocked()
     row->addWidget(icon);
     auto* text = new KitText(
         L10n::t(u"Annotations are only available on document pages, not the agenda cover."_s),
-        {.pixelSize = 13}, [] { return mutedGrey(); }, box);
+        TextStyle::label, [] { return mutedGrey(); }, box);
     text->setObjectName(u"packToolbarLockedText"_s);
     text->setMaxLines(2);
     row->addWidget(text, 1);
@@ -253,12 +255,12 @@ QWidget* PackAnnotationToolbar::_buildTools()
     box->setObjectName(u"packToolbarTools"_s);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    row->setSpacing(Space::xxs);
 
     auto* tools = new QWidget;
     auto* toolRow = new QHBoxLayout(tools);
     toolRow->setContentsMargins(0, 0, 0, 0);
-    toolRow->setSpacing(2);
+    toolRow->setSpacing(Space::xxs);
     const ReviewGuideKeys& keys = _keys;
     for (const ToolSpec& spec : kTools) {
         const QString id = QString::fromLatin1(spec.id);

@@ -148,7 +148,7 @@ PackThumbnailGrid::PackThumbnailGrid(std::shared_ptr<PdfDocument> document, int 
     header->setContentsMargins(kSideMargin + Space::xs, 0, kSideMargin + Space::xs, 0);
     header->setSpacing(Space::md);
     const auto titleColor = [] { return KitPalette::current().title; };
-    header->addWidget(new AppIconView(AppIcon::gridView, 20, titleColor, this));
+    header->addWidget(new AppIconView(AppIcon::gridView, IconSize::action, titleColor, this));
     header->addWidget(new KitText(L10n::t(u"Pages"_s), TextStyle::subtitleSemibold, titleColor, this));
     header->addStretch(1);
     auto* count = new KitText(

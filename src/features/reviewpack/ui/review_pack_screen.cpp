@@ -1,16 +1,12 @@
 #include "features/reviewpack/ui/review_pack_screen.h"
 
-#include "core/diag/diag.h"
 #include "core/errors/user_error_message.h"
 #include "core/guide/guide_button.h"
 #include "core/l10n/l10n.h"
-#include "core/network/http/access_denied_exception.h"
-#include "core/network/http/http_client_exception.h"
 #include "core/pdf/pdf_document.h"
-#include "core/pdf/pdf_open.h"
-#include "core/platform/error_hooks.h"
 #include "core/state/async_value.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/int_notifier.h"
@@ -28,16 +24,23 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "domain/resolution_settings.h"
 #include "features/live/live_providers.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/reviewpack_providers.h"
 #include "features/reviewpack/reviewpack_routes.h"
+#include "features/reviewpack/signature_layout.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
+#include "features/reviewpack/ui/pack_annotating.h"
+#include "features/reviewpack/ui/pack_annotation_painting.h"
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
+#include "features/reviewpack/ui/pack_links.h"
+#include "features/reviewpack/ui/pack_loading.h"
 #include "features/reviewpack/ui/pack_page_input.h"
 #include "features/reviewpack/ui/pack_page_view.h"
+#include "features/reviewpack/ui/pack_paging.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/reviewpack/ui/sign_only_bar.h"
 #include "router/screen_registry.h"
@@ -53,7 +56,6 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -89,16 +91,17 @@ private:
     std::function<void(QPointF)> _onHold;
 };
 
-const QString kTag = u"pack"_s;
-constexpr int kErrorWidth = 440;
-constexpr int kEdgeButtonSize = 44;
-constexpr int kPreviousInset = 10;
+constexpr int kErrorWidth = Size::messageColumn;
+constexpr int kEdgeButtonSize = Size::iconButtonLarge;
+constexpr int kPreviousInset = Space::mdPlus;
 // Clears the viewer controls at the right edge.
-constexpr int kNextInset = 64;
-constexpr int kChipBottom = 10;
-constexpr int kControlSize = 40;
-constexpr int kControlsInset = 6;
-constexpr int kControlsGap = 8;
+constexpr int kNextInset = Space::hero;
+constexpr int kChipBottom = Space::mdPlus;
+constexpr int kControlSize = Size::iconButton;
+constexpr int kControlsInset = Space::sm;
+constexpr int kControlsGap = Space::md;
+// The busy ring's inset from the reader's top corner.
+constexpr int kBusyInset = Space::md;
 
 // Moves a layer of the reader to `x`, `y` measured from its parent's start side: right to left, the
 // layers at the right edge go to the left edge and the page arrows swap sides with their chevrons.
@@ -108,53 +111,6 @@ void moveFromStart(QWidget* layer, int x, int y)
     layer->move(
         QStyle::visualRect(parent->layoutDirection(), parent->rect(), QRect(QPoint(x, y), layer->size()))
             .topLeft());
-}
-
-QString flag(bool value)
-{
-    return value ? u"true"_s : u"false"_s;
-}
-
-// The error's text without a leading "Exception: ".
-QString errorText(std::exception_ptr error)
-{
-    QString text = ErrorHooks::describe(error);
-    if (text.startsWith(u"Exception: "_s))
-        text = text.mid(11);
-    return text.trimmed();
-}
-
-// The access denial inside a failure, directly or as the HTTP client's cause.
-std::optional<AccessDeniedException> accessDenial(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AccessDeniedException& e) {
-        return e;
-    } catch (const HttpClientException& e) {
-        if (e.cause()) {
-            try {
-                std::rethrow_exception(e.cause());
-            } catch (const AccessDeniedException& inner) {
-                return inner;
-            } catch (...) {
-            }
-        }
-    } catch (...) {
-    }
-    return std::nullopt;
-}
-
-// The answer's status of an HTTP client failure, 0 for any other error.
-int failureStatus(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const HttpClientException& e) {
-        return e.status();
-    } catch (...) {
-    }
-    return 0;
 }
 
 // A round dark button with a white glyph. Chevrons point the same way in both reading directions: pages
@@ -203,12 +159,12 @@ public:
         , _onTap(std::move(onTap))
     {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 6, 12, 6);
-        row->setSpacing(6);
+        row->setContentsMargins(Space::lg, Space::sm, Space::lg, Space::sm);
+        row->setSpacing(Space::sm);
         text->setParent(this);
         row->addWidget(text);
         _pencil = new AppIconView(
-            AppIcon::edit, 14, [] { return QColor(Qt::white); }, this);
+            AppIcon::edit, IconSize::tiny, [] { return QColor(Qt::white); }, this);
         _pencil->setObjectName(u"packPageChipPencil"_s);
         row->addWidget(_pencil);
     }
@@ -249,7 +205,7 @@ QWidget* makeActionRow()
     row->setObjectName(u"packActions"_s);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
+    layout->setSpacing(Space::xs);
     return row;
 }
 
@@ -259,7 +215,7 @@ QToolButton* makeAgendaButton(QWidget* parent)
     auto* button = new KitIconButton(parent);
     button->setObjectName(u"packAgendaButton"_s);
     button->setIcon(AppIcon::icon(AppIcon::book, [] { return KitPalette::theme().topBarForeground; }));
-    button->setIconSize(QSize(22, 22));
+    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     button->setToolTip(L10n::t(u"Agenda"_s));
     button->setEnabled(false);
     return button;
@@ -271,10 +227,24 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     : PageScaffold(params.title, new QStackedWidget, {makeActionRow()}, parent)
     , _scope(scope)
     , _params(std::move(params))
-    , _repository(scope.read(reviewPackRepositoryProvider))
+    , _store(new PackAnnotationStore(
+          scope,
+          [this] {
+              return PackAnnotationTarget{.meetingId = _params.meetingId,
+                                          .documentId = openedDocumentId(),
+                                          .reviewFeedback = _params.reviewFeedback};
+          },
+          this))
     , _clock(_params.clock ? _params.clock : &Clock::system())
 {
     setObjectName(u"reviewPackScreen"_s);
+    _pack = new PackLoading(scope, *_store, _params, this);
+    connect(_pack, &PackLoading::changed, this, &ReviewPackScreen::_show);
+    connect(_pack, &PackLoading::opened, this, &ReviewPackScreen::_onOpened);
+    connect(_pack, &PackLoading::markersChanged, this, [this] {
+        _reconcileToolWithPage();
+        _show();
+    });
     _stack = static_cast<QStackedWidget*>(body());
     // In the live workspace the host frames the reader: no app bar, drawer or menu.
     if (_params.embedded)
@@ -282,11 +252,12 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
             bar->hide();
     // Only the live workspace shares new annotations, unless the organisation keeps them private (its
     // defaults share them while the settings are not loaded yet).
+    bool shared = false;
     {
         const AsyncValue<ResolutionSettings> settings = scope.read(resolutionSettingsProvider);
         const ResolutionSettings* value = settings.valueOrNull();
         const QString mode = (value ? *value : ResolutionSettings()).defaultAnnotationMode;
-        _shared = _params.embedded && mode.trimmed().toLower() != u"private"_s;
+        shared = _params.embedded && mode.trimmed().toLower() != u"private"_s;
     }
     auto* actions = findChild<QWidget*>(u"packActions"_s);
     auto* guide = new GuideButton([this] { return _reviewGuide(); }, actions);
@@ -299,7 +270,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _menuButton->setObjectName(u"packMenu"_s);
     _menuButton->setIcon(
         AppIcon::icon(AppIcon::moreVert, [] { return KitPalette::theme().topBarForeground; }));
-    _menuButton->setIconSize(QSize(22, 22));
+    _menuButton->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     _menuButton->setToolTip(L10n::t(u"More"_s));
     connect(_menuButton, &QToolButton::clicked, this, &ReviewPackScreen::openMenu);
     actions->layout()->addWidget(_menuButton);
@@ -349,46 +320,84 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     _pageView->setDecorator(
         [this](QPainter& painter, int page, const QSizeF& size) { _paintPageOverlay(painter, page, size); });
     _pageInput = new PackPageInput(_pageView);
-    connect(_pageInput, &PackPageInput::pointerDown, this, &ReviewPackScreen::_pointerDown);
-    connect(_pageInput, &PackPageInput::pointerMoved, this, &ReviewPackScreen::_pointerMove);
-    connect(_pageInput, &PackPageInput::pointerUp, this, &ReviewPackScreen::_pointerUp);
-    connect(_pageInput, &PackPageInput::pointerCancelled, this, &ReviewPackScreen::_pointerCancel);
-    connect(_pageInput, &PackPageInput::tapped, this,
-            [this](int page, QPointF at, double W, double H) { spawn(_handleTap(page, at, W, H)); });
     connect(_pageView, &PackPageView::settled, this, [this] { _syncAnnotating(); });
     connect(_pageView, &PackPageView::tapped, this, &ReviewPackScreen::_onPageTap);
     _toolbar = new PackAnnotationToolbar(_guideKeys, _reader);
     _toolbar->hide();
     readerColumn->addWidget(_toolbar);
+    _selection = new PackSelection(*_store, *this, _pageView, _reader, this);
+    connect(_selection, &PackSelection::changed, this, &ReviewPackScreen::_show);
+    connect(_selection, &PackSelection::boxMoved, this, [this] {
+        _selection->place(_paging->page(), !_params.preferFinal);
+        _pageView->update();
+    });
+    _lists = new PackLists(_scope, *_store, *this, actions, this);
+    connect(_lists, &PackLists::changed, this, &ReviewPackScreen::_show);
+    {
+        auto* row = static_cast<QBoxLayout*>(actions->layout());
+        row->insertWidget(row->indexOf(_menuButton), _lists->notesButton());
+    }
+    if (_params.controller) {
+        const std::weak_ptr<bool> alive = _alive;
+        _params.controller->openAnnotationsList = [alive, this] {
+            if (!alive.expired())
+                _lists->openAnnotationsList();
+        };
+        _params.controller->deleteMyPrivateAnnotations = [alive, this] {
+            if (!alive.expired())
+                spawn(_lists->deleteMyPrivateAnnotations());
+        };
+        _params.controller->markAsRead = [alive, this] {
+            if (!alive.expired())
+                spawn(_lists->markAsRead());
+        };
+    }
+    _setupSigning(readerColumn);
+    _annotating = new PackAnnotating(
+        _scope, *_store, *_signing, shared, [this] { return _signAllTargetPages(); }, this);
+    connect(_annotating, &PackAnnotating::settingsChanged, this, &ReviewPackScreen::_syncAnnotating);
+    connect(_annotating, &PackAnnotating::changed, this, &ReviewPackScreen::_show);
+    connect(_annotating, &PackAnnotating::gestureChanged, _pageView, qOverload<>(&QWidget::update));
+    connect(_pageInput, &PackPageInput::pointerDown, _annotating, &PackAnnotating::pointerDown);
+    connect(_pageInput, &PackPageInput::pointerMoved, _annotating, &PackAnnotating::pointerMove);
+    connect(_pageInput, &PackPageInput::pointerUp, _annotating, &PackAnnotating::pointerUp);
+    connect(_pageInput, &PackPageInput::pointerCancelled, _annotating, &PackAnnotating::pointerCancel);
+    connect(
+        _pageInput, &PackPageInput::tapped, _annotating,
+        [this](int page, QPointF at, double W, double H) { spawn(_annotating->handleTap(page, at, W, H)); });
     connect(_toolbar, &PackAnnotationToolbar::toolChosen, this, &ReviewPackScreen::setTool);
     connect(_toolbar, &PackAnnotationToolbar::lockedToolChosen, this,
             [this] { _signing->showEsignDisabled(); });
-    connect(_toolbar, &PackAnnotationToolbar::undoRequested, this, [this] { spawn(_undo()); });
-    connect(_toolbar, &PackAnnotationToolbar::redoRequested, this, [this] { spawn(_redo()); });
-    connect(_toolbar, &PackAnnotationToolbar::strokeWidthRequested, this,
-            &ReviewPackScreen::_cycleStrokeWidth);
-    connect(_toolbar, &PackAnnotationToolbar::colourRequested, this, [this] { spawn(_pickColour()); });
-    connect(_toolbar, &PackAnnotationToolbar::sharingToggled, this, [this] { setShared(!_shared); });
-    _buildEditing();
-    _setupSigning(readerColumn);
-    connect(_pageView, &PackPageView::pageChanged, this, [this](int page) { _onPageChanged(page - 1); });
-    // A jump that came to rest elsewhere (interrupted, or on a shorter reloaded pack) leaves no target
-    // that would swallow the next page change.
-    connect(_pageView, &PackPageView::settled, this, [this] { _silentTarget.reset(); });
-    connect(_pageView, &PackPageView::verticalFling, this, &ReviewPackScreen::_onVerticalFling);
+    connect(_toolbar, &PackAnnotationToolbar::undoRequested, this, [this] { spawn(_annotating->undo()); });
+    connect(_toolbar, &PackAnnotationToolbar::redoRequested, this, [this] { spawn(_annotating->redo()); });
+    connect(_toolbar, &PackAnnotationToolbar::strokeWidthRequested, _annotating,
+            &PackAnnotating::cycleStrokeWidth);
+    connect(_toolbar, &PackAnnotationToolbar::colourRequested, this,
+            [this] { spawn(_annotating->pickColour()); });
+    connect(_toolbar, &PackAnnotationToolbar::sharingToggled, this,
+            [this] { _annotating->setShared(!_annotating->isShared()); });
+    _links = new PackLinks({.onQuorvelLink = _params.onQuorvelLink,
+                            .onVoteLink = _params.onVoteLink,
+                            .linksEnabled = _params.linksEnabled},
+                           this);
+    connect(_links, &PackLinks::linksChanged, _pageView, qOverload<>(&QWidget::update));
+    connect(_links, &PackLinks::packChanged, this, [this] { spawn(_pack->reloadPack()); });
+    connect(_links, &PackLinks::pageRequested, this, [this](int page) { _paging->followLink(page); });
+    connect(_store, &PackAnnotationStore::changed, this, &ReviewPackScreen::_show);
+    connect(_store, &PackAnnotationStore::listChanged, _pageView, qOverload<>(&QWidget::update));
+    _paging = new PackPaging(
+        _scope, _params, _pageView, _clock, [this] { return openedDocumentId(); }, this);
+    connect(_paging, &PackPaging::pageShown, this, &ReviewPackScreen::_onPageShown);
+    connect(_paging, &PackPaging::followingChanged, this, &ReviewPackScreen::_show);
+    connect(_pageView, &PackPageView::verticalFling, this,
+            [this](double speed) { _paging->fling(speed, swipeAllowed()); });
     // A page that brings the PDF worker down makes the pack one that cannot be shown; "Retry" loads it
     // again.
-    connect(_pageView, &PackPageView::pageFailed, this, [this] {
-        if (_error)
-            return;
-        _error = u"Unable to open the document."_s;
-        _show();
-    });
-    _busyRing = new ProgressSpinner(18, _reader);
+    connect(_pageView, &PackPageView::pageFailed, _pack, &PackLoading::failPage);
+    _busyRing = new ProgressSpinner(IconSize::compact, _reader);
     _busyRing->setObjectName(u"packBusy"_s);
     _busyRing->hide();
-    _pageChipText =
-        new KitText({}, {.pixelSize = 13, .weight = QFont::Medium}, [] { return QColor(Qt::white); });
+    _pageChipText = new KitText({}, TextStyle::labelMedium, [] { return QColor(Qt::white); });
     _pageChipText->setMaxLines(1);
     _pageChip = new PageChip(
         _pageChipText, [this] { spawn(_jumpToPage()); }, _reader);
@@ -435,42 +444,33 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     scope.watch(this, mobileFeatureProvider(u"live.actionAnnotation"_s),
                 [this](bool on) { _toolbar->setSwitch(u"action"_s, on); });
 
-    _syncDebounce = _clock->createTimer(this);
-    _syncDebounce->setSingleShot(true);
-    connect(_syncDebounce, &ClockTimer::timeout, this, &ReviewPackScreen::_sendPage);
-    if (_params.followPage)
-        connect(_params.followPage, &IntNotifier::changed, this, &ReviewPackScreen::_onFollowChanged);
-    if (_params.reFollowSignal)
-        connect(_params.reFollowSignal, &IntNotifier::changed, this, &ReviewPackScreen::_reFollow);
-    if (_params.goToPageSignal)
-        connect(_params.goToPageSignal, &IntNotifier::changed, this, &ReviewPackScreen::_onGoToPage);
     if (_params.reloadAnnotationsSignal)
         connect(_params.reloadAnnotationsSignal, &IntNotifier::changed, this,
-                [this] { spawn(_reloadAnnotations()); });
+                [this] { spawn(_store->reload()); });
     if (_params.reloadPackSignal)
-        connect(_params.reloadPackSignal, &IntNotifier::changed, this, [this] { spawn(_reloadPack()); });
+        connect(_params.reloadPackSignal, &IntNotifier::changed, this,
+                [this] { spawn(_pack->reloadPack()); });
 
     _show();
     // The host may keep the controller longer than the reader: once the reader is gone it answers false.
     if (_params.controller)
         _params.controller->hasPrivate = [alive = std::weak_ptr<bool>(_alive), this] {
-            if (alive.expired())
-                return false;
-            return std::any_of(_annotations.cbegin(), _annotations.cend(),
-                               [](const PackAnnotation& a) { return a.visibility == u"private"_s; });
+            return !alive.expired() && _store->hasPrivate();
         };
-    spawn(_load());
+    spawn(_pack->load());
 }
 
 ReviewPackScreen::~ReviewPackScreen()
 {
     *_alive = false;
     _signing->stop();
+    _annotating->stop();
+    _selection->stop();
+    _lists->stop();
+    _links->stop();
     // Creations still waiting end without running.
-    for (const Deferred<void>& turn : std::exchange(_waiting, {}))
-        turn.resolve();
-    if (std::shared_ptr<PdfDocument> doc = std::exchange(_doc, nullptr))
-        doc->dispose();
+    _store->stop();
+    _pack->stop();
 }
 
 QWidget* ReviewPackScreen::_buildError()
@@ -481,12 +481,13 @@ QWidget* ReviewPackScreen::_buildError()
     auto* column = new QWidget(view);
     column->setMaximumWidth(kErrorWidth);
     auto* items = new QVBoxLayout(column);
-    items->setSpacing(12);
-    items->setContentsMargins(0, 0, 0, 8);
+    items->setSpacing(Space::lg);
+    items->setContentsMargins(0, 0, 0, Space::md);
     const auto muted = [] { return KitPalette::current().muted; };
-    items->addWidget(new AppIconView(AppIcon::description, 48, muted, column), 0, Qt::AlignHCenter);
+    items->addWidget(new AppIconView(AppIcon::description, IconSize::statusSignLarge, muted, column), 0,
+                     Qt::AlignHCenter);
     auto* title = new KitText(
-        L10n::t(u"Can’t open this document"_s), {.pixelSize = 18, .weight = QFont::DemiBold},
+        L10n::t(u"Can’t open this document"_s), TextStyle::titleSemibold,
         [] { return KitPalette::current().title; }, column);
     title->setAlignment(Qt::AlignHCenter);
     title->setHeading(true);
@@ -519,224 +520,31 @@ QWidget* ReviewPackScreen::_buildError()
 
 void ReviewPackScreen::reload()
 {
-    spawn(_load());
+    spawn(_pack->load());
 }
 
-QCoro::Task<> ReviewPackScreen::_load()
+void ReviewPackScreen::_onOpened(std::shared_ptr<PdfDocument> document)
 {
-    const std::shared_ptr<bool> alive = _alive;
-    const ReviewPackParams p = _params;
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    const int ticket = ++_loadTicket;
-    diag(kTag, u"load.start"_s,
-         u"meeting=%1 session=%2 embedded=%3 preferFinal=%4 hasLoader=%5"_s.arg(
-             p.meetingId, p.sessionDayId, flag(p.embedded), flag(p.preferFinal), flag(bool(p.loader))));
-    _loading = true;
-    _error.reset();
-    _accessDenied = false;
-    _accessDeniedMessage.reset();
+    _paging->setPageCount(document ? document->pageCount() : 0);
+    _pageView->setDocument(document, _paging->page());
     _show();
-
-    // An ended meeting shows its final pack; when there is none the review pack follows silently.
-    if (p.preferFinal && !p.embedded && !p.loader) {
-        std::optional<QByteArray> finalPack;
-        try {
-            finalPack = co_await repo->finalPackPdf(p.meetingId);
-        } catch (...) {
-        }
-        if (!*alive)
-            co_return;
-        if (finalPack) {
-            co_await _apply(*finalPack, ReviewPackBundle{}, {}, ticket);
-            co_return;
-        }
-    }
-
-    std::exception_ptr failure;
-    QByteArray bytes;
-    ReviewPackBundle bundle;
-    QList<PackAnnotation> annotations;
-    bool fromCache = false;
-    const bool liveDocument = p.embedded && !p.documentId.value_or(QString()).isEmpty();
-    const bool meetingPack = !p.loader && !liveDocument;
-    try {
-        if (p.loader) {
-            bytes = co_await p.loader();
-            bundle.documentId = p.documentId.value_or(QString());
-            std::exception_ptr annotationFailure;
-            try {
-                annotations =
-                    co_await repo->getAnnotations(p.meetingId, bundle.documentId, false, p.reviewFeedback);
-            } catch (...) {
-                annotationFailure = std::current_exception();
-            }
-            if (annotationFailure)
-                diag(u"anno"_s, u"load.failed"_s, errorText(annotationFailure));
-        } else if (liveDocument) {
-            // The live presented document; its agenda comes from the host and the cover-page guard.
-            bundle.documentId = *p.documentId;
-            std::shared_ptr<LiveRepository> live = _scope.read(liveRepositoryProvider);
-            bytes = co_await live->downloadDocument(p.meetingId, bundle.documentId, p.sessionDayId);
-            annotations =
-                co_await repo->getAnnotations(p.meetingId, bundle.documentId, false, p.reviewFeedback);
-        } else {
-            bundle.documentId = co_await repo->_resolveDocumentArchiveId(p.meetingId, p.sessionDayId);
-            const ReviewPackPdf pdf =
-                co_await repo->reviewPackPdfWithSource(p.meetingId, bundle.documentId, p.sessionDayId);
-            bytes = pdf.bytes;
-            fromCache = pdf.fromCache;
-            diag(kTag, u"pdf.ok"_s,
-                 u"archive=%1 pdf=%2b cache=%3"_s
-                     .arg(bundle.documentId.isEmpty() ? u"(none)"_s : bundle.documentId)
-                     .arg(bytes.size())
-                     .arg(flag(fromCache)));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Closed meanwhile, or overtaken by a load started later: this result is nobody's.
-    if (!*alive || ticket != _loadTicket)
-        co_return;
-    if (failure) {
-        _fail(failure);
-        co_return;
-    }
-    const QString documentId = bundle.documentId;
-    const bool applied = co_await _apply(std::move(bytes), std::move(bundle), std::move(annotations), ticket);
-    // The meeting pack's agenda and annotations follow it; a live document's agenda comes from the host.
-    if (applied && meetingPack)
-        spawn(_loadAgendaAndAnnotations(documentId, fromCache, ticket));
-}
-
-void ReviewPackScreen::_fail(std::exception_ptr error)
-{
-    diag(kTag, u"load.FAIL"_s, errorText(error));
-    if (const std::optional<AccessDeniedException> denied = accessDenial(error)) {
-        _accessDenied = true;
-        _accessDeniedMessage = denied->message();
-        _error = u"Access denied"_s;
-    } else {
-        _error = _friendlyError(error);
-    }
-    _loading = false;
-    _show();
-}
-
-QCoro::Task<bool> ReviewPackScreen::_apply(QByteArray bytes, ReviewPackBundle bundle,
-                                           QList<PackAnnotation> annotations, int ticket)
-{
-    const std::shared_ptr<bool> alive = _alive;
-    const QString head = pdfHead(bytes);
-    co_await _ensureCacheDir();
-    std::shared_ptr<PdfDocument> doc = co_await openPdfResilient(bytes, head);
-    if (!*alive || ticket != _loadTicket) {
-        if (doc)
-            doc->dispose();
-        co_return false;
-    }
-    _markers = buildPackMarkers(bundle.agenda.isEmpty() ? _params.agenda.value_or(QList<AgendaNavItem>())
-                                                        : bundle.agenda);
-    _bundle = std::move(bundle);
-    _pdfBytes = bytes;
-    _annotations = std::move(annotations);
-    std::shared_ptr<PdfDocument> previous = std::exchange(_doc, doc);
-    _pageCount = doc ? doc->pageCount() : 0;
-    if (_pageCount > 0 && _pageCount < _page)
-        _page = 1;
-    // A jump heading for a page of the previous document never lands.
-    _silentTarget.reset();
-    // Shown in English in both languages: the engine's own failure, not a sentence of ours.
-    _error = doc ? std::nullopt : std::optional<QString>(u"Unable to open the document."_s);
-    _loading = false;
-    _pageView->setDocument(doc, _page);
-    _show();
-    // The old page image may still be painted in this frame.
-    if (previous && previous != doc)
-        QTimer::singleShot(0, [previous] { previous->dispose(); });
     _reconcileToolWithPage();
-    _links.clear();
-    if (doc) {
+    _links->clear();
+    if (document) {
         _afterDocLoaded();
-        if (_linkHost().any())
-            spawn(_loadLinks(doc));
-        if (_params.embedded && !_params.loader)
-            spawn(_ensureEmbeddedMarkers(true, std::exchange(_refreshMarkersOnApply, false)));
+        if (_links->host().any())
+            spawn(_links->load(document));
     }
-    co_return true;
-}
-
-QCoro::Task<> ReviewPackScreen::_loadAgendaAndAnnotations(QString documentId, bool fromCache, int ticket)
-{
-    const std::shared_ptr<bool> alive = _alive;
-    const ReviewPackParams p = _params;
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    QList<AgendaNavItem> agenda;
-    std::exception_ptr failure;
-    try {
-        agenda = co_await repo->agendaNavigation(p.meetingId, p.sessionDayId, fromCache, !fromCache);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        diag(kTag, u"nav.skip"_s, errorText(failure));
-    QList<PackAnnotation> annotations;
-    if (!documentId.isEmpty()) {
-        failure = nullptr;
-        try {
-            annotations = co_await repo->getAnnotations(p.meetingId, documentId, fromCache, p.reviewFeedback);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            diag(kTag, u"anno.skip"_s, errorText(failure));
-    }
-    if (!*alive || ticket != _loadTicket)
-        co_return;
-    if (!agenda.isEmpty()) {
-        _bundle = ReviewPackBundle{.documentId = documentId, .agenda = agenda};
-        _markers = buildPackMarkers(agenda);
-    }
-    _annotations = annotations;
-    _reconcileToolWithPage();
-    // The bar and the pages follow the agenda map and annotations that came after the pack.
-    _show();
-}
-
-QString ReviewPackScreen::_friendlyError(std::exception_ptr error)
-{
-    reportSilently(error);
-    const QString text = errorText(error);
-    const bool technical = text.isEmpty() || text.contains(u"HttpClientException"_s) ||
-                           text.startsWith(u"type '"_s) || text.startsWith(u"Bad state"_s) ||
-                           text.contains(u"://"_s);
-    if (isBusinessError(error) && !technical && text.size() < 400)
-        return text;
-    // Numbers are read from the answer's status only: an address on port 5000 is no server fault.
-    const int status = failureStatus(error);
-    const QString lower = ErrorHooks::describe(error).toLower();
-    if (status == 500)
-        return L10n::t(
-            u"The server couldn’t open this document. If it’s an Office file it may have failed to "
-            u"convert to PDF — try again, or open the original file."_s);
-    if (status == 415 || lower.contains(u"not supported"_s))
-        return L10n::t(u"This file can’t be displayed here. Open the original file instead."_s);
-    if (status == 404)
-        return L10n::t(u"This document is no longer available."_s);
-    if (status == 403 || lower.contains(u"restricted"_s) || lower.contains(u"forbidden"_s))
-        return L10n::t(u"You don’t have access to this document."_s);
-    if (lower.contains(u"timeout"_s) || lower.contains(u"socket"_s) || lower.contains(u"connection"_s))
-        return L10n::t(u"The document didn’t load. Check your connection and retry."_s);
-    return L10n::t(u"We couldn’t open this document. Please retry."_s);
 }
 
 void ReviewPackScreen::openAgenda()
 {
-    if (!_bundle)
+    if (!_pack->bundle())
         return;
     delete _drawer;
     // Built when it opens, so an agenda that arrived after the pack is shown.
     _drawer = new PackAgendaDrawer(
-        _bundle->agenda,
+        _pack->bundle()->agenda,
         [this, alive = std::weak_ptr<bool>(_alive)](int page) {
             if (!alive.expired())
                 jumpTo(page);
@@ -747,121 +555,30 @@ void ReviewPackScreen::openAgenda()
 
 void ReviewPackScreen::jumpTo(int page)
 {
-    _jumpTo(page, false);
-}
-
-void ReviewPackScreen::_jumpTo(int page, bool silent)
-{
-    if (page < 1 || page > _pageCount || page == _page)
-        return;
-    // Another jump replaces any target still pending, so a jump that never landed cannot swallow the
-    // next page change.
-    _silentTarget = silent ? std::optional<int>(page) : std::nullopt;
-    _pageView->animateTo(page);
+    _paging->jumpTo(page);
 }
 
 void ReviewPackScreen::_goToPage(int page)
 {
-    if (_pageCount > 0 && (page < 1 || page > _pageCount))
-        return;
-    _jumpTo(page, false);
+    _paging->goToPage(page);
 }
 
-void ReviewPackScreen::_onPageChanged(int index)
+void ReviewPackScreen::_onPageShown()
 {
-    const int page = index + 1;
-    _page = page;
-    _selectedId.reset();
-    _dragBox.reset();
+    _selection->clear();
     _reconcileToolWithPage();
     _show();
-    const bool following = !_params.isController && _params.followPage;
-    if (!_params.isController && !following)
-        return;
-    if (_silentTarget) {
-        if (page == *_silentTarget)
-            _silentTarget.reset();
-        return;
-    }
-    if (_params.isController) {
-        _syncDebounce->start(kSyncDebounce);
-        return;
-    }
-    if (_following) {
-        _following = false;
-        _show();
-    }
-}
-
-void ReviewPackScreen::_sendPage()
-{
-    // The page shown now, not the one of the change that armed the timer.
-    const int page = _page;
-    const QString meetingId = _params.meetingId;
-    const QString documentId = _bundle ? _bundle->documentId : QString();
-    const QString sessionDayId = _params.sessionDayId;
-    spawn([](std::shared_ptr<LiveRepository> live, QString meetingId, int page, QString documentId,
-             QString sessionDayId) -> QCoro::Task<> {
-        std::exception_ptr failure;
-        try {
-            co_await live->syncPage(meetingId, page, documentId, sessionDayId);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure)
-            diag(u"live"_s, u"syncPage.FAIL"_s, u"page=%1 err=%2"_s.arg(page).arg(userErrorMessage(failure)));
-        else
-            diag(u"live"_s, u"syncPage.ok"_s, u"page=%1"_s.arg(page));
-    }(_scope.read(liveRepositoryProvider), meetingId, page, documentId, sessionDayId));
-}
-
-bool ReviewPackScreen::_pageNavLocked() const
-{
-    return !_params.isController && _params.followPage;
-}
-
-void ReviewPackScreen::_onFollowChanged()
-{
-    if (_params.isController || !_following)
-        return;
-    _jumpTo(_params.followPage->value().value_or(0), true);
-}
-
-void ReviewPackScreen::_reFollow()
-{
-    if (_params.isController)
-        return;
-    _following = true;
-    _show();
-    if (_params.followPage)
-        _jumpTo(_params.followPage->value().value_or(0), true);
-}
-
-void ReviewPackScreen::_onGoToPage()
-{
-    const int page = _params.goToPageSignal->value().value_or(0);
-    // A following reader keeps to the presenter's page.
-    if (page > 0 && !_pageNavLocked())
-        _jumpTo(page, false);
 }
 
 void ReviewPackScreen::_afterDocLoaded()
 {
     spawn(_signing->load());
-    if (_params.isController || !_params.followPage)
-        return;
-    const int page = _params.followPage->value().value_or(0);
-    if (page <= 1)
-        return;
-    // The page view shows the new document after this frame.
-    QTimer::singleShot(0, this, [this, page] { _jumpTo(page, true); });
+    _paging->afterOpen();
 }
 
 void ReviewPackScreen::stepPage(int delta)
 {
-    if (_pageNavLocked() || _pageCount <= 0)
-        return;
-    jumpTo(_page + delta);
+    _paging->stepPage(delta);
 }
 
 bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
@@ -869,7 +586,7 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType() &&
         (watched->objectName() == u"appBarTitle"_s || watched->objectName() == u"appBarSubtitle"_s) &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (_pageCount >= 1)
+        if (_paging->pageCount() >= 1)
             spawn(_jumpToPage());
         return true;
     }
@@ -882,14 +599,14 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
         _controls->adjustSize();
         moveFromStart(_controls, size.width() - kControlsInset - _controls->width(),
                       (size.height() - _controls->height()) / 2);
-        moveFromStart(_busyRing, size.width() - 8 - _busyRing->width(), 8);
+        moveFromStart(_busyRing, size.width() - kBusyInset - _busyRing->width(), kBusyInset);
     }
     // The bars under the page (annotation, signing) come and go: the chip stays on the page above them.
     if (watched == _pageView && _pageChip &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         _placePageChip();
     if (watched == _reader && event->type() == QEvent::Wheel) {
-        _handlePackScroll(static_cast<QWheelEvent*>(event));
+        _paging->wheel(static_cast<QWheelEvent*>(event));
         return true;
     }
     // Keys that page are taken also while a follower's navigation is locked, when they do nothing.
@@ -906,12 +623,12 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
             stepPage(-1);
             return true;
         case Qt::Key_Home:
-            if (!_pageNavLocked())
+            if (!_paging->navLocked())
                 jumpTo(1);
             return true;
         case Qt::Key_End:
-            if (!_pageNavLocked() && _pageCount > 0)
-                jumpTo(_pageCount);
+            if (!_paging->navLocked() && _paging->pageCount() > 0)
+                jumpTo(_paging->pageCount());
             return true;
         default:
             break;
@@ -922,17 +639,17 @@ bool ReviewPackScreen::eventFilter(QObject* watched, QEvent* event)
 
 void ReviewPackScreen::_show()
 {
-    const QString pageText = L10n::f(u"Page {0} / {1}"_s, {_page, _pageCount});
-    setSubtitle(!_loading && !_error && _pageCount > 0 ? pageText : QString());
-    _agendaButton->setEnabled(_bundle.has_value());
-    _notesButton->setEnabled(_bundle.has_value());
-    if (_loading) {
+    const QString pageText = L10n::f(u"Page {0} / {1}"_s, {_paging->page(), _paging->pageCount()});
+    setSubtitle(!_pack->isLoading() && !_pack->error() && _paging->pageCount() > 0 ? pageText : QString());
+    _agendaButton->setEnabled(_pack->bundle().has_value());
+    _lists->notesButton()->setEnabled(_pack->bundle().has_value());
+    if (_pack->isLoading()) {
         _stack->setCurrentWidget(_loadingView);
         return;
     }
-    if (_accessDenied) {
+    if (_pack->isAccessDenied()) {
         if (!_deniedView) {
-            _deniedView = new AccessDeniedView(_accessDeniedMessage, _stack);
+            _deniedView = new AccessDeniedView(_pack->accessDeniedMessage(), _stack);
             _deniedView->setObjectName(u"packAccessDenied"_s);
             _stack->addWidget(_deniedView);
         }
@@ -943,26 +660,26 @@ void ReviewPackScreen::_show()
         _stack->removeWidget(_deniedView);
         _deniedView->deleteLater();
     }
-    if (_error) {
-        _errorText->setText(*_error);
+    if (_pack->error()) {
+        _errorText->setText(*_pack->error());
         _stack->setCurrentWidget(_errorView);
         return;
     }
-    if (!_doc || _pageCount <= 0) {
+    if (!_pack->document() || _paging->pageCount() <= 0) {
         _stack->setCurrentWidget(_emptyView);
         return;
     }
     _pageChipText->setText(pageText);
     _reader->setAccessibleName(pageText);
-    _pageChip->setVisible(_pageCount > 1);
-    const bool locked = _pageNavLocked();
-    _previous->setVisible(!locked && _pageCount > 1 && _page > 1);
-    _next->setVisible(!locked && _pageCount > 1 && _page < _pageCount);
+    _pageChip->setVisible(_paging->pageCount() > 1);
+    const bool locked = _paging->navLocked();
+    _previous->setVisible(!locked && _paging->pageCount() > 1 && _paging->page() > 1);
+    _next->setVisible(!locked && _paging->pageCount() > 1 && _paging->page() < _paging->pageCount());
     _pagesControl->setVisible(!locked);
     static_cast<PageChip*>(_pageChip)->setTappable(!locked);
     _pageView->setSwipeEnabled(swipeAllowed());
-    _busyRing->setVisible(_busy);
-    moveFromStart(_busyRing, _reader->width() - 8 - _busyRing->width(), 8);
+    _busyRing->setVisible(_store->isBusy());
+    moveFromStart(_busyRing, _reader->width() - kBusyInset - _busyRing->width(), kBusyInset);
     _busyRing->raise();
     _placePageChip();
     _controls->adjustSize();
@@ -1011,8 +728,7 @@ QMenu* ReviewPackScreen::openMenu()
     _menu->setObjectName(u"packMenuList"_s);
     // Built as it opens, so each entry's condition is read now.
     const bool versions = !_params.loader && !_params.preferFinal && !_params.signOnly;
-    const bool hasPrivate = std::any_of(_annotations.cbegin(), _annotations.cend(),
-                                        [](const PackAnnotation& a) { return a.visibility == u"private"_s; });
+    const bool hasPrivate = _store->hasPrivate();
     const QList<std::pair<QString, QString>> entries = {
         {u"Full screen"_s, u"fullscreen"_s},
         {u"Page thumbnails"_s, u"thumbs"_s},
@@ -1051,11 +767,11 @@ void ReviewPackScreen::runMenuCommand(const QString& command)
     } else if (command == u"thumbs"_s) {
         _openThumbnails();
     } else if (command == u"annotations"_s) {
-        _openAnnotationsList();
+        _lists->openAnnotationsList();
     } else if (command == u"delete_private"_s) {
-        spawn(_deleteMyPrivateAnnotations());
+        spawn(_lists->deleteMyPrivateAnnotations());
     } else if (command == u"mark_read"_s) {
-        spawn(_markAsRead());
+        spawn(_lists->markAsRead());
     } else if (command == u"page"_s) {
         spawn(_jumpToPage());
     } else if (command == u"versions"_s) {
@@ -1063,7 +779,7 @@ void ReviewPackScreen::runMenuCommand(const QString& command)
     } else if (command == u"download"_s) {
         spawn(_download());
     } else if (command == u"refresh"_s) {
-        spawn(_load());
+        spawn(_pack->load());
     }
 }
 
@@ -1096,27 +812,27 @@ QCoro::Task<> ReviewPackScreen::_jumpToPage()
     const std::shared_ptr<bool> alive = _alive;
     PromptTextOptions options;
     options.hint = L10n::t(u"Page number"_s);
-    options.initial = QString::number(_page);
+    options.initial = QString::number(_paging->page());
     options.keyboardType = PromptKeyboard::number;
     options.okLabel = L10n::t(u"Go"_s);
-    const QString title = L10n::f(u"Go to page (1–{0})"_s, {_pageCount});
+    const QString title = L10n::f(u"Go to page (1–{0})"_s, {_paging->pageCount()});
     const std::optional<QString> answer = co_await promptText(this, title, options);
     if (!*alive || !answer)
         co_return;
     bool ok = false;
     const int page = answer->trimmed().toInt(&ok);
-    if (ok && page >= 1 && page <= _pageCount)
+    if (ok && page >= 1 && page <= _paging->pageCount())
         jumpTo(page);
 }
 
 QCoro::Task<> ReviewPackScreen::_download()
 {
-    if (_pdfBytes.isEmpty())
+    if (_pack->pdfBytes().isEmpty())
         co_return;
     const std::shared_ptr<bool> alive = _alive;
     std::exception_ptr failure;
     try {
-        co_await saveAndOpen(_params.title + u".pdf"_s, _pdfBytes);
+        co_await saveAndOpen(_params.title + u".pdf"_s, _pack->pdfBytes());
     } catch (...) {
         failure = std::current_exception();
     }
@@ -1126,15 +842,15 @@ QCoro::Task<> ReviewPackScreen::_download()
 
 void ReviewPackScreen::_openThumbnails()
 {
-    if (!_doc || _pageCount <= 0)
+    if (!_pack->document() || _paging->pageCount() <= 0)
         return;
     showPackThumbnails(
-        this, _page, _doc,
+        this, _paging->page(), _pack->document(),
         [this, alive = std::weak_ptr<bool>(_alive)](int page) {
             if (!alive.expired())
                 jumpTo(page);
         },
-        _pageCount);
+        _paging->pageCount());
 }
 
 PackFullscreenReader* ReviewPackScreen::fullscreenReader() const
@@ -1145,12 +861,12 @@ PackFullscreenReader* ReviewPackScreen::fullscreenReader() const
 void ReviewPackScreen::_openFullscreen(bool startSearch)
 {
     PageNavigator* navigator = PageNavigator::of(this);
-    if (_pdfBytes.isEmpty() || !navigator)
+    if (_pack->pdfBytes().isEmpty() || !navigator)
         return;
-    _fullscreen = new PackFullscreenReader(_pdfBytes, _params.title, _page, startSearch);
+    _fullscreen = new PackFullscreenReader(_pack->pdfBytes(), _params.title, _paging->page(), startSearch);
     connect(_fullscreen, &PackFullscreenReader::finished, this, [this](int page) {
         // A following reader stays on the presenter's page.
-        if (!_pageNavLocked())
+        if (!_paging->navLocked())
             jumpTo(page);
     });
     navigator->push(_fullscreen);
@@ -1164,84 +880,63 @@ void ReviewPackScreen::setParams(ReviewPackParams params)
 {
     const ReviewPackParams old = std::exchange(_params, std::move(params));
     _signing->setSettings(_signingSettings());
+    _links->setHandlers({.onQuorvelLink = _params.onQuorvelLink,
+                         .onVoteLink = _params.onVoteLink,
+                         .linksEnabled = _params.linksEnabled});
     if (!_params.embedded)
         return;
     // A new agenda from the host rebuilds the cover-page guard; an empty one keeps the markers built.
     // Only a list the host built anew counts: a copy of the list given before shares its data.
     const bool another =
         _params.agenda && (!old.agenda || _params.agenda->constData() != old.agenda->constData());
-    if (another && !_params.agenda->isEmpty()) {
-        if (std::optional<QList<PackPageMarker>> markers = buildPackMarkers(*_params.agenda)) {
-            _markers = std::move(markers);
-            _reconcileToolWithPage();
-            _show();
-            return;
-        }
+    if (another && !_params.agenda->isEmpty() && _pack->takeAgenda(*_params.agenda)) {
+        _reconcileToolWithPage();
+        _show();
+        return;
     }
-    if (_params.canAnnotate && !old.canAnnotate && !_markers)
-        spawn(_ensureEmbeddedMarkers());
+    if (_params.canAnnotate && !old.canAnnotate && !_pack->markers())
+        spawn(_pack->ensureEmbeddedMarkers());
 }
 
 QString ReviewPackScreen::pageViewKey() const
 {
-    return u"pack-pv-%1-%2"_s.arg(_reloadGeneration).arg(_pageCount);
+    return u"pack-pv-%1-%2"_s.arg(_pack->reloadGeneration()).arg(_paging->pageCount());
 }
 
-bool ReviewPackScreen::_pageAnnotatable(int page) const
+bool ReviewPackScreen::pageAnnotatable(int page) const
 {
-    return packPageAnnotatable(_markers, page, _params.signOnly);
+    return packPageAnnotatable(_pack->markers(), page, _params.signOnly);
+}
+
+const QString& ReviewPackScreen::tool() const
+{
+    return _annotating->tool();
 }
 
 void ReviewPackScreen::setTool(const QString& tool)
 {
-    _tool = tool;
-    _selectedId.reset();
-    _dragBox.reset();
-    _pointerCancel();
+    _selection->clear();
+    _annotating->setTool(tool);
     _show();
+}
+
+bool ReviewPackScreen::isShared() const
+{
+    return _annotating->isShared();
 }
 
 void ReviewPackScreen::_reconcileToolWithPage()
 {
-    if (_tool != u"select"_s && !_pageAnnotatable(_page))
-        _tool = u"select"_s;
+    if (tool() != u"select"_s && !pageAnnotatable(_paging->page()))
+        _annotating->fallBackToSelect();
 }
 
 bool ReviewPackScreen::swipeAllowed() const
 {
-    if (_pageNavLocked() || _selectedId)
+    if (_paging->navLocked() || _selection->selectedId())
         return false;
     // A drawing tool on a page that takes annotations owns the drag.
-    return _tool == u"select"_s || !_pageAnnotatable(_page);
-}
-
-void ReviewPackScreen::_handlePackScroll(QWheelEvent* event)
-{
-    if (_pageNavLocked() || _pageCount <= 1)
-        return;
-    // Downwards (towards the user) is forward. A wheel notch is 120 eighths of a degree, which we count
-    // as 20 logical pixels, as a touchpad would move.
-    const double amount =
-        !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y() * 20.0 / 120.0;
-    if (std::abs(amount) < 1)
-        return;
-    const qint64 now = _clock->now().toMSecsSinceEpoch();
-    if (now - _lastWheelStep < kWheelStep.count())
-        return;
-    _lastWheelStep = now;
-    stepPage(amount > 0 ? 1 : -1);
-}
-
-void ReviewPackScreen::_onVerticalFling(double speed)
-{
-    if (std::abs(speed) < kFlingSpeed || !swipeAllowed())
-        return;
-    // A downward flick goes back, an upward one forward; not silent, so a driving reader reports it.
-    const int target = speed > 0 ? _page - 1 : _page + 1;
-    if (target >= 1 && target <= _pageCount) {
-        _silentTarget.reset();
-        _pageView->animateTo(target);
-    }
+    return tool() == u"select"_s || !pageAnnotatable(_paging->page());
 }
 
 // --- signatures ------------------------------------------------------------------------------------------
@@ -1267,120 +962,177 @@ void ReviewPackScreen::_setupSigning(QLayout* readerColumn)
                  [this](bool on) { _toolbar->setSwitch(u"sigplaceholder"_s, on); });
     _pageView->installEventFilter(new PressAndHold(
         [this](QPointF at) {
-            if (_tool != u"select"_s || !_doc)
+            if (tool() != u"select"_s || !_pack->document())
                 return;
             const QRectF page = _pageView->pageRect();
             if (!page.contains(at))
                 return;
             if (const std::optional<SignaturePlaceholder> p =
-                    _signing->placeholderAt(_page, at - page.topLeft(), page.size()))
+                    _signing->placeholderAt(_paging->page(), at - page.topLeft(), page.size()))
                 spawn(_signing->openMenu(*p));
         },
         this));
 }
 
+bool ReviewPackScreen::isLoading() const
+{
+    return _pack->isLoading();
+}
+
+const std::optional<QString>& ReviewPackScreen::error() const
+{
+    return _pack->error();
+}
+
+bool ReviewPackScreen::isAccessDenied() const
+{
+    return _pack->isAccessDenied();
+}
+
+const std::optional<ReviewPackBundle>& ReviewPackScreen::bundle() const
+{
+    return _pack->bundle();
+}
+
+const std::optional<QList<PackPageMarker>>& ReviewPackScreen::markers() const
+{
+    return _pack->markers();
+}
+
+std::shared_ptr<PdfDocument> ReviewPackScreen::document() const
+{
+    return _pack->document();
+}
+
+const QByteArray& ReviewPackScreen::pdfBytes() const
+{
+    return _pack->pdfBytes();
+}
+
+int ReviewPackScreen::reloadGeneration() const
+{
+    return _pack->reloadGeneration();
+}
+
+int ReviewPackScreen::page() const
+{
+    return _paging->page();
+}
+
+bool ReviewPackScreen::isFollowing() const
+{
+    return _paging->isFollowing();
+}
+
+int ReviewPackScreen::pageCount() const
+{
+    return _paging->pageCount();
+}
+
+void ReviewPackScreen::showPage(int page)
+{
+    _paging->jumpTo(page, true);
+}
+
 bool ReviewPackScreen::showsPages() const
 {
-    return _doc && _pageCount > 0 && !_error && !_loading;
+    return _pack->showsPages();
 }
 
 QString ReviewPackScreen::openedDocumentId() const
 {
-    return _bundle ? _bundle->documentId : QString();
+    return _pack && _pack->bundle() ? _pack->bundle()->documentId : QString();
 }
 
-QCoro::Task<> ReviewPackScreen::_guard(std::function<QCoro::Task<>()> change)
+// --- the parts on the page ---------------------------------------------------------------------------------
+
+bool ReviewPackScreen::_showsToolbar() const
 {
-    co_await _runChange(change, false);
+    if (_params.embedded)
+        return _params.canAnnotate && !_pack->error();
+    return !_params.signOnly && !_params.preferFinal;
 }
 
-void ReviewPackScreen::_toast(const QString& text)
+void ReviewPackScreen::_syncAnnotating()
 {
-    // The bottom-message host shows one message at a time: a new one replaces the one showing.
-    rootScaffoldMessengerKey.showMessage(text);
+    _signing->syncBar();
+    if (!_toolbar)
+        return;
+    const bool shown = _showsToolbar() && _pack->document() && _paging->pageCount() > 0;
+    _toolbar->setVisible(shown);
+    if (shown)
+        _toolbar->rebuild({.pageAnnotatable = pageAnnotatable(_paging->page()),
+                           .tool = _annotating->tool(),
+                           .drawTool = _annotating->isDrawTool(),
+                           .canUndo = _annotating->canUndo(),
+                           .canRedo = _annotating->canRedo(),
+                           .busy = _store->isBusy(),
+                           .color = _annotating->color(),
+                           .shared = _annotating->isShared(),
+                           .canPlacePlaceholders = _signing->canPlace()});
+    using Gesture = PackPageInput::Gesture;
+    const Gesture gesture = _annotating->isDrawTool()  ? Gesture::draw
+                            : _annotating->isTapTool() ? Gesture::tap
+                                                       : Gesture::none;
+    const bool active = shown && gesture != Gesture::none && pageAnnotatable(_paging->page());
+    _pageInput->place(_paging->page(), _pageView->pageRect(),
+                      active && !_pageView->isAnimating() ? gesture : Gesture::none);
+    _selection->place(_paging->page(), !_params.preferFinal);
+    _pageView->update();
 }
 
-void ReviewPackScreen::_snack(const QString& text)
+void ReviewPackScreen::_paintPageOverlay(QPainter& painter, int page, const QSizeF& size) const
 {
-    const QString trimmed = text.trimmed();
-    if (!trimmed.isEmpty())
-        rootScaffoldMessengerKey.showMessage(trimmed);
+    for (const PackAnnotation& a : _store->annotations())
+        if (a.pageNo == page && _store->shows(a))
+            annopaint::paintAnnotation(painter, a, size, _annotating->color(), _selection->dragBoxOf(a));
+    _signing->paint(painter, page, size);
+    _annotating->paintGesture(painter, page, size);
+    if (_params.canAnnotate && _pack->markers() && !pageAnnotatable(page))
+        annopaint::paintCoverLockPill(painter, size);
 }
 
-QCoro::Task<> ReviewPackScreen::_reloadAnnotations()
+void ReviewPackScreen::_onPageTap(int page, QPointF at, QSizeF size)
 {
-    if (!_bundle)
-        co_return;
-    const std::shared_ptr<bool> alive = _alive;
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    const QString meetingId = _params.meetingId;
-    const QString documentId = _bundle->documentId;
-    const bool reviewFeedback = _params.reviewFeedback;
-    // A pack without a document id keeps the list of its first load.
-    if (documentId.isEmpty())
-        co_return;
-    QList<PackAnnotation> annotations;
-    std::exception_ptr failure;
-    try {
-        annotations = co_await repo->getAnnotations(meetingId, documentId, false, reviewFeedback);
-    } catch (...) {
-        failure = std::current_exception();
+    if (tool() != u"select"_s)
+        return;
+    // Signature boxes lie over everything else on the page.
+    if (const std::optional<SignaturePlaceholder> p = _signing->placeholderAt(page, at, size)) {
+        _signing->tap(*p);
+        return;
     }
-    if (failure) {
-        reportSilently(failure);
-        co_return;
+    if (const std::optional<PdfLink> link = _links->linkAt(page, at, size)) {
+        _links->follow(*link);
+        return;
     }
-    if (*alive) {
-        _annotations = annotations;
-        _pageView->update();
-    }
+    _selection->tap(page, at, size);
 }
 
-QCoro::Task<> ReviewPackScreen::_reloadPack()
+QList<int> ReviewPackScreen::_signAllTargetPages() const
 {
-    if (!*_alive)
-        co_return;
-    _refreshMarkersOnApply = true;
-    ++_reloadGeneration;
-    co_await _load();
+    if (!_pack->bundle() || !_pack->document())
+        return {};
+    return signlayout::signAllTargetPages(_pack->bundle()->agenda);
 }
 
-QCoro::Task<> ReviewPackScreen::_ensureEmbeddedMarkers(bool force, bool refresh)
+bool ReviewPackScreen::selectionActive() const
 {
-    if (_markersLoading || (!force && _markers) || _params.loader)
-        co_return;
-    const std::shared_ptr<bool> alive = _alive;
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    const QString meetingId = _params.meetingId;
-    const QString sessionDayId = _params.sessionDayId;
-    _markersLoading = true;
-    QList<AgendaNavItem> agenda;
-    std::exception_ptr failure;
-    try {
-        agenda = co_await repo->agendaNavigation(meetingId, sessionDayId, false, refresh);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!*alive)
-        co_return;
-    _markersLoading = false;
-    if (failure) {
-        diag(u"anno"_s, u"coverGuard.fail"_s, errorText(failure));
-        co_return;
-    }
-    std::optional<QList<PackPageMarker>> markers = buildPackMarkers(agenda);
-    const qsizetype files = markers ? std::count_if(markers->cbegin(), markers->cend(),
-                                                    [](const PackPageMarker& m) { return m.file; })
-                                    : 0;
-    diag(u"anno"_s, u"coverGuard.markers"_s,
-         u"items=%1 pageMarkers=%2 filePages=%3"_s.arg(agenda.size())
-             .arg(markers ? markers->size() : 0)
-             .arg(files));
-    if (markers) {
-        _markers = std::move(markers);
-        _reconcileToolWithPage();
-        _show();
-    }
+    return tool() == u"select"_s && _params.canAnnotate && !_params.signOnly && !_params.preferFinal;
+}
+
+QColor ReviewPackScreen::annotationColour() const
+{
+    return _annotating->color();
+}
+
+QCoro::Task<std::optional<StickyNoteAnswer>> ReviewPackScreen::editStickyNote(PackAnnotation note)
+{
+    return _annotating->openStickyNoteEditor(note);
+}
+
+QCoro::Task<> ReviewPackScreen::openActionPin(PackAnnotation pin)
+{
+    return _annotating->openActionItem(pin);
 }
 
 } // namespace quorvel

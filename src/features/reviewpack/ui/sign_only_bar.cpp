@@ -45,8 +45,8 @@ SignOnlyBar::SignOnlyBar(QWidget* parent) : QWidget(parent)
     row->addWidget(_text, 1, Qt::AlignVCenter);
     _button = KitButton::filled(QString(), this);
     _button->setObjectName(u"signOnlyButton"_s);
-    _button->setMinimumHeight(40);
-    _button->setIconSize(QSize(18, 18));
+    _button->setMinimumHeight(Size::iconButton);
+    _button->setIconSize(QSize(IconSize::compact, IconSize::compact));
     connect(_button, &QPushButton::clicked, this, &SignOnlyBar::_onPressed);
     row->addWidget(_button);
     setCounts(0, 0);

@@ -36,7 +36,7 @@ QPushButton* noteButton(const QString& label, QColor fill, QColor text, QWidget*
 {
     auto* button = new QPushButton(label, parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(fill.alpha() ? 44 : 36);
+    button->setMinimumHeight(fill.alpha() ? Size::iconButtonLarge : Size::iconButtonSmall);
     button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 8px; "
                           "padding: 0 16px; font-weight: 600; }"_s.arg(
                               fill.alpha() ? fill.name() : u"transparent"_s, text.name()));
@@ -70,7 +70,7 @@ StickyNoteSheet::StickyNoteSheet(const StickyNoteParams& params, QWidget* parent
     setWindowTitle(L10n::t(u"Sticky note"_s));
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlag(Qt::FramelessWindowHint);
-    setMaximumWidth(440);
+    setMaximumWidth(Size::messageColumn);
     setMinimumWidth(360);
     const bool editable = !params.readOnly;
     auto* column = new QVBoxLayout(this);

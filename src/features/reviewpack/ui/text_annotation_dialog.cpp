@@ -33,7 +33,7 @@ public:
         setText(label);
         setAccessibleName(label);
         setCheckable(true);
-        setFixedSize(40, 36);
+        setFixedSize(Size::iconButton, Size::iconButtonSmall);
         setCursor(Qt::PointingHandCursor);
     }
 

@@ -14,6 +14,7 @@
 #include "core/widgets/kit_text.h"
 #include "domain/general_settings.h"
 #include "features/reviewpack/ui/annotation_colour_dialog.h"
+#include "features/reviewpack/ui/pack_annotating.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_page_input.h"
@@ -261,8 +262,8 @@ void PackAnnotatingTest::freshToolbar()
     QCOMPARE(h.screen->tool(), u"select"_s);
     QVERIFY(h.bar()->toolButton(u"select"_s)->isActive());
     QVERIFY(!h.bar()->toolButton(u"ink"_s)->isActive());
-    QCOMPARE(h.screen->color(), QColor::fromRgba(0xFF1E88E5));
-    QCOMPARE(h.screen->strokeWidth(), 2.5);
+    QCOMPARE(h.screen->annotating()->color(), QColor::fromRgba(0xFF1E88E5));
+    QCOMPARE(h.screen->annotating()->strokeWidth(), 2.5);
     QVERIFY(!h.button(u"packUndo"_s)->isEnabled());
     QVERIFY(!h.button(u"packRedo"_s)->isEnabled());
     QCOMPARE(h.button(u"packSharing"_s)->toolTip(), u"Private (tap to share)"_s);
@@ -290,7 +291,7 @@ void PackAnnotatingTest::strokeWidthCycles()
     QList<double> seen;
     for (int i = 0; i < 3; ++i) {
         h.button(u"packStrokeWidth"_s)->click();
-        seen << h.screen->strokeWidth();
+        seen << h.screen->annotating()->strokeWidth();
     }
     QCOMPARE(seen, (QList<double>{4.0, 1.5, 2.5}));
 }
@@ -368,7 +369,7 @@ void PackAnnotatingTest::drawingsPostTheirGesture()
     QFETCH(bool, shared);
     Harness h;
     h.open();
-    h.screen->setShared(shared);
+    h.screen->annotating()->setShared(shared);
     h.pick(tool);
     h.drag(gesture);
     QVERIFY(h.server.waitForRequest("POST", kAnnotations));
@@ -459,7 +460,7 @@ void PackAnnotatingTest::undoAndRedoReplayTheSameAnnotation()
     QTRY_COMPARE(h.screen->annotations().size(), 1);
     const QByteArray first = h.posts().first().body;
     // The toolbar changes before the redo; the redo still sends the drawing as it was made.
-    h.screen->setColor(QColor::fromRgba(0xFFD81B60));
+    h.screen->annotating()->setColor(QColor::fromRgba(0xFFD81B60));
     h.button(u"packUndo"_s)->click();
     QVERIFY(h.server.waitForRequest("DELETE", kAnnotation));
     QCOMPARE(h.server.requests("DELETE", kAnnotation).first().path.section(u'/', -1), u"srv-1"_s);
@@ -518,7 +519,7 @@ void PackAnnotatingTest::sharedRefusalIsSentPrivately()
         h.stored.append(o);
         return TestResponse::json(o);
     });
-    h.screen->setShared(true);
+    h.screen->annotating()->setShared(true);
     h.pick(u"rectangle"_s);
     h.drag({{100, 100}, {200, 220}});
     QVERIFY(h.server.waitForRequest("POST", kAnnotations, 2));
@@ -549,7 +550,9 @@ void PackAnnotatingTest::offlineDrawingStaysAfterReload()
     QCOMPARE(shown.annotationType, u"line"_s);
     QVERIFY(!shown.id.isEmpty());
     // Reloading from the unreachable server still shows it from the queue.
-    spawn([](QPointer<ReviewPackScreen> s) -> QCoro::Task<> { co_await s->_reloadAnnotations(); }(h.screen));
+    spawn([](QPointer<ReviewPackScreen> s) -> QCoro::Task<> {
+        co_await s->annotationStore()->reload();
+    }(h.screen));
     QTest::qWait(100);
     QTRY_COMPARE(h.screen->annotations().size(), 1);
     QCOMPARE(h.screen->annotations().first().id, shown.id);
@@ -705,7 +708,7 @@ void PackAnnotatingTest::eraserDeletesFirstMatchOnly()
     h.pick(u"eraser"_s);
     const double W = h.input()->width();
     const double H = h.input()->height();
-    spawn(h.screen->_eraseAt(2, QPointF(tap.x() * W, tap.y() * H), W, H));
+    spawn(h.screen->annotating()->eraseAt(2, QPointF(tap.x() * W, tap.y() * H), W, H));
     // A rectangle far from everything is posted after: the eraser's request, if any, comes before it.
     h.settle();
     h.pick(u"rectangle"_s);
@@ -732,13 +735,13 @@ void PackAnnotatingTest::colourDialogSetsTheColour()
     QVERIFY(current->isSelected());
     QVERIFY(!dialog->findChild<ColourDot*>(u"annotationColour_00b894"_s)->isSelected());
     QTest::mouseClick(dialog->findChild<ColourDot*>(u"annotationColour_00b894"_s), Qt::LeftButton);
-    QTRY_COMPARE(h.screen->color(), QColor::fromRgba(0xFF00B894));
+    QTRY_COMPARE(h.screen->annotating()->color(), QColor::fromRgba(0xFF00B894));
     // Closing it otherwise keeps the colour.
     h.button(u"packColourSwatch"_s)->click();
     QTRY_VERIFY((dialog = shownDialog<AnnotationColourDialog>()));
     dialog->reject();
     QTest::qWait(20);
-    QCOMPARE(h.screen->color(), QColor::fromRgba(0xFF00B894));
+    QCOMPARE(h.screen->annotating()->color(), QColor::fromRgba(0xFF00B894));
 }
 
 void PackAnnotatingTest::strokesSplitAtBreaks_data()
@@ -876,12 +879,12 @@ void PackAnnotatingTest::stickySheetAuthorAndTime()
     Harness h;
     h.open();
     // A new note: the toolbar's sharing and "You" without a signed-in name.
-    h.screen->setShared(true);
+    h.screen->annotating()->setShared(true);
     QPointer<ReviewPackScreen> screen = h.screen;
     auto done = std::make_shared<bool>(false);
     spawn([](QPointer<ReviewPackScreen> s, std::shared_ptr<bool> flag) -> QCoro::Task<> {
         const std::optional<PackAnnotation> none;
-        co_await s->_openStickyNoteEditor(none);
+        co_await s->annotating()->openStickyNoteEditor(none);
         *flag = true;
     }(screen, done));
     StickyNoteSheet* sheet = nullptr;

@@ -22,6 +22,7 @@
 #include "features/reviewpack/ui/annotation_sheets.h"
 #include "features/reviewpack/ui/annotations_list_sheet.h"
 #include "features/reviewpack/ui/my_notes_panel.h"
+#include "features/reviewpack/ui/pack_links.h"
 #include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/pack_selection_gizmo.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
@@ -321,14 +322,14 @@ void PackEditingTest::tapsSelectOpenOrPass()
     } else {
         QTest::qWait(50);
     }
-    QCOMPARE(h.screen->selectedId().has_value(), outcome == u"select"_s);
-    QCOMPARE(h.screen->selectionGizmo()->isVisible(), outcome == u"select"_s);
+    QCOMPARE(h.screen->selection()->selectedId().has_value(), outcome == u"select"_s);
+    QCOMPARE(h.screen->selection()->gizmo()->isVisible(), outcome == u"select"_s);
     if (outcome == u"select"_s) {
         QVERIFY(!h.screen->swipeAllowed());
         // A tap on an empty part of the page ends the selection.
         h.tapPage(0.9, 0.2);
-        QTRY_VERIFY(!h.screen->selectedId());
-        QVERIFY(!h.screen->selectionGizmo()->isVisible());
+        QTRY_VERIFY(!h.screen->selection()->selectedId());
+        QVERIFY(!h.screen->selection()->gizmo()->isVisible());
     }
 }
 
@@ -340,7 +341,7 @@ void PackEditingTest::noSelectionWhileDrawing()
     h.screen->setTool(u"rectangle"_s);
     h.tapPage(0.6, 0.75);
     QTest::qWait(50);
-    QVERIFY(!h.screen->selectedId());
+    QVERIFY(!h.screen->selection()->selectedId());
     h.settle();
 }
 
@@ -351,8 +352,8 @@ void PackEditingTest::moveStopsAtThePageEdgeAndSaves()
                      uR"({"color":"#d81b60","lineWidth":3})"_s)};
     h.open();
     h.tapPage(0.6, 0.75);
-    QTRY_VERIFY(h.screen->selectionGizmo()->isVisible());
-    PackSelectionGizmo* gizmo = h.screen->selectionGizmo();
+    QTRY_VERIFY(h.screen->selection()->gizmo()->isVisible());
+    PackSelectionGizmo* gizmo = h.screen->selection()->gizmo();
     const QPointF inside = gizmo->frameRect().center();
     // Far to the right and up: the box stops with its right edge at 1 and its top at 0.
     Harness::drag(gizmo, inside, QPointF(h.page().width(), -h.page().height()));
@@ -363,9 +364,9 @@ void PackEditingTest::moveStopsAtThePageEdgeAndSaves()
     QVERIFY(qAbs(body.value(u"width"_s).toDouble() - 0.3) < 1e-9);
     QCOMPARE(body.value(u"isShared"_s).toBool(), true);
     h.settle();
-    QTRY_VERIFY(!h.screen->dragBox());
+    QTRY_VERIFY(!h.screen->selection()->dragBox());
     // The selection survives the save and the reload.
-    QCOMPARE(h.screen->selectedId().value_or(QString()), u"a"_s);
+    QCOMPARE(h.screen->selection()->selectedId().value_or(QString()), u"a"_s);
     QCOMPARE(h.screen->annotations().first().x.value_or(-1), 0.7);
     // A press without a drag sends nothing.
     QTest::mouseClick(gizmo, Qt::LeftButton, Qt::NoModifier, gizmo->frameRect().center().toPoint());
@@ -381,8 +382,8 @@ void PackEditingTest::resizeStretchesTheDrawing()
     h.stored = {anno(u"a"_s, u"ink"_s, {0.5, 0.7, 0.2, 0.1}, kMe, true, data)};
     h.open();
     h.tapPage(0.6, 0.75);
-    QTRY_VERIFY(h.screen->selectionGizmo()->isVisible());
-    PackSelectionGizmo* gizmo = h.screen->selectionGizmo();
+    QTRY_VERIFY(h.screen->selection()->gizmo()->isVisible());
+    PackSelectionGizmo* gizmo = h.screen->selection()->gizmo();
     QVERIFY(gizmo->hasHandles());
     Harness::drag(gizmo, gizmo->handleCentre(annoedit::Corner::bottomRight),
                   QPointF(0.2 * h.page().width(), 0));
@@ -403,16 +404,16 @@ void PackEditingTest::pointFrameHasNoHandlesAndBarStaysOnPage()
     Harness h;
     h.stored = {anno(u"a"_s, u"highlight"_s, {0.55, 0.02, 0.003, 0.2}, u"Omar"_s, true)};
     h.open();
-    h.screen->_selectAnnotation(h.screen->annotations().first());
-    QTRY_VERIFY(h.screen->selectionGizmo()->isVisible());
-    PackSelectionGizmo* gizmo = h.screen->selectionGizmo();
+    h.screen->selection()->select(h.screen->annotations().first());
+    QTRY_VERIFY(h.screen->selection()->gizmo()->isVisible());
+    PackSelectionGizmo* gizmo = h.screen->selection()->gizmo();
     QVERIFY(!gizmo->hasHandles());
     const QRectF frame = gizmo->frameRect().translated(gizmo->pos());
     QVERIFY(qAbs(frame.width() - 0.06 * h.page().width()) < 1.5);
     QVERIFY(qAbs(frame.left() - (h.page().left() + 0.52 * h.page().width())) < 1.5);
     // The frame's top lies less than 46 below the page top: the bar keeps 2 from the top.
-    QCOMPARE(h.screen->gizmoBar()->y(), int(h.page().top() + 2));
-    QVERIFY(h.screen->gizmoBar()->colourButton()->isVisible());
+    QCOMPARE(h.screen->selection()->gizmoBar()->y(), int(h.page().top() + 2));
+    QVERIFY(h.screen->selection()->gizmoBar()->colourButton()->isVisible());
 }
 
 void PackEditingTest::recolourKeepsTheRest()
@@ -423,8 +424,8 @@ void PackEditingTest::recolourKeepsTheRest()
     h.stored = {anno(u"a"_s, u"ink"_s, {0.5, 0.7, 0.2, 0.1}, kMe, true, data)};
     h.open();
     h.tapPage(0.6, 0.75);
-    QTRY_VERIFY(h.screen->gizmoBar()->isVisible());
-    h.screen->gizmoBar()->colourButton()->click();
+    QTRY_VERIFY(h.screen->selection()->gizmoBar()->isVisible());
+    h.screen->selection()->gizmoBar()->colourButton()->click();
     AnnotationColourDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = shown<AnnotationColourDialog>()));
     QVERIFY(dialog->findChild<ColourDot*>(u"annotationColour_d81b60"_s)->isSelected());
@@ -448,14 +449,14 @@ void PackEditingTest::refusedMoveShowsFailure()
         return TestResponse::json(QJsonObject{{u"message"_s, u"Not your annotation"_s}}, 403);
     });
     h.tapPage(0.6, 0.75);
-    QTRY_VERIFY(h.screen->selectionGizmo()->isVisible());
-    Harness::drag(h.screen->selectionGizmo(), h.screen->selectionGizmo()->frameRect().center(),
+    QTRY_VERIFY(h.screen->selection()->gizmo()->isVisible());
+    Harness::drag(h.screen->selection()->gizmo(), h.screen->selection()->gizmo()->frameRect().center(),
                   QPointF(-60, 0));
     QTRY_VERIFY(h.message().startsWith(u"Failed: "_s));
     QVERIFY(h.message().contains(u"Not your annotation"_s));
     h.settle();
     // The reload shows the server's place again.
-    QTRY_VERIFY(!h.screen->dragBox());
+    QTRY_VERIFY(!h.screen->selection()->dragBox());
     QCOMPARE(h.screen->annotations().first().x.value_or(-1), 0.5);
 }
 
@@ -492,7 +493,7 @@ void PackEditingTest::detailsSheet()
     Harness h(myName);
     h.stored = {annotation};
     h.open();
-    h.screen->_editAnnotation(h.screen->annotations().first());
+    h.screen->selection()->editAnnotation(h.screen->annotations().first());
     AnnotationDetailsSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = shown<AnnotationDetailsSheet>()));
     QCOMPARE(sheet->findChild<KitText*>(u"detailsSubtitle"_s)->text(), subtitle);
@@ -518,7 +519,7 @@ void PackEditingTest::detailsActionsChangeTheAnnotation()
                 anno(u"n"_s, u"note"_s, {0.6, 0.9, 0.03, 0.05}, kMe, false, {}, u"Old"_s)};
     h.open();
     // Sharing: only the flag changes.
-    h.screen->_editAnnotation(h.screen->annotations().first());
+    h.screen->selection()->editAnnotation(h.screen->annotations().first());
     QTRY_VERIFY(shown<AnnotationDetailsSheet>());
     shown<AnnotationDetailsSheet>()->findChild<QAbstractButton*>(u"detailsAction_share"_s)->click();
     QVERIFY(h.server().waitForRequest("PUT", kAnnotation));
@@ -529,7 +530,7 @@ void PackEditingTest::detailsActionsChangeTheAnnotation()
     h.settle();
     QTRY_VERIFY(!shown<AnnotationDetailsSheet>());
     // A note's text edited to nothing in the composer is saved empty.
-    h.screen->_editAnnotation(h.screen->annotations().at(1));
+    h.screen->selection()->editAnnotation(h.screen->annotations().at(1));
     QTRY_VERIFY(shown<AnnotationDetailsSheet>());
     shown<AnnotationDetailsSheet>()->findChild<QAbstractButton*>(u"detailsAction_note"_s)->click();
     NoteComposerDialog* composer = nullptr;
@@ -542,11 +543,11 @@ void PackEditingTest::detailsActionsChangeTheAnnotation()
     QVERIFY(body.value(u"noteText"_s).toString().isEmpty());
     h.settle();
     // Delete from the bar deletes and deselects.
-    h.screen->_selectAnnotation(h.screen->annotations().first());
-    QTRY_VERIFY(h.screen->gizmoBar()->isVisible());
-    h.screen->gizmoBar()->deleteButton()->click();
+    h.screen->selection()->select(h.screen->annotations().first());
+    QTRY_VERIFY(h.screen->selection()->gizmoBar()->isVisible());
+    h.screen->selection()->gizmoBar()->deleteButton()->click();
     QVERIFY(h.server().waitForRequest("DELETE", kAnnotation));
-    QTRY_VERIFY(!h.screen->selectedId());
+    QTRY_VERIFY(!h.screen->selection()->selectedId());
     QTRY_COMPARE(h.screen->annotations().size(), 1);
 }
 
@@ -556,7 +557,7 @@ void PackEditingTest::editTextOffersDefaults()
     h.stored = {anno(u"t"_s, u"text"_s, {0.5, 0.7, 0.3, 0.1}, kMe, true,
                      uR"({"color":"#d81b60","fontSize":0})"_s, u"Totals"_s)};
     h.open();
-    spawn(h.screen->_editTextAnnotation(h.screen->annotations().first()));
+    spawn(h.screen->selection()->editTextAnnotation(h.screen->annotations().first()));
     TextAnnotationDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = shown<TextAnnotationDialog>()));
     QCOMPARE(dialog->findChild<QComboBox*>(u"textAnnotationFont"_s)->currentText(), u"Segoe UI"_s);
@@ -610,7 +611,7 @@ void PackEditingTest::filterByAuthor()
                 anno(u"3"_s, u"rectangle"_s, {0.7, 0.7, 0.1, 0.1}, kMe, true),
                 anno(u"4"_s, u"rectangle"_s, {0.8, 0.7, 0.1, 0.1}, u"Omar Khalil"_s, false)};
     h.open();
-    auto* chip = qobject_cast<QAbstractButton*>(h.screen->filterChip());
+    auto* chip = qobject_cast<QAbstractButton*>(h.screen->selection()->filterChip());
     QTRY_VERIFY(chip->isVisible());
     QCOMPARE(chip->text(), u"All annotations"_s);
     chip->click();
@@ -626,17 +627,17 @@ void PackEditingTest::filterByAuthor()
     QCOMPARE(entries,
              (QStringList{u"All annotations"_s, u"My annotations"_s, u"Omar Khalil's annotations"_s}));
     omar->click();
-    QTRY_COMPARE(h.screen->annoFilter(), u"Omar Khalil"_s);
+    QTRY_COMPARE(h.screen->annotationStore()->filter(), u"Omar Khalil"_s);
     QTRY_COMPARE(chip->text(), u"Omar Khalil"_s);
     QStringList passing;
     for (const PackAnnotation& a : h.screen->annotations())
-        if (h.screen->_annoMatchesFilter(a))
+        if (h.screen->annotationStore()->shows(a))
             passing.append(a.id);
     QCOMPARE(passing, (QStringList{u"1"_s, u"2"_s}));
     // A hidden annotation takes no tap.
     h.tapPage(0.75, 0.75);
     QTest::qWait(50);
-    QVERIFY(!h.screen->selectedId());
+    QVERIFY(!h.screen->selection()->selectedId());
 }
 
 // --- links ------------------------------------------------------------------------------------------------
@@ -686,7 +687,7 @@ void PackEditingTest::linksFollowTheHost()
         params.followPage = &follow;
     }
     h.open(params);
-    QTRY_VERIFY(!h.screen->links().isEmpty());
+    QTRY_VERIFY(!h.screen->packLinks()->links().isEmpty());
     if (host == u"drawing"_s)
         h.screen->setTool(u"ink"_s);
     const auto fixture =
@@ -723,7 +724,7 @@ void PackEditingTest::noLinksWithoutHostSettings()
     Harness h;
     h.open();
     QTest::qWait(300);
-    QVERIFY(h.screen->links().isEmpty());
+    QVERIFY(h.screen->packLinks()->links().isEmpty());
 }
 
 // --- my notes ---------------------------------------------------------------------------------------------
@@ -755,7 +756,7 @@ QStringList noteTexts(MyNotesPanel* panel)
 
 MyNotesPanel* openNotes(Harness& h)
 {
-    h.screen->notesButton()->click();
+    h.screen->lists()->notesButton()->click();
     MyNotesPanel* panel = nullptr;
     [&] { QTRY_VERIFY((panel = shown<MyNotesPanel>())); }();
     [&] { QTRY_VERIFY(panel && !panel->isLoading()); }();
@@ -771,7 +772,7 @@ void PackEditingTest::notesPanel()
         QJsonObject{{u"annotationId"_s, u"n-a"_s}, {u"pageNo"_s, 3}, {u"noteText"_s, u"Ask about Q3"_s}},
         QJsonObject{{u"annotationId"_s, u"n-b"_s}, {u"pageNo"_s, 0}, {u"noteText"_s, u"Bring forms"_s}}};
     h.open();
-    QVERIFY(h.screen->notesButton()->isEnabled());
+    QVERIFY(h.screen->lists()->notesButton()->isEnabled());
     MyNotesPanel* panel = openNotes(h);
     QCOMPARE(noteTexts(panel), (QStringList{u"Ask about Q3"_s, u"Bring forms"_s}));
     QCOMPARE(KitModalSheet::of(panel)->heightShare(), 0.70);
@@ -889,7 +890,7 @@ void PackEditingTest::annotationsListTabs()
                                              QJsonObject{{u"id"_s, u"i-2"_s}}});
     });
     h.open();
-    h.screen->_openAnnotationsList();
+    h.screen->lists()->openAnnotationsList();
     AnnotationsListSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = shown<AnnotationsListSheet>()));
     QCOMPARE(KitModalSheet::of(sheet)->heightShare(), 0.62);
@@ -930,7 +931,7 @@ void PackEditingTest::actionFromTheList()
     });
     h.open();
     // An item without a pin opens the dialog itself; its save updates the item and says so.
-    h.screen->_openAnnotationsList();
+    h.screen->lists()->openAnnotationsList();
     AnnotationsListSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = shown<AnnotationsListSheet>()));
     sheet->selectTab(u"actions"_s);
@@ -1016,16 +1017,16 @@ void PackEditingTest::privatePurge()
 {
     Harness h;
     h.open();
-    spawn(h.screen->_deleteMyPrivateAnnotations());
+    spawn(h.screen->lists()->deleteMyPrivateAnnotations());
     QTRY_COMPARE(h.message(), u"No private annotations to delete."_s);
     QVERIFY(!shown<ConfirmDialog>());
     h.stored = {anno(u"1"_s, u"rectangle"_s, {0.5, 0.7, 0.1, 0.1}, kMe, false),
                 anno(u"2"_s, u"rectangle"_s, {0.5, 0.7, 0.1, 0.1}, u"Omar"_s, true),
                 anno(u"3"_s, u"ink"_s, {0.5, 0.7, 0.1, 0.1}, kMe, false),
                 anno(u"4"_s, u"note"_s, {0.5, 0.7, 0.1, 0.1}, kMe, false)};
-    spawn(h.screen->_reloadAnnotations());
+    spawn(h.screen->annotationStore()->reload());
     QTRY_COMPARE(h.screen->annotations().size(), 4);
-    spawn(h.screen->_deleteMyPrivateAnnotations());
+    spawn(h.screen->lists()->deleteMyPrivateAnnotations());
     ConfirmDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = shown<ConfirmDialog>()));
     QCOMPARE(dialog->findChild<KitText*>(u"confirmDialogText"_s)->text(),
@@ -1066,7 +1067,7 @@ void PackEditingTest::markAsRead()
     if (cached > 0)
         store->setCached(h.meeting, cached);
     h.open();
-    spawn(h.screen->_markAsRead());
+    spawn(h.screen->lists()->markAsRead());
     QTRY_COMPARE(h.message(), u"Marked as read."_s);
     QCOMPARE(store->acknowledged(h.meeting), stored);
 }
@@ -1086,7 +1087,7 @@ void PackEditingTest::menuEntries()
     QCOMPARE(entries(), (QStringList{u"fullscreen"_s, u"thumbs"_s, u"annotations"_s, u"page"_s, u"versions"_s,
                                      u"mark_read"_s, u"download"_s, u"refresh"_s}));
     h.stored.append(anno(u"2"_s, u"rectangle"_s, {0.5, 0.7, 0.1, 0.1}, kMe, false));
-    spawn(h.screen->_reloadAnnotations());
+    spawn(h.screen->annotationStore()->reload());
     QTRY_COMPARE(h.screen->annotations().size(), 2);
     QVERIFY(entries().contains(u"delete_private"_s));
 }
@@ -1126,19 +1127,19 @@ void PackEditingTest::screenshots()
     h.open();
     QTRY_VERIFY(!h.screen->pageView()->image().isNull());
     h.tapPage(0.6, 0.75);
-    QTRY_VERIFY(h.screen->gizmoBar()->isVisible());
+    QTRY_VERIFY(h.screen->selection()->gizmoBar()->isVisible());
     save(h.screen, u"frame"_s);
-    h.screen->_editAnnotation(h.screen->annotations().first());
+    h.screen->selection()->editAnnotation(h.screen->annotations().first());
     QTRY_VERIFY(shown<AnnotationDetailsSheet>());
     save(shown<AnnotationDetailsSheet>(), u"details_own"_s);
     KitModalSheet::of(shown<AnnotationDetailsSheet>())->dismiss();
     QTRY_VERIFY(!shown<AnnotationDetailsSheet>());
-    h.screen->_editAnnotation(h.screen->annotations().at(1));
+    h.screen->selection()->editAnnotation(h.screen->annotations().at(1));
     QTRY_VERIFY(shown<AnnotationDetailsSheet>());
     save(shown<AnnotationDetailsSheet>(), u"details_other"_s);
     KitModalSheet::of(shown<AnnotationDetailsSheet>())->dismiss();
     QTRY_VERIFY(!shown<AnnotationDetailsSheet>());
-    h.screen->_pickAnnoFilter();
+    h.screen->selection()->pickFilter();
     QTRY_VERIFY(shown<AnnotationFilterSheet>());
     save(shown<AnnotationFilterSheet>(), u"filter"_s);
     KitModalSheet::of(shown<AnnotationFilterSheet>())->dismiss();
@@ -1152,7 +1153,7 @@ void PackEditingTest::screenshots()
     save(panel, u"notes_empty"_s);
     KitModalSheet::of(panel)->dismiss();
     QTRY_VERIFY(!shown<MyNotesPanel>());
-    h.screen->_openAnnotationsList();
+    h.screen->lists()->openAnnotationsList();
     AnnotationsListSheet* list = nullptr;
     QTRY_VERIFY((list = shown<AnnotationsListSheet>()));
     save(list, u"list_all"_s);
@@ -1163,7 +1164,7 @@ void PackEditingTest::screenshots()
     save(list, u"list_actions"_s);
     KitModalSheet::of(list)->dismiss();
     QTRY_VERIFY(!shown<AnnotationsListSheet>());
-    spawn(h.screen->_deleteMyPrivateAnnotations());
+    spawn(h.screen->lists()->deleteMyPrivateAnnotations());
     QTRY_VERIFY(shown<ConfirmDialog>());
     save(shown<ConfirmDialog>(), u"purge"_s);
     shown<ConfirmDialog>()->reject();

@@ -32,7 +32,9 @@
 #include "features/reviewpack/review_pack_bundle.h"
 #include "features/reviewpack/ui/pack_agenda_drawer.h"
 #include "features/reviewpack/ui/pack_fullscreen_reader.h"
+#include "features/reviewpack/ui/pack_loading.h"
 #include "features/reviewpack/ui/pack_page_view.h"
+#include "features/reviewpack/ui/pack_paging.h"
 #include "features/reviewpack/ui/pack_thumbnail_grid.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "org_server/test_org_server.h"
@@ -797,7 +799,7 @@ void ReviewPackScreenTest::friendlyError()
     const std::exception_ptr error = kind == u"app"_s
                                          ? std::make_exception_ptr(ServerRefusal(text))
                                          : std::make_exception_ptr(std::runtime_error(text.toStdString()));
-    QCOMPARE(ReviewPackScreen::_friendlyError(error), expected);
+    QCOMPARE(PackLoading::friendlyError(error), expected);
 }
 
 void ReviewPackScreenTest::markers_data()
@@ -1170,7 +1172,7 @@ void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
     h.turn();
     QCOMPARE(h.screen->page(), 4);
     // The pause counts from the last page change, a little into the last turn.
-    h.clock.advance(ReviewPackScreen::kSyncDebounce - PackPageView::kTurnDuration);
+    h.clock.advance(PackPaging::kSyncDebounce - PackPageView::kTurnDuration);
     QTest::qWait(50);
     QVERIFY(h.server.requests("POST", kSyncRoute).isEmpty());
     h.turn();
@@ -1188,7 +1190,7 @@ void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
     goToPage.setValue(2);
     h.turn();
     QCOMPARE(h.screen->page(), 2);
-    h.clock.advance(ReviewPackScreen::kSyncDebounce);
+    h.clock.advance(PackPaging::kSyncDebounce);
     QTRY_COMPARE(h.server.requests("POST", kSyncRoute).size(), 2);
     QCOMPARE(h.server.requests("POST", kSyncRoute).value(1).json()[u"pageNo"_s].toInt(), 2);
     // Closing within the pause sends nothing.
@@ -1196,7 +1198,7 @@ void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
     h.clock.advance(100ms);
     QCOMPARE(h.screen->page(), 3);
     delete h.screen;
-    h.clock.advance(ReviewPackScreen::kSyncDebounce);
+    h.clock.advance(PackPaging::kSyncDebounce);
     QTest::qWait(100);
     QCOMPARE(h.server.requests("POST", kSyncRoute).size(), 2);
 }
@@ -1230,7 +1232,7 @@ void ReviewPackScreenTest::drivingReaderRefusals()
     WAIT_SETTLED(h);
     h.screen->stepPage(1);
     h.turn();
-    h.clock.advance(ReviewPackScreen::kSyncDebounce);
+    h.clock.advance(PackPaging::kSyncDebounce);
     QTRY_COMPARE(diagLines(u"live"_s).value(0), line);
     // Nothing is retried or shown.
     QTest::qWait(50);
@@ -1303,7 +1305,7 @@ void ReviewPackScreenTest::followingReader()
     QCOMPARE(h.screen->page(), 8);
     QVERIFY(!h.screen->isFollowing());
     // A follower never reports its page.
-    h.clock.advance(ReviewPackScreen::kSyncDebounce * 3);
+    h.clock.advance(PackPaging::kSyncDebounce * 3);
     QTest::qWait(50);
     QVERIFY(h.server.requests("POST", kSyncRoute).isEmpty());
 }
@@ -1484,30 +1486,30 @@ void ReviewPackScreenTest::guardedChangesAndMessages()
     };
     spawn([](ReviewPackScreen* screen, std::function<QCoro::Task<>()> change,
              std::shared_ptr<bool> done) -> QCoro::Task<> {
-        co_await screen->_guard(change);
+        co_await screen->annotationStore()->guard(change);
         *done = true;
     }(h.screen, slow, done));
     QVERIFY(h.screen->isBusy());
     QVERIFY(h.find<QWidget>(u"packBusy"_s)->isVisible());
     // A second change while the first runs is dropped, not queued.
-    testing::waitTask(h.screen->_guard(slow));
+    testing::waitTask(h.screen->annotationStore()->guard(slow));
     QCOMPARE(*runs, 1);
     h.clock.advance(100ms);
     QTRY_VERIFY(*done);
     QVERIFY(!h.screen->isBusy());
     QVERIFY(h.find<QWidget>(u"packBusy"_s)->isHidden());
-    testing::waitTask(h.screen->_guard(quick));
+    testing::waitTask(h.screen->annotationStore()->guard(quick));
     QCOMPARE(*runs, 2);
     // A failing change names its error; the reader is free again.
-    testing::waitTask(h.screen->_guard(failing));
+    testing::waitTask(h.screen->annotationStore()->guard(failing));
     QCOMPARE(messages->currentMessage(), u"Failed: The pack is locked."_s);
     QVERIFY(!h.screen->isBusy());
     // A toast replaces what shows; a snack of blanks shows nothing, others are trimmed.
-    h.screen->_toast(u"Saved."_s);
+    PackLists::toast(u"Saved."_s);
     QCOMPARE(messages->currentMessage(), u"Saved."_s);
-    h.screen->_snack(u"   "_s);
+    PackLists::snack(u"   "_s);
     QCOMPARE(messages->currentMessage(), u"Saved."_s);
-    h.screen->_snack(u"  Copied.  "_s);
+    PackLists::snack(u"  Copied.  "_s);
     QCOMPARE(messages->currentMessage(), u"Copied."_s);
     rootScaffoldMessengerKey.attach(nullptr);
 }
@@ -1609,8 +1611,8 @@ void ReviewPackScreenTest::embeddedReader()
     params.agenda = QList<AgendaNavItem>{item};
     h.screen->setParams(params);
     QCOMPARE(h.screen->markers()->size(), 2);
-    QCOMPARE((QList<bool>{h.screen->_pageAnnotatable(1), h.screen->_pageAnnotatable(2),
-                          h.screen->_pageAnnotatable(3), h.screen->_pageAnnotatable(4)}),
+    QCOMPARE((QList<bool>{h.screen->pageAnnotatable(1), h.screen->pageAnnotatable(2),
+                          h.screen->pageAnnotatable(3), h.screen->pageAnnotatable(4)}),
              (QList<bool>{false, false, false, true}));
     // An empty list keeps the markers built before.
     params.agenda = QList<AgendaNavItem>{};
@@ -1635,7 +1637,7 @@ void ReviewPackScreenTest::embeddedReader()
     late.screen->setParams(annotate);
     QTRY_VERIFY(late.screen->markers().has_value());
     QCOMPARE(late.server.requests("GET", kNavRoute).size(), asked + 1);
-    QVERIFY(!late.screen->_pageAnnotatable(1));
+    QVERIFY(!late.screen->pageAnnotatable(1));
 }
 
 void ReviewPackScreenTest::screenshots()

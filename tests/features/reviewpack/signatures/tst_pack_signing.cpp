@@ -15,6 +15,7 @@
 #include "domain/general_settings.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/signing_identity.h"
+#include "features/reviewpack/ui/pack_annotating.h"
 #include "features/reviewpack/ui/pack_annotation_toolbar.h"
 #include "features/reviewpack/ui/pack_page_input.h"
 #include "features/reviewpack/ui/pack_page_view.h"
@@ -651,7 +652,7 @@ void PackSigningTest::signAllIsNotUndone()
             QRectF(0.3, 0.8, 0.4, 0.13));
     }
     QCOMPARE(pages, (QList<int>{2, 3}));
-    QVERIFY(!h.screen->_canUndo());
+    QVERIFY(!h.screen->annotating()->canUndo());
     QVERIFY(!h.bar()->findChild<QAbstractButton*>(u"packUndo"_s)->isEnabled());
 }
 

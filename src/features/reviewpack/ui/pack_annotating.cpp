@@ -1,5 +1,5 @@
-// The pack reader's annotating: the toolbar's state, the undo history, the gestures that draw and place
-// annotations, the eraser and the action-item pins.
+#include "features/reviewpack/ui/pack_annotating.h"
+
 #include "core/diag/diag.h"
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
@@ -10,15 +10,13 @@
 #include "features/actions/actions_repository.h"
 #include "features/actions/actions_routes.h"
 #include "features/auth/auth_providers.h"
+#include "features/reviewpack/annotation_editing.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/signature_layout.h"
 #include "features/reviewpack/ui/annotation_colour_dialog.h"
 #include "features/reviewpack/ui/pack_annotation_painting.h"
-#include "features/reviewpack/ui/pack_annotation_toolbar.h"
-#include "features/reviewpack/ui/pack_page_input.h"
-#include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/ui/placeholder_painting.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "features/reviewpack/ui/review_pack_signing.h"
 #include "features/reviewpack/ui/sticky_note_sheet.h"
 #include "features/reviewpack/ui/text_annotation_dialog.h"
 #include "router/screen_registry.h"
@@ -40,13 +38,13 @@ constexpr double kPinRadius = 22;
 constexpr QRgb kSignatureInk = 0xFF161C26;
 constexpr double kSignatureLineWidth = 2.4;
 
-bool isDrawTool(const QString& tool)
+bool drawsOnDrag(const QString& tool)
 {
     return tool == u"rectangle"_s || tool == u"highlight"_s || tool == u"line"_s || tool == u"ink"_s ||
            tool == u"sigplaceholder"_s;
 }
 
-bool isTapTool(const QString& tool)
+bool takesTaps(const QString& tool)
 {
     return tool == u"note"_s || tool == u"text"_s || tool == u"signature"_s || tool == u"action"_s ||
            tool == u"eraser"_s;
@@ -109,13 +107,41 @@ QString errorDetail(std::exception_ptr error)
 
 } // namespace
 
-void ReviewPackScreen::setColor(const QColor& color)
+PackAnnotating::PackAnnotating(ProviderScope& scope, PackAnnotationStore& store, PackSigning& signing,
+                               bool shared, std::function<QList<int>()> signAllPages, QWidget* context)
+    : QObject(context)
+    , _scope(scope)
+    , _store(store)
+    , _signing(signing)
+    , _signAllPages(std::move(signAllPages))
+    , _context(context)
+    , _shared(shared)
 {
-    _color = color;
-    _syncAnnotating();
 }
 
-void ReviewPackScreen::_cycleStrokeWidth()
+PackAnnotating::~PackAnnotating()
+{
+    stop();
+}
+
+void PackAnnotating::stop()
+{
+    *_alive = false;
+}
+
+void PackAnnotating::setTool(const QString& tool)
+{
+    _tool = tool;
+    pointerCancel();
+}
+
+void PackAnnotating::setColor(const QColor& color)
+{
+    _color = color;
+    Q_EMIT settingsChanged();
+}
+
+void PackAnnotating::cycleStrokeWidth()
 {
     if (_strokeWidth == 1.5)
         _strokeWidth = 2.5;
@@ -123,79 +149,41 @@ void ReviewPackScreen::_cycleStrokeWidth()
         _strokeWidth = 4.0;
     else
         _strokeWidth = 1.5;
-    _syncAnnotating();
+    Q_EMIT settingsChanged();
 }
 
-void ReviewPackScreen::setShared(bool shared)
+void PackAnnotating::setShared(bool shared)
 {
     _shared = shared;
-    _syncAnnotating();
+    Q_EMIT settingsChanged();
 }
 
-bool ReviewPackScreen::_isDrawTool() const
+bool PackAnnotating::isDrawTool() const
 {
-    return isDrawTool(_tool);
+    return drawsOnDrag(_tool);
 }
 
-bool ReviewPackScreen::_isRectTool() const
+bool PackAnnotating::isRectTool() const
 {
     return _tool == u"rectangle"_s;
 }
 
-bool ReviewPackScreen::_isHighlighter() const
+bool PackAnnotating::isHighlighter() const
 {
     return _tool == u"highlight"_s;
 }
 
-bool ReviewPackScreen::_isTapTool() const
+bool PackAnnotating::isTapTool() const
 {
-    return isTapTool(_tool);
+    return takesTaps(_tool);
 }
 
-bool ReviewPackScreen::_showsToolbar() const
+void PackAnnotating::paintGesture(QPainter& painter, int page, const QSizeF& size) const
 {
-    if (_params.embedded)
-        return _params.canAnnotate && !_error;
-    return !_params.signOnly && !_params.preferFinal;
-}
-
-void ReviewPackScreen::_syncAnnotating()
-{
-    _signing->syncBar();
-    if (!_toolbar)
-        return;
-    const bool shown = _showsToolbar() && _doc && _pageCount > 0;
-    _toolbar->setVisible(shown);
-    if (shown)
-        _toolbar->rebuild({.pageAnnotatable = _pageAnnotatable(_page),
-                           .tool = _tool,
-                           .drawTool = _isDrawTool(),
-                           .canUndo = _canUndo(),
-                           .canRedo = _canRedo(),
-                           .busy = _busy,
-                           .color = _color,
-                           .shared = _shared,
-                           .canPlacePlaceholders = _signing->canPlace()});
-    using Gesture = PackPageInput::Gesture;
-    const Gesture gesture = _isDrawTool() ? Gesture::draw : _isTapTool() ? Gesture::tap : Gesture::none;
-    const bool active = shown && gesture != Gesture::none && _pageAnnotatable(_page);
-    _pageInput->place(_page, _pageView->pageRect(),
-                      active && !_pageView->isAnimating() ? gesture : Gesture::none);
-    _placeEditing();
-    _pageView->update();
-}
-
-void ReviewPackScreen::_paintPageOverlay(QPainter& painter, int page, const QSizeF& size) const
-{
-    for (const PackAnnotation& a : _annotations)
-        if (a.pageNo == page && _annoMatchesFilter(a))
-            annopaint::paintAnnotation(painter, a, size, _color,
-                                       _selectedId == a.id ? _dragBox : std::nullopt);
-    _signing->paint(painter, page, size);
     if (_tool == u"sigplaceholder"_s && _dragPage == page && _dragStart && _dragEnd)
         placeholderpaint::paintDragPreview(painter, QRectF(*_dragStart, *_dragEnd).normalized());
     if (_strokePage == page && _strokePoints.size() > 1) {
-        const bool highlight = _isHighlighter();
+        const bool highlight = isHighlighter();
         QColor color = _color;
         if (highlight)
             color.setAlphaF(0.30);
@@ -210,82 +198,23 @@ void ReviewPackScreen::_paintPageOverlay(QPainter& painter, int page, const QSiz
             SmoothStrokePainter(std::make_shared<const StrokeList>(StrokeList{{*_dragStart, *_dragEnd}}),
                                 _color, _strokeWidth)
                 .paint(painter, size);
-        } else if (_isRectTool()) {
+        } else if (isRectTool()) {
             painter.setPen(QPen(_color, _strokeWidth));
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(QRectF(*_dragStart, *_dragEnd).normalized());
         }
         painter.restore();
     }
-    if (_params.canAnnotate && _markers && !_pageAnnotatable(page))
-        annopaint::paintCoverLockPill(painter, size);
 }
 
 // --- undo history ----------------------------------------------------------------------------------------
 
-QCoro::Task<> ReviewPackScreen::_runChange(std::function<QCoro::Task<>()> change, bool wait)
-{
-    const std::shared_ptr<bool> alive = _alive;
-    if (_busy) {
-        if (!wait)
-            co_return;
-        // The change running hands the busy state straight to the first waiting one.
-        const Deferred<void> turn;
-        _waiting.append(turn);
-        co_await turn;
-        if (!*alive)
-            co_return;
-    } else {
-        _busy = true;
-        _show();
-    }
-    std::exception_ptr failure;
-    try {
-        co_await change();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure)
-        rootScaffoldMessengerKey.showMessage(L10n::f(u"Failed: {0}"_s, {userErrorMessage(failure)}));
-    if (!*alive)
-        co_return;
-    if (!_waiting.isEmpty())
-        _waiting.takeFirst().resolve();
-    else
-        _busy = false;
-    _show();
-}
-
-QCoro::Task<> ReviewPackScreen::_runAndReload(std::function<QCoro::Task<>()> change)
-{
-    const std::shared_ptr<bool> alive = _alive;
-    co_await _runChange(change, true);
-    if (!*alive)
-        co_return;
-    co_await _reloadAnnotations();
-    if (*alive)
-        _show();
-}
-
-AnnotationCreator ReviewPackScreen::_creator(int page, QString type, AnnotationData data, bool shared,
-                                             QRectF box, QString noteText) const
-{
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    const QString meetingId = _params.meetingId;
-    const QString documentId = _bundle ? _bundle->documentId : QString();
-    const bool reviewFeedback = _params.reviewFeedback;
-    return [=]() {
-        return repo->createAnnotation(meetingId, documentId, page, type, data, shared, box.x(), box.y(),
-                                      box.width(), box.height(), noteText, reviewFeedback);
-    };
-}
-
-QCoro::Task<> ReviewPackScreen::_createTracked(AnnotationCreator create)
+QCoro::Task<> PackAnnotating::createTracked(AnnotationCreator create)
 {
     const std::shared_ptr<bool> alive = _alive;
     const Created created = std::make_shared<std::optional<PackAnnotation>>();
     const std::function<QCoro::Task<>()> change = [create, created] { return runCreator(create, created); };
-    co_await _runChange(change, true);
+    co_await _store.runChange(change, true);
     if (!*alive)
         co_return;
     if (*created && !(*created)->id.isEmpty()) {
@@ -293,26 +222,26 @@ QCoro::Task<> ReviewPackScreen::_createTracked(AnnotationCreator create)
         _redoStack.clear();
     }
     // The buttons show the histories at once, not only after the reload.
-    _show();
-    co_await _reloadAnnotations();
+    Q_EMIT changed();
+    co_await _store.reload();
     if (*alive)
-        _show();
+        Q_EMIT changed();
 }
 
-QCoro::Task<> ReviewPackScreen::_undo()
+QCoro::Task<> PackAnnotating::undo()
 {
-    if (_undoStack.isEmpty() || _busy)
+    if (_undoStack.isEmpty() || _store.isBusy())
         co_return;
     const std::shared_ptr<bool> alive = _alive;
     const UndoEntry entry = _undoStack.last();
     const auto done = std::make_shared<bool>(false);
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    const QString meetingId = _params.meetingId;
+    const std::shared_ptr<ReviewPackRepository> repo = _store.repository();
+    const QString meetingId = _store.target().meetingId;
     const QString id = entry.id;
     const std::function<QCoro::Task<>()> change = [repo, meetingId, id, done] {
         return deleteOne(repo, meetingId, id, done);
     };
-    co_await _runChange(change, false);
+    co_await _store.runChange(change, false);
     if (!*alive)
         co_return;
     if (*done) {
@@ -323,21 +252,21 @@ QCoro::Task<> ReviewPackScreen::_undo()
             _undoStack.erase(at);
         _redoStack.append(entry.create);
     }
-    _show();
-    co_await _reloadAnnotations();
+    Q_EMIT changed();
+    co_await _store.reload();
     if (*alive)
-        _show();
+        Q_EMIT changed();
 }
 
-QCoro::Task<> ReviewPackScreen::_redo()
+QCoro::Task<> PackAnnotating::redo()
 {
-    if (_redoStack.isEmpty() || _busy)
+    if (_redoStack.isEmpty() || _store.isBusy())
         co_return;
     const std::shared_ptr<bool> alive = _alive;
     const AnnotationCreator create = _redoStack.last();
     const Created created = std::make_shared<std::optional<PackAnnotation>>();
     const std::function<QCoro::Task<>()> change = [create, created] { return runCreator(create, created); };
-    co_await _runChange(change, false);
+    co_await _store.runChange(change, false);
     if (!*alive)
         co_return;
     if (*created && !(*created)->id.isEmpty()) {
@@ -346,29 +275,24 @@ QCoro::Task<> ReviewPackScreen::_redo()
             _redoStack.removeLast();
         _undoStack.append({create, (*created)->id});
     }
-    _show();
-    co_await _reloadAnnotations();
+    Q_EMIT changed();
+    co_await _store.reload();
     if (*alive)
-        _show();
+        Q_EMIT changed();
 }
 
-QCoro::Task<std::optional<QColor>> ReviewPackScreen::_chooseColour(QColor current)
-{
-    co_return co_await showAnnotationColourDialog(this, current);
-}
-
-QCoro::Task<> ReviewPackScreen::_pickColour()
+QCoro::Task<> PackAnnotating::pickColour()
 {
     const std::shared_ptr<bool> alive = _alive;
     const QColor current = _color;
-    const std::optional<QColor> chosen = co_await _chooseColour(current);
+    const std::optional<QColor> chosen = co_await showAnnotationColourDialog(_context, current);
     if (*alive && chosen)
         setColor(*chosen);
 }
 
 // --- gestures --------------------------------------------------------------------------------------------
 
-void ReviewPackScreen::_pointerDown(int page, QPointF at)
+void PackAnnotating::pointerDown(int page, QPointF at)
 {
     if (_tool == u"ink"_s || _tool == u"highlight"_s) {
         _strokePage = page;
@@ -378,10 +302,10 @@ void ReviewPackScreen::_pointerDown(int page, QPointF at)
         _dragStart = at;
         _dragEnd = at;
     }
-    _pageView->update();
+    Q_EMIT gestureChanged();
 }
 
-void ReviewPackScreen::_pointerMove(QPointF at)
+void PackAnnotating::pointerMove(QPointF at)
 {
     if (_tool == u"ink"_s || _tool == u"highlight"_s) {
         if (!_strokePage || _strokePoints.isEmpty())
@@ -392,10 +316,10 @@ void ReviewPackScreen::_pointerMove(QPointF at)
     } else if (_dragStart) {
         _dragEnd = at;
     }
-    _pageView->update();
+    Q_EMIT gestureChanged();
 }
 
-void ReviewPackScreen::_pointerUp(double W, double H)
+void PackAnnotating::pointerUp(double W, double H)
 {
     if (_tool == u"ink"_s || _tool == u"highlight"_s) {
         if (_strokePage)
@@ -403,35 +327,35 @@ void ReviewPackScreen::_pointerUp(double W, double H)
     } else if (_tool == u"line"_s) {
         if (_dragPage)
             spawn(_commitLine(*_dragPage, W, H));
-    } else if (_isRectTool()) {
+    } else if (isRectTool()) {
         if (_dragPage)
             spawn(_commitRect(*_dragPage, W, H));
     } else if (_tool == u"sigplaceholder"_s) {
         if (_dragPage) {
             const int page = *_dragPage;
             if (const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H))
-                spawn(_signing->placeFromDrag(page, drag->first, drag->second, W, H));
+                spawn(_signing.placeFromDrag(page, drag->first, drag->second, W, H));
         }
     } else {
-        _pointerCancel();
+        pointerCancel();
     }
 }
 
-void ReviewPackScreen::_pointerCancel()
+void PackAnnotating::pointerCancel()
 {
     _strokePoints.clear();
     _strokePage.reset();
     _dragStart.reset();
     _dragEnd.reset();
     _dragPage.reset();
-    _pageView->update();
+    Q_EMIT gestureChanged();
 }
 
-QCoro::Task<> ReviewPackScreen::_commitInk(int page, double W, double H)
+QCoro::Task<> PackAnnotating::_commitInk(int page, double W, double H)
 {
     const QList<QPointF> pixels = std::exchange(_strokePoints, {});
     _strokePage.reset();
-    _pageView->update();
+    Q_EMIT gestureChanged();
     if (pixels.size() < 2 || W <= 0 || H <= 0)
         co_return;
     QList<QPointF> fractions;
@@ -442,24 +366,24 @@ QCoro::Task<> ReviewPackScreen::_commitInk(int page, double W, double H)
     data.color = _color;
     data.lineWidth = _strokeWidth;
     data.points = points;
-    const QString type = _isHighlighter() ? u"highlight"_s : u"ink"_s;
-    const AnnotationCreator create = _creator(page, type, data, _shared, box);
-    co_await _createTracked(create);
+    const QString type = isHighlighter() ? u"highlight"_s : u"ink"_s;
+    const AnnotationCreator create = _store.creator(page, type, data, _shared, box);
+    co_await createTracked(create);
 }
 
-std::optional<std::pair<QPointF, QPointF>> ReviewPackScreen::_takeDrag(double W, double H)
+std::optional<std::pair<QPointF, QPointF>> PackAnnotating::_takeDrag(double W, double H)
 {
     // The drag ends here whatever becomes of it: its outline goes from the page.
     const std::optional<QPointF> start = std::exchange(_dragStart, std::nullopt);
     const std::optional<QPointF> end = std::exchange(_dragEnd, std::nullopt);
     _dragPage.reset();
-    _pageView->update();
+    Q_EMIT gestureChanged();
     if (!start || !end || W <= 0 || H <= 0)
         return std::nullopt;
     return std::pair(*start, *end);
 }
 
-QCoro::Task<> ReviewPackScreen::_commitLine(int page, double W, double H)
+QCoro::Task<> PackAnnotating::_commitLine(int page, double W, double H)
 {
     const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H);
     if (!drag)
@@ -475,11 +399,11 @@ QCoro::Task<> ReviewPackScreen::_commitLine(int page, double W, double H)
     data.color = _color;
     data.lineWidth = _strokeWidth;
     data.points = points;
-    const AnnotationCreator create = _creator(page, u"line"_s, data, _shared, box);
-    co_await _createTracked(create);
+    const AnnotationCreator create = _store.creator(page, u"line"_s, data, _shared, box);
+    co_await createTracked(create);
 }
 
-QCoro::Task<> ReviewPackScreen::_commitRect(int page, double W, double H)
+QCoro::Task<> PackAnnotating::_commitRect(int page, double W, double H)
 {
     const std::optional<std::pair<QPointF, QPointF>> drag = _takeDrag(W, H);
     if (!drag)
@@ -494,11 +418,11 @@ QCoro::Task<> ReviewPackScreen::_commitRect(int page, double W, double H)
     data.color = _color;
     data.lineWidth = _strokeWidth;
     const QRectF box(rect.left() / W, rect.top() / H, rect.width() / W, rect.height() / H);
-    const AnnotationCreator create = _creator(page, _tool, data, _shared, box);
-    co_await _createTracked(create);
+    const AnnotationCreator create = _store.creator(page, _tool, data, _shared, box);
+    co_await createTracked(create);
 }
 
-QCoro::Task<> ReviewPackScreen::_handleTap(int page, QPointF at, double W, double H)
+QCoro::Task<> PackAnnotating::handleTap(int page, QPointF at, double W, double H)
 {
     if (_tool == u"note"_s)
         co_await _placeNote(page, at, W, H);
@@ -507,19 +431,19 @@ QCoro::Task<> ReviewPackScreen::_handleTap(int page, QPointF at, double W, doubl
     else if (_tool == u"action"_s)
         co_await _placeActionItem(page, at, W, H);
     else if (_tool == u"eraser"_s)
-        co_await _eraseAt(page, at, W, H);
+        co_await eraseAt(page, at, W, H);
     else if (_tool == u"signature"_s)
         co_await _placeSignature(page, at, W, H);
 }
 
-QCoro::Task<> ReviewPackScreen::_placeText(int page, QPointF at, double W, double H)
+QCoro::Task<> PackAnnotating::_placeText(int page, QPointF at, double W, double H)
 {
     const std::shared_ptr<bool> alive = _alive;
     TextAnnotationResult initial;
     initial.color = _color;
     const QString title = u"Text box"_s;
     const std::optional<TextAnnotationResult> result =
-        co_await showTextAnnotationDialog(this, initial, title);
+        co_await showTextAnnotationDialog(_context, initial, title);
     if (!*alive || !result || W <= 0 || H <= 0)
         co_return;
     const QRectF box(std::clamp(at.x() / W, 0.0, 0.58), std::clamp(at.y() / H, 0.0, 0.92), 0.42, 0.08);
@@ -532,15 +456,15 @@ QCoro::Task<> ReviewPackScreen::_placeText(int page, QPointF at, double W, doubl
     data.italic = result->italic;
     data.underline = result->underline;
     data.rtl = result->rtl;
-    const AnnotationCreator create = _creator(page, u"text"_s, data, _shared, box, result->text);
-    co_await _createTracked(create);
+    const AnnotationCreator create = _store.creator(page, u"text"_s, data, _shared, box, result->text);
+    co_await createTracked(create);
 }
 
-QCoro::Task<> ReviewPackScreen::_placeNote(int page, QPointF at, double W, double H)
+QCoro::Task<> PackAnnotating::_placeNote(int page, QPointF at, double W, double H)
 {
     const std::shared_ptr<bool> alive = _alive;
     const std::optional<PackAnnotation> none;
-    const std::optional<StickyNoteAnswer> answer = co_await _openStickyNoteEditor(none);
+    const std::optional<StickyNoteAnswer> answer = co_await openStickyNoteEditor(none);
     if (!*alive || !answer || W <= 0 || H <= 0)
         co_return;
     const QString text = answer->text.trimmed();
@@ -550,18 +474,16 @@ QCoro::Task<> ReviewPackScreen::_placeNote(int page, QPointF at, double W, doubl
     data.color = QColor::fromRgba(annopaint::kNoteYellow);
     data.lineWidth = AnnotationData::kDefaultLineWidth;
     const QRectF box(at.x() / W, at.y() / H, 0.03, 0.05);
-    const AnnotationCreator create = _creator(page, u"note"_s, data, answer->shared, box, text);
-    co_await _createTracked(create);
+    const AnnotationCreator create = _store.creator(page, u"note"_s, data, answer->shared, box, text);
+    co_await createTracked(create);
 }
 
 QCoro::Task<std::optional<StickyNoteAnswer>>
-ReviewPackScreen::_openStickyNoteEditor(std::optional<PackAnnotation> existing)
+PackAnnotating::openStickyNoteEditor(std::optional<PackAnnotation> existing)
 {
-    const AsyncValue<AuthState> session = _scope.read(authControllerProvider);
-    const AuthState* state = session.valueOrNull();
-    const QString myName = state && state->user ? state->user->fullName.trimmed() : QString();
+    const QString myName = _store.myName();
     StickyNoteParams params;
-    const bool editable = !existing || _isMyAnno(*existing, myName);
+    const bool editable = !existing || annoedit::isMine(*existing, myName);
     params.text = existing ? existing->noteText : QString();
     params.shared = existing ? existing->isShared : _shared;
     const QString ownAuthor = existing ? existing->createdByName.trimmed() : QString();
@@ -570,28 +492,18 @@ ReviewPackScreen::_openStickyNoteEditor(std::optional<PackAnnotation> existing)
         params.time = existing->annotatedOn;
     params.isExisting = existing.has_value();
     params.readOnly = !editable;
-    co_return co_await showStickyNoteSheet(this, params);
+    co_return co_await showStickyNoteSheet(_context, params);
 }
 
-QCoro::Task<std::optional<QString>> ReviewPackScreen::_promptNote(QString initialText)
-{
-    co_return co_await showNoteComposer(this, initialText);
-}
-
-bool ReviewPackScreen::_isMyAnno(const PackAnnotation& annotation, const QString& myName)
-{
-    return annoedit::isMine(annotation, myName);
-}
-
-QCoro::Task<> ReviewPackScreen::_eraseAt(int page, QPointF at, double W, double H)
+QCoro::Task<> PackAnnotating::eraseAt(int page, QPointF at, double W, double H)
 {
     if (W <= 0 || H <= 0)
         co_return;
     const double tx = at.x() / W;
     const double ty = at.y() / H;
-    for (const PackAnnotation& a : _annotations) {
+    for (const PackAnnotation& a : _store.annotations()) {
         // Only what the page shows can be erased: an annotation the filter hides is never touched.
-        if (a.pageNo != page || !_annoMatchesFilter(a))
+        if (a.pageNo != page || !_store.shows(a))
             continue;
         const double x = a.x.value_or(0);
         const double y = a.y.value_or(0);
@@ -600,28 +512,10 @@ QCoro::Task<> ReviewPackScreen::_eraseAt(int page, QPointF at, double W, double 
         const double margin = w > 0 && h > 0 ? 0 : 0.03;
         if (x - margin <= tx && tx <= x + w + margin && y - margin <= ty && ty <= y + h + margin) {
             const PackAnnotation target = a;
-            co_await _deleteAnnotation(target);
+            co_await _store.deleteAnnotation(target);
             co_return;
         }
     }
-}
-
-QCoro::Task<> ReviewPackScreen::_deleteAnnotation(PackAnnotation annotation)
-{
-    const std::shared_ptr<bool> alive = _alive;
-    const std::shared_ptr<ReviewPackRepository> repo = _repository;
-    const QString meetingId = _params.meetingId;
-    const QString id = annotation.id;
-    const auto done = std::make_shared<bool>(false);
-    const std::function<QCoro::Task<>()> change = [repo, meetingId, id, done] {
-        return deleteOne(repo, meetingId, id, done);
-    };
-    co_await _runChange(change, false);
-    if (!*alive)
-        co_return;
-    co_await _reloadAnnotations();
-    if (*alive)
-        _show();
 }
 
 // --- action items ------------------------------------------------------------------------------------------
@@ -733,43 +627,45 @@ QCoro::Task<> saveMarker(MarkerWork work)
 
 } // namespace
 
-QCoro::Task<> ReviewPackScreen::_placeActionItem(int page, QPointF at, double W, double H)
+QCoro::Task<> PackAnnotating::_placeActionItem(int page, QPointF at, double W, double H)
 {
     if (W <= 0 || H <= 0)
         co_return;
-    for (const PackAnnotation& a : _annotations) {
+    for (const PackAnnotation& a : _store.annotations()) {
         if (a.pageNo != page || a.annotationType != u"action"_s)
             continue;
         if (std::abs(at.x() / W - a.x.value_or(0)) <= kPinRadius / W &&
             std::abs(at.y() / H - a.y.value_or(0)) <= kPinRadius / H) {
             const PackAnnotation marker = a;
-            co_await _openActionItem(marker);
+            co_await openActionItem(marker);
             co_return;
         }
     }
     const std::shared_ptr<bool> alive = _alive;
     PinWork work;
     work.actions = _scope.read(actionsRepositoryProvider);
-    work.packs = _repository;
-    work.meetingId = _params.meetingId;
-    work.documentId = _bundle ? _bundle->documentId : QString();
+    const PackAnnotationTarget target = _store.target();
+    work.packs = _store.repository();
+    work.meetingId = target.meetingId;
+    work.documentId = target.documentId;
     work.page = page;
-    work.reviewFeedback = _params.reviewFeedback;
+    work.reviewFeedback = target.reviewFeedback;
     const ActionItemDialogOptions options;
-    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(this, _scope, options);
+    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(_context, _scope, options);
     if (!*alive || !draft)
         co_return;
     work.draft = *draft;
     work.box = QRectF(std::clamp(at.x() / W, 0.0, 0.97), std::clamp(at.y() / H, 0.0, 0.95), 0.03, 0.05);
     const std::function<QCoro::Task<>()> change = [work] { return createActionAndPin(work); };
-    co_await _runAndReload(change);
+    co_await _store.runAndReload(change);
 }
 
-QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)
+QCoro::Task<> PackAnnotating::openActionItem(PackAnnotation marker)
 {
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<ActionsRepository> actions = _scope.read(actionsRepositoryProvider);
-    const QString meetingId = _params.meetingId;
+    const PackAnnotationTarget target = _store.target();
+    const QString meetingId = target.meetingId;
     const QString markerActionId = marker.data.actionItemId;
     std::optional<MeetingActionItem> item;
     QList<MeetingActionItem> items;
@@ -798,7 +694,7 @@ QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)
     diag(u"action"_s, u"edit.lookup"_s,
          u"markerActionId=%1 matched=%2 assignee=\"%3\""_s.arg(markerActionId, item ? u"true"_s : u"false"_s,
                                                                item ? item->assignedToName : QString()));
-    if (!*alive || !isVisible())
+    if (!*alive || !(_context && _context->isVisible()))
         co_return;
     ActionItemDraft initial;
     initial.text = item ? item->text : marker.noteText;
@@ -816,37 +712,29 @@ QCoro::Task<> ReviewPackScreen::_openActionItem(PackAnnotation marker)
     ActionItemDialogOptions options;
     options.initial = initial;
     options.isEdit = true;
-    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(this, _scope, options);
-    if (!*alive || !draft || !isVisible())
+    const std::optional<ActionItemDraft> draft = co_await screenRegistry().ask(_context, _scope, options);
+    if (!*alive || !draft || !(_context && _context->isVisible()))
         co_return;
-    MarkerWork work{actions, _repository, meetingId, _bundle ? _bundle->documentId : QString(),
-                    marker,  item,        *draft};
+    MarkerWork work{actions, _store.repository(), meetingId, target.documentId, marker, item, *draft};
     const std::function<QCoro::Task<>()> change = [work] { return saveMarker(work); };
-    co_await _runChange(change, false);
+    co_await _store.runChange(change, false);
     if (!*alive)
         co_return;
-    co_await _reloadAnnotations();
+    co_await _store.reload();
     if (*alive)
-        _show();
+        Q_EMIT changed();
 }
 
 // --- signatures on the page -------------------------------------------------------------------------------
 
-QList<int> ReviewPackScreen::_signAllTargetPages() const
-{
-    if (!_bundle || !_doc)
-        return {};
-    return signlayout::signAllTargetPages(_bundle->agenda);
-}
-
-QCoro::Task<> ReviewPackScreen::_placeSignature(int page, QPointF at, double W, double H)
+QCoro::Task<> PackAnnotating::_placeSignature(int page, QPointF at, double W, double H)
 {
     const std::shared_ptr<bool> alive = _alive;
-    const bool authorized = co_await _signing->ensureAuthorized();
+    const bool authorized = co_await _signing.ensureAuthorized();
     if (!*alive || !authorized || W <= 0 || H <= 0)
         co_return;
-    const QList<int> pages = _signAllTargetPages();
-    const std::optional<SignatureResult> result = co_await _signing->drawSignature(int(pages.size()));
+    const QList<int> pages = _signAllPages();
+    const std::optional<SignatureResult> result = co_await _signing.drawSignature(int(pages.size()));
     if (!*alive || !result)
         co_return;
     const signlayout::FlatStrokes flat = signlayout::flatten(result->strokes);
@@ -859,15 +747,16 @@ QCoro::Task<> ReviewPackScreen::_placeSignature(int page, QPointF at, double W, 
     if (result->signAll && pages.size() >= 2) {
         QList<AnnotationCreator> creators;
         for (int target : pages)
-            creators.append(
-                _creator(target, u"signature"_s, data, _shared, signlayout::kSignAllBox, result->signerName));
+            creators.append(_store.creator(target, u"signature"_s, data, _shared, signlayout::kSignAllBox,
+                                           result->signerName));
         const std::function<QCoro::Task<>()> change = [creators] { return createOnPages(creators); };
-        co_await _runAndReload(change);
+        co_await _store.runAndReload(change);
         co_return;
     }
     const QRectF box = signlayout::signatureTapBox(at, W, H);
-    const AnnotationCreator create = _creator(page, u"signature"_s, data, _shared, box, result->signerName);
-    co_await _createTracked(create);
+    const AnnotationCreator create =
+        _store.creator(page, u"signature"_s, data, _shared, box, result->signerName);
+    co_await createTracked(create);
 }
 
 } // namespace quorvel
