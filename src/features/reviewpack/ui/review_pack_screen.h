@@ -37,7 +37,6 @@
 
 class QLayout;
 class QMenu;
-class QWheelEvent;
 class QPushButton;
 class QToolButton;
 class QStackedWidget;
@@ -45,7 +44,6 @@ class QStackedWidget;
 namespace quorvel {
 
 class Clock;
-class ClockTimer;
 class IntNotifier;
 class KitText;
 class PackAnnotating;
