@@ -47,6 +47,5 @@ quorvel_feature(home DEPENDS auth calls meetings messaging notifications offline
 quorvel_feature(review_rooms DEPENDS auth documents reviewpack UI auth documents reviewpack)
 
 quorvel_known_file_cycles(
-    core/guide core/widgets
     features/home/ui features/organisation features/resolutions/ui
     router session)
