@@ -40,6 +40,3 @@ quorvel_feature(resolutions DEPENDS meetings)
 quorvel_feature(workspaces DEPENDS auth meetings organisation)
 
 quorvel_feature(review_rooms DEPENDS auth reviewpack)
-
-quorvel_known_file_cycles(
-    core/guide core/widgets)

@@ -1,7 +1,7 @@
 #include "core/guide/guide_overlay.h"
 
 #include "core/guide/guide_card.h"
-#include "core/guide/page_guide.h"
+#include "core/guide/guide_card_placement.h"
 #include "core/widgets/kit_palette.h"
 
 #include <QAbstractScrollArea>
@@ -170,10 +170,10 @@ void GuideOverlay::_placeCard()
     if (!_card)
         return;
     const int m = GuideCard::kShadowMargin;
-    const int w = PageGuide::cardWidth(width());
+    const int w = GuideCardPlacement::cardWidth(width());
     const int h = _card->heightForWidth(w + 2 * m) - 2 * m;
-    const QRect surface =
-        PageGuide::cardGeometry(size(), _rect, QSize(w, h > 0 ? h : _card->sizeHint().height() - 2 * m));
+    const QRect surface = GuideCardPlacement::cardGeometry(
+        size(), _rect, QSize(w, h > 0 ? h : _card->sizeHint().height() - 2 * m));
     _card->setGeometry(surface.adjusted(-m, -m, m, m));
 }
 

@@ -1,10 +1,12 @@
 #include "core/widgets/app_list_card.h"
 
 #include "core/theme/app_theme_data.h"
+#include "core/widgets/app_card_title.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_insets.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+using namespace Qt::StringLiterals;
+
 namespace quorvel {
 
 namespace {
@@ -21,6 +25,75 @@ namespace {
 constexpr int kRippleMs = 320;
 constexpr double kHoverOpacity = 0.04;
 constexpr double kRippleOpacity = 0.10;
+
+// A card that can be tapped is a button: its title is the name, the text after the title the
+// description, and pressing it runs the card's tap. A card without a tap is a plain container.
+class CardAccessible : public KitContainerAccessible {
+public:
+    explicit CardAccessible(AppListCard* card) : KitContainerAccessible(card) {}
+
+    AppListCard* card() const { return static_cast<AppListCard*>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return card()->isTappable() ? QAccessible::Button : QAccessible::Client;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!card()->isTappable())
+            return KitContainerAccessible::text(t);
+        if (t == QAccessible::Name && card()->accessibleName().isEmpty())
+            return _texts().value(0);
+        if (t == QAccessible::Description && card()->accessibleDescription().isEmpty())
+            return _texts().value(1);
+        return KitContainerAccessible::text(t);
+    }
+
+    QStringList actionNames() const override
+    {
+        if (!card()->isTappable())
+            return KitContainerAccessible::actionNames();
+        return QStringList{pressAction()} + KitContainerAccessible::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            card()->press();
+        else
+            KitContainerAccessible::doAction(name);
+    }
+
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        if (name == pressAction())
+            return {u"Space"_s, u"Return"_s};
+        return KitContainerAccessible::keyBindingsForAction(name);
+    }
+
+private:
+    // The card's title (its first AppCardTitle, else its first text), then the text that follows it.
+    QStringList _texts() const
+    {
+        QList<KitText*> texts;
+        for (KitText* text : card()->findChildren<KitText*>()) {
+            if (text->isVisibleTo(card()) && !text->text().trimmed().isEmpty())
+                texts.append(text);
+        }
+        qsizetype title = 0;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (qobject_cast<AppCardTitle*>(texts[i])) {
+                title = i;
+                break;
+            }
+        }
+        QStringList result;
+        for (qsizetype i = title; i < texts.size() && result.size() < 2; ++i)
+            result.append(texts[i]->text());
+        return result;
+    }
+};
 
 } // namespace
 
@@ -33,7 +106,9 @@ AppListCard::AppListCard(QWidget* child, std::function<void()> onTap, QMargins i
     , _margin(margin)
     , _ripple(new QVariantAnimation(this))
 {
-    KitAccessibility::install();
+    KitAccessibility::install(staticMetaObject.className(), [](QWidget* widget) -> QAccessibleInterface* {
+        return new CardAccessible(static_cast<AppListCard*>(widget));
+    });
     // The card draws its focus ring along its rounded shape, inside its margin.
     KitFocusRing::setOwnRing(this);
     auto* layout = new QVBoxLayout(this);

@@ -16,6 +16,23 @@ namespace quorvel {
 namespace {
 constexpr int kMargin = 16;
 constexpr int kMaxWidth = 560;
+
+// The bottom message: a notification named by the message it shows.
+class MessageAccessible : public KitContainerAccessible {
+public:
+    explicit MessageAccessible(BottomMessageHost* host)
+        : KitContainerAccessible(host, QAccessible::Notification)
+    {
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return static_cast<BottomMessageHost*>(widget())->currentMessage();
+        return KitContainerAccessible::text(t);
+    }
+};
+
 } // namespace
 
 ScaffoldMessengerKey rootScaffoldMessengerKey;
@@ -34,7 +51,9 @@ void ScaffoldMessengerKey::showMessage(const QString& text, const BottomMessageS
 
 BottomMessageHost::BottomMessageHost(QWidget* overlaid, Clock* clock) : QWidget(overlaid)
 {
-    KitAccessibility::install();
+    KitAccessibility::install(staticMetaObject.className(), [](QWidget* widget) -> QAccessibleInterface* {
+        return new MessageAccessible(static_cast<BottomMessageHost*>(widget));
+    });
     setObjectName(u"bottomMessage"_s);
     setAttribute(Qt::WA_StyledBackground);
     _icon = new QLabel(this);

@@ -138,7 +138,10 @@ FileTypeIcon::FileTypeIcon(const QString& ext, double size, QWidget* parent)
     , _kind(Kind::of(ext))
     , _size(size)
 {
-    KitAccessibility::install();
+    KitAccessibility::install(staticMetaObject.className(), [](QWidget* widget) -> QAccessibleInterface* {
+        auto* icon = static_cast<FileTypeIcon*>(widget);
+        return new KitGraphicAccessible(widget, [icon] { return icon->kind().label; });
+    });
     // Assistive tools read the type label; a sheet without one says nothing.
     KitAccessibility::setDecorative(this, _kind.label.isEmpty());
     setFixedSize(sizeHint());

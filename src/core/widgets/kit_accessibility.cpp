@@ -1,22 +1,14 @@
 #include "core/widgets/kit_accessibility.h"
 
 #include "core/l10n/l10n.h"
-#include "core/widgets/app_card_title.h"
-#include "core/widgets/app_filter_chip.h"
-#include "core/widgets/app_list_card.h"
-#include "core/widgets/app_pill.h"
-#include "core/widgets/app_tab_segment.h"
-#include "core/widgets/bottom_message_host.h"
-#include "core/widgets/file_type_icon.h"
 #include "core/widgets/kit_focus_ring.h"
-#include "core/widgets/kit_text.h"
-#include "core/widgets/progress_dots.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFocusFrame>
+#include <QHash>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -42,84 +34,13 @@ QList<QWidget*> shownChildren(const QWidget* widget)
     return shown;
 }
 
-// Any widget of the kit, and every plain container: the toolkit's widget interface whose children
-// leave out what shownChildren() leaves out.
-class ContainerAccessible : public QAccessibleWidget {
-public:
-    explicit ContainerAccessible(QWidget* widget, QAccessible::Role role = QAccessible::Client)
-        : QAccessibleWidget(widget, role)
-    {
-    }
-
-    QAccessible::Role role() const override
-    {
-        const QVariant given = widget()->property(kRoleProperty);
-        return given.isValid() ? QAccessible::Role(given.toInt()) : QAccessibleWidget::role();
-    }
-
-    int childCount() const override { return int(shownChildren(widget()).size()); }
-
-    QAccessibleInterface* child(int index) const override
-    {
-        const QList<QWidget*> children = shownChildren(widget());
-        if (index < 0 || index >= children.size())
-            return nullptr;
-        return QAccessible::queryAccessibleInterface(children.at(index));
-    }
-
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        if (!child || !child->object() || !child->object()->isWidgetType())
-            return -1;
-        return int(shownChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
-    }
-};
-
-// A text the kit paints itself: its whole text (never the elided one) is the name.
-class TextAccessible : public ContainerAccessible {
-public:
-    TextAccessible(QWidget* widget, QAccessible::Role role) : ContainerAccessible(widget, role) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return widget()->property("text").toString();
-        return ContainerAccessible::text(t);
-    }
-
-    QAccessible::Role role() const override
-    {
-        if (auto* text = qobject_cast<KitText*>(widget()))
-            return text->isHeading() ? QAccessible::Heading : QAccessible::StaticText;
-        return ContainerAccessible::role();
-    }
-};
-
-// A picture: named by its accessible name, or by what `label` gives.
-class GraphicAccessible : public ContainerAccessible {
-public:
-    GraphicAccessible(QWidget* widget, std::function<QString()> label = {})
-        : ContainerAccessible(widget, QAccessible::Graphic)
-        , _label(std::move(label))
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && _label)
-            return _label();
-        return ContainerAccessible::text(t);
-    }
-
-private:
-    std::function<QString()> _label;
-};
-
 // The kit's buttons: named by their text, else by their tooltip (icon-only buttons), pressed by the
 // toolkit's click; checkable ones report whether they are checked, tabs also as selected.
-class ButtonAccessible : public ContainerAccessible {
+class ButtonAccessible : public KitContainerAccessible {
 public:
-    ButtonAccessible(QAbstractButton* button, QAccessible::Role role) : ContainerAccessible(button, role) {}
+    ButtonAccessible(QAbstractButton* button, QAccessible::Role role) : KitContainerAccessible(button, role)
+    {
+    }
 
     QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
 
@@ -133,12 +54,12 @@ public:
             // The tooltip already serves as the name of an icon-only button.
             return button()->text().isEmpty() ? QString() : button()->toolTip();
         }
-        return ContainerAccessible::text(t);
+        return KitContainerAccessible::text(t);
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = ContainerAccessible::state();
+        QAccessible::State s = KitContainerAccessible::state();
         s.pressed = button()->isDown();
         if (button()->isCheckable()) {
             s.checkable = true;
@@ -158,7 +79,7 @@ public:
         QStringList names{pressAction()};
         if (role() == QAccessible::ButtonMenu)
             names << showMenuAction();
-        return names + ContainerAccessible::actionNames();
+        return names + KitContainerAccessible::actionNames();
     }
 
     void doAction(const QString& name) override
@@ -168,124 +89,44 @@ public:
         if (name == pressAction() || name == showMenuAction())
             button()->click();
         else
-            ContainerAccessible::doAction(name);
+            KitContainerAccessible::doAction(name);
     }
 
     QStringList keyBindingsForAction(const QString& name) const override
     {
         if (name == pressAction())
             return {u"Space"_s};
-        return ContainerAccessible::keyBindingsForAction(name);
-    }
-};
-
-// A card that can be tapped is a button: its title is the name, the text after the title the
-// description, and pressing it runs the card's tap. A card without a tap is a plain container.
-class CardAccessible : public ContainerAccessible {
-public:
-    explicit CardAccessible(AppListCard* card) : ContainerAccessible(card) {}
-
-    AppListCard* card() const { return static_cast<AppListCard*>(widget()); }
-
-    QAccessible::Role role() const override
-    {
-        return card()->isTappable() ? QAccessible::Button : QAccessible::Client;
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (!card()->isTappable())
-            return ContainerAccessible::text(t);
-        if (t == QAccessible::Name && card()->accessibleName().isEmpty())
-            return _texts().value(0);
-        if (t == QAccessible::Description && card()->accessibleDescription().isEmpty())
-            return _texts().value(1);
-        return ContainerAccessible::text(t);
-    }
-
-    QStringList actionNames() const override
-    {
-        if (!card()->isTappable())
-            return ContainerAccessible::actionNames();
-        return QStringList{pressAction()} + ContainerAccessible::actionNames();
-    }
-
-    void doAction(const QString& name) override
-    {
-        if (name == pressAction())
-            card()->press();
-        else
-            ContainerAccessible::doAction(name);
-    }
-
-    QStringList keyBindingsForAction(const QString& name) const override
-    {
-        if (name == pressAction())
-            return {u"Space"_s, u"Return"_s};
-        return ContainerAccessible::keyBindingsForAction(name);
-    }
-
-private:
-    // The card's title (its first AppCardTitle, else its first text), then the text that follows it.
-    QStringList _texts() const
-    {
-        QList<KitText*> texts;
-        for (KitText* text : card()->findChildren<KitText*>()) {
-            if (text->isVisibleTo(card()) && !text->text().trimmed().isEmpty())
-                texts.append(text);
-        }
-        qsizetype title = 0;
-        for (qsizetype i = 0; i < texts.size(); ++i) {
-            if (qobject_cast<AppCardTitle*>(texts[i])) {
-                title = i;
-                break;
-            }
-        }
-        QStringList result;
-        for (qsizetype i = title; i < texts.size() && result.size() < 2; ++i)
-            result.append(texts[i]->text());
-        return result;
+        return KitContainerAccessible::keyBindingsForAction(name);
     }
 };
 
 // The indeterminate spinner: a busy progress indicator named "Loading…".
-class SpinnerAccessible : public ContainerAccessible {
+class SpinnerAccessible : public KitContainerAccessible {
 public:
-    explicit SpinnerAccessible(QWidget* spinner) : ContainerAccessible(spinner, QAccessible::ProgressBar) {}
+    explicit SpinnerAccessible(QWidget* spinner) : KitContainerAccessible(spinner, QAccessible::ProgressBar)
+    {
+    }
 
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
             return L10n::t(u"Loading…"_s);
-        return ContainerAccessible::text(t);
+        return KitContainerAccessible::text(t);
     }
 
     QAccessible::State state() const override
     {
-        QAccessible::State s = ContainerAccessible::state();
+        QAccessible::State s = KitContainerAccessible::state();
         s.busy = true;
         return s;
     }
 };
 
-// The bottom message: a notification named by the message it shows.
-class MessageAccessible : public ContainerAccessible {
-public:
-    explicit MessageAccessible(BottomMessageHost* host) : ContainerAccessible(host, QAccessible::Notification)
-    {
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
-            return static_cast<BottomMessageHost*>(widget())->currentMessage();
-        return ContainerAccessible::text(t);
-    }
-};
-
-QString stepText(const ProgressDots* dots)
+// The interfaces of the kit's classes that ask their widget what to tell, by class name.
+QHash<QString, KitAccessibility::Maker>& makers()
 {
-    return L10n::f(u"Step {0} of {1}"_s, {dots->current() + 1, dots->count()});
+    static QHash<QString, KitAccessibility::Maker> byClass;
+    return byClass;
 }
 
 QAccessibleInterface* kitFactory(const QString& className, QObject* object)
@@ -293,8 +134,10 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget)
         return nullptr;
-    if (className == "quorvel::KitText"_L1 || className == "quorvel::AppPill"_L1)
-        return new TextAccessible(widget, QAccessible::StaticText);
+    if (const KitAccessibility::Maker make = makers().value(className))
+        return make(widget);
+    if (className == "quorvel::AppPill"_L1)
+        return new KitTextAccessible(widget, QAccessible::StaticText);
     if (className == "quorvel::AppTabSegment"_L1)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::PageTab);
     if (className == "quorvel::AppFilterChip"_L1)
@@ -304,35 +147,74 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
     // A tapped card or row: a button named by its whole text, "&" included.
     if (className == "quorvel::KitIconButton"_L1 || className == "quorvel::TapCard"_L1)
         return new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::Button);
-    if (className == "quorvel::AppListCard"_L1)
-        return new CardAccessible(static_cast<AppListCard*>(widget));
     if (className == "quorvel::AppSegmentedTabs"_L1)
-        return new ContainerAccessible(widget, QAccessible::PageTabList);
+        return new KitContainerAccessible(widget, QAccessible::PageTabList);
     if (className == "quorvel::AppIconView"_L1 || className == "quorvel::AppIconBadge"_L1)
-        return new GraphicAccessible(widget);
-    if (className == "quorvel::FileTypeIcon"_L1) {
-        auto* icon = static_cast<FileTypeIcon*>(widget);
-        return new GraphicAccessible(widget, [icon] { return icon->kind().label; });
-    }
-    if (className == "quorvel::ProgressDots"_L1) {
-        auto* dots = static_cast<ProgressDots*>(widget);
-        return new GraphicAccessible(widget, [dots] { return stepText(dots); });
-    }
+        return new KitGraphicAccessible(widget);
     if (className == "quorvel::ProgressSpinner"_L1)
         return new SpinnerAccessible(widget);
     // The pages of a document, read and scrolled with the keyboard.
     if (className == "quorvel::PdfDocumentView"_L1)
-        return new ContainerAccessible(widget, QAccessible::Document);
-    if (className == "quorvel::BottomMessageHost"_L1)
-        return new MessageAccessible(static_cast<BottomMessageHost*>(widget));
+        return new KitContainerAccessible(widget, QAccessible::Document);
     // Plain containers, and any widget given a role of its own: the toolkit's own interface, without
     // the decorative children.
     if (className == "QWidget"_L1 || widget->property(kRoleProperty).isValid())
-        return new ContainerAccessible(widget);
+        return new KitContainerAccessible(widget);
     return nullptr;
 }
 
 } // namespace
+
+KitContainerAccessible::KitContainerAccessible(QWidget* widget, QAccessible::Role role)
+    : QAccessibleWidget(widget, role)
+{
+}
+
+QAccessible::Role KitContainerAccessible::role() const
+{
+    const QVariant given = widget()->property(kRoleProperty);
+    return given.isValid() ? QAccessible::Role(given.toInt()) : QAccessibleWidget::role();
+}
+
+int KitContainerAccessible::childCount() const
+{
+    return int(shownChildren(widget()).size());
+}
+
+QAccessibleInterface* KitContainerAccessible::child(int index) const
+{
+    const QList<QWidget*> children = shownChildren(widget());
+    if (index < 0 || index >= children.size())
+        return nullptr;
+    return QAccessible::queryAccessibleInterface(children.at(index));
+}
+
+int KitContainerAccessible::indexOfChild(const QAccessibleInterface* child) const
+{
+    if (!child || !child->object() || !child->object()->isWidgetType())
+        return -1;
+    return int(shownChildren(widget()).indexOf(static_cast<QWidget*>(child->object())));
+}
+
+QString KitTextAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return widget()->property("text").toString();
+    return KitContainerAccessible::text(t);
+}
+
+KitGraphicAccessible::KitGraphicAccessible(QWidget* widget, std::function<QString()> label)
+    : KitContainerAccessible(widget, QAccessible::Graphic)
+    , _label(std::move(label))
+{
+}
+
+QString KitGraphicAccessible::text(QAccessible::Text t) const
+{
+    if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && _label)
+        return _label();
+    return KitContainerAccessible::text(t);
+}
 
 void KitAccessibility::install()
 {
@@ -344,6 +226,12 @@ void KitAccessibility::install()
     installed = true;
     QAccessible::installFactory(&kitFactory);
     KitFocusRing::install();
+}
+
+void KitAccessibility::install(const char* className, Maker make)
+{
+    makers().insert(QString::fromLatin1(className), make);
+    install();
 }
 
 void KitAccessibility::setDecorative(QWidget* widget, bool decorative)

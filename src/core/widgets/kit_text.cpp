@@ -20,6 +20,17 @@ constexpr double kPointsPerPixel = 72.0 / 96.0;
 // The narrowest a wrapping text asks to be, in average characters.
 constexpr int kMinimumChars = 6;
 
+// A text of the kit: a heading or a plain text, as the text says.
+class KitTextRoleAccessible : public KitTextAccessible {
+public:
+    explicit KitTextRoleAccessible(KitText* text) : KitTextAccessible(text, QAccessible::StaticText) {}
+
+    QAccessible::Role role() const override
+    {
+        return static_cast<KitText*>(widget())->isHeading() ? QAccessible::Heading : QAccessible::StaticText;
+    }
+};
+
 QString layoutText(QString text)
 {
     return text.replace(u'\n', QChar::LineSeparator);
@@ -57,7 +68,9 @@ KitText::KitText(const QString& text, Style style, ColorFn color, QWidget* paren
     , _style(style)
     , _color(std::move(color))
 {
-    KitAccessibility::install();
+    KitAccessibility::install(staticMetaObject.className(), [](QWidget* widget) -> QAccessibleInterface* {
+        return new KitTextRoleAccessible(static_cast<KitText*>(widget));
+    });
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -1,5 +1,6 @@
 #include "core/widgets/progress_dots.h"
 
+#include "core/l10n/l10n.h"
 #include "core/widgets/kit_accessibility.h"
 
 #include "core/widgets/kit_palette.h"
@@ -7,6 +8,8 @@
 
 #include <QPainter>
 #include <QVariantAnimation>
+
+using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
@@ -25,6 +28,11 @@ QColor mix(const QColor& a, const QColor& b, double t)
                             channel(a.blueF(), b.blueF()), channel(a.alphaF(), b.alphaF()));
 }
 
+QString stepText(const ProgressDots* dots)
+{
+    return L10n::f(u"Step {0} of {1}"_s, {dots->current() + 1, dots->count()});
+}
+
 } // namespace
 
 ProgressDots::ProgressDots(int count, int current, QWidget* parent)
@@ -34,7 +42,10 @@ ProgressDots::ProgressDots(int count, int current, QWidget* parent)
     , _previous(current)
     , _change(new QVariantAnimation(this))
 {
-    KitAccessibility::install();
+    KitAccessibility::install(staticMetaObject.className(), [](QWidget* widget) -> QAccessibleInterface* {
+        auto* dots = static_cast<ProgressDots*>(widget);
+        return new KitGraphicAccessible(widget, [dots] { return stepText(dots); });
+    });
     setObjectName(QStringLiteral("progressDots"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _change->setStartValue(0.0);

@@ -12,10 +12,12 @@
 #include "core/widgets/app_section_label.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/file_type_icon.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/progress_dots.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/tap_card.h"
 #include "support/accessibility_check.h"
@@ -111,6 +113,24 @@ private Q_SLOTS:
         row.iconView()->setAccessibleName(u"Time"_s);
         QCOMPARE(iface->childCount(), 2);
         QCOMPARE(accessible(row.iconView())->role(), QAccessible::Graphic);
+    }
+
+    // Pictures that carry information are named by what they show now, and a named one keeps its name.
+    void picturesAreNamedByWhatTheyShow()
+    {
+        ProgressDots dots(4, 0);
+        QCOMPARE(accessible(&dots)->role(), QAccessible::Graphic);
+        QCOMPARE(nameOf(&dots), u"Step 1 of 4"_s);
+        dots.setCurrent(2);
+        QCOMPARE(nameOf(&dots), u"Step 3 of 4"_s);
+
+        FileTypeIcon icon(u"pdf"_s, 30);
+        QCOMPARE(accessible(&icon)->role(), QAccessible::Graphic);
+        QCOMPARE(nameOf(&icon), u"PDF"_s);
+        icon.setExt(u"docx"_s);
+        QCOMPARE(nameOf(&icon), u"W"_s);
+        icon.setAccessibleName(u"Board pack"_s);
+        QCOMPARE(nameOf(&icon), u"Board pack"_s);
     }
 
     void cardIsAButtonPressedByItsAction()
