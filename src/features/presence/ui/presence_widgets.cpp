@@ -25,15 +25,15 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kOnline = 0xFF3DDC84;
+constexpr QRgb kOnline = KitPalette::kOnlineGreen;
 constexpr QRgb kAway = 0xFFF5A623;
 constexpr QRgb kDnd = 0xFFE5484D;
-constexpr QRgb kBusy = 0xFF0A7FB0;
+constexpr QRgb kBusy = KitPalette::kOcean;
 constexpr QRgb kOffline = 0xFF9AA5B1;
 // The page a dot sits on: its ring in this colour cuts the dot out of the avatar under it.
 constexpr QRgb kDarkSurface = 0xFF16202C;
 constexpr QRgb kLightSurface = 0xFFFFFFFF;
-constexpr int kRing = 2;
+constexpr int kPresenceWidgetsRing = 2;
 constexpr int kPickerDot = 16;
 
 // One row of the status picker.
@@ -57,7 +57,7 @@ TapCard* pickerRow(const QString& objectName, const QString& dotStatus, const QS
     layout->addLayout(texts, 1);
     if (current) {
         auto* check = new AppIconView(
-            AppIcon::check, 20, [] { return KitPalette::current().primary; }, row);
+            AppIcon::check, IconSize::action, [] { return KitPalette::current().primary; }, row);
         check->setObjectName(u"presenceCurrent"_s);
         layout->addWidget(check);
     }
@@ -118,7 +118,8 @@ void PresenceDot::paintEvent(QPaintEvent*)
     p.setBrush(ringColor());
     p.drawEllipse(outer);
     p.setBrush(presenceColor(_status));
-    p.drawEllipse(outer.adjusted(kRing, kRing, -kRing, -kRing));
+    p.drawEllipse(outer.adjusted(kPresenceWidgetsRing, kPresenceWidgetsRing, -kPresenceWidgetsRing,
+                                 -kPresenceWidgetsRing));
 }
 
 UserPresenceDot::UserPresenceDot(ProviderScope& scope, const QString& userId, QWidget* parent)
