@@ -23,7 +23,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kBadgeSize = 64;
+constexpr int kSessionTimeoutDialogBadgeSize = 64;
 
 QColor accentFor(bool urgent)
 {
@@ -37,7 +37,7 @@ public:
         : QWidget(parent)
         , _color(std::move(color))
     {
-        setFixedSize(kBadgeSize, kBadgeSize);
+        setFixedSize(kSessionTimeoutDialogBadgeSize, kSessionTimeoutDialogBadgeSize);
     }
 
 protected:

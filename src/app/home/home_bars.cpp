@@ -35,8 +35,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kIconSize = 22;
-constexpr int kBadgeHeight = 16;
+constexpr int kHomeBarsBadgeHeight = 16;
 constexpr int kBadgeInset = Space::xxsPlus;
 
 QColor barForeground()
@@ -75,7 +74,7 @@ QSize CountBadge::sizeHint() const
     f.setPixelSize(FontSize::badge);
     f.setBold(true);
     const int text = QFontMetrics(f).horizontalAdvance(_label);
-    return {std::max(kBadgeHeight, text + 8), kBadgeHeight};
+    return {std::max(kHomeBarsBadgeHeight, text + 8), kHomeBarsBadgeHeight};
 }
 
 bool CountBadge::eventFilter(QObject* watched, QEvent* event)
@@ -116,7 +115,7 @@ QToolButton* barAction(AppIcon::Glyph icon, const QString& tooltip, std::functio
 {
     auto* button = new QToolButton(parent);
     button->setIcon(AppIcon::icon(icon, std::move(color)));
-    button->setIconSize(QSize(kIconSize, kIconSize));
+    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     button->setToolTip(tooltip);
     button->setAccessibleName(tooltip);
     button->setAutoRaise(true);
@@ -129,7 +128,7 @@ NotifBell::NotifBell(ProviderScope& scope, QWidget* parent) : QToolButton(parent
 {
     setObjectName(u"notificationBell"_s);
     setIcon(AppIcon::icon(AppIcon::notifications, barForeground));
-    setIconSize(QSize(kIconSize, kIconSize));
+    setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     setToolTip(L10n::t(u"Notifications"_s));
     setAccessibleName(toolTip());
     setAutoRaise(true);
@@ -288,7 +287,7 @@ NarrowAppBar::NarrowAppBar(ProviderScope& scope, HomeShellHost* shell, const QSt
     _companyLine->setMaxLines(1);
     lines->addWidget(_companyLine);
     titleRow->addLayout(lines, 1);
-    _expand = new AppIconView(AppIcon::expandMore, 18, foreground, _titleBox);
+    _expand = new AppIconView(AppIcon::expandMore, IconSize::medium, foreground, _titleBox);
     titleRow->addWidget(_expand, 0, Qt::AlignVCenter);
     row->addWidget(_titleBox, 1);
 

@@ -42,7 +42,6 @@ namespace quorvel {
 namespace {
 
 constexpr int kFabGap = Space::lg;
-constexpr int kFabMargin = Space::xlPlus;
 
 QWidget* divider(Qt::Orientation orientation, QWidget* parent)
 {
@@ -110,7 +109,7 @@ public:
     {
         setObjectName(u"homeFab"_s);
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(kFabMargin, kFabMargin, kFabMargin, kFabMargin);
+        column->setContentsMargins(Space::xlPlus, Space::xlPlus, Space::xlPlus, Space::xlPlus);
         column->setSpacing(kFabGap);
         _quick = new QToolButton(this);
         _quick->setObjectName(u"quickMeetingButton"_s);
@@ -283,7 +282,7 @@ QWidget* HomeShell::_bottomBar()
         // Only the selected destination shows its label.
         tab->setToolButtonStyle(i == _section ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        tab->setMinimumHeight(56);
+        tab->setMinimumHeight(Size::navigationTab);
         connect(tab, &QToolButton::clicked, this, [this, i] { goTab(i); });
         row->addWidget(tab, 1);
     }

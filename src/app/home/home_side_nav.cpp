@@ -28,8 +28,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kTileHeight = 44;
-constexpr int kIconSize = 21;
+constexpr int kHomeSideNavTileHeight = 44;
+constexpr int kHomeSideNavIconSize = 21;
 
 QString sectionName(int section)
 {
@@ -83,7 +83,7 @@ NavTile::NavTile(AppIcon::Glyph icon, const QString& label, QWidget* parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
-    setFixedHeight(kTileHeight);
+    setFixedHeight(kHomeSideNavTileHeight);
 }
 
 void NavTile::setSelected(bool selected)
@@ -100,7 +100,7 @@ void NavTile::setDestructive(bool destructive)
 
 QSize NavTile::sizeHint() const
 {
-    return {240, kTileHeight};
+    return {240, kHomeSideNavTileHeight};
 }
 
 void NavTile::paintEvent(QPaintEvent*)
@@ -110,22 +110,24 @@ void NavTile::paintEvent(QPaintEvent*)
     const KitPalette& palette = KitPalette::current();
     const QRectF box = QRectF(rect()).adjusted(10, 2, -10, -2);
     QPainterPath shape;
-    shape.addRoundedRect(box, 12, 12);
+    shape.addRoundedRect(box, Radius::lg, Radius::lg);
     if (_selected)
         painter.fillPath(shape, KitPalette::tint(palette.primary, 0.14));
     else if (underMouse() || hasFocus())
         painter.fillPath(shape, KitPalette::tint(palette.primary, 0.05));
     const QColor color = _destructive ? palette.danger : _selected ? palette.primary : palette.title;
     const bool rtl = isRightToLeft();
-    const double iconX = rtl ? box.right() - 14 - kIconSize : box.left() + 14;
-    AppIcon::paint(painter, QRectF(iconX, (height() - kIconSize) / 2.0, kIconSize, kIconSize), _icon, color,
-                   rtl);
+    const double iconX = rtl ? box.right() - 14 - kHomeSideNavIconSize : box.left() + 14;
+    AppIcon::paint(
+        painter,
+        QRectF(iconX, (height() - kHomeSideNavIconSize) / 2.0, kHomeSideNavIconSize, kHomeSideNavIconSize),
+        _icon, color, rtl);
     QFont f = font();
     f.setPixelSize(FontSize::body);
     f.setWeight(_selected ? QFont::Bold : QFont::DemiBold);
     painter.setFont(f);
     painter.setPen(color);
-    const double textStart = 14 + kIconSize + 14;
+    const double textStart = 14 + kHomeSideNavIconSize + 14;
     const QRectF textBox = rtl ? QRectF(box.left() + 8, 0, box.width() - textStart - 8, height())
                                : QRectF(box.left() + textStart, 0, box.width() - textStart - 8, height());
     painter.drawText(textBox, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
@@ -155,7 +157,7 @@ SideNav::SideNav(ProviderScope& scope, HomeShellHost* shell, QWidget* parent)
     cardRow->setSpacing(Space::mdPlus);
     const auto accent = [] { return KitPalette::current().primary; };
     const auto muted = [] { return KitPalette::current().muted; };
-    cardRow->addWidget(new AppIconView(AppIcon::business, 22, accent, card));
+    cardRow->addWidget(new AppIconView(AppIcon::business, IconSize::toolbar, accent, card));
     auto* lines = new QVBoxLayout;
     lines->setSpacing(Space::hairline);
     lines->addWidget(new KitText(L10n::t(u"Company"_s), TextStyle::footnote, muted, card));
@@ -165,7 +167,7 @@ SideNav::SideNav(ProviderScope& scope, HomeShellHost* shell, QWidget* parent)
     _companyName->setMaxLines(1);
     lines->addWidget(_companyName);
     cardRow->addLayout(lines, 1);
-    cardRow->addWidget(new AppIconView(AppIcon::expandMore, 20, muted, card));
+    cardRow->addWidget(new AppIconView(AppIcon::expandMore, IconSize::action, muted, card));
     connect(card, &QAbstractButton::clicked, shell, &HomeShellHost::openCompanySwitcher);
     _companyCard = new QWidget(this);
     auto* cardMargin = new QVBoxLayout(_companyCard);

@@ -2,6 +2,7 @@
 
 #include "core/guide/page_guide.h"
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
 
@@ -10,8 +11,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-
-constexpr int kIconSize = 22;
 
 } // namespace
 
@@ -22,7 +21,7 @@ GuideButton::GuideButton(std::function<QList<GuideStep>()> steps, QWidget* paren
     setObjectName(u"guideButton"_s);
     // The top bar's foreground is the title colour of each appearance.
     setIcon(AppIcon::icon(AppIcon::help, [] { return KitPalette::current().title; }));
-    setIconSize(QSize(kIconSize, kIconSize));
+    setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
     setToolTip(L10n::t(u"Help on this page"_s));
     connect(this, &QToolButton::clicked, this, &GuideButton::_pressed);
 }

@@ -23,9 +23,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kRadius = 16;
+constexpr double kGuideCardRadius = 16;
 constexpr int kShadow = GuideCard::kShadowMargin;
-constexpr int kPadding = 18;
+constexpr int kGuideCardPadding = 18;
 
 } // namespace
 
@@ -37,8 +37,8 @@ GuideCard::GuideCard(const GuideStep& step, int index, int count, bool isLast, s
     const auto primary = [] { return KitPalette::current().primary; };
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kShadow + kPadding, kShadow + kPadding - 4, kShadow + kPadding - 6,
-                               kShadow + kPadding);
+    column->setContentsMargins(kShadow + kGuideCardPadding, kShadow + kGuideCardPadding - 4,
+                               kShadow + kGuideCardPadding - 6, kShadow + kGuideCardPadding);
     column->setSpacing(10);
 
     auto* header = new QHBoxLayout;
@@ -95,11 +95,11 @@ void GuideCard::paintEvent(QPaintEvent*)
     // A soft shadow that falls a little below the card.
     for (int i = kShadow; i > 0; i -= 2) {
         QPainterPath ring;
-        ring.addRoundedRect(card.adjusted(-i, -i + 4, i, i + 2), kRadius + i, kRadius + i);
+        ring.addRoundedRect(card.adjusted(-i, -i + 4, i, i + 2), kGuideCardRadius + i, kGuideCardRadius + i);
         painter.fillPath(ring, QColor(0, 0, 0, 5));
     }
     QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
+    shape.addRoundedRect(card, kGuideCardRadius, kGuideCardRadius);
     // The raised surface: white, or the dark panel colour.
     painter.fillPath(shape, KitPalette::theme().cardBackground);
 }

@@ -22,8 +22,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMargin = 24;
-constexpr int kMaxWidth = 420;
+constexpr int kDeniedMargin = 24;
+constexpr int kDeniedMaxWidth = 420;
 constexpr int kMarkHeight = 56;
 constexpr int kBadgeSize = 84;
 constexpr double kBadgeRadius = 20;
@@ -56,7 +56,8 @@ AccessDeniedView::AccessDeniedView(std::optional<QString> message, QWidget* pare
 {
     setObjectName(u"accessDeniedView"_s);
     // Centred both ways: the column's stretch above and below shares the height left over.
-    auto* holder = new CenteredColumn(kMaxWidth, QMargins(kMargin, kMargin, kMargin, kMargin));
+    auto* holder = new CenteredColumn(kDeniedMaxWidth,
+                                      QMargins(kDeniedMargin, kDeniedMargin, kDeniedMargin, kDeniedMargin));
     QWidget* column = holder->host();
     QVBoxLayout* items = holder->column();
     items->addStretch(1);

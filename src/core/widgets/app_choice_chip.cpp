@@ -15,18 +15,18 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kHeight = 32;
-constexpr int kPaddingH = 12;
-constexpr int kGap = 8;
+constexpr int kChoiceChipHeight = 32;
+constexpr int kChoiceChipPaddingH = 12;
+constexpr int kChoiceChipGap = 8;
 constexpr double kChosenFill = 0.14;
-constexpr KitText::Style kLabelStyle{.pixelSize = 13, .weight = QFont::DemiBold};
+constexpr KitText::Style kChoiceChipLabelStyle{.pixelSize = 13, .weight = QFont::DemiBold};
 
 } // namespace
 
 AppChoiceChip::AppChoiceChip(const QString& label, QWidget* parent) : QAbstractButton(parent)
 {
     KitAccessibility::install();
-    KitFocusRing::setRadius(this, kHeight / 2.0);
+    KitFocusRing::setRadius(this, kChoiceChipHeight / 2.0);
     setText(label);
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
@@ -38,8 +38,8 @@ AppChoiceChip::AppChoiceChip(const QString& label, QWidget* parent) : QAbstractB
 
 QSize AppChoiceChip::sizeHint() const
 {
-    const QFontMetricsF metrics(KitText::fontFor(font(), kLabelStyle));
-    return {qCeil(metrics.horizontalAdvance(text())) + 2 * kPaddingH, kHeight};
+    const QFontMetricsF metrics(KitText::fontFor(font(), kChoiceChipLabelStyle));
+    return {qCeil(metrics.horizontalAdvance(text())) + 2 * kChoiceChipPaddingH, kChoiceChipHeight};
 }
 
 void AppChoiceChip::paintEvent(QPaintEvent*)
@@ -55,7 +55,7 @@ void AppChoiceChip::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.setPen(QPen(chosen || hasFocus() ? palette.primary : palette.outline, 1));
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    painter.setFont(KitText::fontFor(font(), kLabelStyle));
+    painter.setFont(KitText::fontFor(font(), kChoiceChipLabelStyle));
     painter.setPen(chosen
                        ? KitPalette::textTone(palette.primary, KitPalette::tint(palette.primary, kChosenFill))
                        : KitPalette::mutedText());
@@ -79,7 +79,7 @@ AppChoiceChips::AppChoiceChips(const QStringList& values, const QString& selecte
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kGap);
+    row->setSpacing(kChoiceChipGap);
     for (const QString& value : values) {
         auto* chip = new AppChoiceChip(value, this);
         chip->setObjectName(objectNamePrefix + value);

@@ -19,16 +19,16 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kIconSize = 15;
+constexpr double kFilterIconSize = 15;
 constexpr double kArrowSize = 18;
-constexpr int kHeight = 32;
+constexpr int kFilterHeight = 32;
 constexpr int kPaddingStart = 10;
 constexpr int kPaddingEnd = 6;
-constexpr int kIconGap = 6;
+constexpr int kFilterIconGap = 6;
 constexpr int kArrowGap = 2;
 constexpr double kActiveFill = 0.10;
 constexpr int kMenuOffset = 4;
-constexpr KitText::Style kTextStyle{.pixelSize = 12.5, .weight = QFont::DemiBold};
+constexpr KitText::Style kFilterTextStyle{.pixelSize = 12.5, .weight = QFont::DemiBold};
 
 } // namespace
 
@@ -44,7 +44,7 @@ AppFilterChip::AppFilterChip(AppIcon::Glyph icon, const QString& allLabel, const
     , _labelOfFn(std::move(labelOf))
 {
     KitAccessibility::install();
-    KitFocusRing::setRadius(this, kHeight / 2.0);
+    KitFocusRing::setRadius(this, kFilterHeight / 2.0);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -119,10 +119,10 @@ void AppFilterChip::keyPressEvent(QKeyEvent* event)
 
 QSize AppFilterChip::sizeHint() const
 {
-    const QFontMetricsF metrics(KitText::fontFor(font(), kTextStyle));
-    const double w = kPaddingStart + kIconSize + kIconGap + metrics.horizontalAdvance(shownText()) +
-                     kArrowGap + kArrowSize + kPaddingEnd;
-    return {qCeil(w), kHeight};
+    const QFontMetricsF metrics(KitText::fontFor(font(), kFilterTextStyle));
+    const double w = kPaddingStart + kFilterIconSize + kFilterIconGap +
+                     metrics.horizontalAdvance(shownText()) + kArrowGap + kArrowSize + kPaddingEnd;
+    return {qCeil(w), kFilterHeight};
 }
 
 void AppFilterChip::paintEvent(QPaintEvent*)
@@ -150,9 +150,9 @@ void AppFilterChip::paintEvent(QPaintEvent*)
         return QRectF(x, (height() - h) / 2, w, h);
     };
     double x = kPaddingStart;
-    AppIcon::paint(painter, place(x, kIconSize, kIconSize), _icon, content, rtl);
-    x += kIconSize + kIconGap;
-    const QFont font = KitText::fontFor(this->font(), kTextStyle);
+    AppIcon::paint(painter, place(x, kFilterIconSize, kFilterIconSize), _icon, content, rtl);
+    x += kFilterIconSize + kFilterIconGap;
+    const QFont font = KitText::fontFor(this->font(), kFilterTextStyle);
     const QFontMetricsF metrics(font);
     const double textWidth = std::max(0.0, width() - x - kArrowGap - kArrowSize - kPaddingEnd);
     painter.setFont(font);

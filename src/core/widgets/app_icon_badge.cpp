@@ -12,8 +12,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kRadius = 10;
-constexpr double kFillOpacity = 0.10;
+constexpr double kIconBadgeRadius = 10;
+constexpr double kIconBadgeFillOpacity = 0.10;
 constexpr double kIconShare = 0.52;
 
 } // namespace
@@ -47,8 +47,8 @@ void AppIconBadge::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, _size, _size);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(KitPalette::tint(_color, kFillOpacity));
-    painter.drawRoundedRect(box, kRadius, kRadius);
+    painter.setBrush(KitPalette::tint(_color, kIconBadgeFillOpacity));
+    painter.drawRoundedRect(box, kIconBadgeRadius, kIconBadgeRadius);
     const double icon = iconSize();
     AppIcon::paint(painter, QRectF((_size - icon) / 2, (_size - icon) / 2, icon, icon), _icon, _color,
                    layoutDirection() == Qt::RightToLeft);

@@ -13,8 +13,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kIconSize = 15;
-constexpr int kGap = 6;
+constexpr double kInfoIconSize = 15;
+constexpr int kInfoGap = 6;
 constexpr double kTextSize = 12.5;
 
 } // namespace
@@ -25,12 +25,12 @@ AppInfoRow::AppInfoRow(AppIcon::Glyph icon, const QString& text, std::optional<Q
     , _color(color)
 {
     const auto currentColor = [this] { return _currentColor(); };
-    _icon = new AppIconView(icon, kIconSize, currentColor, this);
+    _icon = new AppIconView(icon, kInfoIconSize, currentColor, this);
     _text = new KitText(text, {.pixelSize = kTextSize, .weight = emphasis ? QFont::Bold : QFont::Normal},
                         currentColor, this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(kGap);
+    row->setSpacing(kInfoGap);
     row->addWidget(_icon, 0, Qt::AlignTop);
     row->addWidget(_text, 1);
     _alignIcon();
@@ -50,7 +50,7 @@ QColor AppInfoRow::_currentColor() const
 void AppInfoRow::_alignIcon()
 {
     const QFontMetricsF metrics(_text->textFont());
-    _icon->setFixedSize(int(kIconSize), std::max(int(kIconSize), int(metrics.height() + 0.5)));
+    _icon->setFixedSize(int(kInfoIconSize), std::max(int(kInfoIconSize), int(metrics.height() + 0.5)));
 }
 
 } // namespace quorvel

@@ -23,7 +23,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kRippleMs = 320;
-constexpr double kHoverOpacity = 0.04;
+constexpr double kCardHoverOpacity = 0.04;
 constexpr double kRippleOpacity = 0.10;
 
 // A card that can be tapped is a button: its title is the name, the text after the title the
@@ -170,7 +170,7 @@ void AppListCard::paintEvent(QPaintEvent*)
         painter.setClipPath(shape);
         const QColor ink = KitPalette::current().primary;
         if (_hovered || _pressed)
-            painter.fillPath(shape, KitPalette::tint(ink, kHoverOpacity));
+            painter.fillPath(shape, KitPalette::tint(ink, kCardHoverOpacity));
         const double progress = _ripple->currentValue().toDouble();
         if (_ripple->state() == QAbstractAnimation::Running || _pressed) {
             const double reach = std::hypot(card.width(), card.height());

@@ -16,9 +16,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr KitText::Style kTextStyle{.pixelSize = 11, .weight = QFont::Bold};
-constexpr double kFillOpacity = 0.12;
-constexpr int kPaddingH = 8;
+constexpr KitText::Style kPillTextStyle{.pixelSize = 11, .weight = QFont::Bold};
+constexpr double kPillFillOpacity = 0.12;
+constexpr int kPillPaddingH = 8;
 constexpr int kPaddingV = 3;
 
 } // namespace
@@ -52,13 +52,13 @@ void AppPill::setColor(const QColor& color)
 
 QFont AppPill::_font() const
 {
-    return KitText::fontFor(font(), kTextStyle);
+    return KitText::fontFor(font(), kPillTextStyle);
 }
 
 QSize AppPill::sizeHint() const
 {
     const QFontMetricsF metrics(_font());
-    const int w = qCeil(metrics.horizontalAdvance(_text)) + 2 * kPaddingH;
+    const int w = qCeil(metrics.horizontalAdvance(_text)) + 2 * kPillPaddingH;
     const int h = qCeil(metrics.height()) + 2 * kPaddingV;
     return {w + _margin.left() + _margin.right(), h + _margin.top() + _margin.bottom()};
 }
@@ -70,10 +70,10 @@ void AppPill::paintEvent(QPaintEvent*)
     const QRectF pill = QRectF(rect()).marginsRemoved(visualMargins(_margin, layoutDirection()).toMarginsF());
     const double radius = pill.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(KitPalette::tint(_color, kFillOpacity));
+    painter.setBrush(KitPalette::tint(_color, kPillFillOpacity));
     painter.drawRoundedRect(pill, radius, radius);
     // A tone too pale or too deep for the page takes the nearest shade of it that reads on its tint.
-    painter.setPen(KitPalette::textTone(_color, KitPalette::tint(_color, kFillOpacity)));
+    painter.setPen(KitPalette::textTone(_color, KitPalette::tint(_color, kPillFillOpacity)));
     painter.setFont(_font());
     painter.setLayoutDirection(layoutDirection());
     painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, _text);

@@ -15,11 +15,11 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kHeight = 40;
-constexpr double kIconSize = 18;
+constexpr int kSearchHeight = 40;
+constexpr double kSearchIconSize = 18;
 // From the field's start edge to the icon, and from the icon to the text.
 constexpr int kIconInset = 12;
-constexpr int kIconGap = 4;
+constexpr int kSearchIconGap = 4;
 
 // Tells an on-screen keyboard which action key to show.
 class SearchLineEdit : public QLineEdit {
@@ -48,14 +48,14 @@ AppSearchField::AppSearchField(const QString& hint, std::function<void(const QSt
     , _insets(insets)
     , _field(new SearchLineEdit(bool(_onSubmitted), this))
     , _icon(new AppIconView(
-          AppIcon::search, kIconSize, [] { return KitPalette::current().muted; }, this))
+          AppIcon::search, kSearchIconSize, [] { return KitPalette::current().muted; }, this))
 {
     KitAccessibility::install();
     _field->setObjectName(u"searchField"_s);
     setHint(hint);
     // The placeholder is gone once something is typed; the name stays.
     _field->setClearButtonEnabled(false);
-    _field->setFixedHeight(kHeight);
+    _field->setFixedHeight(kSearchHeight);
     // The icon lies over the field rather than in it, so that it stays out of the field's accessible
     // children; clicks go through it to the field.
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -83,7 +83,7 @@ void AppSearchField::_submitted()
 
 void AppSearchField::_applyTextMargins()
 {
-    const int room = int(kIconSize) + kIconGap;
+    const int room = int(kSearchIconSize) + kSearchIconGap;
     _field->setTextMargins(isRightToLeft() ? 0 : room, 0, isRightToLeft() ? room : 0, 0);
 }
 

@@ -11,7 +11,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kGap = 8;
+constexpr int kTabsGap = 8;
 
 } // namespace
 
@@ -26,7 +26,7 @@ AppSegmentedTabs::AppSegmentedTabs(QList<AppTab> tabs, const QString& selected,
 {
     KitAccessibility::install();
     auto* row = new QHBoxLayout(this);
-    row->setSpacing(kGap);
+    row->setSpacing(kTabsGap);
     row->setContentsMargins(visualMargins(_insets, layoutDirection()));
     for (const AppTab& tab : _tabs) {
         auto* segment = new AppTabSegment(tab, this);

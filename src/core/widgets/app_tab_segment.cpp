@@ -17,17 +17,17 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kRadius = 8;
-constexpr int kHeight = 38;
-constexpr int kPaddingH = 10;
-constexpr KitText::Style kLabelStyle{.pixelSize = 14, .weight = QFont::DemiBold};
+constexpr double kSegmentRadius = 8;
+constexpr int kSegmentHeight = 38;
+constexpr int kSegmentPaddingH = 10;
+constexpr KitText::Style kSegmentLabelStyle{.pixelSize = 14, .weight = QFont::DemiBold};
 
 } // namespace
 
 AppTabSegment::AppTabSegment(const AppTab& tab, QWidget* parent) : QAbstractButton(parent)
 {
     KitAccessibility::install();
-    KitFocusRing::setRadius(this, kRadius);
+    KitFocusRing::setRadius(this, kSegmentRadius);
     setText(tab.label);
     setObjectName(u"tab_"_s + tab.value);
     setCheckable(true);
@@ -40,13 +40,13 @@ AppTabSegment::AppTabSegment(const AppTab& tab, QWidget* parent) : QAbstractButt
 
 QSize AppTabSegment::sizeHint() const
 {
-    const QFontMetricsF metrics(KitText::fontFor(font(), kLabelStyle));
-    return {qCeil(metrics.horizontalAdvance(text())) + 2 * kPaddingH, kHeight};
+    const QFontMetricsF metrics(KitText::fontFor(font(), kSegmentLabelStyle));
+    return {qCeil(metrics.horizontalAdvance(text())) + 2 * kSegmentPaddingH, kSegmentHeight};
 }
 
 QSize AppTabSegment::minimumSizeHint() const
 {
-    return {2 * kPaddingH, kHeight};
+    return {2 * kSegmentPaddingH, kSegmentHeight};
 }
 
 void AppTabSegment::paintEvent(QPaintEvent*)
@@ -63,12 +63,12 @@ void AppTabSegment::paintEvent(QPaintEvent*)
         painter.setPen(QPen(hasFocus() ? palette.primary : palette.outline, 1));
         painter.setBrush(underMouse() ? KitPalette::tint(palette.primary, 0.06) : QColor(Qt::transparent));
     }
-    painter.drawRoundedRect(box, kRadius, kRadius);
-    const QFont font = KitText::fontFor(this->font(), kLabelStyle);
+    painter.drawRoundedRect(box, kSegmentRadius, kSegmentRadius);
+    const QFont font = KitText::fontFor(this->font(), kSegmentLabelStyle);
     painter.setFont(font);
     painter.setPen(selected ? KitPalette::contentOn(palette.primary) : KitPalette::mutedText());
     const QString label =
-        QFontMetricsF(font).elidedText(text(), Qt::ElideRight, std::max(0, width() - 2 * kPaddingH));
+        QFontMetricsF(font).elidedText(text(), Qt::ElideRight, std::max(0, width() - 2 * kSegmentPaddingH));
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, label);
 }
 

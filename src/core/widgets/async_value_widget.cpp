@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kErrorPadding = 24;
 constexpr double kErrorIconSize = 48;
-constexpr int kIconGap = 12;
+constexpr int kFailureIconGap = 12;
 constexpr int kButtonGap = 16;
 
 } // namespace
@@ -149,7 +149,7 @@ void AsyncValueWidget::_showError(std::exception_ptr error)
     column->setSpacing(0);
     column->addStretch(1);
     column->addWidget(new AppIconView(AppIcon::cloudOff, kErrorIconSize, muted, holder), 0, Qt::AlignHCenter);
-    column->addSpacing(kIconGap);
+    column->addSpacing(kFailureIconGap);
     auto* text = new KitText(userErrorMessage(error), {}, muted, holder);
     text->setObjectName(u"asyncErrorMessage"_s);
     text->setAlignment(Qt::AlignHCenter);

@@ -14,8 +14,9 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-constexpr int kMargin = 16;
-constexpr int kMaxWidth = 560;
+
+constexpr int kMessageMargin = 16;
+constexpr int kMessageMaxWidth = 560;
 
 // The bottom message: a notification named by the message it shows.
 class MessageAccessible : public KitContainerAccessible {
@@ -116,9 +117,9 @@ void BottomMessageHost::_dismiss()
 void BottomMessageHost::_place()
 {
     QWidget* host = parentWidget();
-    const int width = std::min(kMaxWidth, host->width() - 2 * kMargin);
+    const int width = std::min(kMessageMaxWidth, host->width() - 2 * kMessageMargin);
     const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
-    setGeometry((host->width() - width) / 2, host->height() - height - kMargin, width, height);
+    setGeometry((host->width() - width) / 2, host->height() - height - kMessageMargin, width, height);
 }
 
 bool BottomMessageHost::eventFilter(QObject* watched, QEvent* event)

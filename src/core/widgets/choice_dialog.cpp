@@ -17,7 +17,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kWidth = 420;
+constexpr int kChoiceWidth = 420;
 
 QPushButton* makeButton(const ChoiceDialog::Button& b, QWidget* parent)
 {
@@ -51,7 +51,7 @@ ChoiceDialog::ChoiceDialog(const QString& title, const QString& text, const QLis
     setObjectName(u"choiceDialog"_s);
     setModal(true);
     setWindowTitle(title);
-    setFixedWidth(kWidth);
+    setFixedWidth(kChoiceWidth);
     _title = new KitText(
         title, {.pixelSize = 20, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
         this);

@@ -1,6 +1,7 @@
 #include "core/widgets/detail_parts.h"
 
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/theme/app_theme_data.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
@@ -54,8 +55,8 @@ QWidget* card(const QString& objectName, QWidget* parent)
     box->setObjectName(objectName);
     box->setAttribute(Qt::WA_StyledBackground);
     const AppThemeData& theme = KitPalette::theme();
-    box->setStyleSheet(u"#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }"_s.arg(
-        objectName, css(theme.cardBackground), css(theme.cardBorder)));
+    box->setStyleSheet(u"#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }"_s.arg(
+        objectName, css(theme.cardBackground), css(theme.cardBorder), QString::number(theme.cardRadius)));
     return box;
 }
 
@@ -72,7 +73,7 @@ QWidget* tintedBox(const QString& objectName, QColor tone, QWidget* parent)
 QWidget* divider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
+    line->setFixedHeight(Size::divider);
     line->setAttribute(Qt::WA_StyledBackground);
     line->setStyleSheet(u"background: %1;"_s.arg(css(KitPalette::current().outline)));
     return line;
@@ -82,7 +83,7 @@ QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, d
 {
     auto* button = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
+    button->setMinimumHeight(Size::controlSmall);
     button->setStyleSheet(
         u"QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 10px;"
         " padding: 0px 10px; font-size: %3px; font-weight: 600; }"
@@ -97,7 +98,7 @@ QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent, App
 {
     auto* button = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
+    button->setMinimumHeight(Size::controlSmall);
     button->setStyleSheet(
         u"QPushButton { background: %1; color: white; border: none; border-radius: 10px;"
         " padding: 0px 14px; font-weight: 600; }"
@@ -111,7 +112,7 @@ QPushButton* tonal(const QString& label, QColor tone, QWidget* parent, AppIcon::
 {
     auto* button = new KitPushButton(QString(label).replace(u'&', u"&&"_s), parent);
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(40);
+    button->setMinimumHeight(Size::controlSmall);
     button->setStyleSheet(u"QPushButton { background: %1; color: %2; border: none; border-radius: 10px;"
                           " padding: 0px 14px; font-weight: 600; }"
                           " QPushButton:hover { background: %3; }"
@@ -136,7 +137,7 @@ QPushButton* refreshButton(QWidget* parent)
     button->setIcon(AppIcon::icon(AppIcon::refresh, [] { return KitPalette::current().primary; }));
     button->setToolTip(L10n::t(u"Refresh"_s));
     button->setAccessibleName(L10n::t(u"Refresh"_s));
-    button->setFixedSize(40, 40);
+    button->setFixedSize(Size::iconButton, Size::iconButton);
     return button;
 }
 

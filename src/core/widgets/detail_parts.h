@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_glyph.h"
 
 #include <QColor>
@@ -17,11 +18,11 @@ class KitText;
 namespace detail_parts {
 
 // Text in the page's styles.
-KitText* bold(const QString& text, QWidget* parent, double size = 15);
-KitText* plain(const QString& text, QWidget* parent, double size = 14);
-KitText* muted(const QString& text, QWidget* parent, double size = 13);
+KitText* bold(const QString& text, QWidget* parent, double size = FontSize::bodyLarge);
+KitText* plain(const QString& text, QWidget* parent, double size = FontSize::body);
+KitText* muted(const QString& text, QWidget* parent, double size = FontSize::label);
 KitText* colored(const QString& text, QColor color, QWidget* parent, QFont::Weight weight = QFont::DemiBold,
-                 double size = 14);
+                 double size = FontSize::body);
 // A bordered card with rounded corners, `objectName` naming it.
 QWidget* card(const QString& objectName, QWidget* parent);
 // A tinted box with rounded corners.
@@ -29,7 +30,8 @@ QWidget* tintedBox(const QString& objectName, QColor tone, QWidget* parent);
 // A thin line between sections.
 QWidget* divider(QWidget* parent);
 // An outlined button whose text and outline take `tone` (the outline at half strength).
-QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent, double textSize = 12.5);
+QPushButton* tonedOutlined(const QString& label, QColor tone, QWidget* parent,
+                           double textSize = FontSize::captionLarge);
 // A filled button in `tone` with white text.
 QPushButton* tonedFilled(const QString& label, QColor tone, QWidget* parent, AppGlyph icon = kNoGlyph);
 // A button tinted with `tone` and labelled in it, with an icon before the label.

@@ -11,9 +11,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kIconSize = 48;
-constexpr int kGap = 12;
-constexpr int kMargin = 24;
+constexpr double kEmptyIconSize = 48;
+constexpr int kEmptyGap = 12;
+constexpr int kEmptyMargin = 24;
 
 } // namespace
 
@@ -21,11 +21,11 @@ EmptyState::EmptyState(AppIcon::Glyph icon, const QString& message, QWidget* par
 {
     const auto muted = [] { return KitPalette::mutedText(); };
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setContentsMargins(kEmptyMargin, kEmptyMargin, kEmptyMargin, kEmptyMargin);
     column->setSpacing(0);
     column->addStretch(1);
-    column->addWidget(new AppIconView(icon, kIconSize, muted, this), 0, Qt::AlignHCenter);
-    column->addSpacing(kGap);
+    column->addWidget(new AppIconView(icon, kEmptyIconSize, muted, this), 0, Qt::AlignHCenter);
+    column->addSpacing(kEmptyGap);
     _message = new KitText(message, {}, muted, this);
     _message->setAlignment(Qt::AlignHCenter);
     column->addWidget(_message);

@@ -18,7 +18,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kWidth = 400;
+constexpr int kInputWidth = 400;
 constexpr int kFieldGap = 10;
 constexpr int kLineEditHeight = 44;
 
@@ -46,7 +46,7 @@ FieldsDialog::FieldsDialog(const QString& title, QList<PromptField> fields, cons
     setObjectName(u"fieldsDialog"_s);
     setModal(true);
     setWindowTitle(title);
-    setMinimumWidth(kWidth);
+    setMinimumWidth(kInputWidth);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 22, 24, 16);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kOwnRingProperty = "kitOwnFocusRing";
 constexpr const char* kRadiusProperty = "kitFocusRadius";
-constexpr double kWidth = 2;
+constexpr double kRingWidth = 2;
 
 bool byKeyboard(Qt::FocusReason reason)
 {
@@ -109,12 +109,13 @@ void KitFocusRing::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(KitPalette::theme().focusRing, kWidth));
+    painter.setPen(QPen(KitPalette::theme().focusRing, kRingWidth));
     painter.setBrush(Qt::NoBrush);
     const QVariant asked = target->property(kRadiusProperty);
     const double inner = asked.isValid() ? asked.toDouble() : KitPalette::theme().filledButtonRadius;
-    const QRectF ring = QRectF(rect()).adjusted(kWidth / 2, kWidth / 2, -kWidth / 2, -kWidth / 2);
-    const double radius = std::min(inner + kWidth, ring.height() / 2);
+    const QRectF ring =
+        QRectF(rect()).adjusted(kRingWidth / 2, kRingWidth / 2, -kRingWidth / 2, -kRingWidth / 2);
+    const double radius = std::min(inner + kRingWidth, ring.height() / 2);
     painter.drawRoundedRect(ring, radius, radius);
 }
 

@@ -32,6 +32,15 @@ struct KitPalette {
     static constexpr QRgb kAmber = 0xFFE08600;
     static constexpr QRgb kPurple = 0xFF6A4FB0;
     static constexpr QRgb kRed = 0xFFB3261E;
+    // A deeper amber for what only may be viewed, and an ochre for what changed since it was opened.
+    static constexpr QRgb kAmberDeep = 0xFFC77700;
+    static constexpr QRgb kOchre = 0xFFB7791F;
+    // The ocean blue of chats and of a person who is busy, the bright green of one who is online, the green
+    // of a verified identity, and the deep blue of a signer or a changed entry.
+    static constexpr QRgb kOcean = 0xFF0A7FB0;
+    static constexpr QRgb kOnlineGreen = 0xFF3DDC84;
+    static constexpr QRgb kVerifiedGreen = 0xFF00A15A;
+    static constexpr QRgb kDeepBlue = 0xFF1565C0;
 
     static const KitPalette& light();
     static const KitPalette& dark();
@@ -39,6 +48,11 @@ struct KitPalette {
     static const KitPalette& current();
     // The theme of the appearance in use, for card, input and button colours.
     static const AppThemeData& theme();
+
+    // The title and the muted colour of the appearance in use, as they are. Given to KitText as its
+    // colour, they are asked at every paint and follow a change of appearance.
+    static QColor currentTitle() { return current().title; }
+    static QColor currentMuted() { return current().muted; }
 
     // The green of a success sign in the appearance in use (kGreen, lightened on the dark page where the
     // printed green is too dark to read).

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-constexpr int kWidth = 380;
+constexpr int kMessageWidth = 380;
 }
 
 MessageDialog::MessageDialog(const QString& title, const QString& message, const QString& buttonLabel,
@@ -25,7 +25,7 @@ MessageDialog::MessageDialog(const QString& title, const QString& message, const
     setObjectName(u"messageDialog"_s);
     setModal(true);
     setWindowTitle(title);
-    setFixedWidth(kWidth);
+    setFixedWidth(kMessageWidth);
     _title = new KitText(
         title, {.pixelSize = 20, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; },
         this);

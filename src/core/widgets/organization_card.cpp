@@ -24,9 +24,10 @@ OrganizationCard::OrganizationCard(QWidget* parent) : QAbstractButton(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Space::lgPlus, Space::lg, Space::lg, Space::lg);
     row->setSpacing(Space::lg);
-    row->addWidget(new AppIconView(
-                       AppIcon::business, 24, [] { return KitPalette::current().primary; }, this),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new AppIconView(
+            AppIcon::business, IconSize::large, [] { return KitPalette::current().primary; }, this),
+        0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     _title = new KitText(
@@ -41,9 +42,10 @@ OrganizationCard::OrganizationCard(QWidget* parent) : QAbstractButton(parent)
     texts->addWidget(_title);
     texts->addWidget(_subtitle);
     row->addLayout(texts, 1);
-    row->addWidget(new AppIconView(
-                       AppIcon::expandMore, 22, [] { return KitPalette::current().muted; }, this),
-                   0, Qt::AlignVCenter);
+    row->addWidget(
+        new AppIconView(
+            AppIcon::expandMore, IconSize::toolbar, [] { return KitPalette::current().muted; }, this),
+        0, Qt::AlignVCenter);
     for (QWidget* part : findChildren<QWidget*>())
         part->setAttribute(Qt::WA_TransparentForMouseEvents);
 }

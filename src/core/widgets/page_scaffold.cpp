@@ -18,7 +18,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kBarPadding = 8;
-constexpr int kIconSize = 22;
+constexpr int kBarIconSize = 22;
 
 } // namespace
 
@@ -42,7 +42,7 @@ PageScaffold::PageScaffold(const QString& title, QWidget* body, const QList<QWid
     _back = new KitIconButton(bar);
     _back->setObjectName(u"appBarBack"_s);
     _back->setIcon(AppIcon::icon(AppIcon::arrowBack, [] { return KitPalette::theme().topBarForeground; }));
-    _back->setIconSize(QSize(kIconSize, kIconSize));
+    _back->setIconSize(QSize(kBarIconSize, kBarIconSize));
     _back->setToolTip(L10n::t(u"Back"_s));
     _back->hide();
     connect(_back, &QToolButton::clicked, this, &PageScaffold::_goBack);

@@ -17,7 +17,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxWidth = 420;
+constexpr int kPlaceholderMaxWidth = 420;
 
 // `content` in the middle of the row, as wide as the row allows up to its maximum width. (A widget
 // placed with an alignment gets its preferred width, which cuts wrapped text.)
@@ -43,7 +43,7 @@ PlaceholderPage::PlaceholderPage(ProviderScope& scope, QString englishTitle, QSt
     setAttribute(Qt::WA_StyledBackground);
 
     auto* column = new QWidget(this);
-    column->setMaximumWidth(kMaxWidth);
+    column->setMaximumWidth(kPlaceholderMaxWidth);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
@@ -86,7 +86,7 @@ QWidget* placeholderNote(const QString& note)
     text->setObjectName(u"placeholderNote"_s);
     text->setLayoutDirection(Qt::LeftToRight);
     text->setAlignment(Qt::AlignHCenter);
-    text->setMaximumWidth(kMaxWidth);
+    text->setMaximumWidth(kPlaceholderMaxWidth);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);

@@ -1,6 +1,7 @@
 #include "core/widgets/presence_dot.h"
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/kit_palette.h"
 
 #include <QPainter>
 
@@ -10,15 +11,15 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kOnline = 0xFF3DDC84;
+constexpr QRgb kOnline = KitPalette::kOnlineGreen;
 constexpr QRgb kAway = 0xFFF5A623;
 constexpr QRgb kDnd = 0xFFE5484D;
-constexpr QRgb kBusy = 0xFF0A7FB0;
+constexpr QRgb kBusy = KitPalette::kOcean;
 constexpr QRgb kOffline = 0xFF9AA5B1;
 // The page a dot sits on: its ring in this colour cuts the dot out of the avatar under it.
 constexpr QRgb kDarkSurface = 0xFF16202C;
 constexpr QRgb kLightSurface = 0xFFFFFFFF;
-constexpr int kRing = 2;
+constexpr int kPresenceRing = 2;
 
 } // namespace
 
@@ -69,7 +70,7 @@ void PresenceDot::paintEvent(QPaintEvent*)
     p.setBrush(ringColor());
     p.drawEllipse(outer);
     p.setBrush(presenceColor(_status));
-    p.drawEllipse(outer.adjusted(kRing, kRing, -kRing, -kRing));
+    p.drawEllipse(outer.adjusted(kPresenceRing, kPresenceRing, -kPresenceRing, -kPresenceRing));
 }
 
 } // namespace quorvel

@@ -17,7 +17,7 @@ namespace {
 
 constexpr double kDot = 6;
 constexpr double kWide = 18;
-constexpr double kGap = 5;
+constexpr double kDotGap = 5;
 constexpr int kChangeMs = 200;
 constexpr double kInactiveOpacity = 0.35;
 
@@ -71,7 +71,7 @@ void ProgressDots::setCurrent(int current)
 
 QSize ProgressDots::sizeHint() const
 {
-    const double w = _count > 0 ? kWide + (_count - 1) * (kDot + kGap) : 0;
+    const double w = _count > 0 ? kWide + (_count - 1) * (kDot + kDotGap) : 0;
     return {int(std::ceil(w)), int(kDot)};
 }
 
@@ -95,7 +95,7 @@ void ProgressDots::paintEvent(QPaintEvent*)
         const QRectF dot(rtl ? width() - x - w : x, y, w, kDot);
         painter.setBrush(mix(inactive, active, share));
         painter.drawRoundedRect(dot, kDot / 2, kDot / 2);
-        x += w + kGap;
+        x += w + kDotGap;
     }
 }
 

@@ -14,9 +14,9 @@ namespace quorvel {
 namespace {
 
 constexpr QMargins kPadding{14, 12, 14, 12};
-constexpr int kIconGap = 10;
-constexpr int kIconSize = 20;
-constexpr double kRadius = 12;
+constexpr int kResultIconGap = 10;
+constexpr int kResultIconSize = 20;
+constexpr double kResultRadius = 12;
 // How strongly a success tints the fill (more on the dark page) and the outline.
 constexpr double kSuccessFillLight = 0.09;
 constexpr double kSuccessFillDark = 0.14;
@@ -28,9 +28,9 @@ ResultBox::ResultBox(QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(kPadding);
-    row->setSpacing(kIconGap);
+    row->setSpacing(kResultIconGap);
     _icon = new AppIconView(
-        AppIcon::checkCircle, kIconSize, [this] { return _tone(); }, this);
+        AppIcon::checkCircle, kResultIconSize, [this] { return _tone(); }, this);
     row->addWidget(_icon, 0, Qt::AlignTop);
     _text = new KitText(
         {}, {.pixelSize = 14, .weight = QFont::Medium}, [this] { return _tone(); }, this);
@@ -56,7 +56,7 @@ void ResultBox::paintEvent(QPaintEvent*)
                                  : KitPalette::current().dangerOutline;
     p.setPen(QPen(edge, 1));
     p.setBrush(fill);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kResultRadius, kResultRadius);
 }
 
 QColor ResultBox::_tone() const

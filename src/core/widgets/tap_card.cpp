@@ -10,7 +10,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kHoverOpacity = 0.05;
+constexpr double kTapHoverOpacity = 0.05;
 
 } // namespace
 
@@ -60,7 +60,7 @@ void TapCard::paintEvent(QPaintEvent*)
     }
     if (underMouse() || isDown() || hasFocus()) {
         painter.fillPath(shape, KitPalette::tint(KitPalette::current().primary,
-                                                 isDown() ? 2 * kHoverOpacity : kHoverOpacity));
+                                                 isDown() ? 2 * kTapHoverOpacity : kTapHoverOpacity));
     }
 }
 

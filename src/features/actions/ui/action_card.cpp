@@ -29,7 +29,7 @@ namespace {
 
 constexpr QRgb kGreyDark = 0xFF9BB0C2;
 constexpr QRgb kGreyLight = 0xFF5E7486;
-constexpr int kArrowSize = 16;
+constexpr int kActionCardArrowSize = 16;
 
 QFont statusFont(const QFont& base)
 {
@@ -71,7 +71,8 @@ ActionStatusButton::ActionStatusButton(const QString& status, QWidget* parent)
 QSize ActionStatusButton::sizeHint() const
 {
     const QFontMetrics fm(statusFont(font()));
-    return {fm.horizontalAdvance(text()) + 10 + kArrowSize + 6, std::max(fm.height(), kArrowSize) + 8};
+    return {fm.horizontalAdvance(text()) + 10 + kActionCardArrowSize + 6,
+            std::max(fm.height(), kActionCardArrowSize) + 8};
 }
 
 void ActionStatusButton::paintEvent(QPaintEvent*)
@@ -83,13 +84,14 @@ void ActionStatusButton::paintEvent(QPaintEvent*)
     p.setBrush(KitPalette::tint(colour, 0.12));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRect textArea = rect().adjusted(rtl ? kArrowSize + 4 : 10, 0, rtl ? -10 : -(kArrowSize + 4), 0);
+    const QRect textArea =
+        rect().adjusted(rtl ? kActionCardArrowSize + 4 : 10, 0, rtl ? -10 : -(kActionCardArrowSize + 4), 0);
     p.setFont(statusFont(font()));
     p.setPen(colour);
     p.drawText(textArea, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
                text());
-    const QRectF arrow(rtl ? 4 : width() - kArrowSize - 4, (height() - kArrowSize) / 2.0, kArrowSize,
-                       kArrowSize);
+    const QRectF arrow(rtl ? 4 : width() - kActionCardArrowSize - 4, (height() - kActionCardArrowSize) / 2.0,
+                       kActionCardArrowSize, kActionCardArrowSize);
     AppIcon::paint(p, arrow, AppIcon::arrowDropDown, colour, rtl);
 }
 

@@ -51,11 +51,6 @@ constexpr int kMaxTextLines = 4;
 // Noon keeps a picked day the same calendar day in UTC across the zones people live in.
 const QTime kPickedTime(12, 0);
 
-KitText::ColorFn muted()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
 KitText::ColorFn titleColour()
 {
     return [] { return KitPalette::current().title; };
@@ -87,8 +82,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
         row->setSpacing(Space::mdPlus);
-        for (QWidget* w : std::initializer_list<QWidget*>{new AppIconView(lead, 18, muted()), text,
-                                                          new AppIconView(trail, 18, muted())}) {
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 new AppIconView(lead, IconSize::medium, KitPalette::currentMuted), text,
+                 new AppIconView(trail, IconSize::medium, KitPalette::currentMuted)}) {
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(w, w == text ? 1 : 0);
         }
@@ -106,7 +102,7 @@ protected:
         p.setPen(QPen(hasFocus() ? palette.primary : palette.outline, 1));
         p.setBrush(isEnabled() && underMouse() ? KitPalette::tint(palette.primary, 0.05)
                                                : QColor(Qt::transparent));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), Radius::mdPlus, Radius::mdPlus);
     }
 
     void changeEvent(QEvent* event) override
@@ -200,7 +196,8 @@ QWidget* ActionItemSheet::_header(const QString& title)
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(Space::xxl, Space::xs, Space::lg, Space::mdPlus);
     row->setSpacing(Space::mdPlus);
-    row->addWidget(new AppIconView(AppIcon::checklist, 22, [] { return KitPalette::current().primary; }));
+    row->addWidget(
+        new AppIconView(AppIcon::checklist, IconSize::toolbar, [] { return KitPalette::current().primary; }));
     _title = new KitText(title, TextStyle::titleBold, titleColour());
     _title->setObjectName(u"actionSheetTitle"_s);
     row->addWidget(_title, 1);
@@ -237,12 +234,12 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
         box->setStyleSheet(u"#actionSheetMeeting { border: 1px solid palette(mid); border-radius: 10px; }"_s);
         auto* row = new QHBoxLayout(box);
         row->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
-        row->addWidget(new AppIconView(AppIcon::eventNote, 18, muted()));
+        row->addWidget(new AppIconView(AppIcon::eventNote, IconSize::medium, KitPalette::currentMuted));
         auto* name = new KitText(meeting, TextStyle::bodySemibold, titleColour());
         name->setMaxLines(2);
         name->setObjectName(u"actionSheetMeetingTitle"_s);
         row->addWidget(name, 1);
-        row->addWidget(new AppIconView(AppIcon::lock, 16, muted()));
+        row->addWidget(new AppIconView(AppIcon::lock, IconSize::small, KitPalette::currentMuted));
         form->addWidget(box);
         gap();
     }
@@ -339,7 +336,7 @@ QWidget* ActionItemSheet::_form(const ActionItemDialogOptions& options)
         _access->setObjectName(u"accessChoice"_s);
         _access->setEnabled(!options.readOnly);
         form->addWidget(_access);
-        _accessNote = new KitText(QString(), TextStyle::caption, muted());
+        _accessNote = new KitText(QString(), TextStyle::caption, KitPalette::currentMuted);
         _accessNote->setObjectName(u"accessNote"_s);
         form->addWidget(_accessNote);
     }
@@ -459,7 +456,7 @@ void ActionItemSheet::_showAssignee()
 {
     const QString text = assigneeLabel(_assigneeName, _assigneeEmail);
     _assigneeLabel->setText(text.isEmpty() ? L10n::t(u"Choose assignee"_s) : text);
-    _assigneeLabel->setColor(text.isEmpty() ? muted() : titleColour());
+    _assigneeLabel->setColor(text.isEmpty() ? KitPalette::currentMuted : titleColour());
     _assigneeTile->setAccessibleDescription(_assigneeLabel->text());
 }
 

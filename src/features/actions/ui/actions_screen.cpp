@@ -47,7 +47,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kFabMargin = Space::xxl;
 constexpr int kHeaderIconBox = 32;
 
 QList<GuideStep> guideSteps()
@@ -239,10 +238,10 @@ QWidget* ActionsScreen::_groupHeader(const ActionGroup& group)
             KitPalette::tint(KitPalette::current().primary, 0.12).name(QColor::HexArgb)));
         auto* boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
-        boxRow->addWidget(new AppIconView(AppIcon::eventNote, 18, primary));
+        boxRow->addWidget(new AppIconView(AppIcon::eventNote, IconSize::medium, primary));
         row->addWidget(box);
     } else {
-        row->addWidget(new AppIconView(AppIcon::checklist, 20, primary));
+        row->addWidget(new AppIconView(AppIcon::checklist, IconSize::action, primary));
     }
     auto* title = new KitText(group.isMeeting ? group.title : L10n::t(u"Other actions"_s),
                               TextStyle::bodyLargeBold, [] { return KitPalette::current().title; });
@@ -365,8 +364,8 @@ void ActionsScreen::resizeEvent(QResizeEvent* event)
 void ActionsScreen::_placeNewActionButton()
 {
     const QSize size = _newAction->sizeHint().expandedTo(QSize(0, 48));
-    const int x = layoutDirection() == Qt::RightToLeft ? kFabMargin : width() - size.width() - kFabMargin;
-    _newAction->setGeometry(x, height() - size.height() - kFabMargin, size.width(), size.height());
+    const int x = layoutDirection() == Qt::RightToLeft ? Space::xxl : width() - size.width() - Space::xxl;
+    _newAction->setGeometry(x, height() - size.height() - Space::xxl, size.width(), size.height());
     _newAction->raise();
 }
 

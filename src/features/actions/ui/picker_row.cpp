@@ -16,10 +16,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kHeight = 58;
+constexpr int kPickerRowHeight = 58;
 constexpr int kLeadSize = 36;
-constexpr int kPadding = Space::xl;
-constexpr int kGap = Space::lgPlus;
 
 } // namespace
 
@@ -46,7 +44,7 @@ PickerRow::PickerRow(const QString& avatarLetter, const QString& title, const QS
 
 QSize PickerRow::sizeHint() const
 {
-    return {240, kHeight};
+    return {240, kPickerRowHeight};
 }
 
 void PickerRow::paintEvent(QPaintEvent*)
@@ -57,7 +55,7 @@ void PickerRow::paintEvent(QPaintEvent*)
     if (underMouse() || isDown() || hasFocus())
         p.fillRect(rect(), KitPalette::tint(palette.primary, isDown() ? 0.14 : 0.07));
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int leadX = rtl ? width() - kPadding - kLeadSize : kPadding;
+    const int leadX = rtl ? width() - Space::xl - kLeadSize : Space::xl;
     const QRect lead(leadX, (height() - kLeadSize) / 2, kLeadSize, kLeadSize);
     if (!_letter.isEmpty()) {
         p.setPen(Qt::NoPen);
@@ -72,9 +70,9 @@ void PickerRow::paintEvent(QPaintEvent*)
     } else {
         AppIcon::paint(p, QRectF(lead).adjusted(6, 6, -6, -6), _icon, palette.primary, rtl);
     }
-    const int textStart = kPadding + kLeadSize + kGap;
-    const QRect textArea = rtl ? QRect(kPadding, 0, width() - textStart - kPadding, height())
-                               : QRect(textStart, 0, width() - textStart - kPadding, height());
+    const int textStart = Space::xl + kLeadSize + Space::lgPlus;
+    const QRect textArea = rtl ? QRect(Space::xl, 0, width() - textStart - Space::xl, height())
+                               : QRect(textStart, 0, width() - textStart - Space::xl, height());
     // Absolute: the painter reads right to left too and would otherwise swap the side back.
     const Qt::Alignment side = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     QFont titleFont = font();

@@ -144,9 +144,9 @@ QWidget* AnnouncementsScreen::_card(const AnnouncementItem& item)
     bottom->addWidget(new KitText(L10n::t(u"Read more"_s), TextStyle::labelSemibold,
                                   [] { return KitPalette::current().primary; }),
                       0, Qt::AlignVCenter);
-    bottom->addWidget(
-        new AppIconView(AppIcon::chevronForward, 18, [] { return KitPalette::current().primary; }), 0,
-        Qt::AlignVCenter);
+    bottom->addWidget(new AppIconView(AppIcon::chevronForward, IconSize::medium,
+                                      [] { return KitPalette::current().primary; }),
+                      0, Qt::AlignVCenter);
     lines->addLayout(bottom);
     auto* card = new AppListCard(content, [this, item] { open(item); });
     card->setObjectName(u"announcementCard_"_s + item.id);

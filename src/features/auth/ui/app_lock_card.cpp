@@ -84,7 +84,7 @@ AppLockCard::Row AppLockCard::_row(const QString& name, AppIcon::Glyph glyph, co
     row->setContentsMargins(0, Space::mdPlus, 0, Space::mdPlus);
     row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
-        glyph, 22, [] { return KitPalette::current().primary; }, line));
+        glyph, IconSize::toolbar, [] { return KitPalette::current().primary; }, line));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     auto* heading = new KitText(

@@ -36,10 +36,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxContentWidth = 480;
-constexpr QMargins kPagePadding{Space::xxxl, Space::xxxl, Space::xxxl, Space::section};
-constexpr int kFieldHeight = 44;
-
 KitText* sectionHeading(const QString& text, QWidget* parent)
 {
     return new KitText(
@@ -51,8 +47,8 @@ QPushButton* besideField(const QString& label, const QString& objectName, QWidge
     QPushButton* button = KitButton::filled(label, parent);
     button->setObjectName(objectName);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setMinimumWidth(96);
-    button->setFixedHeight(kFieldHeight);
+    button->setMinimumWidth(Size::buttonMinWidth);
+    button->setFixedHeight(Size::control);
     return button;
 }
 
@@ -74,7 +70,8 @@ DeviceApprovalScreen::DeviceApprovalScreen(ProviderScope& scope, QString approva
     , _approvalId(std::move(approvalId))
 {
     setObjectName(u"deviceApprovalScreen"_s);
-    auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
+    auto* content = new CenteredColumn(ContentWidth::form,
+                                       QMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::section));
     static_cast<KitScrollArea*>(body())->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();

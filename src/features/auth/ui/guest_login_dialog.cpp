@@ -24,7 +24,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kWidth = 420;
 } // namespace
 
 GuestLoginDialog::GuestLoginDialog(ProviderScope& scope, const QString& initialEmail, QWidget* parent)
@@ -33,7 +32,7 @@ GuestLoginDialog::GuestLoginDialog(ProviderScope& scope, const QString& initialE
 {
     setObjectName(u"guestLoginDialog"_s);
     setModal(true);
-    setFixedWidth(kWidth);
+    setFixedWidth(Size::dialog);
     setWindowTitle(L10n::t(u"Sign in as guest"_s));
 
     auto* title = new KitText(
@@ -63,7 +62,7 @@ GuestLoginDialog::GuestLoginDialog(ProviderScope& scope, const QString& initialE
     _join = new QPushButton(this);
     _join->setObjectName(u"guestJoin"_s);
     _join->setAutoDefault(false);
-    _join->setMinimumWidth(150);
+    _join->setMinimumWidth(Size::buttonMinWidthWider);
     _joinFace = new BusyButtonFace(_join, joinLabel);
     connect(_join, &QPushButton::clicked, this, &GuestLoginDialog::_joinMeeting);
     connect(_passcode, &QLineEdit::returnPressed, this, &GuestLoginDialog::_joinMeeting);

@@ -52,11 +52,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxContentWidth = 420;
-constexpr QMargins kPagePadding{Space::xxxl, Space::md, Space::xxxl, Space::section};
-constexpr int kMarkHeight = 64;
-constexpr int kFieldHeight = 48;
-constexpr int kFieldGap = Space::lgPlus;
+constexpr int kLoginMarkHeight = 64;
 // An e-mail address of the kind people have, as the reset prompt's hint; an address, so not translated.
 const QString kEmailExample = u"name@example.com"_s;
 
@@ -78,7 +74,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(palette.danger, 1.2));
         p.setBrush(palette.dangerContainer);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 12, 12);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), Radius::lg, Radius::lg);
     }
 };
 
@@ -135,14 +131,15 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     topRow->addWidget(_guideButton);
     auto* scroll = new KitScrollArea(this);
     page->addWidget(scroll, 1);
-    auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
+    auto* content = new CenteredColumn(ContentWidth::signIn,
+                                       QMargins(Space::xxxl, Space::md, Space::xxxl, Space::section));
     scroll->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
     column->setSpacing(0);
 
     // 1, 2: the mark and the titles.
-    column->addWidget(new AppMark(kMarkHeight, AppIcon::bank, host), 0, Qt::AlignHCenter);
+    column->addWidget(new AppMark(kLoginMarkHeight, AppIcon::bank, host), 0, Qt::AlignHCenter);
     column->addSpacing(Space::lgPlus);
     auto* title = new KitText(
         u"Quorvel"_s, TextStyle::displayBold, [] { return KitPalette::current().title; }, host);
@@ -180,17 +177,17 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     column->addSpacing(Space::mdPlus);
 
     // 6, 7: the fields.
-    _userName =
-        kitLineEdit(u"userName"_s, L10n::t(u"Username or email"_s),
-                    Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText, host, AppIcon::person, kFieldHeight);
+    _userName = kitLineEdit(u"userName"_s, L10n::t(u"Username or email"_s),
+                            Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText, host, AppIcon::person,
+                            Size::controlLarge);
     column->addWidget(_userName);
     _userNameError = fieldError(u"userNameError"_s, host);
     column->addWidget(_userNameError);
-    column->addSpacing(kFieldGap);
+    column->addSpacing(Space::lgPlus);
     _password = kitLineEdit(u"password"_s, L10n::t(u"Password"_s),
                             Qt::ImhSensitiveData | Qt::ImhHiddenText | Qt::ImhNoPredictiveText |
                                 Qt::ImhNoAutoUppercase,
-                            host, AppIcon::lock, kFieldHeight);
+                            host, AppIcon::lock, Size::controlLarge);
     _password->setEchoMode(QLineEdit::Password);
     _eye = addPasswordEye(_password, EyeStroke::whileHidden);
     _eye->setObjectName(u"passwordToggle"_s);
@@ -280,7 +277,8 @@ QWidget* LoginScreen::_buildBlockedPanel(QWidget* host)
     auto* row = new QHBoxLayout(panel);
     row->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
     row->setSpacing(Space::lg);
-    row->addWidget(new AppIconView(AppIcon::shieldBlocked, 26, dangerColor, panel), 0, Qt::AlignTop);
+    row->addWidget(new AppIconView(AppIcon::shieldBlocked, IconSize::largePlus, dangerColor, panel), 0,
+                   Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::sm);
     auto* heading =

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kStartPad = 16;
 constexpr int kLeadBox = 40;
-constexpr int kGap = Space::lg;
 
 QRect visual(const QStyleOptionViewItem& option, const QRect& logical)
 {
@@ -101,7 +100,7 @@ void DocLibraryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         p.restore();
     }
 
-    const int textLeft = lead.right() + 1 + kGap;
+    const int textLeft = lead.right() + 1 + Space::lg;
     const int textWidth = r.right() - kMenuWidth - 8 - textLeft;
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString title = folder ? name : fileNameWithExt(name, ext);

@@ -39,18 +39,14 @@ const QString kView = u"View"_s;
 const QString kEdit = u"Edit"_s;
 const QString kDelete = u"Delete"_s;
 
-QColor mutedColor()
-{
-    return KitPalette::current().muted;
-}
-
 // One tappable row of a sheet: an icon, a title, an optional subtitle and an optional trailing check.
 QAbstractButton* sheetRow(AppIcon::Glyph glyph, const QString& title, const QString& subtitle, bool checked,
                           QWidget* parent)
 {
     QWidget* check = nullptr;
     if (checked) {
-        check = new AppIconView(AppIcon::check, 20, [] { return KitPalette::current().primary; });
+        check =
+            new AppIconView(AppIcon::check, IconSize::action, [] { return KitPalette::current().primary; });
         check->setObjectName(u"checkMark"_s);
     }
     return tapRow(mutedGlyph(glyph, 22), title, subtitle, check, parent);
@@ -241,7 +237,9 @@ void DocPermissionsScreen::_show()
             auto* line = new QHBoxLayout(banner);
             line->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
             line->setSpacing(Space::mdPlus);
-            line->addWidget(new AppIconView(AppIcon::info, 20, mutedColor, banner), 0, Qt::AlignTop);
+            line->addWidget(
+                new AppIconView(AppIcon::info, IconSize::action, KitPalette::currentMuted, banner), 0,
+                Qt::AlignTop);
             auto* text = new KitText(
                 L10n::f(u"Couldn’t load the user directory: {0}"_s, {*_directoryError}), TextStyle::label,
                 [] { return KitPalette::current().title; }, banner);
@@ -285,7 +283,8 @@ QWidget* DocPermissionsScreen::_row(const DocAcl& grant, QWidget* parent)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(Space::xl, Space::mdPlus, Space::md, Space::mdPlus);
     line->setSpacing(Space::lgPlus);
-    auto* icon = new AppIconView(_levelIcon(grant.permissionLevel), 24, mutedColor, row);
+    auto* icon =
+        new AppIconView(_levelIcon(grant.permissionLevel), IconSize::large, KitPalette::currentMuted, row);
     icon->setObjectName(u"levelIcon"_s);
     line->addWidget(icon, 0, Qt::AlignVCenter);
     line->addWidget(rowTexts(_name(grant.principalId), _levelSubtitle(grant.permissionLevel)), 1);
@@ -296,7 +295,8 @@ QWidget* DocPermissionsScreen::_row(const DocAcl& grant, QWidget* parent)
     for (const QString& level : levels()) {
         const bool present = level == grant.permissionLevel;
         QAction* entry = more->menu()->addAction(
-            AppIcon::icon(present ? AppIcon::check : _levelIcon(level), mutedColor), _levelLabel(level));
+            AppIcon::icon(present ? AppIcon::check : _levelIcon(level), KitPalette::currentMuted),
+            _levelLabel(level));
         entry->setObjectName(u"level"_s + level);
         entry->setProperty("present", present);
         connect(entry, &QAction::triggered, this,

@@ -107,8 +107,8 @@ void DocPickerBase::_buildCrumbs()
     }
     for (int i = 0; i < _path.size(); ++i) {
         if (i > 0) {
-            auto* chevron =
-                new AppIconView(AppIcon::chevronForward, 16, [] { return KitPalette::current().muted; });
+            auto* chevron = new AppIconView(AppIcon::chevronForward, IconSize::small,
+                                            [] { return KitPalette::current().muted; });
             _crumbRow->addWidget(chevron, 0, Qt::AlignVCenter);
         }
         QPushButton* crumb = KitButton::text(_path[i].name, nullptr);

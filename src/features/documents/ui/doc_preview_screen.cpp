@@ -225,7 +225,7 @@ QWidget* DocPreviewScreen::_errorView()
     view->setObjectName(u"previewError"_s);
     auto* layout = static_cast<QVBoxLayout*>(view->layout());
     auto* icon = new AppIconView(
-        _notPreviewable ? AppIcon::visibilityOff : AppIcon::warning, 48,
+        _notPreviewable ? AppIcon::visibilityOff : AppIcon::warning, IconSize::statusSignLarge,
         [] { return KitPalette::current().muted; }, view);
     icon->setObjectName(u"errorIcon"_s);
     layout->addWidget(icon, 0, Qt::AlignHCenter);

@@ -26,7 +26,7 @@ DocProgressDialog::DocProgressDialog(const QString& message, QWidget* parent)
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(u"#docProgressDialog { background: %1; border-radius: 16px; }"_s.arg(
         KitPalette::theme().dialogBackground.name()));
-    setFixedWidth(kWidth);
+    setFixedWidth(Size::dialogSmall);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Space::xxxl, Space::xxl, Space::xxxl, Space::xl);
     column->setSpacing(Space::md);

@@ -14,8 +14,6 @@ class KitText;
 class DocProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 280;
-
     DocProgressDialog(const QString& message, QWidget* parent);
 
     // Replaces the shown text.

@@ -61,7 +61,7 @@ using namespace doc_parts;
 
 namespace {
 
-constexpr int kEmptyTop = 140;
+constexpr int kDocumentCenterEmptyTop = 140;
 
 QList<GuideStep> guideSteps()
 {
@@ -276,9 +276,9 @@ QWidget* DocumentCenterScreen::_buildHeader()
             card);
         change->setObjectName(u"changeCompany"_s);
         line->addWidget(change, 0, Qt::AlignVCenter);
-        line->addWidget(
-            new AppIconView(AppIcon::expandMore, 18, [] { return KitPalette::current().primary; }), 0,
-            Qt::AlignVCenter);
+        line->addWidget(new AppIconView(AppIcon::expandMore, IconSize::medium,
+                                        [] { return KitPalette::current().primary; }),
+                        0, Qt::AlignVCenter);
         connect(card, &QAbstractButton::clicked, this, &DocumentCenterScreen::openCompanyPicker);
     }
     return card;
@@ -323,7 +323,7 @@ QWidget* DocumentCenterScreen::_buildListing()
     auto* scroll = new KitScrollArea;
     auto* page = new QWidget;
     auto* pageColumn = new QVBoxLayout(page);
-    pageColumn->setContentsMargins(Space::xxxl, kEmptyTop, Space::xxxl, Space::xxxl);
+    pageColumn->setContentsMargins(Space::xxxl, kDocumentCenterEmptyTop, Space::xxxl, Space::xxxl);
     _empty = new EmptyState(AppIcon::folder, QString(), page);
     _empty->setObjectName(u"libraryEmpty"_s);
     pageColumn->addWidget(_empty, 0, Qt::AlignHCenter | Qt::AlignTop);
@@ -680,7 +680,8 @@ QCoro::Task<> DocumentCenterScreen::_changeStatus(DocFile file)
         const bool current = value.compare(file.status, Qt::CaseInsensitive) == 0;
         row->setProperty("current", current);
         if (current)
-            line->addWidget(new AppIconView(AppIcon::check, 20, [] { return KitPalette::current().primary; }),
+            line->addWidget(new AppIconView(AppIcon::check, IconSize::action,
+                                            [] { return KitPalette::current().primary; }),
                             0, Qt::AlignVCenter);
         connect(row, &QAbstractButton::clicked, sheet, [sheet, chosen, value] {
             *chosen = value;
@@ -773,7 +774,7 @@ KitModalSheet* DocumentCenterScreen::_openAddSheet()
             chip->setObjectName(u"destinationChip"_s);
             chip->setCheckable(true);
             chip->setMinimumHeight(0);
-            chip->setFixedHeight(34);
+            chip->setFixedHeight(Size::chip);
             chip->setProperty("companyId", id);
             chips.append(chip);
             chipLine->addWidget(chip);
@@ -809,8 +810,9 @@ KitModalSheet* DocumentCenterScreen::_openAddSheet()
         auto* infoLine = new QHBoxLayout(infoRow);
         infoLine->setContentsMargins(Space::xxl, Space::md, Space::xxl, 0);
         infoLine->setSpacing(Space::md);
-        infoLine->addWidget(new AppIconView(AppIcon::info, 16, [] { return KitPalette::current().muted; }), 0,
-                            Qt::AlignTop);
+        infoLine->addWidget(
+            new AppIconView(AppIcon::info, IconSize::small, [] { return KitPalette::current().muted; }), 0,
+            Qt::AlignTop);
         info = new KitText(
             QString(), TextStyle::label, [] { return KitPalette::current().muted; }, infoRow);
         info->setObjectName(u"destinationInfo"_s);

@@ -43,16 +43,6 @@ namespace {
 
 constexpr int kSnippetLines = 4;
 
-KitText::ColorFn muted()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
-KitText::ColorFn titleColor()
-{
-    return [] { return KitPalette::current().title; };
-}
-
 // Hits of one meeting belong together by its id, or by its name when the server sent no id.
 QString meetingKey(const DocSearchHit& hit)
 {
@@ -207,7 +197,7 @@ QWidget* DocumentSearchScreen::_results(const DocSearchResponse& response)
     auto* summary = new KitText(response.truncated
                                     ? L10n::f(u"Showing the top {0} matches — refine to narrow."_s, {count})
                                     : L10n::f(u"{0} matches"_s, {count}),
-                                TextStyle::captionLargeSemibold, muted(), host);
+                                TextStyle::captionLargeSemibold, KitPalette::currentMuted, host);
     summary->setObjectName(u"searchSummary"_s);
     page->column()->addWidget(summary);
 
@@ -237,9 +227,9 @@ QWidget* DocumentSearchScreen::_meetingHeader(const DocSearchHit& hit, int count
     row->setContentsMargins(Space::xxs, Space::mdPlus, Space::xxs, Space::xxs);
     row->setSpacing(Space::md);
     row->addWidget(new AppIconView(
-        AppIcon::eventNote, 18, [] { return KitPalette::current().primary; }, header));
+        AppIcon::eventNote, IconSize::medium, [] { return KitPalette::current().primary; }, header));
     auto* name = new KitText(hit.meetingName.isEmpty() ? L10n::t(u"Meeting"_s) : hit.meetingName,
-                             TextStyle::bodyPlusBold, titleColor(), header);
+                             TextStyle::bodyPlusBold, KitPalette::currentTitle, header);
     name->setObjectName(u"searchMeetingName"_s);
     name->setMaxLines(1);
     row->addWidget(name, 1);
@@ -260,7 +250,7 @@ QWidget* DocumentSearchScreen::_hitCard(const DocSearchHit& hit, QWidget* parent
     first->setSpacing(Space::mdPlus);
     first->addWidget(FileTypeIcon::forName(hit.documentName, 24, content));
     auto* name = new KitText(hit.documentName.isEmpty() ? L10n::t(u"Document"_s) : hit.documentName,
-                             TextStyle::bodySemibold, titleColor(), content);
+                             TextStyle::bodySemibold, KitPalette::currentTitle, content);
     name->setObjectName(u"searchHitDocument"_s);
     name->setMaxLines(1);
     first->addWidget(name, 1);
@@ -315,7 +305,7 @@ QWidget* DocumentSearchScreen::_pager(int shown, int pages, QWidget* parent)
     row->addStretch(1);
     auto* label =
         new KitText(L10n::f(u"Page {0} / {1}"_s, {QString::number(shown + 1), QString::number(pages)}),
-                    TextStyle::labelSemibold, muted(), pager);
+                    TextStyle::labelSemibold, KitPalette::currentMuted, pager);
     label->setObjectName(u"searchPageLabel"_s);
     row->addWidget(label);
     row->addStretch(1);

@@ -49,16 +49,6 @@ constexpr QRgb kOrange = 0xFFE8710A;
 constexpr QRgb kPaleRed = 0xFFE57373;
 constexpr QRgb kDarkRed = 0xFFB71C1C;
 
-KitText::ColorFn muted()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
-KitText::ColorFn titleColor()
-{
-    return [] { return KitPalette::current().title; };
-}
-
 // One person who shares: a round avatar with the initials and the name. The chosen one is green.
 class SourceChip : public QAbstractButton {
 public:
@@ -314,7 +304,7 @@ void SharedWithMeScreen::_render()
         KitText* hint =
             new KitText(L10n::t(u"When an administrator shares another person's meetings and tasks with "
                                 u"you, they'll show up here."_s),
-                        TextStyle::label, muted(), empty);
+                        TextStyle::label, KitPalette::currentMuted, empty);
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
         column->addStretch(1);
@@ -338,9 +328,11 @@ QWidget* SharedWithMeScreen::_failure(QWidget* parent, bool sourcesFailed)
     box->setObjectName(u"sharedFailure"_s);
     auto* column = new QVBoxLayout(box);
     column->setSpacing(Space::lg);
-    column->addWidget(new AppIconView(AppIcon::cloudOff, 40, muted(), box), 0, Qt::AlignHCenter);
+    column->addWidget(
+        new AppIconView(AppIcon::cloudOff, IconSize::statusSignSmall, KitPalette::currentMuted, box), 0,
+        Qt::AlignHCenter);
     KitText* message = new KitText(L10n::t(u"Couldn’t load what was shared with you."_s),
-                                   TextStyle::bodySemibold, muted(), box);
+                                   TextStyle::bodySemibold, KitPalette::currentMuted, box);
     message->setObjectName(u"sharedFailureText"_s);
     message->setAlignment(Qt::AlignHCenter);
     column->addWidget(message);
@@ -369,23 +361,25 @@ QWidget* SharedWithMeScreen::_page()
     auto* bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
     bannerRow->setSpacing(Space::mdPlus);
-    bannerRow->addWidget(new AppIconView(
-                             AppIcon::visibility, 20, [] { return QColor(KitPalette::kBlue); }, banner),
-                         0, Qt::AlignTop);
+    bannerRow->addWidget(
+        new AppIconView(
+            AppIcon::visibility, IconSize::action, [] { return QColor(KitPalette::kBlue); }, banner),
+        0, Qt::AlignTop);
     bannerRow->addWidget(
         new KitText(L10n::t(u"You can open and read everything here. You can't change or act on "
                             u"it — that stays with the original owner."_s),
-                    TextStyle::label, titleColor(), banner),
+                    TextStyle::label, KitPalette::currentTitle, banner),
         1);
     column->addWidget(banner);
 
-    column->addWidget(new KitText(L10n::t(u"Viewing"_s), TextStyle::captionLargeSemibold, muted(), host));
+    column->addWidget(
+        new KitText(L10n::t(u"Viewing"_s), TextStyle::captionLargeSemibold, KitPalette::currentMuted, host));
     column->addWidget(_chips(host));
 
     if (_loadingData) {
         auto* spinner = centredHolder(new ProgressSpinner);
         spinner->setObjectName(u"sharedDataLoading"_s);
-        spinner->setMinimumHeight(160);
+        spinner->setMinimumHeight(Size::loadingAreaLarge);
         column->addWidget(spinner);
     } else if (_dataFailed) {
         column->addWidget(_failure(host, false));
@@ -421,7 +415,7 @@ QWidget* SharedWithMeScreen::_chips(QWidget* parent)
     scroll->setWidget(row);
     row->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setFixedHeight(row->sizeHint().height() + 14);
+    scroll->setFixedHeight(row->sizeHint().height() + Space::lgPlus);
     return scroll;
 }
 
@@ -432,8 +426,8 @@ QWidget* SharedWithMeScreen::_sectionTitle(AppIcon::Glyph icon, const QString& t
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, Space::md, 0, 0);
     row->setSpacing(Space::md);
-    row->addWidget(new AppIconView(icon, 18, titleColor(), header));
-    KitText* label = new KitText(title, TextStyle::subtitleBold, titleColor(), header);
+    row->addWidget(new AppIconView(icon, IconSize::medium, KitPalette::currentTitle, header));
+    KitText* label = new KitText(title, TextStyle::subtitleBold, KitPalette::currentTitle, header);
     label->setHeading(true);
     row->addWidget(label);
     auto* pill = new AppPill(QString::number(count), KitPalette::current().primary, {}, header);
@@ -452,7 +446,8 @@ QWidget* SharedWithMeScreen::_sections(QWidget* parent)
     column->setSpacing(Space::md);
     column->addWidget(_sectionTitle(AppIcon::eventNote, L10n::t(u"Meetings"_s), _meetings.size(), sections));
     if (_meetings.isEmpty()) {
-        KitText* none = new KitText(L10n::t(u"No meetings shared."_s), TextStyle::label, muted(), sections);
+        KitText* none = new KitText(L10n::t(u"No meetings shared."_s), TextStyle::label,
+                                    KitPalette::currentMuted, sections);
         none->setObjectName(u"sharedNoMeetings"_s);
         column->addWidget(none);
     }
@@ -460,7 +455,8 @@ QWidget* SharedWithMeScreen::_sections(QWidget* parent)
         column->addWidget(_meetingCard(m, sections));
     column->addWidget(_sectionTitle(AppIcon::checklist, L10n::t(u"Tasks"_s), _tasks.size(), sections));
     if (_tasks.isEmpty()) {
-        KitText* none = new KitText(L10n::t(u"No tasks shared."_s), TextStyle::label, muted(), sections);
+        KitText* none =
+            new KitText(L10n::t(u"No tasks shared."_s), TextStyle::label, KitPalette::currentMuted, sections);
         none->setObjectName(u"sharedNoTasks"_s);
         column->addWidget(none);
     }
@@ -482,20 +478,21 @@ QWidget* SharedWithMeScreen::_meetingCard(const MeetingInvitation& meeting, QWid
     texts->setSpacing(Space::xxsPlus);
     KitText* title =
         new KitText(meeting.meetingTitle.isEmpty() ? L10n::t(u"Untitled meeting"_s) : meeting.meetingTitle,
-                    TextStyle::bodyLargeSemibold, titleColor(), content);
+                    TextStyle::bodyLargeSemibold, KitPalette::currentTitle, content);
     title->setObjectName(u"sharedMeetingTitle"_s);
     title->setMaxLines(2);
     texts->addWidget(title);
     if (!meeting.workspaceNames.isEmpty()) {
-        KitText* workspace =
-            new KitText(meeting.workspaceNames.first(), TextStyle::captionLarge, muted(), content);
+        KitText* workspace = new KitText(meeting.workspaceNames.first(), TextStyle::captionLarge,
+                                         KitPalette::currentMuted, content);
         workspace->setObjectName(u"sharedMeetingWorkspace"_s);
         texts->addWidget(workspace);
     }
     const QDateTime now = _clock.now();
     const QDateTime when = _meetingWhen(meeting, now);
     if (when.isValid()) {
-        KitText* date = new KitText(_dateText(when), TextStyle::captionLarge, muted(), content);
+        KitText* date =
+            new KitText(_dateText(when), TextStyle::captionLarge, KitPalette::currentMuted, content);
         date->setObjectName(u"sharedMeetingDate"_s);
         texts->addWidget(date);
     }
@@ -505,7 +502,8 @@ QWidget* SharedWithMeScreen::_meetingCard(const MeetingInvitation& meeting, QWid
     pill->setObjectName(u"sharedMeetingWhen"_s);
     texts->addWidget(pill, 0, Qt::AlignLeading);
     row->addLayout(texts, 1);
-    row->addWidget(new AppIconView(AppIcon::chevronForward, 20, muted(), content));
+    row->addWidget(
+        new AppIconView(AppIcon::chevronForward, IconSize::action, KitPalette::currentMuted, content));
     auto* card = new AppListCard(
         content, [this, meeting] { _openMeeting(meeting); }, AppListCard::kInsets, AppListCard::kMargin,
         parent);
@@ -538,20 +536,22 @@ QWidget* SharedWithMeScreen::_taskCard(const SharedTask& task, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxsPlus);
     KitText* title = new KitText(task.title.isEmpty() ? L10n::t(u"Task"_s) : task.title,
-                                 TextStyle::bodyLargeSemibold, titleColor(), content);
+                                 TextStyle::bodyLargeSemibold, KitPalette::currentTitle, content);
     title->setObjectName(u"sharedTaskTitle"_s);
     title->setMaxLines(2);
     texts->addWidget(title);
     if (!task.subtitle.isEmpty()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(Space::sm);
-        line->addWidget(new AppIconView(AppIcon::stickyNote, 14, muted(), content));
-        line->addWidget(new KitText(task.subtitle, TextStyle::captionLarge, muted(), content), 1);
+        line->addWidget(
+            new AppIconView(AppIcon::stickyNote, IconSize::tiny, KitPalette::currentMuted, content));
+        line->addWidget(
+            new KitText(task.subtitle, TextStyle::captionLarge, KitPalette::currentMuted, content), 1);
         texts->addLayout(line);
     }
     if (const QDateTime due = task.due(); due.isValid()) {
-        KitText* dueText =
-            new KitText(L10n::t(u"Due"_s) + u' ' + _dateText(due), TextStyle::captionLarge, muted(), content);
+        KitText* dueText = new KitText(L10n::t(u"Due"_s) + u' ' + _dateText(due), TextStyle::captionLarge,
+                                       KitPalette::currentMuted, content);
         dueText->setObjectName(u"sharedTaskDue"_s);
         texts->addWidget(dueText);
     }
@@ -563,7 +563,8 @@ QWidget* SharedWithMeScreen::_taskCard(const SharedTask& task, QWidget* parent)
     row->addLayout(texts, 1);
     std::function<void()> onTap;
     if (linked) {
-        auto* chevron = new AppIconView(AppIcon::chevronForward, 20, muted(), content);
+        auto* chevron =
+            new AppIconView(AppIcon::chevronForward, IconSize::action, KitPalette::currentMuted, content);
         chevron->setObjectName(u"sharedTaskChevron"_s);
         row->addWidget(chevron);
         onTap = [this, meeting = *linked] { _openMeeting(meeting); };

@@ -27,18 +27,19 @@ namespace quorvel {
 namespace {
 
 constexpr int kPageMaxWidth = 460;
-constexpr int kIconDiameter = 112;
-constexpr double kIconSize = 56;
-constexpr int kPadding = Space::xxxl;
+constexpr int kGuidedTourIconDiameter = 112;
+constexpr double kGuidedTourIconSize = 56;
 
 // One page of the tour, centred, scrolling when the window is too low.
 QWidget* tourPage(const TourStep& step)
 {
-    auto* content = new CenteredColumn(kPageMaxWidth, QMargins(kPadding, kPadding, kPadding, kPadding));
+    auto* content =
+        new CenteredColumn(kPageMaxWidth, QMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl));
     QWidget* host = content->host();
     QVBoxLayout* column = content->column();
     column->addStretch(1);
-    column->addWidget(new HelpIconCircle(step.icon, kIconDiameter, kIconSize, host), 0, Qt::AlignHCenter);
+    column->addWidget(new HelpIconCircle(step.icon, kGuidedTourIconDiameter, kGuidedTourIconSize, host), 0,
+                      Qt::AlignHCenter);
     column->addSpacing(Space::huge);
     auto* title = new KitText(
         L10n::t(step.title), TextStyle::headlineHeavy, [] { return KitPalette::current().title; }, host);
@@ -103,7 +104,7 @@ GuidedTourScreen::GuidedTourScreen(QWidget* parent) : QWidget(parent)
     _back = back;
     QPushButton* next = KitButton::filled(QString(), this);
     next->setObjectName(u"tourNext"_s);
-    next->setMinimumWidth(120);
+    next->setMinimumWidth(Size::buttonMinWidthWide);
     connect(next, &QPushButton::clicked, this, &GuidedTourScreen::next);
     controls->addWidget(next);
     _next = next;

@@ -29,10 +29,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kCardPadding = Space::xl;
 constexpr int kRowPaddingV = Space::lg;
-constexpr int kIconDiameter = 40;
-constexpr double kIconSize = 22;
+constexpr int kHelpHubIconDiameter = 40;
+constexpr double kHelpHubIconSize = 22;
 constexpr int kRowGap = Space::lgPlus;
 constexpr double kHoverOpacity = 0.05;
 
@@ -58,9 +57,10 @@ public:
         // Named by the whole title: the toolkit would read its "&" as a shortcut mark and drop it.
         setAccessibleName(text());
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(kCardPadding, kRowPaddingV, kCardPadding - Space::xs, kRowPaddingV);
+        row->setContentsMargins(Space::xl, kRowPaddingV, Space::xl - Space::xs, kRowPaddingV);
         row->setSpacing(kRowGap);
-        row->addWidget(new HelpIconCircle(topic.icon, kIconDiameter, kIconSize, this), 0, Qt::AlignVCenter);
+        row->addWidget(new HelpIconCircle(topic.icon, kHelpHubIconDiameter, kHelpHubIconSize, this), 0,
+                       Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(Space::xxs);
         texts->addWidget(new KitText(
@@ -71,9 +71,10 @@ public:
         subtitle->setMaxLines(2);
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
-        row->addWidget(new AppIconView(
-                           AppIcon::chevronForward, 20, [] { return KitPalette::current().muted; }, this),
-                       0, Qt::AlignVCenter);
+        row->addWidget(
+            new AppIconView(
+                AppIcon::chevronForward, IconSize::action, [] { return KitPalette::current().muted; }, this),
+            0, Qt::AlignVCenter);
     }
 
     QSize sizeHint() const override { return layout()->sizeHint(); }
@@ -100,7 +101,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const int indent = kCardPadding + kIconDiameter + kRowGap;
+        const int indent = Space::xl + kHelpHubIconDiameter + kRowGap;
         QPainter painter(this);
         const QRect line =
             isRightToLeft() ? QRect(0, 0, width() - indent, 1) : QRect(indent, 0, width() - indent, 1);
@@ -122,12 +123,12 @@ HelpHubScreen::HelpHubScreen(QWidget* parent)
     QWidget* tour = new KitCard(host);
     tour->setObjectName(u"helpTourCard"_s);
     auto* tourColumn = new QVBoxLayout(tour);
-    tourColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    tourColumn->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     tourColumn->setSpacing(Space::mdPlus);
     auto* tourHeader = new QHBoxLayout;
     tourHeader->setSpacing(Space::mdPlus);
     tourHeader->addWidget(new AppIconView(
-        AppIcon::tips, 26, [] { return KitPalette::current().primary; }, tour));
+        AppIcon::tips, IconSize::largePlus, [] { return KitPalette::current().primary; }, tour));
     tourHeader->addWidget(heading(L10n::t(u"New to Quorvel?"_s), TextStyle::titleSmallBold, tour), 1);
     tourColumn->addLayout(tourHeader);
     tourColumn->addWidget(new KitText(

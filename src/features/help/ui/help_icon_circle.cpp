@@ -9,7 +9,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr double kTint = 0.12;
+constexpr double kHelpIconCircleTint = 0.12;
 
 } // namespace
 
@@ -27,7 +27,7 @@ void HelpIconCircle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(KitPalette::tint(primary, kTint));
+    painter.setBrush(KitPalette::tint(primary, kHelpIconCircleTint));
     painter.drawEllipse(QRectF(rect()));
     const QRectF glyph((width() - _iconSize) / 2, (height() - _iconSize) / 2, _iconSize, _iconSize);
     AppIcon::paint(painter, glyph, _icon, primary, layoutDirection() == Qt::RightToLeft);

@@ -7,13 +7,11 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = Space::xl;
-
 } // namespace
 
 HelpScrollBody::HelpScrollBody(QWidget* parent) : KitScrollArea(parent)
 {
-    auto* content = new CenteredColumn(kMaxWidth, QMargins(kPadding, kPadding, kPadding, kPadding));
+    auto* content = new CenteredColumn(kMaxWidth, QMargins(Space::xl, Space::xl, Space::xl, Space::xl));
     _column = content->column();
     setContent(content);
 }

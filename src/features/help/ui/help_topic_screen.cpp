@@ -19,7 +19,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSectionGap = Space::xxlPlus;
 constexpr double kBodySize = FontSize::bodyPlus;
 
 QColor bodyColor()
@@ -70,7 +69,7 @@ HelpTopicScreen::HelpTopicScreen(const HelpTopic& topic, QWidget* parent)
     column->addLayout(header);
 
     for (const HelpSection& section : topic.sections) {
-        column->addSpacing(kSectionGap);
+        column->addSpacing(Space::xxlPlus);
         column->addWidget(_section(section, host));
     }
     column->addStretch(1);
@@ -106,8 +105,8 @@ QWidget* HelpTopicScreen::_section(const HelpSection& section, QWidget* parent)
         // The dot sits in the middle of the bullet's first line.
         const double lineHeight = QFontMetricsF(bulletText->textFont()).height();
         auto* dotHolder = new QWidget(box);
-        dotHolder->setFixedSize(6, int(lineHeight + 0.5));
-        auto* dot = new Mark(QSize(6, 6), 3, dotHolder);
+        dotHolder->setFixedSize(Size::dotTiny, int(lineHeight + 0.5));
+        auto* dot = new Mark(QSize(Size::dotTiny, Size::dotTiny), Size::dotTiny / 2, dotHolder);
         dot->move(0, int((lineHeight - 6) / 2 + 0.5));
         line->addWidget(dotHolder, 0, Qt::AlignTop);
         line->addWidget(bulletText, 1);

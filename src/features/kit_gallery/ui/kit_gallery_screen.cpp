@@ -52,10 +52,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxWidth = 760;
-constexpr int kPadding = Space::xl;
-constexpr int kSectionGap = Space::huge;
-constexpr int kLabelGap = Space::mdPlus;
+constexpr int kKitGalleryMaxWidth = 760;
+constexpr int kKitGalleryLabelGap = Space::mdPlus;
 
 // Demonstration content (titles, names, places) as an organisation would enter it in either language.
 // Interface texts still go through the text lookup.
@@ -136,7 +134,7 @@ class GuidePreview : public QWidget {
 public:
     explicit GuidePreview(QWidget* parent) : QWidget(parent)
     {
-        setFixedHeight(360);
+        setFixedHeight(Size::listMaxHeight);
         GuideStep step{
             u"Sign in"_s,
             u"Enter your username or email and password, then Sign In. You can enable biometrics to sign "
@@ -184,7 +182,7 @@ protected:
         QPainterPath dim;
         dim.addRect(rect());
         QPainterPath hole;
-        hole.addRoundedRect(target.adjusted(-6, -6, 6, 6), 12, 12);
+        hole.addRoundedRect(target.adjusted(-6, -6, 6, 6), Radius::lg, Radius::lg);
         painter.fillPath(dim.subtracted(hole), QColor::fromRgba(GuideOverlay::kDimColor));
         painter.setPen(QPen(KitPalette::current().primary, 2));
         painter.setBrush(Qt::NoBrush);
@@ -243,16 +241,17 @@ void KitGalleryScreen::_rebuild()
 QWidget* KitGalleryScreen::_buildContent()
 {
     const KitPalette& palette = KitPalette::current();
-    auto* content = new CenteredColumn(kMaxWidth, QMargins(kPadding, kPadding, kPadding, kPadding));
+    auto* content =
+        new CenteredColumn(kKitGalleryMaxWidth, QMargins(Space::xl, Space::xl, Space::xl, Space::xl));
     content->setObjectName(u"galleryContent"_s);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
 
     const auto section = [&](const QString& title) {
-        column->addSpacing(column->count() == 0 ? 0 : kSectionGap);
+        column->addSpacing(column->count() == 0 ? 0 : Space::huge);
         auto* label = new AppSectionLabel(title, host);
         column->addWidget(label);
-        column->addSpacing(kLabelGap);
+        column->addSpacing(kKitGalleryLabelGap);
     };
 
     // Appearance and language of the whole application.
@@ -477,9 +476,10 @@ QWidget* KitGalleryScreen::_buildContent()
     constexpr int kPerRow = 12;
     for (int glyph = int(AppIcon::search); glyph <= int(AppIcon::link); ++glyph) {
         const int index = glyph - int(AppIcon::search);
-        grid->addWidget(new AppIconView(
-                            AppIcon::Glyph(glyph), 24, [] { return KitPalette::current().title; }, glyphs),
-                        index / kPerRow, index % kPerRow);
+        grid->addWidget(
+            new AppIconView(
+                AppIcon::Glyph(glyph), IconSize::large, [] { return KitPalette::current().title; }, glyphs),
+            index / kPerRow, index % kPerRow);
     }
     grid->setColumnStretch(kPerRow, 1);
     column->addWidget(glyphs);

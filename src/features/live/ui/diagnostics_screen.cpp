@@ -45,7 +45,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = Space::xl;
 constexpr int kStatusIconSize = 20;
 constexpr KitText::Style kLogStyle = TextStyle::footnote;
 
@@ -60,11 +59,6 @@ protected:
         QPainter(this).fillRect(rect(), KitPalette::tint(KitPalette::current().outline, 0.45));
     }
 };
-
-QColor mutedColor()
-{
-    return KitPalette::current().muted;
-}
 
 KitIconButton* titleBarButton(const QString& objectName, AppIcon::Glyph glyph, const QString& tooltip)
 {
@@ -121,18 +115,18 @@ DiagnosticsScreen::DiagnosticsScreen(ProviderScope& scope, const Clock* clock, Q
         u"diagnosticsFilter_"_s);
     _filters->setObjectName(u"diagnosticsFilters"_s);
     auto* filterBar = new AppFilterBar({_filters}, 52, body());
-    filterBar->setContentsMargins(kPadding - Space::xs, 0, kPadding - Space::xs, 0);
+    filterBar->setContentsMargins(Space::xl - Space::xs, 0, Space::xl - Space::xs, 0);
     column->addWidget(filterBar);
     column->addWidget(new Divider(body()));
 
     _listOrEmpty = new QStackedWidget(body());
-    auto* empty = new KitText(L10n::t(u"No events yet — open a live meeting."_s), TextStyle::body, mutedColor,
-                              _listOrEmpty);
+    auto* empty = new KitText(L10n::t(u"No events yet — open a live meeting."_s), TextStyle::body,
+                              KitPalette::currentMuted, _listOrEmpty);
     empty->setObjectName(u"diagnosticsEmpty"_s);
     empty->setAlignment(Qt::AlignHCenter);
     auto* emptyHolder = new QWidget(_listOrEmpty);
     auto* emptyColumn = new QVBoxLayout(emptyHolder);
-    emptyColumn->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    emptyColumn->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(empty);
     emptyColumn->addStretch(1);
@@ -143,8 +137,8 @@ DiagnosticsScreen::DiagnosticsScreen(ProviderScope& scope, const Clock* clock, Q
     _list->setFrameShape(QFrame::NoFrame);
     _list->setFont(KitText::fontFor(QFontDatabase::systemFont(QFontDatabase::FixedFont), kLogStyle));
     _list->setAccessibleName(L10n::t(u"Diagnostics"_s));
-    _list->setContentsMargins(kPadding, Space::md, kPadding, Space::md);
-    _list->document()->setDocumentMargin(kPadding - 4);
+    _list->setContentsMargins(Space::xl, Space::md, Space::xl, Space::md);
+    _list->document()->setDocumentMargin(Space::xl - 4);
     _listOrEmpty->addWidget(emptyHolder);
     _listOrEmpty->addWidget(_list);
     column->addWidget(_listOrEmpty, 1);
@@ -173,12 +167,12 @@ QWidget* DiagnosticsScreen::_recordingPanel()
     _panelHeader->setText(title);
     _panelHeader->setCheckable(true);
     auto* header = new QHBoxLayout(_panelHeader);
-    header->setContentsMargins(kPadding, Space::mdPlus, kPadding, Space::mdPlus);
+    header->setContentsMargins(Space::xl, Space::mdPlus, Space::xl, Space::mdPlus);
     header->setSpacing(Space::lgPlus);
-    header->addWidget(
-        new AppIconView(
-            AppIcon::record, 22, [] { return QColor::fromRgba(KitPalette::kRed); }, _panelHeader),
-        0, Qt::AlignVCenter);
+    header->addWidget(new AppIconView(
+                          AppIcon::record, IconSize::toolbar,
+                          [] { return QColor::fromRgba(KitPalette::kRed); }, _panelHeader),
+                      0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     texts->addWidget(new KitText(
@@ -187,16 +181,17 @@ QWidget* DiagnosticsScreen::_recordingPanel()
         new KitText(L10n::t(u"Legacy fallback that records THIS device's mic. Leave OFF when the "
                             "server records the meeting (the \"Transcribing\" indicator is "
                             "showing) — two recordings hurt quality."_s),
-                    TextStyle::caption, mutedColor, _panelHeader));
+                    TextStyle::caption, KitPalette::currentMuted, _panelHeader));
     header->addLayout(texts, 1);
-    _chevron = new AppIconView(AppIcon::expandMore, 22, mutedColor, _panelHeader);
+    _chevron =
+        new AppIconView(AppIcon::expandMore, IconSize::toolbar, KitPalette::currentMuted, _panelHeader);
     header->addWidget(_chevron, 0, Qt::AlignVCenter);
     column->addWidget(_panelHeader);
 
     _panelBody = new QWidget(panel);
     _panelBody->setObjectName(u"diagnosticsRecordingBody"_s);
     auto* content = new QVBoxLayout(_panelBody);
-    content->setContentsMargins(kPadding, Space::xs, kPadding, Space::lgPlus);
+    content->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::lgPlus);
     content->setSpacing(Space::lg);
 
     // The recorder's switch.
@@ -220,9 +215,9 @@ QWidget* DiagnosticsScreen::_recordingPanel()
     statusRow->setSpacing(Space::mdPlus);
     _statusSpinner = new ProgressSpinner(kStatusIconSize, _panelBody);
     _statusSpinner->setObjectName(u"diagnosticsChecking"_s);
-    _statusIcon = new AppIconView(AppIcon::help, kStatusIconSize, mutedColor, _panelBody);
+    _statusIcon = new AppIconView(AppIcon::help, kStatusIconSize, KitPalette::currentMuted, _panelBody);
     _statusIcon->setObjectName(u"diagnosticsStatusIcon"_s);
-    _statusLine = new KitText({}, TextStyle::label, mutedColor, _panelBody);
+    _statusLine = new KitText({}, TextStyle::label, KitPalette::currentMuted, _panelBody);
     _statusLine->setObjectName(u"diagnosticsStatus"_s);
     auto* recheck = new KitIconButton(_panelBody);
     recheck->setObjectName(u"diagnosticsRecheck"_s);
@@ -254,7 +249,7 @@ QWidget* DiagnosticsScreen::_recordingPanel()
     content->addWidget(
         new KitText(L10n::t(u"Recordings upload through your sign-in server — no separate AI "
                             "address needed. Watch the \"record\" filter below during a meeting."_s),
-                    TextStyle::caption, mutedColor, _panelBody));
+                    TextStyle::caption, KitPalette::currentMuted, _panelBody));
     column->addWidget(_panelBody);
     column->addWidget(new Divider(panel));
 
@@ -388,7 +383,7 @@ void DiagnosticsScreen::_showStatus()
 {
     _statusSpinner->setVisible(_checking);
     _statusIcon->setVisible(!_checking);
-    std::function<QColor()> tone = mutedColor;
+    std::function<QColor()> tone = KitPalette::currentMuted;
     AppIcon::Glyph glyph = AppIcon::help;
     if (_reachable == true) {
         tone = &KitPalette::success;
@@ -399,7 +394,7 @@ void DiagnosticsScreen::_showStatus()
     }
     _statusIcon->setGlyph(glyph);
     _statusIcon->setColor(tone);
-    _statusLine->setColor(_checking ? std::function<QColor()>(mutedColor) : tone);
+    _statusLine->setColor(_checking ? std::function<QColor()>(KitPalette::currentMuted) : tone);
     _statusLine->setText(statusText());
     _recheck->setEnabled(!_checking);
 }

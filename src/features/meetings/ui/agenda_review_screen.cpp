@@ -39,8 +39,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxContentWidth = 900;
-constexpr int kEmptyGap = 120;
+constexpr int kAgendaReviewEmptyGap = 120;
 
 KitText* smallMuted(const QString& text, QWidget* parent)
 {
@@ -169,10 +168,10 @@ void AgendaReviewScreen::_render()
         centre->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
     } else {
         auto* page =
-            new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::md, Space::xl, Space::xxxl));
+            new CenteredColumn(ContentWidth::reading, QMargins(Space::xl, Space::md, Space::xl, Space::xxxl));
         QVBoxLayout* list = page->column();
         if (_tasks.isEmpty()) {
-            list->addSpacing(kEmptyGap);
+            list->addSpacing(kAgendaReviewEmptyGap);
             auto* empty = new EmptyState(_error ? AppIcon::cloudOff : AppIcon::checkCircle,
                                          agenda_review::emptyText(_scopeKey, _error));
             empty->setObjectName(u"reviewEmpty"_s);
@@ -221,7 +220,7 @@ QWidget* AgendaReviewScreen::_card(const ReviewTask& task)
         auto* row = new QHBoxLayout;
         row->setSpacing(Space::sm);
         row->addWidget(new AppIconView(
-            AppIcon::business, 16, [] { return KitPalette::current().muted; }, card));
+            AppIcon::business, IconSize::small, [] { return KitPalette::current().muted; }, card));
         KitText* line = smallMuted(place, card);
         line->setObjectName(u"placeLine"_s);
         row->addWidget(line, 1);

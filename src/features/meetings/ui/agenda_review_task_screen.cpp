@@ -49,7 +49,6 @@ using namespace detail_parts;
 
 namespace {
 
-constexpr int kMaxContentWidth = 900;
 constexpr int kReplyIndent = Space::xxxl;
 constexpr int kComposerMaxLines = 4;
 // The field's padding (8) and its focused border (2) above and below the text.
@@ -74,7 +73,10 @@ QColor toneOf(agenda_review::DotTone tone)
 // The small dot before a timeline entry.
 class TimelineDot : public QWidget {
 public:
-    TimelineDot(QColor color, QWidget* parent) : QWidget(parent), _color(color) { setFixedSize(12, 18); }
+    TimelineDot(QColor color, QWidget* parent) : QWidget(parent), _color(color)
+    {
+        setFixedSize(Size::dotSmall + 2 * Space::hairline, Size::dotSmall + 2 * Space::xs);
+    }
     QColor color() const { return _color; }
 
 protected:
@@ -84,7 +86,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(_color);
-        p.drawEllipse(QRectF(1, 4, 10, 10));
+        p.drawEllipse(QRectF(Space::hairline, Space::xs, Size::dotSmall, Size::dotSmall));
     }
 
 private:
@@ -93,7 +95,7 @@ private:
 
 QWidget* sectionTitle(const QString& text, QWidget* parent)
 {
-    KitText* title = bold(text, parent, 16);
+    KitText* title = bold(text, parent, FontSize::subtitle);
     title->setHeading(true);
     return title;
 }
@@ -192,7 +194,7 @@ void AgendaReviewTaskScreen::_render()
         centre->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
     } else {
         auto* page =
-            new CenteredColumn(kMaxContentWidth, QMargins(Space::xl, Space::lg, Space::xl, Space::xxxl));
+            new CenteredColumn(ContentWidth::reading, QMargins(Space::xl, Space::lg, Space::xl, Space::xxxl));
         QVBoxLayout* column = page->column();
         column->setSpacing(Space::lgPlus);
         column->addWidget(_header(page));
@@ -228,7 +230,7 @@ QWidget* AgendaReviewTaskScreen::_header(QWidget* parent)
     column->setSpacing(Space::mdPlus);
     auto* head = new QHBoxLayout;
     head->setSpacing(Space::md);
-    KitText* title = bold(_task.meetingTitle, box, 17);
+    KitText* title = bold(_task.meetingTitle, box, FontSize::titleSmall);
     title->setMaxLines(2);
     head->addWidget(title, 1);
     auto* status = new AppPill(AgendaReviewScreenColors::statusLabel(_task.status),
@@ -260,7 +262,7 @@ QWidget* AgendaReviewTaskScreen::_header(QWidget* parent)
         auto* row = new QHBoxLayout;
         row->setSpacing(Space::sm);
         row->addWidget(new AppIconView(
-            AppIcon::person, 16, [] { return KitPalette::current().muted; }, box));
+            AppIcon::person, IconSize::small, [] { return KitPalette::current().muted; }, box));
         KitText* by = muted(L10n::f(u"Submitted by {0}"_s, {_task.submittedByName}), box);
         by->setObjectName(u"submittedBy"_s);
         row->addWidget(by, 1);
@@ -300,7 +302,7 @@ QWidget* AgendaReviewTaskScreen::_decisionRow(QWidget* parent)
     QPushButton* changes = KitButton::outlined(L10n::t(u"Changes"_s), holder);
     changes->setObjectName(u"changesButton"_s);
     QPushButton* reject =
-        tonedOutlined(L10n::t(u"Reject"_s), AgendaReviewScreenColors::kRejected, holder, 14);
+        tonedOutlined(L10n::t(u"Reject"_s), AgendaReviewScreenColors::kRejected, holder, FontSize::body);
     reject->setObjectName(u"rejectButton"_s);
     const QList<std::pair<QPushButton*, QString>> decisions{
         {approve, u"Approved"_s}, {changes, u"ChangesRequested"_s}, {reject, u"Rejected"_s}};
@@ -341,7 +343,7 @@ QWidget* AgendaReviewTaskScreen::_timeline(QWidget* parent)
         texts->addWidget(plain(entry.description, tile));
         const QString line = agenda_review::timelineLine(entry.actorName, entry.occurredOn);
         if (!line.isEmpty())
-            texts->addWidget(muted(line, tile, 12));
+            texts->addWidget(muted(line, tile, FontSize::caption));
         row->addLayout(texts, 1);
         column->addWidget(tile);
     }
@@ -392,7 +394,7 @@ QWidget* AgendaReviewTaskScreen::_commentTile(const ReviewComment& comment, bool
     column->setSpacing(Space::sm);
     auto* head = new QHBoxLayout;
     head->setSpacing(Space::sm);
-    head->addWidget(bold(comment.authorName, box, 14));
+    head->addWidget(bold(comment.authorName, box, FontSize::body));
     if (!comment.authorRole.isEmpty())
         head->addWidget(new AppPill(comment.authorRole, KitPalette::current().muted, {}, box));
     if (!comment.isShared()) {
@@ -415,7 +417,7 @@ QWidget* AgendaReviewTaskScreen::_commentTile(const ReviewComment& comment, bool
     if (comment.createdOn.isValid())
         column->addWidget(muted(u"v"_s + QString::number(comment.packVersion) + u" · "_s +
                                     agenda_review::formatTime(comment.createdOn),
-                                box, 12));
+                                box, FontSize::caption));
     return outer;
 }
 
@@ -444,7 +446,7 @@ QWidget* AgendaReviewTaskScreen::_composerBlock(QWidget* parent)
     auto* sharing = new QHBoxLayout;
     sharing->setSpacing(Space::md);
     auto* icon = new AppIconView(
-        AppIcon::group, 18, [] { return KitPalette::current().muted; }, holder);
+        AppIcon::group, IconSize::medium, [] { return KitPalette::current().muted; }, holder);
     _sharingIcon = icon;
     sharing->addWidget(icon);
     auto* text = muted(QString(), holder);

@@ -31,8 +31,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kWidth = 440;
-
 KitText* line(const QString& text, QWidget* parent, KitText::Style style = TextStyle::body,
               bool muted = false)
 {
@@ -58,7 +56,7 @@ DelegateDialog::DelegateDialog(std::shared_ptr<MeetingsRepository> repository, Q
     setObjectName(u"delegateDialog"_s);
     setModal(true);
     setWindowTitle(L10n::t(u"Delegate attendance"_s));
-    setFixedWidth(kWidth);
+    setFixedWidth(Size::dialogWide);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Space::xxxl, Space::xxlPlus, Space::xxxl, Space::xl);
     column->setSpacing(Space::mdPlus);
@@ -82,8 +80,8 @@ DelegateDialog::DelegateDialog(std::shared_ptr<MeetingsRepository> repository, Q
     _note->setAccessibleName(L10n::t(u"Note (optional)"_s));
     _note->setTabChangesFocus(true);
     const int lineHeight = _note->fontMetrics().lineSpacing();
-    _note->setMinimumHeight(lineHeight * 2 + 16);
-    _note->setMaximumHeight(lineHeight * 3 + 16);
+    _note->setMinimumHeight(lineHeight * 2 + Size::textBoxChrome);
+    _note->setMaximumHeight(lineHeight * 3 + Size::textBoxChrome);
     column->addWidget(_note);
 
     auto* expiryRow = new QHBoxLayout;

@@ -268,12 +268,13 @@ QWidget* DocumentVersionsScreen::_attachmentTile(const PackAttachmentVersion& at
     name->setObjectName(u"attachmentTitle"_s);
     name->setMaxLines(1);
     texts->addWidget(name);
-    KitText* current = muted(L10n::f(u"Current: v{0}"_s, {attachment.currentVersion}), header, 12);
+    KitText* current =
+        muted(L10n::f(u"Current: v{0}"_s, {attachment.currentVersion}), header, FontSize::caption);
     current->setObjectName(u"attachmentSubtitle"_s);
     texts->addWidget(current);
     line->addLayout(texts, 1);
     auto* chevron = new AppIconView(
-        AppIcon::expandMore, 22, [] { return KitPalette::current().muted; }, header);
+        AppIcon::expandMore, IconSize::toolbar, [] { return KitPalette::current().muted; }, header);
     line->addWidget(chevron, 0, Qt::AlignVCenter);
 
     auto* holder = new QWidget(tile);
@@ -345,7 +346,7 @@ QWidget* DocumentVersionsScreen::_versionTile(const AttachmentVersion& version, 
     if (!version.changeNote.isEmpty())
         parts.append(version.changeNote);
     if (!parts.isEmpty()) {
-        KitText* sub = muted(ComposedText::join(parts, u" · "_s), tile, 12);
+        KitText* sub = muted(ComposedText::join(parts, u" · "_s), tile, FontSize::caption);
         sub->setObjectName(u"versionSubtitle"_s);
         sub->setMaxLines(2);
         texts->addWidget(sub);
@@ -355,7 +356,8 @@ QWidget* DocumentVersionsScreen::_versionTile(const AttachmentVersion& version, 
     auto* trailing = new QStackedWidget(tile);
     trailing->setObjectName(u"versionTrailing"_s);
     trailing->setFixedSize(IconSize::large, IconSize::large);
-    trailing->addWidget(new AppIconView(AppIcon::link, 20, [] { return KitPalette::current().primary; }));
+    trailing->addWidget(
+        new AppIconView(AppIcon::link, IconSize::action, [] { return KitPalette::current().primary; }));
     trailing->addWidget(new ProgressSpinner(18));
     trailing->setCurrentIndex(_openingId == version.id ? 1 : 0);
     line->addWidget(trailing, 0, Qt::AlignVCenter);

@@ -34,7 +34,7 @@ constexpr int kActionsLine = 54;
 constexpr int kHintLine = 20;
 constexpr int kLineSpacing = Space::sm;
 constexpr int kBadgeWidth = 52;
-constexpr int kBadgeHeight = 58;
+constexpr int kMeetingCardBadgeHeight = 58;
 constexpr int kReviewMinWidth = 150;
 constexpr int kLiveMinWidth = 140;
 
@@ -63,7 +63,7 @@ QWidget* dateBadge(const MeetingInvitation& m, QWidget* parent)
 {
     auto* badge = new QWidget(parent);
     badge->setObjectName(u"dateBadge"_s);
-    badge->setFixedSize(kBadgeWidth, kBadgeHeight);
+    badge->setFixedSize(kBadgeWidth, kMeetingCardBadgeHeight);
     badge->setAttribute(Qt::WA_StyledBackground);
     badge->setStyleSheet(u"#dateBadge { background: %1; border-radius: 12px; }"_s.arg(
         KitPalette::tint(KitPalette::current().primary, 0.10).name(QColor::HexArgb)));
@@ -73,7 +73,8 @@ QWidget* dateBadge(const MeetingInvitation& m, QWidget* parent)
     const QDateTime start = m.firstStart();
     const auto primary = [] { return KitPalette::current().primary; };
     if (!start.isValid()) {
-        column->addWidget(new AppIconView(AppIcon::eventNote, 24, primary, badge), 0, Qt::AlignCenter);
+        column->addWidget(new AppIconView(AppIcon::eventNote, IconSize::large, primary, badge), 0,
+                          Qt::AlignCenter);
         return badge;
     }
     auto* day = new KitText(meeting_dates::dayOfMonth(start), TextStyle::titleLargeBold, primary, badge);
@@ -132,7 +133,7 @@ int MeetingCard::heightFor(const MeetingInvitation& m, bool hasCompanyLabel, boo
     add(kActionsLine);
     add(kHintLine);
     height += kLineSpacing * (lines - 1);
-    const int content = std::max(height, kBadgeHeight);
+    const int content = std::max(height, kMeetingCardBadgeHeight);
     return content + AppListCard::kInsets.top() + AppListCard::kInsets.bottom() + AppListCard::kMargin.top() +
            AppListCard::kMargin.bottom();
 }
@@ -264,7 +265,8 @@ MeetingCard::MeetingCard(ProviderScope& scope, MeetingInvitation meeting, QStrin
     auto* hintText = new KitText(_hint, TextStyle::captionSemibold, primary, hintLine);
     hintText->setMaxLines(1);
     hintRow->addWidget(hintText, 0, Qt::AlignVCenter);
-    hintRow->addWidget(new AppIconView(AppIcon::chevronForward, 16, primary, hintLine), 0, Qt::AlignVCenter);
+    hintRow->addWidget(new AppIconView(AppIcon::chevronForward, IconSize::small, primary, hintLine), 0,
+                       Qt::AlignVCenter);
     column->addWidget(fixedLine(hintLine, kHintLine));
     column->addStretch(1);
 

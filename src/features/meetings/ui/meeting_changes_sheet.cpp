@@ -26,13 +26,12 @@ using namespace detail_parts;
 
 namespace {
 
-const QColor kPackTone = QColor::fromRgba(0xFFB7791F);
 const QColor kAddedTone = QColor::fromRgba(KitPalette::kGreen);
-const QColor kUpdatedTone = QColor::fromRgba(0xFF1565C0);
+const QColor kUpdatedTone = QColor::fromRgba(KitPalette::kDeepBlue);
 
 KitText* badge(const QString& text, QColor tone, QWidget* parent)
 {
-    KitText* label = colored(text, tone, parent, QFont::Bold, 11);
+    KitText* label = colored(text, tone, parent, QFont::Bold, FontSize::overline);
     label->setObjectName(u"changeBadge"_s);
     label->setAttribute(Qt::WA_StyledBackground);
     label->setStyleSheet(
@@ -40,7 +39,7 @@ KitText* badge(const QString& text, QColor tone, QWidget* parent)
     label->setContentsMargins(Space::sm, Space::xxs, Space::sm, Space::xxs);
     label->setMaxLines(1);
     // A badge is one short word, kept whole.
-    label->setMinimumWidth(QFontMetrics(label->textFont()).horizontalAdvance(text) + 14);
+    label->setMinimumWidth(QFontMetrics(label->textFont()).horizontalAdvance(text) + Space::lgPlus);
     return label;
 }
 
@@ -70,8 +69,8 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::mdPlus);
     header->addWidget(new AppIconView(
-        AppIcon::sync, 24, [] { return kPackTone; }, this));
-    header->addWidget(bold(L10n::t(u"Meeting Changes"_s), this, 18), 1);
+        AppIcon::sync, IconSize::large, [] { return QColor::fromRgba(KitPalette::kOchre); }, this));
+    header->addWidget(bold(L10n::t(u"Meeting Changes"_s), this, FontSize::title), 1);
     column->addLayout(header);
     const int items = changes.itemCount();
     KitText* summary = muted(
@@ -87,8 +86,8 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(Space::md);
     if (changes.packChanged)
-        rows->addWidget(_row(L10n::t(u"PACK"_s), kPackTone, L10n::t(u"Meeting pack was updated"_s),
-                             packSubtitle(changes), true));
+        rows->addWidget(_row(L10n::t(u"PACK"_s), QColor::fromRgba(KitPalette::kOchre),
+                             L10n::t(u"Meeting pack was updated"_s), packSubtitle(changes), true));
     for (const MeetingAttachmentChange& change : changes.attachments) {
         const bool added = change.kind == MeetingChangeKind::added;
         rows->addWidget(_row(added ? L10n::t(u"NEW"_s) : L10n::t(u"UPDATED"_s),
@@ -99,7 +98,7 @@ MeetingChangesSheet::MeetingChangesSheet(const MeetingChanges& changes, QWidget*
     rows->addStretch(1);
     auto* scroll = new KitScrollArea(this);
     scroll->setContent(list);
-    scroll->setMaximumHeight(360);
+    scroll->setMaximumHeight(Size::listMaxHeight);
     column->addWidget(scroll, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -130,14 +129,15 @@ QWidget* MeetingChangesSheet::_row(const QString& badgeText, QColor tone, const 
     titleText->setMaxLines(2);
     texts->addWidget(titleText);
     if (!subtitle.isEmpty()) {
-        KitText* sub = muted(subtitle, row, 12);
+        KitText* sub = muted(subtitle, row, FontSize::caption);
         sub->setObjectName(u"changeSubtitle"_s);
         texts->addWidget(sub);
     }
     line->addLayout(texts, 1);
-    line->addWidget(new AppIconView(
-                        pack ? AppIcon::description : AppIcon::link, 20, [tone] { return tone; }, row),
-                    0, Qt::AlignVCenter);
+    line->addWidget(
+        new AppIconView(
+            pack ? AppIcon::description : AppIcon::link, IconSize::action, [tone] { return tone; }, row),
+        0, Qt::AlignVCenter);
     return row;
 }
 

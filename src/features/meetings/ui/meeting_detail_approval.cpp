@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -12,6 +13,7 @@
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/text_style.h"
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
@@ -30,16 +32,15 @@ using namespace detail_parts;
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF1F7D32);
-const QColor kBlue = QColor::fromRgba(0xFF0078AE);
-const QColor kRed = QColor::fromRgba(0xFFB3261E);
-
 // The mark before a stage: a check in a filled circle once satisfied, a filled ring while current, an
 // empty ring otherwise.
 class StageMark : public QWidget {
 public:
     enum class State { satisfied, current, waiting };
-    StageMark(State state, QWidget* parent) : QWidget(parent), _state(state) { setFixedSize(20, 20); }
+    StageMark(State state, QWidget* parent) : QWidget(parent), _state(state)
+    {
+        setFixedSize(IconSize::action, IconSize::action);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -50,16 +51,16 @@ protected:
         switch (_state) {
         case State::satisfied:
             p.setPen(Qt::NoPen);
-            p.setBrush(kGreen);
+            p.setBrush(QColor::fromRgba(KitPalette::kGreen));
             p.drawEllipse(box);
             AppIcon::paint(p, box.adjusted(3, 3, -3, -3), AppIcon::check, Qt::white);
             break;
         case State::current:
-            p.setPen(QPen(kBlue, 2));
+            p.setPen(QPen(QColor::fromRgba(KitPalette::kBlue), 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(box);
             p.setPen(Qt::NoPen);
-            p.setBrush(kBlue);
+            p.setBrush(QColor::fromRgba(KitPalette::kBlue));
             p.drawEllipse(box.adjusted(4, 4, -4, -4));
             break;
         case State::waiting:
@@ -89,13 +90,13 @@ QWidget* MeetingApprovalSection::build(QWidget* parent)
     const MeetingApprovalStatus& a = *_approval;
     QWidget* card = detail_parts::card(u"approvalCard"_s, parent);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 14, 16, 14);
-    column->setSpacing(8);
+    column->setContentsMargins(Space::xl, Space::lgPlus, Space::xl, Space::lgPlus);
+    column->setSpacing(Space::md);
 
     auto* head = new QHBoxLayout;
-    head->setSpacing(8);
+    head->setSpacing(Space::md);
     head->addWidget(new AppIconView(
-        AppIcon::checklist, 20, [] { return KitPalette::current().primary; }, card));
+        AppIcon::checklist, IconSize::action, [] { return KitPalette::current().primary; }, card));
     head->addWidget(bold(L10n::t(u"Agenda approval"_s), card), 1);
     const meeting_detail::Chip chip = meeting_detail::approvalChip(a.status);
     auto* pill = new AppPill(chip.text, chip.color.value_or(KitPalette::current().muted), {}, card);
@@ -105,7 +106,7 @@ QWidget* MeetingApprovalSection::build(QWidget* parent)
 
     const QString chain = meeting_detail::approvalChainLine(a);
     if (!chain.isEmpty()) {
-        KitText* line = muted(chain, card, 12);
+        KitText* line = muted(chain, card, FontSize::caption);
         line->setObjectName(u"approvalChain"_s);
         column->addWidget(line);
     }
@@ -116,12 +117,13 @@ QWidget* MeetingApprovalSection::build(QWidget* parent)
         column->addWidget(_stageTile(stage, card));
 
     if (a.hasMyAction()) {
-        KitText* heading = bold(meeting_detail::decisionHeading(a), card, 14);
+        KitText* heading = bold(meeting_detail::decisionHeading(a), card, FontSize::body);
         heading->setObjectName(u"decisionHeading"_s);
         column->addWidget(heading);
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        QPushButton* approve = obeysBusy(tonedFilled(L10n::t(u"Approve"_s), kGreen, card, AppIcon::check));
+        row->setSpacing(Space::md);
+        QPushButton* approve = obeysBusy(
+            tonedFilled(L10n::t(u"Approve"_s), QColor::fromRgba(KitPalette::kGreen), card, AppIcon::check));
         approve->setObjectName(u"approveButton"_s);
         connect(approve, &QPushButton::clicked, this, [this] { spawn(_decide(u"Approved"_s, QString())); });
         QPushButton* changes = obeysBusy(KitButton::outlined(L10n::t(u"Changes"_s), card));
@@ -129,9 +131,10 @@ QWidget* MeetingApprovalSection::build(QWidget* parent)
         setGlyph(changes, AppIcon::edit, [] { return KitPalette::current().primary; });
         connect(changes, &QPushButton::clicked, this,
                 [this] { spawn(_openDecideSheet(u"ChangesRequested"_s)); });
-        QPushButton* reject = obeysBusy(tonedOutlined(L10n::t(u"Reject"_s), kRed, card, 14));
+        QPushButton* reject = obeysBusy(
+            tonedOutlined(L10n::t(u"Reject"_s), QColor::fromRgba(KitPalette::kRed), card, FontSize::body));
         reject->setObjectName(u"rejectButton"_s);
-        setGlyph(reject, AppIcon::close, [] { return kRed; });
+        setGlyph(reject, AppIcon::close, [] { return QColor::fromRgba(KitPalette::kRed); });
         connect(reject, &QPushButton::clicked, this, [this] { spawn(_openDecideSheet(u"Rejected"_s)); });
         row->addWidget(approve, 1);
         row->addWidget(changes, 1);
@@ -153,26 +156,26 @@ QWidget* MeetingApprovalSection::_stageTile(const ApprovalStageStatus& stage, QW
     auto* tile = new QWidget(parent);
     tile->setObjectName(u"stageTile"_s);
     auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(0, 4, 0, 4);
-    row->setSpacing(10);
+    row->setContentsMargins(0, Space::xs, 0, Space::xs);
+    row->setSpacing(Space::mdPlus);
     const StageMark::State state = stage.isSatisfied ? StageMark::State::satisfied
                                    : stage.isCurrent ? StageMark::State::current
                                                      : StageMark::State::waiting;
     row->addWidget(new StageMark(state, tile), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     KitText* title = plain(meeting_detail::stageTitle(stage), tile);
     title->setObjectName(u"stageTitle"_s);
     texts->addWidget(title);
     const QString reviewers = meeting_detail::stageReviewersLine(stage);
     if (!reviewers.isEmpty()) {
-        KitText* line = muted(reviewers, tile, 12);
+        KitText* line = muted(reviewers, tile, FontSize::caption);
         line->setObjectName(u"stageReviewers"_s);
         texts->addWidget(line);
     }
     for (const QString& comment : meeting_detail::stageCommentLines(stage)) {
         auto* line = new KitText(
-            comment, {.pixelSize = 12}, [] { return KitPalette::current().muted; }, tile);
+            comment, TextStyle::caption, [] { return KitPalette::current().muted; }, tile);
         QFont italic = line->font();
         italic.setItalic(true);
         line->setFont(italic);
@@ -238,8 +241,8 @@ QCoro::Task<> MeetingApprovalSection::_openDecideSheet(QString decision)
     comment->setAccessibleName(L10n::t(u"Your comment"_s));
     comment->setTabChangesFocus(true);
     const int lineHeight = comment->fontMetrics().lineSpacing();
-    comment->setMinimumHeight(lineHeight * 2 + 16);
-    comment->setMaximumHeight(lineHeight * 5 + 16);
+    comment->setMinimumHeight(lineHeight * 2 + Size::textBoxChrome);
+    comment->setMaximumHeight(lineHeight * 5 + Size::textBoxChrome);
     dialog->addContent(comment);
     comment->setFocus();
     const QPointer<QPlainTextEdit> field(comment);

@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/offline/offline_store_providers.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -39,11 +40,6 @@ using namespace detail_parts;
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF1F7D32);
-const QColor kBlue = QColor::fromRgba(0xFF0078AE);
-const QColor kAmber = QColor::fromRgba(0xFFC77700);
-const QColor kUpdateAmber = QColor::fromRgba(0xFFB7791F);
-
 // Keeps the meeting's pack for offline reading. Arguments are built here, outside the awaited call:
 // g++ 12 may destroy the temporaries of an awaited expression twice.
 QCoro::Task<> keepOffline(std::shared_ptr<ReviewPackRepository> repository, MeetingInvitation m)
@@ -59,9 +55,9 @@ QCoro::Task<> keepOffline(std::shared_ptr<ReviewPackRepository> repository, Meet
 QHBoxLayout* iconTitle(AppIcon::Glyph glyph, QColor tone, KitText* title, QWidget* parent)
 {
     auto* row = new QHBoxLayout;
-    row->setSpacing(8);
+    row->setSpacing(Space::md);
     row->addWidget(new AppIconView(
-                       glyph, 20, [tone] { return tone; }, parent),
+                       glyph, IconSize::action, [tone] { return tone; }, parent),
                    0, Qt::AlignVCenter);
     row->addWidget(title, 1);
     return row;
@@ -86,15 +82,15 @@ QWidget* MeetingPackSections::packCard(QWidget* parent)
     const MeetingInvitation& m = _host.shownMeeting();
     QWidget* box = card(u"packSection"_s, parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    column->setContentsMargins(Space::lgPlus, Space::lgPlus, Space::lgPlus, Space::lgPlus);
+    column->setSpacing(Space::mdPlus);
     column->addLayout(iconTitle(AppIcon::book, KitPalette::current().primary,
                                 bold(L10n::t(u"Meeting package"_s), box), box));
 
     QPushButton* review =
         tonal(L10n::t(u"Review & annotate"_s), KitPalette::current().primary, box, AppIcon::book);
     review->setObjectName(u"reviewPackButton"_s);
-    review->setMinimumHeight(46);
+    review->setMinimumHeight(Size::controlPlus);
     _reviewKey.attach(review);
     connect(review, &QPushButton::clicked, this, &MeetingPackSections::_openReview);
     column->addWidget(review);
@@ -105,8 +101,8 @@ QWidget* MeetingPackSections::packCard(QWidget* parent)
         copies->setObjectName(u"packCopies"_s);
         auto* rows = new QVBoxLayout(copies);
         rows->setContentsMargins(0, 0, 0, 0);
-        rows->setSpacing(8);
-        rows->addWidget(bold(L10n::t(u"Open a copy"_s), copies, 12.5));
+        rows->setSpacing(Space::md);
+        rows->addWidget(bold(L10n::t(u"Open a copy"_s), copies, FontSize::captionLarge));
         for (PackVariant variant : allPackVariants())
             rows->addWidget(_packRow(variant, copies));
         column->addWidget(copies);
@@ -121,18 +117,20 @@ QWidget* MeetingPackSections::_packRow(PackVariant variant, QWidget* parent)
     auto* inner = new QWidget;
     auto* line = new QHBoxLayout(inner);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(10);
-    line->addWidget(new AppIconView(
-                        packVariantGlyph(variant), 20, [] { return KitPalette::current().primary; }, inner),
-                    0, Qt::AlignVCenter);
+    line->setSpacing(Space::mdPlus);
+    line->addWidget(
+        new AppIconView(
+            packVariantGlyph(variant), IconSize::action, [] { return KitPalette::current().primary; }, inner),
+        0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(Space::xxs);
     texts->addWidget(colored(packVariantLabel(variant), KitPalette::current().title, inner, QFont::DemiBold));
-    texts->addWidget(muted(packVariantHint(variant), inner, 12));
+    texts->addWidget(muted(packVariantHint(variant), inner, FontSize::caption));
     line->addLayout(texts, 1);
-    line->addWidget(new AppIconView(
-                        AppIcon::chevronForward, 18, [] { return KitPalette::current().muted; }, inner),
-                    0, Qt::AlignVCenter);
+    line->addWidget(
+        new AppIconView(
+            AppIcon::chevronForward, IconSize::medium, [] { return KitPalette::current().muted; }, inner),
+        0, Qt::AlignVCenter);
     const QString id = _host.shownMeeting().meetingId;
     const QString title = _host.shownMeeting().meetingTitle;
     auto* row = new AppListCard(
@@ -186,32 +184,34 @@ void MeetingPackSections::_showOffline(QWidget* card, const AsyncValue<int>& dow
     }
     auto* body = new QWidget(card);
     body->setObjectName(u"offlineCardBody"_s);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
     column->addWidget(body);
     auto* rows = new QVBoxLayout(body);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(10);
+    rows->setSpacing(Space::mdPlus);
 
     // Loading and failure read as "not downloaded".
     const int count = downloaded.hasValue() && !downloaded.hasError() ? downloaded.value() : 0;
     const bool ready = count > 0;
     const bool allowed = !_accessGrant || _accessGrant->allowOffline;
-    KitText* state = ready ? colored(L10n::f(u"Offline copy ready ({0})"_s, {count}), kGreen, body)
-                           : bold(L10n::t(u"Offline copy not downloaded"_s), body, 14);
+    KitText* state = ready ? colored(L10n::f(u"Offline copy ready ({0})"_s, {count}),
+                                     QColor::fromRgba(KitPalette::kGreen), body)
+                           : bold(L10n::t(u"Offline copy not downloaded"_s), body, FontSize::body);
     state->setObjectName(u"offlineState"_s);
     rows->addLayout(iconTitle(ready ? AppIcon::cloudDone : AppIcon::download,
-                              ready ? kGreen : KitPalette::current().muted, state, body));
+                              ready ? QColor::fromRgba(KitPalette::kGreen) : KitPalette::current().muted,
+                              state, body));
     if (!allowed) {
         KitText* refusal =
             muted(L10n::t(u"Offline access isn’t granted for this meeting. Ask the organiser to "
                           u"enable Allow Offline."_s),
-                  body, 12.5);
+                  body, FontSize::captionLarge);
         refusal->setObjectName(u"offlineRefusal"_s);
         rows->addWidget(refusal);
         return;
     }
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::mdPlus);
     QPushButton* download =
         tonal(ready ? L10n::t(u"Update offline copy"_s) : L10n::t(u"Download for offline"_s),
               KitPalette::current().primary, body, ready ? AppIcon::refresh : AppIcon::download);
@@ -268,15 +268,16 @@ QCoro::Task<> MeetingPackSections::_removeOffline()
 
 QWidget* MeetingPackSections::accessOnlyBox(QWidget* parent)
 {
-    QWidget* box = tintedBox(u"accessOnlySection"_s, kAmber, parent);
+    QWidget* box = tintedBox(u"accessOnlySection"_s, QColor::fromRgba(KitPalette::kAmberDeep), parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
-    column->addWidget(colored(L10n::t(u"View-only access"_s), kAmber, box, QFont::Bold, 15));
+    column->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
+    column->setSpacing(Space::sm);
+    column->addWidget(colored(L10n::t(u"View-only access"_s), QColor::fromRgba(KitPalette::kAmberDeep), box,
+                              QFont::Bold, FontSize::bodyLarge));
     column->addWidget(
         plain(L10n::t(u"You have additional (view-only) access. You can review this meeting but "
                       u"cannot RSVP, delegate, vote, or join live."_s),
-              box, 13));
+              box, FontSize::label));
     QStringList rights;
     if (!_accessGrant || _accessGrant->canView)
         rights.append(L10n::t(u"View"_s));
@@ -289,7 +290,7 @@ QWidget* MeetingPackSections::accessOnlyBox(QWidget* parent)
     if (_accessGrant && _accessGrant->allowOffline)
         rights.append(L10n::t(u"Offline"_s));
     if (!rights.isEmpty()) {
-        KitText* granted = muted(L10n::f(u"Granted: {0}"_s, {rights.join(u" · "_s)}), box, 12);
+        KitText* granted = muted(L10n::f(u"Granted: {0}"_s, {rights.join(u" · "_s)}), box, FontSize::caption);
         granted->setObjectName(u"grantedRights"_s);
         column->addWidget(granted);
     }
@@ -304,7 +305,7 @@ QWidget* MeetingPackSections::seatingCard(QWidget* parent)
         return nullptr;
     QWidget* box = card(u"seatingCard"_s, parent);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 14, 14, 14);
+    column->setContentsMargins(Space::lgPlus, Space::lgPlus, Space::lgPlus, Space::lgPlus);
     column->addWidget(new SeatingChartView(*_seating, box));
     return box;
 }
@@ -337,26 +338,27 @@ QWidget* MeetingPackSections::updateBanner(QWidget* parent)
     box->setObjectName(u"updateBanner"_s);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(u"#updateBanner { background: %1; border: 1px solid %2; border-radius: 14px; }"_s.arg(
-        KitPalette::tint(kUpdateAmber, 0.10).name(QColor::HexArgb),
-        KitPalette::tint(kUpdateAmber, 0.45).name(QColor::HexArgb)));
+        KitPalette::tint(QColor::fromRgba(KitPalette::kOchre), 0.10).name(QColor::HexArgb),
+        KitPalette::tint(QColor::fromRgba(KitPalette::kOchre), 0.45).name(QColor::HexArgb)));
     auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(14, 12, 14, 12);
-    line->setSpacing(10);
-    line->addWidget(new AppIconView(
-                        AppIcon::sync, 22, [] { return kUpdateAmber; }, box),
-                    0, Qt::AlignTop);
+    line->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
+    line->setSpacing(Space::mdPlus);
+    line->addWidget(
+        new AppIconView(
+            AppIcon::sync, IconSize::toolbar, [] { return QColor::fromRgba(KitPalette::kOchre); }, box),
+        0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(bold(L10n::t(u"A new meeting package is available"_s), box, 14));
+    texts->setSpacing(Space::xxs);
+    texts->addWidget(bold(L10n::t(u"A new meeting package is available"_s), box, FontSize::body));
     const int items = _changes.itemCount();
     KitText* detail =
         muted(items == 1 ? L10n::t(u"The organiser updated this meeting since you last viewed it."_s)
                          : L10n::f(u"{0} updates since you last viewed this meeting."_s, {items}),
-              box, 12.5);
+              box, FontSize::captionLarge);
     detail->setObjectName(u"updateBannerLine"_s);
     texts->addWidget(detail);
     line->addLayout(texts, 1);
-    QPushButton* review = tonedFilled(L10n::t(u"Review"_s), kUpdateAmber, box);
+    QPushButton* review = tonedFilled(L10n::t(u"Review"_s), QColor::fromRgba(KitPalette::kOchre), box);
     review->setObjectName(u"updateReviewButton"_s);
     connect(review, &QPushButton::clicked, this, [this] { spawn(_openChangesDialog()); });
     line->addWidget(obeysBusy(review), 0, Qt::AlignVCenter);

@@ -3,6 +3,7 @@
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/async_value_widget.h"
@@ -28,14 +29,9 @@ using namespace detail_parts;
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF1F7D32);
-const QColor kAmber = QColor::fromRgba(0xFFE08600);
-const QColor kRed = QColor::fromRgba(0xFFB3261E);
-const QColor kAccentBlue = QColor::fromRgba(0xFF0078AE);
-
 KitText* notice(const QString& text, QWidget* parent)
 {
-    KitText* line = muted(text, parent, 14);
+    KitText* line = muted(text, parent, FontSize::body);
     line->setObjectName(u"responseNotice"_s);
     return line;
 }
@@ -54,7 +50,7 @@ QWidget* MeetingResponseSection::build(QWidget* parent)
     section->setObjectName(u"responseSection"_s);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     column->addWidget(bold(L10n::t(u"Your response"_s), section));
     auto* frame = new AsyncValueWidget(section);
     frame->setObjectName(u"responseFrame"_s);
@@ -76,7 +72,7 @@ QWidget* MeetingResponseSection::_body(const MeetingResponseState& state)
     body->setObjectName(u"responseBody"_s);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::mdPlus);
     switch (view.kind) {
     case Kind::notice:
         column->addWidget(notice(view.text, body));
@@ -84,12 +80,12 @@ QWidget* MeetingResponseSection::_body(const MeetingResponseState& state)
     case Kind::pendingDelegation: {
         column->addWidget(notice(view.text, body));
         if (!view.note.isEmpty()) {
-            KitText* note = muted(view.note, body, 13);
+            KitText* note = muted(view.note, body, FontSize::label);
             note->setObjectName(u"delegationNote"_s);
             column->addWidget(note);
         }
         auto* row = new QHBoxLayout;
-        row->setSpacing(10);
+        row->setSpacing(Space::mdPlus);
         QPushButton* accept = obeysBusy(KitButton::filled(L10n::t(u"Accept delegation"_s), body));
         accept->setObjectName(u"acceptDelegationButton"_s);
         connect(accept, &QPushButton::clicked, this, [this] { _decision(true); });
@@ -113,20 +109,21 @@ QWidget* MeetingResponseSection::_body(const MeetingResponseState& state)
         break;
     case Kind::answers: {
         if (!view.current.isEmpty()) {
-            KitText* current = colored(view.current, kAccentBlue, body);
+            KitText* current = colored(view.current, QColor::fromRgba(KitPalette::kBlue), body);
             current->setObjectName(u"currentResponse"_s);
             column->addWidget(current);
         }
         auto* row = new QHBoxLayout;
-        row->setSpacing(8);
+        row->setSpacing(Space::md);
         struct Answer {
             QString word;
             QString label;
             QColor tone;
         };
-        const QList<Answer> answers{{u"accept"_s, L10n::t(u"Accept"_s), kGreen},
-                                    {u"tentative"_s, L10n::t(u"Tentative"_s), kAmber},
-                                    {u"decline"_s, L10n::t(u"Decline"_s), kRed}};
+        const QList<Answer> answers{
+            {u"accept"_s, L10n::t(u"Accept"_s), QColor::fromRgba(KitPalette::kGreen)},
+            {u"tentative"_s, L10n::t(u"Tentative"_s), QColor::fromRgba(KitPalette::kAmber)},
+            {u"decline"_s, L10n::t(u"Decline"_s), QColor::fromRgba(KitPalette::kRed)}};
         for (const Answer& a : answers) {
             QPushButton* button = obeysBusy(tonedOutlined(a.label, a.tone, body));
             button->setObjectName(a.word + u"Button"_s);

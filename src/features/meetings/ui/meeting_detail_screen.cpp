@@ -8,6 +8,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/platform/url_launcher.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/meeting_link.h"
 #include "core/widgets/app_icon.h"
@@ -63,8 +64,6 @@ using namespace detail_parts;
 
 namespace {
 
-const QColor kAccentBlue = QColor::fromRgba(0xFF0078AE);
-const QColor kViewOnlyAmber = QColor::fromRgba(0xFFC77700);
 // The Start or Join pill while the page is busy.
 constexpr double kBusyPillOpacity = 0.45;
 
@@ -235,40 +234,40 @@ void MeetingDetailScreen::_render()
     auto* content = new QWidget;
     content->setObjectName(u"detailContent"_s);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     column->setSpacing(0);
     column->addWidget(_header(content));
     if (QWidget* approval = _approvalSection->build(content)) {
-        column->addSpacing(16);
+        column->addSpacing(Space::xl);
         column->addWidget(approval);
     }
-    column->addSpacing(16);
+    column->addSpacing(Space::xl);
     column->addWidget(_sessionsSection(content));
-    column->addSpacing(16);
+    column->addSpacing(Space::xl);
     if (QWidget* seating = _packSections->seatingCard(content)) {
         column->addWidget(seating);
-        column->addSpacing(16);
+        column->addSpacing(Space::xl);
     }
     if (QWidget* update = _packSections->updateBanner(content)) {
         column->addWidget(update);
-        column->addSpacing(12);
+        column->addSpacing(Space::lg);
     }
     column->addWidget(_packSections->packCard(content));
-    column->addSpacing(16);
+    column->addSpacing(Space::xl);
     if (meeting_detail::meetingEnded(_m)) {
         column->addWidget(_endedButtons(content));
-        column->addSpacing(16);
+        column->addSpacing(Space::xl);
     }
     column->addWidget(_packSections->offlineCard(content));
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
     column->addWidget(divider(content));
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
     // A view-only meeting has no answer to give: the box says what the grant allows instead.
     column->addWidget(_m.isAccessOnly() ? _packSections->accessOnlyBox(content)
                                         : _responseSection->build(content));
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
     column->addWidget(divider(content));
-    column->addSpacing(12);
+    column->addSpacing(Space::lg);
     column->addWidget(_participantsSection(content));
     column->addStretch(1);
 
@@ -286,23 +285,24 @@ QWidget* MeetingDetailScreen::_header(QWidget* parent)
     header->setObjectName(u"detailHeader"_s);
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
 
     const bool accessOnly = _m.isAccessOnly();
     auto* pills = new QHBoxLayout;
-    pills->setSpacing(8);
+    pills->setSpacing(Space::md);
     const MeetingLifecycleStatus status = _m.status();
     auto* statusPill = new AppPill(meetingStatusLabel(status), meetingStatusColor(status), {}, header);
     statusPill->setObjectName(u"statusPill"_s);
     _statusKey.attach(statusPill);
     pills->addWidget(statusPill);
     if (accessOnly) {
-        auto* viewOnly = new AppPill(meeting_detail::viewOnlyLabel(_accessGrant), kViewOnlyAmber, {}, header);
+        auto* viewOnly = new AppPill(meeting_detail::viewOnlyLabel(_accessGrant),
+                                     QColor::fromRgba(KitPalette::kAmberDeep), {}, header);
         viewOnly->setObjectName(u"viewOnlyPill"_s);
         pills->addWidget(viewOnly);
     }
     if (!_m.meetingType.isEmpty()) {
-        auto* type = new AppPill(_m.meetingType, kAccentBlue, {}, header);
+        auto* type = new AppPill(_m.meetingType, QColor::fromRgba(KitPalette::kBlue), {}, header);
         type->setObjectName(u"typePill"_s);
         pills->addWidget(type);
     }
@@ -357,10 +357,10 @@ QWidget* MeetingDetailScreen::_venueRow(QWidget* parent)
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(4);
+    line->setSpacing(Space::xs);
     line->addWidget(link);
     line->addWidget(new AppIconView(
-        AppIcon::link, 14, [] { return KitPalette::current().primary; }, row));
+        AppIcon::link, IconSize::tiny, [] { return KitPalette::current().primary; }, row));
     line->addStretch(1);
     return row;
 }
@@ -370,16 +370,16 @@ QWidget* MeetingDetailScreen::_publishBox(QWidget* parent)
     QWidget* box = tintedBox(u"publishBox"_s, meetingStatusColor(_m.status()), parent);
     _publishKey.attach(box);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(14, 12, 14, 12);
-    column->setSpacing(6);
+    column->setContentsMargins(Space::lgPlus, Space::lg, Space::lgPlus, Space::lg);
+    column->setSpacing(Space::sm);
     column->addWidget(bold(_m.isReviewed ? L10n::t(u"In review — only organisers can see this meeting."_s)
                                          : L10n::t(u"Draft — only organisers can see this meeting."_s),
-                           box, 14));
+                           box, FontSize::body));
     column->addWidget(plain(
         _m.isReviewed ? L10n::t(u"Review the package below, then publish to notify participants."_s)
                       : L10n::t(u"Open this meeting on the web and click Review Meeting to generate the "
                                 u"package before publishing."_s),
-        box, 13));
+        box, FontSize::label));
     switch (meeting_detail::publishGate(_m, approval())) {
     case meeting_detail::PublishGate::button: {
         QPushButton* publish =
@@ -408,7 +408,7 @@ QWidget* MeetingDetailScreen::_sessionsSection(QWidget* parent)
     _sessionsKey.attach(section);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(Space::mdPlus);
     if (_m.sessions.isEmpty()) {
         auto* row = new AppInfoRow(AppIcon::eventNote, L10n::t(u"No scheduled session"_s), std::nullopt,
                                    false, section);
@@ -423,15 +423,16 @@ QWidget* MeetingDetailScreen::_sessionsSection(QWidget* parent)
         row->setObjectName(u"session_%1"_s.arg(i));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(10);
-        line->addWidget(new AppIconView(
-                            AppIcon::calendar, 20, [] { return KitPalette::current().primary; }, row),
-                        0, Qt::AlignTop);
+        line->setSpacing(Space::mdPlus);
+        line->addWidget(
+            new AppIconView(
+                AppIcon::calendar, IconSize::action, [] { return KitPalette::current().primary; }, row),
+            0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
+        texts->setSpacing(Space::xxs);
         texts->addWidget(plain(meeting_detail::sessionHeading(session), row));
         if (!session.locationOrLink.isEmpty())
-            texts->addWidget(muted(session.locationOrLink, row, 12));
+            texts->addWidget(muted(session.locationOrLink, row, FontSize::caption));
         line->addLayout(texts, 1);
         if (meeting_detail::canActOnSession(_m, session)) {
             QWidget* pill = _sessionActionPill(row);
@@ -449,10 +450,10 @@ QWidget* MeetingDetailScreen::_sessionActionPill(QWidget* parent)
     auto* pill = new KitPushButton(organiser ? L10n::t(u"Start"_s) : L10n::t(u"Join"_s), parent);
     pill->setCursor(Qt::PointingHandCursor);
     pill->setIcon(AppIcon::icon(organiser ? AppIcon::play : AppIcon::login, QColor(Qt::white)));
-    pill->setStyleSheet(
-        u"QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
-        " padding: 0px 14px; min-height: 32px; font-weight: bold; }"_s.arg(kAccentBlue.name()));
-    pill->setFixedHeight(32);
+    pill->setStyleSheet(u"QPushButton { background: %1; color: white; border: none; border-radius: 16px;"
+                        " padding: 0px 14px; min-height: 32px; font-weight: bold; }"_s.arg(
+                            QColor::fromRgba(KitPalette::kBlue).name()));
+    pill->setFixedHeight(Size::pill);
     auto* fade = new QGraphicsOpacityEffect(pill);
     fade->setOpacity(_busy ? kBusyPillOpacity : 1.0);
     pill->setGraphicsEffect(fade);
@@ -465,7 +466,7 @@ QWidget* MeetingDetailScreen::_endedButtons(QWidget* parent)
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     QPushButton* transcript = KitButton::outlined(L10n::t(u"Transcript"_s), box);
     transcript->setObjectName(u"transcriptButton"_s);
     setGlyph(transcript, AppIcon::broadcast, [] { return KitPalette::current().primary; });
@@ -485,13 +486,13 @@ QWidget* MeetingDetailScreen::_participantsSection(QWidget* parent)
     section->setObjectName(u"participantsSection"_s);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    column->setSpacing(Space::md);
     column->addWidget(bold(L10n::t(u"Participants"_s), section));
     auto* holder = new QWidget(section);
     holder->setObjectName(u"participantsBody"_s);
     auto* rows = new QVBoxLayout(holder);
     rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(6);
+    rows->setSpacing(Space::sm);
     column->addWidget(holder);
     _scope.watch(
         holder, meetingParticipantsProvider(_invitation.meetingId),
@@ -531,22 +532,23 @@ void MeetingDetailScreen::_showParticipants(QWidget* holder, const AsyncValue<QL
         auto* row = new QWidget(holder);
         row->setObjectName(u"participantRow"_s);
         auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 2, 0, 2);
-        line->setSpacing(10);
-        line->addWidget(new AppIconView(
-                            AppIcon::person, 20, [] { return KitPalette::current().muted; }, row),
-                        0, Qt::AlignTop);
+        line->setContentsMargins(0, Space::xxs, 0, Space::xxs);
+        line->setSpacing(Space::mdPlus);
+        line->addWidget(
+            new AppIconView(
+                AppIcon::person, IconSize::action, [] { return KitPalette::current().muted; }, row),
+            0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(plain(p.name.isEmpty() ? p.email : p.name, row));
         if (!p.email.isEmpty())
-            texts->addWidget(muted(p.email, row, 12));
+            texts->addWidget(muted(p.email, row, FontSize::caption));
         line->addLayout(texts, 1);
         if (!p.role.isEmpty()) {
             // A role is one short word or two: kept whole on one line, the texts beside it give way.
-            KitText* role = muted(p.role, row, 12);
+            KitText* role = muted(p.role, row, FontSize::caption);
             role->setMaxLines(1);
-            role->setMinimumWidth(QFontMetrics(role->textFont()).horizontalAdvance(p.role) + 2);
+            role->setMinimumWidth(QFontMetrics(role->textFont()).horizontalAdvance(p.role) + Space::xxs);
             line->addWidget(role, 0, Qt::AlignVCenter);
         }
         rows->addWidget(row);
@@ -729,14 +731,14 @@ void MeetingDetailScreen::_shareMeeting()
     auto* sheet = new QWidget;
     sheet->setObjectName(u"meetingShareSheet"_s);
     auto* column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 12, 24, 24);
-    column->setSpacing(12);
+    column->setContentsMargins(Space::xxxl, Space::lg, Space::xxxl, Space::xxxl);
+    column->setSpacing(Space::lg);
     auto* handle = new QWidget(sheet);
-    handle->setFixedSize(40, 4);
+    handle->setFixedSize(Size::sheetHandleWidth, Size::sheetHandleHeight);
     handle->setAttribute(Qt::WA_StyledBackground);
     handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().outline.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
-    column->addWidget(bold(L10n::t(u"Share meeting"_s), sheet, 18));
+    column->addWidget(bold(L10n::t(u"Share meeting"_s), sheet, FontSize::title));
     column->addWidget(
         muted(L10n::t(u"Anyone you send this to can open it in the app — they’ll need an invited "
                       u"account to see it."_s),
@@ -746,7 +748,7 @@ void MeetingDetailScreen::_shareMeeting()
     linkText->setMaxLines(1);
     column->addWidget(linkText);
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
+    buttons->setSpacing(Space::mdPlus);
     QPushButton* share = KitButton::filled(L10n::t(u"Share"_s), sheet);
     share->setObjectName(u"shareLinkButton"_s);
     QPushButton* copy = KitButton::outlined(L10n::t(u"Copy link"_s), sheet);

@@ -30,7 +30,7 @@ namespace {
 constexpr double kTodayOpacity = 0.10;
 constexpr double kNeighbourOpacity = 0.5;
 constexpr int kMarkerHeight = 14;
-constexpr int kDotSize = 6;
+constexpr int kDotSize = Size::dotTiny;
 
 // Sunday first, as the grid's columns run.
 constexpr int kWeekdayOrder[7] = {7, 1, 2, 3, 4, 5, 6};
@@ -85,11 +85,11 @@ void CalendarDayCell::paintEvent(QPaintEvent*)
     if (_selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(palette.primary);
-        p.drawRoundedRect(box, 10, 10);
+        p.drawRoundedRect(box, Radius::mdPlus, Radius::mdPlus);
     } else if (_today) {
         p.setPen(Qt::NoPen);
         p.setBrush(KitPalette::tint(palette.primary, kTodayOpacity));
-        p.drawRoundedRect(box, 10, 10);
+        p.drawRoundedRect(box, Radius::mdPlus, Radius::mdPlus);
     }
     QColor number = _selected ? palette.onPrimary : palette.title;
     if (!_inMonth && !_selected) {
@@ -309,10 +309,11 @@ QWidget* MeetingsCalendar::_dayTile(const MeetingInvitation& m)
     row->setSpacing(Space::lg);
     if (m.isLive)
         row->addWidget(new AppIconView(
-            AppIcon::broadcast, 22, [] { return QColor::fromRgba(KitPalette::kRed); }, content));
+            AppIcon::broadcast, IconSize::toolbar, [] { return QColor::fromRgba(KitPalette::kRed); },
+            content));
     else
         row->addWidget(new AppIconView(
-            AppIcon::eventNote, 22, [] { return KitPalette::current().primary; }, content));
+            AppIcon::eventNote, IconSize::toolbar, [] { return KitPalette::current().primary; }, content));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
@@ -340,7 +341,7 @@ QWidget* MeetingsCalendar::_dayTile(const MeetingInvitation& m)
     const MeetingLifecycleStatus status = m.status();
     if (status == MeetingLifecycleStatus::published) {
         auto* chevron = new AppIconView(
-            AppIcon::chevronForward, 18, [] { return KitPalette::current().muted; }, content);
+            AppIcon::chevronForward, IconSize::medium, [] { return KitPalette::current().muted; }, content);
         chevron->setObjectName(u"tileChevron"_s);
         row->addWidget(chevron);
     } else {

@@ -19,7 +19,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kTileHeight = 58;
+constexpr int kMeetingsRailTileHeight = 58;
 constexpr int kIconBox = 34;
 
 } // namespace
@@ -37,7 +37,7 @@ CountTile::CountTile(AppIcon::Glyph icon, QString label, bool warnAboveZero, std
         KitAccessibility::setRole(this, QAccessible::StaticText);
     setText(label);
     setAccessibleName(label);
-    setFixedHeight(kTileHeight);
+    setFixedHeight(kMeetingsRailTileHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (_onTap) {
         setCursor(Qt::PointingHandCursor);
@@ -58,7 +58,7 @@ void CountTile::setCount(int count)
 
 QSize CountTile::sizeHint() const
 {
-    return {MeetingsRail::kWidth - 24, kTileHeight};
+    return {MeetingsRail::kWidth - 24, kMeetingsRailTileHeight};
 }
 
 void CountTile::paintEvent(QPaintEvent*)
@@ -70,7 +70,7 @@ void CountTile::paintEvent(QPaintEvent*)
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(theme.cardBorder, 1));
     p.setBrush(theme.cardBackground);
-    p.drawRoundedRect(box, 12, 12);
+    p.drawRoundedRect(box, Radius::lg, Radius::lg);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto mirrored = [&](QRectF r) {
         return rtl ? QRectF(width() - r.right(), r.top(), r.width(), r.height()) : r;
@@ -79,7 +79,7 @@ void CountTile::paintEvent(QPaintEvent*)
     const QRectF iconBox = mirrored(QRectF(12, (height() - kIconBox) / 2.0, kIconBox, kIconBox));
     p.setPen(Qt::NoPen);
     p.setBrush(KitPalette::tint(tone, 0.12));
-    p.drawRoundedRect(iconBox, 10, 10);
+    p.drawRoundedRect(iconBox, Radius::mdPlus, Radius::mdPlus);
     AppIcon::paint(p, iconBox.adjusted(7, 7, -7, -7), _icon, tone, rtl);
 
     const double chevron = _onTap ? 18 : 0;

@@ -17,10 +17,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPillHeight = 34;
-constexpr int kPadding = Space::lgPlus;
-constexpr int kGap = Space::sm;
-constexpr int kIconSize = 16;
+constexpr int kPillHeight = Size::chip;
 
 QFont labelFont(const QFont& base)
 {
@@ -82,11 +79,11 @@ void MeetingTabPill::setSelected(bool selected)
 
 QSize MeetingTabPill::sizeHint() const
 {
-    double w = kPadding * 2 + QFontMetricsF(labelFont(font())).horizontalAdvance(text());
+    double w = Space::lgPlus * 2 + QFontMetricsF(labelFont(font())).horizontalAdvance(text());
     if (_icon != AppIcon::none)
-        w += kIconSize + kGap;
+        w += IconSize::small + Space::sm;
     if (_count >= 0)
-        w += kGap + badgeWidth(font(), _count);
+        w += Space::sm + badgeWidth(font(), _count);
     return {int(std::ceil(w)), kPillHeight};
 }
 
@@ -108,15 +105,16 @@ void MeetingTabPill::paintEvent(QPaintEvent*)
     const QColor ink = _selected ? palette.onPrimary : palette.title;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     // Laid out from the start side: icon, label, badge.
-    double x = kPadding;
+    double x = Space::lgPlus;
     const auto place = [&](double width) {
         const double left = rtl ? pill.width() - x - width : x;
-        x += width + kGap;
+        x += width + Space::sm;
         return left;
     };
     if (_icon != AppIcon::none) {
-        const double left = place(kIconSize);
-        AppIcon::paint(p, QRectF(left, (height() - kIconSize) / 2.0, kIconSize, kIconSize), _icon, ink, rtl);
+        const double left = place(IconSize::small);
+        AppIcon::paint(p, QRectF(left, (height() - IconSize::small) / 2.0, IconSize::small, IconSize::small),
+                       _icon, ink, rtl);
     }
     const QFont font = labelFont(this->font());
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text());
@@ -136,7 +134,7 @@ void MeetingTabPill::paintEvent(QPaintEvent*)
     }
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(badge, 10, 10);
+    p.drawRoundedRect(badge, Radius::mdPlus, Radius::mdPlus);
     p.setFont(badgeFont(this->font()));
     p.setPen(number);
     p.drawText(badge, Qt::AlignCenter, QString::number(_count));
@@ -172,7 +170,9 @@ MeetingsTabBar::MeetingsTabBar(std::function<void(const QString&)> onSelected, Q
 void MeetingsTabBar::_fitHeight()
 {
     const bool scrolls = widget() && widget()->sizeHint().width() > width();
-    setFixedHeight(kPillHeight + 14 + 4 + (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
+    // The row's top and bottom margins, and room for the focus ring.
+    setFixedHeight(kPillHeight + Space::mdPlus + Space::xs + Space::xs +
+                   (scrolls ? horizontalScrollBar()->sizeHint().height() : 0));
 }
 
 void MeetingsTabBar::resizeEvent(QResizeEvent* event)

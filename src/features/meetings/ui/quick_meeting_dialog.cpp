@@ -39,8 +39,6 @@ using namespace detail_parts;
 
 namespace {
 
-constexpr int kDialogWidth = 420;
-
 KitText* fieldLabel(const QString& text, QWidget* parent)
 {
     return new KitText(
@@ -86,11 +84,11 @@ QuickMeetingDialog::QuickMeetingDialog(ProviderScope& scope, const Clock& clock,
     setObjectName(u"quickMeetingDialog"_s);
     setWindowTitle(L10n::t(u"Start a quick meeting"_s));
     setModal(true);
-    setMinimumWidth(kDialogWidth);
+    setMinimumWidth(Size::dialog);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Space::xxl, Space::xlPlus, Space::xxl, Space::lgPlus);
     column->setSpacing(Space::mdPlus);
-    KitText* heading = bold(L10n::t(u"Start a quick meeting"_s), this, 18);
+    KitText* heading = bold(L10n::t(u"Start a quick meeting"_s), this, FontSize::title);
     heading->setHeading(true);
     column->addWidget(heading);
     column->addWidget(muted(L10n::t(u"Starts immediately. Invite people once it’s running."_s), this));
@@ -114,10 +112,10 @@ QuickMeetingDialog::QuickMeetingDialog(ProviderScope& scope, const Clock& clock,
         line->setContentsMargins(Space::xs, Space::md, Space::xs, Space::md);
         line->addWidget(plain(label, row), 0);
         line->addStretch(1);
-        *value = bold(QString(), row, 14);
+        *value = bold(QString(), row, FontSize::body);
         line->addWidget(*value);
         line->addWidget(new AppIconView(
-            AppIcon::calendar, 18, [] { return KitPalette::current().primary; }, row));
+            AppIcon::calendar, IconSize::medium, [] { return KitPalette::current().primary; }, row));
         return row;
     };
     _fromRow = timeRow(L10n::t(u"From"_s), u"fromRow"_s, &_fromValue);
@@ -208,7 +206,7 @@ void QuickMeetingDialog::_buildCompanySection()
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, Space::sm, 0, Space::sm);
     column->setSpacing(Space::sm);
-    column->addWidget(bold(L10n::t(u"Link this meeting to a company"_s), section, 14));
+    column->addWidget(bold(L10n::t(u"Link this meeting to a company"_s), section, FontSize::body));
     column->addWidget(fieldLabel(L10n::t(u"Company"_s), section));
     _companyList = new QComboBox(section);
     _companyList->setObjectName(u"companyList"_s);

@@ -38,7 +38,7 @@ const QColor kTakenFill = QColor::fromRgb(0xE6, 0xF4, 0xFA);
 const QColor kOpenRing = QColor::fromRgb(0xC5, 0xD2, 0xDC);
 // One keyboard or wheel step of the zoom.
 constexpr double kZoomStep = 1.25;
-constexpr double kPanelRadius = 12;
+constexpr double kPanelRadius = Radius::lg;
 
 // The theme's grey for the texts on the chart, which stays light in the dark appearance too.
 QColor chartGrey(const QColor& behind)
@@ -90,7 +90,7 @@ QWidget* legendEntry(const QString& label, QColor fill, QColor ring, QWidget* pa
     dot->setStyleSheet(
         u"background: %1; border: 1.5px solid %2; border-radius: 7px;"_s.arg(fill.name(), ring.name()));
     line->addWidget(dot);
-    line->addWidget(muted(label, entry, 12));
+    line->addWidget(muted(label, entry, FontSize::caption));
     return entry;
 }
 
@@ -370,7 +370,7 @@ SeatingChartView::SeatingChartView(const MeetingSeating& seating, QWidget* paren
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::md);
     header->addWidget(new AppIconView(
-                          AppIcon::person, 20, [] { return kMine; }, this),
+                          AppIcon::person, IconSize::action, [] { return kMine; }, this),
                       0, Qt::AlignVCenter);
     KitText* title = bold(mine ? L10n::f(u"Your seat · Seat {0}"_s, {*mine})
                                : L10n::t(u"You don’t have an assigned seat"_s),
@@ -379,7 +379,7 @@ SeatingChartView::SeatingChartView(const MeetingSeating& seating, QWidget* paren
     header->addWidget(title, 1);
     column->addLayout(header);
     if (!seating.roomName.isEmpty()) {
-        KitText* room = muted(seating.roomName, this, 12);
+        KitText* room = muted(seating.roomName, this, FontSize::caption);
         room->setObjectName(u"seatRoom"_s);
         column->addWidget(room);
     }
@@ -392,7 +392,7 @@ SeatingChartView::SeatingChartView(const MeetingSeating& seating, QWidget* paren
     legend->addWidget(legendEntry(L10n::t(u"Taken"_s), kTakenFill, kMine, this));
     legend->addWidget(legendEntry(L10n::t(u"Open"_s), Qt::white, kOpenRing, this));
     legend->addStretch(1);
-    legend->addWidget(muted(L10n::t(u"Pinch to zoom"_s), this, 11.5));
+    legend->addWidget(muted(L10n::t(u"Pinch to zoom"_s), this, FontSize::footnote));
     column->addLayout(legend);
 }
 

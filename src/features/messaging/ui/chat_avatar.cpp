@@ -17,8 +17,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kDot = 13;
-constexpr double kRing = 2;
+constexpr int kChatAvatarDot = 13;
+constexpr double kChatAvatarRing = 2;
 
 QColor pageColor()
 {
@@ -36,7 +36,7 @@ void paintDot(QPainter& p, const QRectF& outer, const QColor& color)
     p.setBrush(pageColor());
     p.drawEllipse(outer);
     p.setBrush(color);
-    p.drawEllipse(outer.adjusted(kRing, kRing, -kRing, -kRing));
+    p.drawEllipse(outer.adjusted(kChatAvatarRing, kChatAvatarRing, -kChatAvatarRing, -kChatAvatarRing));
 }
 
 // The plain green dot, over the user avatar.
@@ -45,7 +45,7 @@ public:
     explicit OnlineDot(QWidget* parent) : QWidget(parent)
     {
         setObjectName(u"chatOnlineDot"_s);
-        setFixedSize(kDot, kDot);
+        setFixedSize(kChatAvatarDot, kChatAvatarDot);
     }
 
 protected:
@@ -104,7 +104,10 @@ void paint(QPainter& p, QPointF topLeft, const ChatAvatarSpec& spec, const QPixm
         p.drawText(circle, Qt::AlignCenter, lettersOf(spec));
     }
     if (dot)
-        paintDot(p, QRectF(circle.right() - kDot, circle.bottom() - kDot, kDot, kDot), *dot);
+        paintDot(p,
+                 QRectF(circle.right() - kChatAvatarDot, circle.bottom() - kChatAvatarDot, kChatAvatarDot,
+                        kChatAvatarDot),
+                 *dot);
     p.restore();
 }
 
@@ -134,7 +137,7 @@ ChatAvatar::ChatAvatar(ProviderScope& scope, ChatAvatarSpec spec, QWidget* paren
         }
     } else if (chat_avatar::plainDot(_spec)) {
         auto* dot = new OnlineDot(this);
-        dot->move(side - kDot, side - kDot);
+        dot->move(side - kChatAvatarDot, side - kChatAvatarDot);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/widgets/kit_palette.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QString>
@@ -14,9 +16,9 @@ namespace quorvel {
 class ProviderScope;
 
 // The chat accent of rows, pills and group pictures.
-inline constexpr QRgb kChatAccent = 0xFF0A7FB0;
+inline constexpr QRgb kChatAccent = KitPalette::kOcean;
 // The plain "online" dot of a person whose user id is not known.
-inline constexpr QRgb kChatOnlineGreen = 0xFF3DDC84;
+inline constexpr QRgb kChatOnlineGreen = KitPalette::kOnlineGreen;
 
 // What a chat avatar shows.
 struct ChatAvatarSpec {

@@ -266,7 +266,7 @@ void ChatComposer::_fitLines()
     lines = std::clamp(lines, 1, kMaxLines);
     const int frame = 2 * (_field->frameWidth() + int(_field->document()->documentMargin()));
     // The kit's field padding comes on top of the lines.
-    _field->setFixedHeight(std::max(44, lines * metrics.lineSpacing() + frame + 20));
+    _field->setFixedHeight(std::max(Size::control, lines * metrics.lineSpacing() + frame + Space::xxl));
 }
 
 } // namespace quorvel

@@ -18,9 +18,8 @@ namespace {
 constexpr int kHeaderHeight = 36;
 constexpr int kHitHeight = 64;
 constexpr int kNoHitsHeight = 48;
-constexpr int kSide = Space::xl;
-constexpr double kThreadRadius = 22;
-constexpr double kHitRadius = 20;
+constexpr double kThreadRadius = Radius::xxlPlus;
+constexpr double kHitRadius = Radius::xxl;
 constexpr int kTrailing = 64;
 
 QString threadTitle(const ChatThread& t)
@@ -98,7 +97,7 @@ void paintUnreadPill(QPainter& p, const QRect& pill, const QString& count, const
     p.save();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(kChatAccent));
-    p.drawRoundedRect(pill, 10, 10);
+    p.drawRoundedRect(pill, Radius::mdPlus, Radius::mdPlus);
     p.setFont(font);
     p.setPen(KitPalette::contentOn(QColor::fromRgba(kChatAccent)));
     // "99+" is a number with a sign, not a sentence: in a right-to-left row it would read "+99".
@@ -214,12 +213,12 @@ void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     case ChatListRow::Kind::header: {
         QFont f = fontOf(option.font, 12, QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        drawLine(p, visual(option, kSide, 0, option.rect.width() - 2 * kSide, kHeaderHeight),
+        drawLine(p, visual(option, Space::xl, 0, option.rect.width() - 2 * Space::xl, kHeaderHeight),
                  r.text.toUpper(), f, palette.muted, leading(option));
         break;
     }
     case ChatListRow::Kind::noHits:
-        drawLine(p, visual(option, kSide, 0, option.rect.width() - 2 * kSide, kNoHitsHeight), r.text,
+        drawLine(p, visual(option, Space::xl, 0, option.rect.width() - 2 * Space::xl, kNoHitsHeight), r.text,
                  fontOf(option.font, 14, QFont::Normal), palette.muted, leading(option));
         break;
     }
@@ -240,11 +239,11 @@ void ChatListDelegate::_paintThread(QPainter& p, const QStyleOptionViewItem& opt
     if (spec.hasPresenceUser())
         dot = _sources.presence ? _sources.presence(*spec.presenceUserId) : std::nullopt;
     const QPixmap photo = (!spec.isGroup && _sources.photo) ? _sources.photo(spec.photoUrl) : QPixmap();
-    const QRect avatar = visual(option, kSide, (kThreadHeight - 44) / 2, 44, 44);
+    const QRect avatar = visual(option, Space::xl, (kThreadHeight - 44) / 2, 44, 44);
     chat_avatar::paint(p, avatar.topLeft(), spec, photo, dot);
 
     const int textX = kDividerIndent;
-    const int textWidth = width - textX - kSide - kTrailing - 8;
+    const int textWidth = width - textX - Space::xl - kTrailing - 8;
     drawLine(p, visual(option, textX, 12, textWidth, 22), threadTitle(t),
              fontOf(option.font, 15, unread ? QFont::Bold : QFont::Medium), palette.title, leading(option));
     const QString preview =
@@ -252,7 +251,7 @@ void ChatListDelegate::_paintThread(QPainter& p, const QStyleOptionViewItem& opt
     drawLine(p, visual(option, textX, 36, textWidth, 20), preview, fontOf(option.font, 13, QFont::Normal),
              unread ? palette.title : palette.muted, leading(option));
 
-    const int trailX = width - kSide - kTrailing;
+    const int trailX = width - Space::xl - kTrailing;
     const QString time = _sources.timeLabel ? _sources.timeLabel(t.lastMessageOn) : QString();
     const QColor accent = QColor::fromRgba(kChatAccent);
     drawLine(p, visual(option, trailX, 12, kTrailing, 20), time,
@@ -264,7 +263,7 @@ void ChatListDelegate::_paintThread(QPainter& p, const QStyleOptionViewItem& opt
     const QString count = unreadBadgeText(t.unreadCount);
     const QFont pillFont = fontOf(option.font, 11, QFont::Bold);
     const int pillWidth = std::max(20, QFontMetrics(pillFont).horizontalAdvance(count) + 12);
-    paintUnreadPill(p, visual(option, width - kSide - pillWidth, 36, pillWidth, 20), count, pillFont);
+    paintUnreadPill(p, visual(option, width - Space::xl - pillWidth, 36, pillWidth, 20), count, pillFont);
 }
 
 void ChatListDelegate::_paintHit(QPainter& p, const QStyleOptionViewItem& option,
@@ -272,7 +271,7 @@ void ChatListDelegate::_paintHit(QPainter& p, const QStyleOptionViewItem& option
 {
     const KitPalette& palette = KitPalette::current();
     const int width = option.rect.width();
-    const QRect avatar = visual(option, kSide, (kHitHeight - 40) / 2, 40, 40);
+    const QRect avatar = visual(option, Space::xl, (kHitHeight - 40) / 2, 40, 40);
     const QColor accent = QColor::fromRgba(kChatAccent);
     p.setPen(Qt::NoPen);
     p.setBrush(KitPalette::tint(accent, 0.15));
@@ -281,7 +280,7 @@ void ChatListDelegate::_paintHit(QPainter& p, const QStyleOptionViewItem& option
     AppIcon::paint(p, QRectF(QPointF(avatar.center()) - QPointF(icon / 2, icon / 2), QSizeF(icon, icon)),
                    hit.isGroup() ? AppIcon::group : AppIcon::person, accent);
     const int textX = kDividerIndent - 4;
-    const int textWidth = width - textX - kSide;
+    const int textWidth = width - textX - Space::xl;
     drawLine(p, visual(option, textX, 10, textWidth, 22), hitTitle(hit),
              fontOf(option.font, 15, QFont::DemiBold), palette.title, leading(option));
     drawLine(p, visual(option, textX, 34, textWidth, 20), hit.senderName + u": "_s + hit.snippet,

@@ -4,6 +4,7 @@
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/text_style.h"
 #include "features/messaging/message_list_model.h"
 #include "features/messaging/ui/chat_photo_cache.h"
 
@@ -44,7 +45,7 @@ ChatMessageList::ChatMessageList(ProviderScope& scope, MessageDelegate::Sources 
     auto* spinnerLayout = new QVBoxLayout(_spinnerPage);
     spinnerLayout->addWidget(new ProgressSpinner, 0, Qt::AlignCenter);
     _spinnerPage->setObjectName(u"conversationLoading"_s);
-    auto* empty = new KitText(L10n::t(u"No messages yet. Say hello!"_s), {.pixelSize = 15},
+    auto* empty = new KitText(L10n::t(u"No messages yet. Say hello!"_s), TextStyle::bodyLarge,
                               [] { return KitPalette::current().muted; });
     empty->setObjectName(u"conversationEmpty"_s);
     empty->setAlignment(Qt::AlignHCenter);

@@ -78,7 +78,7 @@ TapCard* menuRow(const char* name, AppIcon::Glyph glyph, const QString& title, c
     layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
     layout->setSpacing(Space::xl);
     auto* icon = new AppIconView(
-        glyph, 24, [] { return QColor::fromRgba(kChatAccent); }, row);
+        glyph, IconSize::large, [] { return QColor::fromRgba(kChatAccent); }, row);
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(Space::xxs);
@@ -153,8 +153,9 @@ ChatsScreen::ChatsScreen(ProviderScope& scope, QWidget* parent)
     auto* emptyColumn = new QWidget;
     auto* emptyLayout = new QVBoxLayout(emptyColumn);
     emptyLayout->setSpacing(Space::md);
-    emptyLayout->addWidget(new AppIconView(AppIcon::chat, 56, [] { return KitPalette::current().muted; }), 0,
-                           Qt::AlignHCenter);
+    emptyLayout->addWidget(
+        new AppIconView(AppIcon::chat, IconSize::heroSmall, [] { return KitPalette::current().muted; }), 0,
+        Qt::AlignHCenter);
     emptyLayout->addWidget(_emptyTitle);
     emptyLayout->addWidget(hint);
     _emptyPage = centred(emptyColumn);

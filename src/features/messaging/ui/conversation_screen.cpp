@@ -7,6 +7,7 @@
 #include "core/state/provider_scope.h"
 #include "core/storage/secure_store.h"
 #include "core/storage/secure_store_provider.h"
+#include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/open_file.h"
@@ -23,6 +24,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "core/widgets/tap_card.h"
+#include "core/widgets/text_style.h"
 #include "core/widgets/user_avatar.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/calls_routes.h"
@@ -103,7 +105,7 @@ QToolButton* barButton(const char* name, AppIcon::Glyph glyph, const QString& ti
 QVBoxLayout* sheetColumn(QWidget* content)
 {
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 12, 0, 12);
+    column->setContentsMargins(0, Space::lg, 0, Space::lg);
     column->setSpacing(0);
     return column;
 }
@@ -136,9 +138,9 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
             [this](int row) { showMessageActions(_model->at(row), isMine(_model->at(row))); });
     connect(_view, &MessageView::attachmentActivated, this, &ConversationScreen::_activateAttachment);
 
-    _status = new KitText(QString(), {.pixelSize = 12}, [] { return KitPalette::current().muted; });
+    _status = new KitText(QString(), TextStyle::caption, [] { return KitPalette::current().muted; });
     _status->setObjectName(u"conversationStatus"_s);
-    _status->setContentsMargins(16, 2, 16, 4);
+    _status->setContentsMargins(Space::xl, Space::xxs, Space::xl, Space::xs);
     _status->hide();
 
     auto* body = new QWidget;
@@ -164,7 +166,7 @@ ConversationScreen::ConversationScreen(ProviderScope& scope, ChatThread thread, 
     _header = new QToolButton;
     _header->setObjectName(u"conversationHeader"_s);
     _header->setAutoRaise(true);
-    _header->setFixedSize(44, 44);
+    _header->setFixedSize(Size::iconButtonLarge, Size::iconButtonLarge);
     ChatAvatarSpec avatar;
     avatar.radius = 17;
     avatar.isGroup = isGroup();
@@ -469,30 +471,30 @@ void ConversationScreen::showParticipants()
     content->setObjectName(u"participantsSheet"_s);
     QVBoxLayout* column = sheetColumn(content);
     auto* heading = new QHBoxLayout;
-    heading->setContentsMargins(20, 0, 20, 8);
-    heading->setSpacing(10);
-    heading->addWidget(new AppIconView(isGroup() ? AppIcon::group : AppIcon::person, 22,
+    heading->setContentsMargins(Space::xxl, 0, Space::xxl, Space::md);
+    heading->setSpacing(Space::mdPlus);
+    heading->addWidget(new AppIconView(isGroup() ? AppIcon::group : AppIcon::person, IconSize::toolbar,
                                        [] { return KitPalette::current().title; }));
-    auto* title = new KitText(
-        isGroup() ? L10n::f(u"{0} members"_s, {_thread.memberCountDisplay()}) : L10n::t(u"Contact"_s),
-        {.pixelSize = 17, .weight = QFont::DemiBold}, [] { return KitPalette::current().title; });
+    auto* title = new KitText(isGroup() ? L10n::f(u"{0} members"_s, {_thread.memberCountDisplay()})
+                                        : L10n::t(u"Contact"_s),
+                              TextStyle::titleSmallSemibold, [] { return KitPalette::current().title; });
     title->setObjectName(u"participantsTitle"_s);
     title->setHeading(true);
     heading->addWidget(title, 1);
     column->addLayout(heading);
     if (_thread.participants.isEmpty()) {
-        auto* none = new KitText(L10n::t(u"No details available."_s), {.pixelSize = 14},
+        auto* none = new KitText(L10n::t(u"No details available."_s), TextStyle::body,
                                  [] { return KitPalette::current().muted; });
         none->setObjectName(u"participantsNone"_s);
-        none->setContentsMargins(20, 8, 20, 8);
+        none->setContentsMargins(Space::xxl, Space::md, Space::xxl, Space::md);
         column->addWidget(none);
     }
     for (const ChatParticipant& person : std::as_const(_thread.participants)) {
         auto* row = new QWidget;
         row->setObjectName(u"participantRow"_s);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(20, 8, 20, 8);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Space::xxl, Space::md, Space::xxl, Space::md);
+        layout->setSpacing(Space::lg);
         ChatAvatarSpec spec;
         spec.radius = 18;
         spec.initials = person.initials;
@@ -504,20 +506,20 @@ void ConversationScreen::showParticipants()
         spec.online = person.isOnline;
         layout->addWidget(new ChatAvatar(_scope, spec, row));
         auto* lines = new QVBoxLayout;
-        lines->setSpacing(2);
+        lines->setSpacing(Space::xxs);
         auto* name = new KitText(person.name.isEmpty() ? person.email : person.name,
-                                 {.pixelSize = 15, .weight = QFont::Medium},
-                                 [] { return KitPalette::current().title; });
+                                 TextStyle::bodyLargeMedium, [] { return KitPalette::current().title; });
         name->setObjectName(u"participantName"_s);
         lines->addWidget(name);
         if (!person.email.isEmpty())
             lines->addWidget(
-                new KitText(person.email, {.pixelSize = 13}, [] { return KitPalette::current().muted; }));
+                new KitText(person.email, TextStyle::label, [] { return KitPalette::current().muted; }));
         layout->addLayout(lines, 1);
         if (person.isOnline) {
-            auto* online = new KitText(L10n::t(u"Online"_s), {.pixelSize = 12},
+            auto* online = new KitText(L10n::t(u"Online"_s), TextStyle::caption,
                                        [] { return QColor::fromRgba(KitPalette::kGreen); });
-            online->setMinimumWidth(QFontMetrics(online->textFont()).horizontalAdvance(online->text()) + 4);
+            online->setMinimumWidth(QFontMetrics(online->textFont()).horizontalAdvance(online->text()) +
+                                    Space::xs);
             layout->addWidget(online);
         }
         column->addWidget(row);
@@ -574,10 +576,10 @@ QCoro::Task<> ConversationScreen::pickMention()
     auto* content = new QWidget;
     content->setObjectName(u"mentionSheet"_s);
     QVBoxLayout* column = sheetColumn(content);
-    auto* heading = new KitText(L10n::t(u"Mention"_s), {.pixelSize = 17, .weight = QFont::DemiBold},
+    auto* heading = new KitText(L10n::t(u"Mention"_s), TextStyle::titleSmallSemibold,
                                 [] { return KitPalette::current().title; });
     heading->setHeading(true);
-    heading->setContentsMargins(20, 0, 20, 8);
+    heading->setContentsMargins(Space::xxl, 0, Space::xxl, Space::md);
     column->addWidget(heading);
     QPointer<KitModalSheet> sheet = KitModalSheet::open(this, content);
     auto chosen = std::make_shared<std::optional<ChatParticipant>>();
@@ -586,19 +588,18 @@ QCoro::Task<> ConversationScreen::pickMention()
         row->setObjectName(u"mentionRow"_s);
         row->setText(p.name);
         auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(20, 8, 20, 8);
-        layout->setSpacing(12);
+        layout->setContentsMargins(Space::xxl, Space::md, Space::xxl, Space::md);
+        layout->setSpacing(Space::lg);
         UserAvatar::Options look;
         look.initials = p.initials;
         layout->addWidget(new UserAvatar(_scope, userPhotoBytesProvider, p.photoUrl, p.name, 18, look, row));
         auto* lines = new QVBoxLayout;
-        lines->setSpacing(2);
+        lines->setSpacing(Space::xxs);
         lines->addWidget(new KitText(
-            p.name, {.pixelSize = 15, .weight = QFont::Medium}, [] { return KitPalette::current().title; },
-            row));
+            p.name, TextStyle::bodyLargeMedium, [] { return KitPalette::current().title; }, row));
         if (!p.email.isEmpty()) {
             auto* email = new KitText(
-                p.email, {.pixelSize = 13}, [] { return KitPalette::current().muted; }, row);
+                p.email, TextStyle::label, [] { return KitPalette::current().muted; }, row);
             email->setMaxLines(1);
             lines->addWidget(email);
         }
@@ -641,13 +642,13 @@ TapCard* actionRow(AppIcon::Glyph glyph, const QString& label, bool danger)
     row->setObjectName(u"messageAction"_s);
     row->setText(label);
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(20, 12, 20, 12);
-    layout->setSpacing(16);
+    layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
+    layout->setSpacing(Space::xl);
     const auto colour = [danger] {
         return danger ? KitPalette::current().danger : KitPalette::current().title;
     };
-    layout->addWidget(new AppIconView(glyph, 22, colour, row));
-    layout->addWidget(new KitText(label, {.pixelSize = 15}, colour, row), 1);
+    layout->addWidget(new AppIconView(glyph, IconSize::toolbar, colour, row));
+    layout->addWidget(new KitText(label, TextStyle::bodyLarge, colour, row), 1);
     return row;
 }
 
@@ -661,7 +662,7 @@ void ConversationScreen::showMessageActions(const ChatMessage& message, bool own
     content->setObjectName(u"messageActionsSheet"_s);
     QVBoxLayout* column = sheetColumn(content);
     auto* reactions = new QHBoxLayout;
-    reactions->setContentsMargins(16, 4, 16, 8);
+    reactions->setContentsMargins(Space::xl, Space::xs, Space::xl, Space::md);
     QPointer<KitModalSheet> sheet = KitModalSheet::open(this, content);
     QPointer<ConversationScreen> self(this);
     const QString id = message.messageId;
@@ -671,7 +672,7 @@ void ConversationScreen::showMessageActions(const ChatMessage& message, bool own
         b->setText(emoji);
         b->setAccessibleName(emoji);
         b->setAutoRaise(true);
-        b->setFixedSize(48, 48);
+        b->setFixedSize(Size::controlLarge, Size::controlLarge);
         b->setFont(MessageDelegate::emojiFont(b->font(), 24));
         connect(b, &QToolButton::clicked, sheet, [sheet, self, id, emoji] {
             sheet->dismiss();

@@ -29,10 +29,8 @@ constexpr int kRowMarginV = Space::xxsPlus;
 constexpr int kRowMarginH = Space::lg;
 constexpr int kPadH = 12;
 constexpr int kPadV = 8;
-constexpr int kGap = Space::xs;
 constexpr int kAttachmentGap = Space::sm;
 constexpr int kColumnGap = Space::sm;
-constexpr int kRadius = 16;
 constexpr int kTail = 4;
 constexpr int kTextPx = FontSize::body;
 constexpr int kTimePx = 11;
@@ -45,7 +43,7 @@ constexpr QSize kVoice{200, 40};
 constexpr int kFileChipWidth = 240;
 constexpr int kFileChipHeight = 48;
 constexpr int kCacheCap = 4000;
-constexpr int kDragSlop = 8;
+constexpr int kMessageViewDragSlop = 8;
 
 QFont withPixels(QFont f, int px, bool italic = false, QFont::Weight weight = QFont::Normal)
 {
@@ -60,17 +58,17 @@ QFont withPixels(QFont f, int px, bool italic = false, QFont::Weight weight = QF
 QPainterPath bubblePath(const QRectF& r, bool tailRight)
 {
     QPainterPath path;
-    const double bl = tailRight ? kRadius : kTail;
-    const double br = tailRight ? kTail : kRadius;
-    path.moveTo(r.left() + kRadius, r.top());
-    path.lineTo(r.right() - kRadius, r.top());
-    path.quadTo(r.right(), r.top(), r.right(), r.top() + kRadius);
+    const double bl = tailRight ? Radius::xl : kTail;
+    const double br = tailRight ? kTail : Radius::xl;
+    path.moveTo(r.left() + Radius::xl, r.top());
+    path.lineTo(r.right() - Radius::xl, r.top());
+    path.quadTo(r.right(), r.top(), r.right(), r.top() + Radius::xl);
     path.lineTo(r.right(), r.bottom() - br);
     path.quadTo(r.right(), r.bottom(), r.right() - br, r.bottom());
     path.lineTo(r.left() + bl, r.bottom());
     path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bl);
-    path.lineTo(r.left(), r.top() + kRadius);
-    path.quadTo(r.left(), r.top(), r.left() + kRadius, r.top());
+    path.lineTo(r.left(), r.top() + Radius::xl);
+    path.quadTo(r.left(), r.top(), r.left() + Radius::xl, r.top());
     path.closeSubpath();
     return path;
 }
@@ -274,7 +272,7 @@ const MessageDelegate::Bubble& MessageDelegate::_bubble(const MessageListModel& 
                          QFontMetrics(withPixels(_view->font(), kTimePx, true)).horizontalAdvance(b.edited);
         }
         innerWidth = std::max({innerWidth, timeWidth, b.attachmentSize.width()});
-        innerHeight += (b.text ? kGap : 0) + timeMetrics.height();
+        innerHeight += (b.text ? Space::xs : 0) + timeMetrics.height();
         if (b.attachment != Attachment::none)
             innerHeight += b.attachmentSize.height() + kAttachmentGap;
     }
@@ -337,7 +335,7 @@ MessageDelegate::Placed MessageDelegate::_place(const Bubble& b, const QRect& ro
                               : at.bubble.left() + kPadH + (rtl ? 0 : b.textIndent),
                       y);
     if (b.text)
-        y += b.textSize.height() + kGap;
+        y += b.textSize.height() + Space::xs;
     at.time = QRectF(at.bubble.left() + kPadH, y, at.bubble.width() - 2 * kPadH,
                      QFontMetrics(withPixels(_view->font(), kTimePx)).height());
     at.chips = QRectF(sideLeft, at.bubble.bottom() + kChipGap, maxWidth,
@@ -502,12 +500,12 @@ void MessageDelegate::_paintAttachment(QPainter& p, const ChatMessage& m, const 
     case Attachment::pictureLoading:
         p.setPen(Qt::NoPen);
         p.setBrush(panel);
-        p.drawRoundedRect(area, 10, 10);
+        p.drawRoundedRect(area, Radius::mdPlus, Radius::mdPlus);
         paintSpinner(p, QRectF(area.center() - QPointF(11, 11), QSizeF(22, 22)), soft);
         break;
     case Attachment::picture: {
         QPainterPath clip;
-        clip.addRoundedRect(area, 10, 10);
+        clip.addRoundedRect(area, Radius::mdPlus, Radius::mdPlus);
         p.setClipPath(clip);
         p.drawPixmap(area, b.picture, QRectF(b.picture.rect()));
         break;
@@ -515,7 +513,7 @@ void MessageDelegate::_paintAttachment(QPainter& p, const ChatMessage& m, const 
     case Attachment::file: {
         p.setPen(Qt::NoPen);
         p.setBrush(panel);
-        p.drawRoundedRect(area, 10, 10);
+        p.drawRoundedRect(area, Radius::mdPlus, Radius::mdPlus);
         AppIcon::paint(p, strip(10, 24).adjusted(0, 12, 0, -12), AppIcon::description,
                        onAccent ? QColor(Qt::white) : accent);
         AppIcon::paint(p, strip(area.width() - 30, 20).adjusted(0, 14, 0, -14), AppIcon::download, soft);
@@ -726,7 +724,8 @@ void MessageView::mousePressEvent(QMouseEvent* event)
 void MessageView::mouseMoveEvent(QMouseEvent* event)
 {
     QListView::mouseMoveEvent(event);
-    if (_longPress.isActive() && (event->position().toPoint() - _pressedAt).manhattanLength() > kDragSlop) {
+    if (_longPress.isActive() &&
+        (event->position().toPoint() - _pressedAt).manhattanLength() > kMessageViewDragSlop) {
         _longPress.stop();
         _pressedRow = -1;
     }

@@ -87,7 +87,7 @@ NewChatScreen::NewChatScreen(ProviderScope& scope, QWidget* parent)
     chipScroll->setContent(_chips);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(60);
+    chipScroll->setFixedHeight(Size::stripHeight + Space::lg);
     chipScroll->setObjectName(u"newChatChipStrip"_s);
     _groupName =
         kitLineEdit(u"newChatGroupName"_s, L10n::t(u"Group name (optional)"_s), Qt::ImhNone, nullptr);
@@ -325,10 +325,10 @@ void NewChatScreen::_rebuildResults()
         sub->setMaxLines(1);
         lines->addWidget(sub);
         layout->addLayout(lines, 1);
-        QWidget* mark =
-            chosen ? static_cast<QWidget*>(new AppIconView(
-                         AppIcon::checkCircle, 22, [] { return QColor::fromRgba(kChatAccent); }, row))
-                   : new EmptyCircle(row);
+        QWidget* mark = chosen ? static_cast<QWidget*>(new AppIconView(
+                                     AppIcon::checkCircle, IconSize::toolbar,
+                                     [] { return QColor::fromRgba(kChatAccent); }, row))
+                               : new EmptyCircle(row);
         mark->setObjectName(chosen ? u"newChatChosen"_s : u"newChatNotChosen"_s);
         layout->addWidget(mark);
         const ChatContact contact = c;

@@ -36,7 +36,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kBadge = 40;
+constexpr int kNotificationsBadge = 40;
 constexpr int kBadgeIcon = 20;
 constexpr int kUnreadDot = 10;
 
@@ -85,7 +85,7 @@ public:
         , _color(std::move(color))
     {
         setObjectName(u"severityBadge"_s);
-        setFixedSize(kBadge, kBadge);
+        setFixedSize(kNotificationsBadge, kNotificationsBadge);
     }
 
 protected:

@@ -181,7 +181,7 @@ QWidget* OfflineActivitySheet::_tile(AppIcon::Glyph icon, const QString& title, 
     row->setContentsMargins(Space::xs, Space::md, Space::xs, Space::md);
     row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
-                       icon, 22, [] { return KitPalette::current().muted; }, tile),
+                       icon, IconSize::toolbar, [] { return KitPalette::current().muted; }, tile),
                    0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);

@@ -42,7 +42,7 @@ OfflineBar::OfflineBar(ProviderScope& scope, Clock* clock, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(Space::xl, Space::md, Space::lg, Space::md);
     row->setSpacing(Space::lg);
-    auto* icon = new AppIconView(AppIcon::wifiOff, 22, white, this);
+    auto* icon = new AppIconView(AppIcon::wifiOff, IconSize::toolbar, white, this);
     row->addWidget(icon, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout;

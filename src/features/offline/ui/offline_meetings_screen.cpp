@@ -36,11 +36,6 @@ namespace quorvel {
 
 namespace {
 
-KitText::ColorFn muted()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
 QList<GuideStep> guideSteps()
 {
     return {
@@ -94,7 +89,7 @@ void OfflineMeetingsScreen::_show(const AsyncValue<QList<OfflineMeetingDownload>
             auto* hint =
                 new KitText(L10n::t(u"Open a meeting and tap “Download for offline” to read its pack "
                                     "without a connection."_s),
-                            TextStyle::label, muted());
+                            TextStyle::label, KitPalette::currentMuted);
             hint->setAlignment(Qt::AlignHCenter);
             column->addWidget(hint);
             column->addStretch(1);
@@ -104,7 +99,8 @@ void OfflineMeetingsScreen::_show(const AsyncValue<QList<OfflineMeetingDownload>
             next = _list(*loaded);
         }
     } else if (downloads.error()) {
-        auto* text = new KitText(L10n::t(u"Could not load offline meetings"_s), TextStyle::body, muted());
+        auto* text = new KitText(L10n::t(u"Could not load offline meetings"_s), TextStyle::body,
+                                 KitPalette::currentMuted);
         next = centredHolder(text);
         next->setObjectName(u"offlineMeetingsError"_s);
     } else {
@@ -128,10 +124,11 @@ QWidget* OfflineMeetingsScreen::_list(const QList<OfflineMeetingDownload>& downl
         total += download.totalBytes;
     auto* summary = new QHBoxLayout;
     summary->setSpacing(Space::md);
-    summary->addWidget(new AppIconView(AppIcon::folder, 18, muted(), page->host()));
+    summary->addWidget(
+        new AppIconView(AppIcon::folder, IconSize::medium, KitPalette::currentMuted, page->host()));
     auto* summaryText =
         new KitText(L10n::f(u"{0} meetings · {1}"_s, {downloads.size(), offlineSizeText(total)}),
-                    TextStyle::labelSemibold, muted(), page->host());
+                    TextStyle::labelSemibold, KitPalette::currentMuted, page->host());
     summaryText->setObjectName(u"offlineMeetingsSummary"_s);
     summary->addWidget(summaryText, 1);
     page->column()->addLayout(summary);
@@ -151,7 +148,7 @@ QWidget* OfflineMeetingsScreen::_tile(const OfflineMeetingDownload& download)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::lg);
     row->addWidget(new AppIconView(
-        AppIcon::checkCircle, 24, [] { return QColor(offline_colors::kSynced); }, content));
+        AppIcon::checkCircle, IconSize::large, [] { return QColor(offline_colors::kSynced); }, content));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     auto* title = new KitText(
@@ -164,7 +161,8 @@ QWidget* OfflineMeetingsScreen::_tile(const OfflineMeetingDownload& download)
         parts << QLocale(QLocale::English, QLocale::UnitedStates)
                      .toString(download.meetingDateUtc->toLocalTime().date(), u"d MMM yyyy"_s);
     parts << L10n::f(u"{0} docs"_s, {download.documentCount}) << offlineSizeText(download.totalBytes);
-    auto* subtitle = new KitText(ComposedText::join(parts, u" · "_s), TextStyle::caption, muted(), content);
+    auto* subtitle = new KitText(ComposedText::join(parts, u" · "_s), TextStyle::caption,
+                                 KitPalette::currentMuted, content);
     subtitle->setObjectName(u"offlineMeetingSubtitle"_s);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

@@ -17,10 +17,8 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-constexpr int kHeight = 28;
+constexpr int kOfflineStatusChipHeight = 28;
 constexpr int kIcon = 16;
-constexpr int kPadding = Space::mdPlus;
-constexpr int kGap = Space::sm;
 
 AppIcon::Glyph glyphOf(OfflineChipVisual::Kind kind)
 {
@@ -70,15 +68,15 @@ QSize OfflineStatusChip::sizeHint() const
     QFont bold = font();
     bold.setBold(true);
     const int textWidth = QFontMetrics(bold).horizontalAdvance(_visual.text);
-    return {kPadding * 2 + kIcon + kGap + textWidth, kHeight};
+    return {Space::mdPlus * 2 + kIcon + Space::sm + textWidth, kOfflineStatusChipHeight};
 }
 
 void OfflineStatusChip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF chip = QRectF(rect()).adjusted(0.5, (height() - kHeight) / 2.0 + 0.5, -0.5,
-                                                -(height() - kHeight) / 2.0 - 0.5);
+    const QRectF chip = QRectF(rect()).adjusted(0.5, (height() - kOfflineStatusChipHeight) / 2.0 + 0.5, -0.5,
+                                                -(height() - kOfflineStatusChipHeight) / 2.0 - 0.5);
     QPainterPath shape;
     shape.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
     painter.fillPath(shape, KitPalette::tint(_visual.color, 0.12));
@@ -87,17 +85,18 @@ void OfflineStatusChip::paintEvent(QPaintEvent*)
         painter.drawPath(shape);
     }
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double iconX = rtl ? chip.right() - kPadding - kIcon : chip.left() + kPadding;
+    const double iconX = rtl ? chip.right() - Space::mdPlus - kIcon : chip.left() + Space::mdPlus;
     AppIcon::paint(painter, QRectF(iconX, chip.center().y() - kIcon / 2.0, kIcon, kIcon),
                    glyphOf(_visual.kind), _visual.color);
     QFont bold = font();
     bold.setBold(true);
     painter.setFont(bold);
     painter.setPen(_visual.color);
-    const QRectF textBox = rtl ? QRectF(chip.left() + kPadding, chip.top(),
-                                        chip.width() - 2 * kPadding - kIcon - kGap, chip.height())
-                               : QRectF(iconX + kIcon + kGap, chip.top(),
-                                        chip.right() - kPadding - iconX - kIcon - kGap, chip.height());
+    const QRectF textBox =
+        rtl ? QRectF(chip.left() + Space::mdPlus, chip.top(),
+                     chip.width() - 2 * Space::mdPlus - kIcon - Space::sm, chip.height())
+            : QRectF(iconX + kIcon + Space::sm, chip.top(),
+                     chip.right() - Space::mdPlus - iconX - kIcon - Space::sm, chip.height());
     painter.drawText(textBox, Qt::AlignVCenter | QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading),
                      _visual.text);
 }

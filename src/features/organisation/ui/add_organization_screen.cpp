@@ -29,10 +29,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxContentWidth = 480;
-constexpr QMargins kPagePadding{Space::xxxl, Space::xxxl, Space::xxxl, Space::huge};
-constexpr int kMarkHeight = 72;
-constexpr int kFieldHeight = 48;
+constexpr int kAddOrganizationMarkHeight = 72;
 // Examples of what people type in each mode; addresses, so not translated.
 const QString kOrganizationExample = u"https://board.example.com"_s;
 const QString kDirectExample = u"https://api.example.com"_s;
@@ -44,13 +41,14 @@ AddOrganizationScreen::AddOrganizationScreen(ProviderScope& scope, QWidget* pare
     , _scope(scope)
 {
     setObjectName(u"addOrganizationScreen"_s);
-    auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
+    auto* content =
+        new CenteredColumn(ContentWidth::form, QMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::huge));
     static_cast<KitScrollArea*>(body())->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
     column->setSpacing(0);
 
-    column->addWidget(new AppMark(kMarkHeight, AppIcon::none, host), 0, Qt::AlignHCenter);
+    column->addWidget(new AppMark(kAddOrganizationMarkHeight, AppIcon::none, host), 0, Qt::AlignHCenter);
     column->addSpacing(Space::xxl);
     _heading = new KitText(
         {}, TextStyle::titleLargeBold, [] { return KitPalette::current().title; }, host);
@@ -65,7 +63,7 @@ AddOrganizationScreen::AddOrganizationScreen(ProviderScope& scope, QWidget* pare
 
     _field = kitLineEdit(u"organizationAddress"_s, QString(),
                          Qt::ImhUrlCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase, host,
-                         AppIcon::link, kFieldHeight);
+                         AppIcon::link, Size::controlLarge);
     connect(_field, &QLineEdit::returnPressed, this, &AddOrganizationScreen::_continue);
     column->addWidget(_field);
     column->addSpacing(Space::lg);

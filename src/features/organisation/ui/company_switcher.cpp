@@ -80,7 +80,8 @@ QWidget* CompanySwitcherSheet::_row(const std::optional<CompanyBranding>& compan
     line->setSpacing(Space::lgPlus);
     const auto iconColor = current ? std::function<QColor()>([] { return KitPalette::current().primary; })
                                    : std::function<QColor()>([] { return KitPalette::current().muted; });
-    line->addWidget(new AppIconView(company ? AppIcon::business : AppIcon::apps, 24, iconColor, row));
+    line->addWidget(
+        new AppIconView(company ? AppIcon::business : AppIcon::apps, IconSize::large, iconColor, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::hairline);
     auto* name = new KitText(
@@ -98,7 +99,7 @@ QWidget* CompanySwitcherSheet::_row(const std::optional<CompanyBranding>& compan
     line->addLayout(texts, 1);
     if (current) {
         auto* check = new AppIconView(
-            AppIcon::check, 22, [] { return KitPalette::current().primary; }, row);
+            AppIcon::check, IconSize::toolbar, [] { return KitPalette::current().primary; }, row);
         check->setObjectName(u"companyRowCheck"_s);
         line->addWidget(check);
     }

@@ -26,8 +26,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kSideMargin = Space::xxl;
-
 // One row of the sheet: a leading glyph, a title with an optional subtitle, and optional trailing
 // controls. The whole row is the button; trailing controls take their own presses.
 class SheetRow : public QAbstractButton {
@@ -41,9 +39,9 @@ public:
         setAccessibleName(title);
         setAccessibleDescription(subtitle);
         _row = new QHBoxLayout(this);
-        _row->setContentsMargins(kSideMargin, Space::mdPlus, kSideMargin - Space::sm, Space::mdPlus);
+        _row->setContentsMargins(Space::xxl, Space::mdPlus, Space::xxl - Space::sm, Space::mdPlus);
         _row->setSpacing(Space::lgPlus);
-        auto* icon = new AppIconView(glyph, 24, std::move(glyphColor), this);
+        auto* icon = new AppIconView(glyph, IconSize::large, std::move(glyphColor), this);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         _row->addWidget(icon, 0, Qt::AlignVCenter);
         auto* texts = new QVBoxLayout;
@@ -96,7 +94,7 @@ OrganizationChooser::OrganizationChooser(ProviderScope& scope, QWidget* parent)
         L10n::t(u"Organizations"_s), TextStyle::titleBold, [] { return KitPalette::current().title; }, this);
     heading->setObjectName(u"organizationChooserHeading"_s);
     auto* texts = new QVBoxLayout;
-    texts->setContentsMargins(kSideMargin, 0, kSideMargin, 0);
+    texts->setContentsMargins(Space::xxl, 0, Space::xxl, 0);
     texts->setSpacing(Space::sm);
     texts->addWidget(heading);
     column->addLayout(texts);

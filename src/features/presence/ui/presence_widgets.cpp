@@ -47,7 +47,7 @@ TapCard* pickerRow(const QString& objectName, const QString& dotStatus, const QS
     layout->addLayout(texts, 1);
     if (current) {
         auto* check = new AppIconView(
-            AppIcon::check, 20, [] { return KitPalette::current().primary; }, row);
+            AppIcon::check, IconSize::action, [] { return KitPalette::current().primary; }, row);
         check->setObjectName(u"presenceCurrent"_s);
         layout->addWidget(check);
     }

@@ -92,7 +92,7 @@ QWidget* membershipRow(const BoardMembership& m, QWidget* parent)
     layout->setContentsMargins(0, Space::sm, 0, Space::sm);
     layout->setSpacing(Space::mdPlus);
     layout->addWidget(new AppIconView(
-                          m.isBoard ? AppIcon::gavel : AppIcon::group, 20,
+                          m.isBoard ? AppIcon::gavel : AppIcon::group, IconSize::action,
                           [] { return KitPalette::current().primary; }, row),
                       0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
@@ -164,9 +164,10 @@ void BoardIdentityCard::_show(const UserBoardIdentity* identity)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::lg);
-    header->addWidget(new AppIconView(
-                          AppIcon::bank, 24, [] { return KitPalette::current().primary; }, _content),
-                      0, Qt::AlignTop);
+    header->addWidget(
+        new AppIconView(
+            AppIcon::bank, IconSize::large, [] { return KitPalette::current().primary; }, _content),
+        0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::xxs);
     auto* heading = new KitText(

@@ -28,7 +28,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kBadge = 24;
+constexpr int kProfilePhotoAvatarBadge = 24;
 
 // One row of the photo sheet: an icon and its label; a tap closes the sheet and runs `action`.
 TapCard* sheetRow(const QString& objectName, AppIcon::Glyph glyph, const QString& label, bool danger,
@@ -43,7 +43,7 @@ TapCard* sheetRow(const QString& objectName, AppIcon::Glyph glyph, const QString
     const auto tone = [danger] {
         return danger ? QColor::fromRgba(KitPalette::kRed) : KitPalette::current().title;
     };
-    layout->addWidget(new AppIconView(glyph, 22, tone, row));
+    layout->addWidget(new AppIconView(glyph, IconSize::toolbar, tone, row));
     layout->addWidget(new KitText(label, TextStyle::bodyLarge, tone, row), 1);
     return row;
 }
@@ -70,15 +70,15 @@ ProfilePhotoAvatar::ProfilePhotoAvatar(ProviderScope& scope, const QString& disp
     _avatar->move(0, 0);
     _avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    const int badgeAt = int(2 * kRadius) - kBadge + 2;
+    const int badgeAt = int(2 * kRadius) - kProfilePhotoAvatarBadge + 2;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     _camera = new AppIconView(
-        AppIcon::camera, 14, [] { return KitPalette::current().onPrimary; }, this);
+        AppIcon::camera, IconSize::tiny, [] { return KitPalette::current().onPrimary; }, this);
     _camera->setObjectName(u"profilePhotoCamera"_s);
-    _camera->setFixedSize(kBadge, kBadge);
+    _camera->setFixedSize(kProfilePhotoAvatarBadge, kProfilePhotoAvatarBadge);
     _camera->move(rtl ? 0 : badgeAt, badgeAt);
     _camera->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _spinner = new ProgressSpinner(kBadge - 6, this);
+    _spinner = new ProgressSpinner(kProfilePhotoAvatarBadge - 6, this);
     _spinner->setObjectName(u"profilePhotoProgress"_s);
     _spinner->setColor([] { return KitPalette::current().onPrimary; });
     _spinner->move((rtl ? 0 : badgeAt) + 3, badgeAt + 3);
@@ -134,7 +134,7 @@ void ProfilePhotoAvatar::_openSheet()
     column->setContentsMargins(0, Space::md, 0, Space::lg);
     column->setSpacing(0);
     auto* handle = new QWidget(content);
-    handle->setFixedSize(40, 4);
+    handle->setFixedSize(Size::sheetHandleWidth, Size::sheetHandleHeight);
     handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().outline.name()));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     column->addSpacing(Space::md);

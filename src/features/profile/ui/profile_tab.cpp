@@ -46,8 +46,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kPadding = Space::xl;
-constexpr int kCardGap = Space::xl;
 constexpr int kSignOutGap = Space::lg;
 
 QWidget* divider(QWidget* parent)
@@ -85,9 +83,10 @@ TapCard* entry(const QString& objectName, const QString& title, const QString& s
         *subtitleOut = sub;
     layout->addLayout(texts, 1);
     if (opens)
-        layout->addWidget(new AppIconView(
-                              AppIcon::chevronForward, 20, [] { return KitPalette::current().muted; }, row),
-                          0, Qt::AlignVCenter);
+        layout->addWidget(
+            new AppIconView(
+                AppIcon::chevronForward, IconSize::action, [] { return KitPalette::current().muted; }, row),
+            0, Qt::AlignVCenter);
     else
         row->setCursor(Qt::ArrowCursor);
     return row;
@@ -105,7 +104,7 @@ QWidget* choiceCard(const QString& objectName, AppIcon::Glyph glyph, const QStri
     auto* head = new QHBoxLayout;
     head->setSpacing(Space::mdPlus);
     head->addWidget(new AppIconView(
-        glyph, 22, [] { return KitPalette::current().primary; }, box));
+        glyph, IconSize::toolbar, [] { return KitPalette::current().primary; }, box));
     auto* title = new KitText(
         heading, TextStyle::subtitleBold, [] { return KitPalette::current().title; }, box);
     title->setHeading(true);
@@ -139,11 +138,11 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new KitScrollArea(this);
     outer->addWidget(scroll);
-    auto* content = new CenteredColumn(kMaxWidth, QMargins(kPadding, kPadding, kPadding, kPadding));
+    auto* content = new CenteredColumn(kMaxWidth, QMargins(Space::xl, Space::xl, Space::xl, Space::xl));
     scroll->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
-    column->setSpacing(kCardGap);
+    column->setSpacing(Space::xl);
 
     column->addWidget(_userCard());
     column->addWidget(new BoardIdentityCard(scope, host));
@@ -163,7 +162,7 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
         " padding: 12px 20px; font-weight: bold; }"_s.arg(QColor::fromRgba(KitPalette::kRed).name()));
     connect(_signOut, &QPushButton::clicked, this, &ProfileTab::_signOutNow);
     column->addWidget(_signOut);
-    column->addSpacing(kSignOutGap - kCardGap);
+    column->addSpacing(kSignOutGap - Space::xl);
     column->addWidget(new PoweredByFooter(host));
     column->addStretch(1);
 

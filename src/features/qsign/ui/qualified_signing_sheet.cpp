@@ -39,9 +39,6 @@ using namespace detail_parts;
 
 namespace {
 
-constexpr QRgb kVerifiedGreen = 0xFF00A15A;
-constexpr QRgb kSignerBlue = 0xFF1565C0;
-
 KitText* sectionLabel(const QString& english, QWidget* parent)
 {
     auto* label = new AppSectionLabel(L10n::t(english).toUpper(), parent);
@@ -91,9 +88,10 @@ QualifiedSigningSheet::QualifiedSigningSheet(ProviderScope& scope, QString meeti
 
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::lg);
-    header->addWidget(new AppIconView(
-                          AppIcon::shieldCheck, 28, [] { return QColor::fromRgba(kVerifiedGreen); }, this),
-                      0, Qt::AlignTop);
+    header->addWidget(
+        new AppIconView(
+            AppIcon::shieldCheck, 28, [] { return QColor::fromRgba(KitPalette::kVerifiedGreen); }, this),
+        0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::xxs);
     auto* title = new KitText(
@@ -213,7 +211,7 @@ void QualifiedSigningSheet::_render()
     if (_loading) {
         next = centredHolder(new ProgressSpinner);
         next->setObjectName(u"qsignLoading"_s);
-        next->setMinimumHeight(120);
+        next->setMinimumHeight(Size::loadingArea);
     } else if (!_envelope && _documents.isEmpty()) {
         next = _emptyView();
     } else {
@@ -235,8 +233,9 @@ void QualifiedSigningSheet::_render()
                 QWidget* row = card(u"qsignDocumentRow"_s, list);
                 QHBoxLayout* line = rowLayout(row);
                 line->addWidget(new AppIconView(
-                    AppIcon::description, 22, [] { return KitPalette::current().primary; }, row));
-                KitText* name = bold(_envelope->documentName, row, 14);
+                    AppIcon::description, IconSize::toolbar, [] { return KitPalette::current().primary; },
+                    row));
+                KitText* name = bold(_envelope->documentName, row, FontSize::body);
                 name->setMaxLines(1);
                 line->addWidget(name, 1);
                 line->addWidget(statusPill(_envelope->status, row));
@@ -269,10 +268,11 @@ QWidget* QualifiedSigningSheet::_emptyView()
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(Space::xl, Space::xxxl, Space::xl, Space::xxxl);
     column->setSpacing(Space::md);
-    column->addWidget(new AppIconView(
-                          AppIcon::schedule, 40, [] { return KitPalette::current().muted; }, view),
-                      0, Qt::AlignHCenter);
-    KitText* line = bold(L10n::t(u"No Nafath signing in progress"_s), view, 15);
+    column->addWidget(
+        new AppIconView(
+            AppIcon::schedule, IconSize::statusSignSmall, [] { return KitPalette::current().muted; }, view),
+        0, Qt::AlignHCenter);
+    KitText* line = bold(L10n::t(u"No Nafath signing in progress"_s), view, FontSize::bodyLarge);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
     KitText* hint = muted(L10n::t(u"An organiser starts qualified signing from the meeting document. Signers "
@@ -288,16 +288,16 @@ QWidget* QualifiedSigningSheet::_sendRow(const QsignSendDoc& doc, QWidget* paren
     QWidget* row = card(u"qsignSendRow"_s, parent);
     QHBoxLayout* line = rowLayout(row);
     line->addWidget(new AppIconView(
-        AppIcon::description, 24, [] { return QColor::fromRgba(KitPalette::kRed); }, row));
+        AppIcon::description, IconSize::large, [] { return QColor::fromRgba(KitPalette::kRed); }, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     KitText* count =
         bold(QString::number(doc.count) + u' ' + L10n::t(doc.count == 1 ? u"signature"_s : u"signatures"_s),
-             row, 14);
+             row, FontSize::body);
     count->setObjectName(u"qsignSendCount"_s);
     texts->addWidget(count);
     if (!doc.signers.isEmpty()) {
-        KitText* signers = muted(doc.signers, row, 12);
+        KitText* signers = muted(doc.signers, row, FontSize::caption);
         signers->setObjectName(u"qsignSendSigners"_s);
         signers->setMaxLines(1);
         texts->addWidget(signers);
@@ -317,9 +317,9 @@ QWidget* QualifiedSigningSheet::_recipientRow(const QsignRecipient& recipient, Q
     QWidget* row = card(u"qsignRecipientRow"_s, parent);
     QHBoxLayout* line = rowLayout(row);
     const bool isSigned = recipient.isSigned();
-    const QColor tone = QColor::fromRgba(isSigned ? KitPalette::kGreen : kSignerBlue);
+    const QColor tone = QColor::fromRgba(isSigned ? KitPalette::kGreen : KitPalette::kDeepBlue);
     auto* avatar = new AppIconView(
-        isSigned ? AppIcon::checkCircle : AppIcon::person, 26, [tone] { return tone; }, row);
+        isSigned ? AppIcon::checkCircle : AppIcon::person, IconSize::largePlus, [tone] { return tone; }, row);
     avatar->setObjectName(isSigned ? u"qsignSignedAvatar"_s : u"qsignSignerAvatar"_s);
     line->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
@@ -329,7 +329,8 @@ QWidget* QualifiedSigningSheet::_recipientRow(const QsignRecipient& recipient, Q
     name->setMaxLines(1);
     texts->addWidget(name);
     if (!recipient.nafathAssuranceLevel.isEmpty()) {
-        KitText* level = muted(L10n::t(u"Nafath"_s) + u" · "_s + recipient.nafathAssuranceLevel, row, 12);
+        KitText* level =
+            muted(L10n::t(u"Nafath"_s) + u" · "_s + recipient.nafathAssuranceLevel, row, FontSize::caption);
         level->setObjectName(u"qsignAssurance"_s);
         texts->addWidget(level);
     }

@@ -25,7 +25,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kNafathGreen = 0xFF00A15A;
+constexpr QRgb kNafathGreen = KitPalette::kVerifiedGreen;
 constexpr QRgb kSadqGreen = 0xFF0A9D43;
 
 // A rounded label with a glyph before its text. As a service chip: a tinted outline, the glyph white in
@@ -98,16 +98,6 @@ private:
     Look _look;
 };
 
-KitText::ColorFn mutedColor()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
-KitText::ColorFn titleColor()
-{
-    return [] { return KitPalette::current().title; };
-}
-
 KitText::ColorFn fixed(QRgb rgb)
 {
     return [rgb] { return QColor::fromRgba(rgb); };
@@ -119,14 +109,14 @@ QHBoxLayout* header(AppIcon::Glyph glyph, KitText::ColorFn iconColor, const QStr
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(Space::lg);
-    row->addWidget(new AppIconView(glyph, 26, std::move(iconColor), card), 0, Qt::AlignTop);
+    row->addWidget(new AppIconView(glyph, IconSize::largePlus, std::move(iconColor), card), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::xxs);
-    KitText* heading = new KitText(title, TextStyle::subtitleBold, titleColor(), card);
+    KitText* heading = new KitText(title, TextStyle::subtitleBold, KitPalette::currentTitle, card);
     heading->setHeading(true);
     titles->addWidget(heading);
     if (!subtitle.isEmpty())
-        titles->addWidget(new KitText(subtitle, TextStyle::label, mutedColor(), card));
+        titles->addWidget(new KitText(subtitle, TextStyle::label, KitPalette::currentMuted, card));
     row->addLayout(titles, 1);
     return row;
 }
@@ -192,11 +182,11 @@ QWidget* SigningIdentityCard::_disabledCard()
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     column->setSpacing(Space::lg);
-    column->addLayout(header(AppIcon::shieldQuestion, mutedColor(),
+    column->addLayout(header(AppIcon::shieldQuestion, KitPalette::currentMuted,
                              L10n::t(u"Qualified e-signature integration"_s),
                              L10n::t(u"Signing is unavailable until an administrator enables it."_s), card));
-    auto* pill = new GlyphChip(L10n::t(u"Turned off by your administrator"_s), AppIcon::lock, mutedColor(),
-                               GlyphChip::Look::pill, card);
+    auto* pill = new GlyphChip(L10n::t(u"Turned off by your administrator"_s), AppIcon::lock,
+                               KitPalette::currentMuted, GlyphChip::Look::pill, card);
     pill->setObjectName(u"qsignTurnedOff"_s);
     column->addWidget(pill, 0, Qt::AlignLeading);
     return card;
@@ -254,8 +244,8 @@ QWidget* SigningIdentityCard::_identityCard(const QsignIdentity& identity)
     auto* lines = new QVBoxLayout;
     lines->setSpacing(Space::xxs);
     if (identity.nafathVerified) {
-        tileRow->addWidget(new AppIconView(AppIcon::shieldCheck, 24, fixed(kNafathGreen), tile), 0,
-                           Qt::AlignTop);
+        tileRow->addWidget(new AppIconView(AppIcon::shieldCheck, IconSize::large, fixed(kNafathGreen), tile),
+                           0, Qt::AlignTop);
         KitText* title = new KitText(identity.simulated ? L10n::t(u"Identity verified via Nafath (Sandbox)"_s)
                                                         : L10n::t(u"Identity verified via Nafath"_s),
                                      TextStyle::bodyBold, fixed(kNafathGreen), tile);
@@ -267,25 +257,28 @@ QWidget* SigningIdentityCard::_identityCard(const QsignIdentity& identity)
         if (const QDateTime last = identity.lastVerified(); last.isValid())
             detail.append(formatDate(last));
         if (!detail.isEmpty()) {
-            KitText* line = new KitText(detail.join(u" · "_s), TextStyle::caption, mutedColor(), tile);
+            KitText* line =
+                new KitText(detail.join(u" · "_s), TextStyle::caption, KitPalette::currentMuted, tile);
             line->setObjectName(u"qsignVerifiedDetail"_s);
             lines->addWidget(line);
         }
         if (identity.signedCount > 0) {
             KitText* count = new KitText(L10n::f(u"{0} document(s) signed"_s, {identity.signedCount}),
-                                         TextStyle::caption, mutedColor(), tile);
+                                         TextStyle::caption, KitPalette::currentMuted, tile);
             count->setObjectName(u"qsignSignedCount"_s);
             lines->addWidget(count);
         }
     } else {
-        tileRow->addWidget(new AppIconView(AppIcon::shieldQuestion, 24, mutedColor(), tile), 0, Qt::AlignTop);
-        KitText* title =
-            new KitText(L10n::t(u"Identity not verified yet"_s), TextStyle::bodyBold, titleColor(), tile);
+        tileRow->addWidget(
+            new AppIconView(AppIcon::shieldQuestion, IconSize::large, KitPalette::currentMuted, tile), 0,
+            Qt::AlignTop);
+        KitText* title = new KitText(L10n::t(u"Identity not verified yet"_s), TextStyle::bodyBold,
+                                     KitPalette::currentTitle, tile);
         title->setObjectName(u"qsignNotVerifiedTitle"_s);
         lines->addWidget(title);
         lines->addWidget(
             new KitText(L10n::t(u"You'll verify with Nafath the first time you sign a document."_s),
-                        TextStyle::caption, mutedColor(), tile));
+                        TextStyle::caption, KitPalette::currentMuted, tile));
     }
     tileRow->addLayout(lines, 1);
     column->addWidget(tile);

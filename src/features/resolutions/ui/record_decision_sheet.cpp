@@ -26,7 +26,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kRowHeight = 52;
-constexpr double kTint = 0.12;
+constexpr double kRecordDecisionSheetTint = 0.12;
 
 } // namespace
 
@@ -59,9 +59,9 @@ void DecisionChoiceRow::paintEvent(QPaintEvent*)
     const bool on = isChecked();
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath outline;
-    outline.addRoundedRect(box, 10, 10);
+    outline.addRoundedRect(box, Radius::mdPlus, Radius::mdPlus);
     if (on)
-        p.fillPath(outline, KitPalette::tint(tone, kTint));
+        p.fillPath(outline, KitPalette::tint(tone, kRecordDecisionSheetTint));
     p.setPen(QPen(on ? tone : palette.outline, on ? 1.5 : 1));
     p.drawPath(outline);
 
@@ -128,13 +128,13 @@ RecordDecisionSheet::RecordDecisionSheet(QWidget* parent) : QWidget(parent)
     _remarks->setAccessibleName(L10n::t(u"Remarks (optional)"_s));
     _remarks->setTabChangesFocus(true);
     const int line = _remarks->fontMetrics().lineSpacing();
-    _remarks->setMinimumHeight(line + 16);
-    _remarks->setMaximumHeight(line * 3 + 16);
+    _remarks->setMinimumHeight(line + Size::textBoxChrome);
+    _remarks->setMaximumHeight(line * 3 + Size::textBoxChrome);
     column->addWidget(_remarks);
 
     _record = KitButton::filled(L10n::t(u"Record decision"_s), this, AppIcon::flag);
     _record->setObjectName(u"recordDecisionButton"_s);
-    _record->setMinimumHeight(48);
+    _record->setMinimumHeight(Size::controlLarge);
     connect(_record, &QPushButton::clicked, this, &RecordDecisionSheet::_recordPressed);
     column->addWidget(_record);
 }

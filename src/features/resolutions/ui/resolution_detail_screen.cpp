@@ -42,16 +42,6 @@ namespace quorvel {
 
 namespace {
 
-QColor fixed(QRgb rgb)
-{
-    return QColor::fromRgba(rgb);
-}
-
-QColor muted()
-{
-    return KitPalette::current().muted;
-}
-
 QWidget* row(QWidget* parent, QHBoxLayout** layout, int spacing = 6)
 {
     auto* w = new QWidget(parent);
@@ -75,13 +65,14 @@ QPushButton* actionButton(const QString& label, const QString& objectName, AppIc
     QPushButton* b = fill ? KitButton::filled(label, parent) : KitButton::outlined(label, parent);
     b->setObjectName(objectName);
     if (fill) {
-        b->setMinimumHeight(48);
+        b->setMinimumHeight(Size::controlLarge);
         // Text and icon in white, or in the dark ink on a fill too pale for white (abstain in the dark).
-        const auto ink = [fill] { return KitPalette::contentOn(fixed(*fill)); };
+        const auto ink = [fill] { return KitPalette::contentOn(QColor::fromRgba(*fill)); };
         b->setIcon(AppIcon::icon(icon, ink));
         b->setStyleSheet(u"QPushButton { background: %1; color: %3; border: none; border-radius: 8px; }"
                          "QPushButton:disabled { background: %2; }"_s.arg(
-                             fixed(*fill).name(), KitPalette::tint(fixed(*fill), 0.4).name(QColor::HexArgb),
+                             QColor::fromRgba(*fill).name(),
+                             KitPalette::tint(QColor::fromRgba(*fill), 0.4).name(QColor::HexArgb),
                              ink().name()));
     } else {
         b->setIcon(AppIcon::icon(icon, [] { return KitPalette::current().primary; }));
@@ -99,16 +90,17 @@ struct StateLook {
 StateLook lookOf(const ResolutionDetails& d)
 {
     if (d.liveState == "live"_L1)
-        return {L10n::t(u"Live"_s), fixed(KitPalette::kGreen), AppIcon::ballot,
+        return {L10n::t(u"Live"_s), QColor::fromRgba(KitPalette::kGreen), AppIcon::ballot,
                 d.roundNumber == 1 ? L10n::t(u"Voting is LIVE"_s)
                                    : L10n::f(u"Voting is LIVE — round {0}"_s, {d.roundNumber})};
     if (d.liveState == "ended"_L1)
-        return {L10n::t(u"Ended"_s), fixed(KitPalette::kPurple), AppIcon::schedule,
+        return {L10n::t(u"Ended"_s), QColor::fromRgba(KitPalette::kPurple), AppIcon::schedule,
                 L10n::t(u"Voting ended — awaiting decision"_s)};
     if (d.liveState == "recorded"_L1)
-        return {L10n::t(u"Recorded"_s), fixed(KitPalette::kBlue), AppIcon::shieldCheck,
+        return {L10n::t(u"Recorded"_s), QColor::fromRgba(KitPalette::kBlue), AppIcon::shieldCheck,
                 L10n::f(u"Decision recorded: {0}"_s, {resolutionDecisionLabel(d.decisionLabel)})};
-    return {L10n::t(u"Not started"_s), muted(), AppIcon::schedule, L10n::t(u"Voting has not started yet"_s)};
+    return {L10n::t(u"Not started"_s), KitPalette::currentMuted(), AppIcon::schedule,
+            L10n::t(u"Voting has not started yet"_s)};
 }
 
 bool hasDecision(const QString& label)
@@ -225,15 +217,15 @@ QWidget* ResolutionDetailScreen::_summaryCard(const ResolutionDetails& d)
     statePill->setObjectName(u"statePill"_s);
     pills->addWidget(statePill);
     if (d.votingType != 0 && !d.votingTypeLabel.isEmpty())
-        pills->addWidget(new AppPill(d.votingTypeLabel, fixed(KitPalette::kBlue), {}, pillRow));
+        pills->addWidget(new AppPill(d.votingTypeLabel, QColor::fromRgba(KitPalette::kBlue), {}, pillRow));
     if (d.roundNumber > 1) {
-        auto* round =
-            new AppPill(L10n::f(u"Round {0}"_s, {d.roundNumber}), fixed(KitPalette::kPurple), {}, pillRow);
+        auto* round = new AppPill(L10n::f(u"Round {0}"_s, {d.roundNumber}),
+                                  QColor::fromRgba(KitPalette::kPurple), {}, pillRow);
         round->setObjectName(u"roundPill"_s);
         pills->addWidget(round);
     }
     if (d.isAnonymous)
-        pills->addWidget(new AppPill(L10n::t(u"Anonymous"_s), muted(), {}, pillRow));
+        pills->addWidget(new AppPill(L10n::t(u"Anonymous"_s), KitPalette::currentMuted(), {}, pillRow));
     pills->addStretch(1);
     column->addWidget(pillRow);
 
@@ -268,8 +260,8 @@ QWidget* ResolutionDetailScreen::_summaryCard(const ResolutionDetails& d)
         notes->setObjectName(u"notesToVoters"_s);
         notes->setStyleSheet(
             u"#notesToVoters { background: %1; border: 1px solid %2; border-radius: 8px; }"_s.arg(
-                KitPalette::tint(fixed(KitPalette::kBlue), 0.08).name(QColor::HexArgb),
-                KitPalette::tint(fixed(KitPalette::kBlue), 0.3).name(QColor::HexArgb)));
+                KitPalette::tint(QColor::fromRgba(KitPalette::kBlue), 0.08).name(QColor::HexArgb),
+                KitPalette::tint(QColor::fromRgba(KitPalette::kBlue), 0.3).name(QColor::HexArgb)));
         auto* inner = new QVBoxLayout(notes);
         inner->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
         inner->addWidget(new KitText(
@@ -292,11 +284,11 @@ QWidget* ResolutionDetailScreen::_tallyCard(const ResolutionDetails& d)
         int count;
         std::function<QColor()> color;
     } kinds[] = {
-        {"Yes", d.counts.yes, [] { return fixed(KitPalette::kGreen); }},
-        {"No", d.counts.no, [] { return fixed(KitPalette::kRed); }},
-        {"Abstain", d.counts.abstain, muted},
-        {"More info", d.counts.needMoreInfo, [] { return fixed(KitPalette::kPurple); }},
-        {"Pending", d.counts.pending, muted},
+        {"Yes", d.counts.yes, [] { return QColor::fromRgba(KitPalette::kGreen); }},
+        {"No", d.counts.no, [] { return QColor::fromRgba(KitPalette::kRed); }},
+        {"Abstain", d.counts.abstain, KitPalette::currentMuted},
+        {"More info", d.counts.needMoreInfo, [] { return QColor::fromRgba(KitPalette::kPurple); }},
+        {"Pending", d.counts.pending, KitPalette::currentMuted},
     };
     for (const auto& kind : kinds) {
         auto* cell = new QWidget(cellRow);
@@ -306,8 +298,8 @@ QWidget* ResolutionDetailScreen::_tallyCard(const ResolutionDetails& d)
         KitText* number =
             new KitText(QString::number(kind.count), TextStyle::headlineLargeBold, kind.color, cell);
         number->setAlignment(Qt::AlignHCenter);
-        KitText* label =
-            new KitText(L10n::t(QString::fromLatin1(kind.label)), TextStyle::caption, muted, cell);
+        KitText* label = new KitText(L10n::t(QString::fromLatin1(kind.label)), TextStyle::caption,
+                                     KitPalette::currentMuted, cell);
         label->setAlignment(Qt::AlignHCenter);
         stack->addWidget(number);
         stack->addWidget(label);
@@ -330,8 +322,9 @@ QWidget* ResolutionDetailScreen::_votersCard(const ResolutionDetails& d)
         voterRow->setObjectName(u"voterRow"_s);
         const bool voted = voter.hasVoted;
         auto* icon = new AppIconView(
-            voted ? AppIcon::checkCircle : AppIcon::schedule, 18,
-            [voted] { return voted ? fixed(KitPalette::kGreen) : muted(); }, voterRow);
+            voted ? AppIcon::checkCircle : AppIcon::schedule, IconSize::medium,
+            [voted] { return voted ? QColor::fromRgba(KitPalette::kGreen) : KitPalette::currentMuted(); },
+            voterRow);
         line->addWidget(icon);
         const QString name =
             voter.isCurrentUser ? voter.fullName + u"  "_s + L10n::t(u"(you)"_s) : voter.fullName;
@@ -339,7 +332,7 @@ QWidget* ResolutionDetailScreen::_votersCard(const ResolutionDetails& d)
                             name, TextStyle::body, [] { return KitPalette::current().title; }, voterRow),
                         1);
         KitText* choice = new KitText(voter.choice.isEmpty() ? u"—"_s : voter.choice,
-                                      TextStyle::labelSemibold, muted, voterRow);
+                                      TextStyle::labelSemibold, KitPalette::currentMuted, voterRow);
         choice->setObjectName(u"voterChoice"_s);
         line->addWidget(choice);
         column->addWidget(voterRow);
@@ -363,7 +356,7 @@ QWidget* ResolutionDetailScreen::_actionPanel(const ResolutionDetails& d)
     bannerLine->setContentsMargins(Space::lg, Space::mdPlus, Space::lg, Space::mdPlus);
     const QColor tone = look.color;
     bannerLine->addWidget(new AppIconView(
-        look.icon, 20, [tone] { return tone; }, banner));
+        look.icon, IconSize::action, [tone] { return tone; }, banner));
     KitText* bannerText = new KitText(
         look.banner, TextStyle::bodyBold, [tone] { return tone; }, banner);
     bannerText->setObjectName(u"bannerText"_s);
@@ -391,7 +384,7 @@ void ResolutionDetailScreen::_lifecycleSection(const ResolutionDetails& d, QVBox
         _hostButton(column, host, L10n::t(u"Start voting"_s), u"startVotingButton"_s, AppIcon::play,
                     KitPalette::kBlue, &ResolutionDetailScreen::_start);
         column->addWidget(new KitText(L10n::t(u"Opens the vote live for all eligible voters."_s),
-                                      TextStyle::caption, muted, host));
+                                      TextStyle::caption, KitPalette::currentMuted, host));
     }
     if (d.canEndVoting)
         _hostButton(column, host, L10n::t(u"End voting"_s), u"endVotingButton"_s, AppIcon::close,
@@ -419,7 +412,7 @@ void ResolutionDetailScreen::_lifecycleSection(const ResolutionDetails& d, QVBox
                       ? L10n::f(u"Decision: {0}"_s, {resolutionDecisionLabel(d.decisionLabel)})
                       : L10n::f(u"Decision: {0} — {1}"_s,
                                 {resolutionDecisionLabel(d.decisionLabel), d.decisionRemarks});
-    KitText* message = new KitText(waiting, TextStyle::body, muted, host);
+    KitText* message = new KitText(waiting, TextStyle::body, KitPalette::currentMuted, host);
     message->setObjectName(u"waitingMessage"_s);
     column->addWidget(message);
 }
@@ -449,7 +442,7 @@ void ResolutionDetailScreen::_voteControls(const ResolutionDetails& d, QVBoxLayo
     if (!d.selectedChoice.isEmpty()) {
         auto* current = new AppInfoRow(
             AppIcon::ballot, L10n::f(u"Your current vote: {0}"_s, {resolutionChoiceLabel(d.selectedChoice)}),
-            fixed(KitPalette::kBlue), false, host);
+            QColor::fromRgba(KitPalette::kBlue), false, host);
         current->setObjectName(u"currentVote"_s);
         column->addWidget(current);
     }
@@ -487,7 +480,9 @@ void ResolutionDetailScreen::_voteControls(const ResolutionDetails& d, QVBoxLayo
     QHBoxLayout* second = nullptr;
     QWidget* secondRow = row(host, &second, 8);
     if (settings.enableAbstainVoteOption)
-        second->addWidget(voteButton(u"abstain"_s, L10n::t(u"Abstain"_s), muted().rgba(), AppIcon::none), 1);
+        second->addWidget(
+            voteButton(u"abstain"_s, L10n::t(u"Abstain"_s), KitPalette::currentMuted().rgba(), AppIcon::none),
+            1);
     second->addWidget(
         voteButton(u"needmoreinfo"_s, L10n::t(u"Need info"_s), KitPalette::kPurple, AppIcon::help), 1);
     column->addWidget(secondRow);

@@ -23,23 +23,13 @@ namespace {
 
 constexpr int kItemGap = Space::lgPlus;
 
-QColor titleColor()
-{
-    return KitPalette::current().title;
-}
-
-QColor mutedColor()
-{
-    return KitPalette::current().muted;
-}
-
 // A multi-line field whose height holds `minLines` to `maxLines` lines.
 QPlainTextEdit* multiLineEdit(int minLines, int maxLines, QWidget* parent)
 {
     auto* edit = new QPlainTextEdit(parent);
     const int line = edit->fontMetrics().lineSpacing();
-    edit->setMinimumHeight(line * minLines + 16);
-    edit->setMaximumHeight(line * maxLines + 16);
+    edit->setMinimumHeight(line * minLines + Size::textBoxChrome);
+    edit->setMaximumHeight(line * maxLines + Size::textBoxChrome);
     edit->setTabChangesFocus(true);
     return edit;
 }
@@ -102,10 +92,10 @@ void ResolutionVoteForm::_addItem(const ResolutionFormItem& item)
     switch (kind) {
     case FormItemKind::heading:
         column->addWidget(new KitText(item.sectionTitle.isEmpty() ? item.question : item.sectionTitle,
-                                      TextStyle::bodyLargeBold, titleColor, block));
+                                      TextStyle::bodyLargeBold, KitPalette::currentTitle, block));
         break;
     case FormItemKind::paragraph:
-        column->addWidget(new KitText(item.paragraphText, TextStyle::label, mutedColor, block));
+        column->addWidget(new KitText(item.paragraphText, TextStyle::label, KitPalette::currentMuted, block));
         break;
     default:
         column->addWidget(_label(item));
@@ -139,7 +129,7 @@ QWidget* ResolutionVoteForm::_label(const ResolutionFormItem& item)
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(0);
-    line->addWidget(new KitText(item.question, TextStyle::bodySemibold, titleColor, row), 1);
+    line->addWidget(new KitText(item.question, TextStyle::bodySemibold, KitPalette::currentTitle, row), 1);
     if (item.mandatory) {
         KitText* star = new KitText(
             u" *"_s, TextStyle::bodySemibold, [] { return QColor::fromRgba(KitPalette::kRed); }, row);
@@ -254,7 +244,7 @@ QWidget* ResolutionVoteForm::_matrix(const ResolutionFormItem& item)
     column->setContentsMargins(0, 0, 0, 0);
     const QString id = item.id;
     for (const QString& rowText : item.rows) {
-        column->addWidget(new KitText(rowText, TextStyle::labelMedium, titleColor, box));
+        column->addWidget(new KitText(rowText, TextStyle::labelMedium, KitPalette::currentTitle, box));
         auto* chips = new QWidget(box);
         auto* line = new QHBoxLayout(chips);
         line->setContentsMargins(0, 0, 0, 0);

@@ -39,11 +39,6 @@ namespace {
 
 constexpr int kEmptyTopSpace = 120;
 
-QColor fixed(QRgb rgb)
-{
-    return QColor::fromRgba(rgb);
-}
-
 } // namespace
 
 ResolutionsScreen::ResolutionsScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
@@ -188,11 +183,11 @@ QWidget* ResolutionsScreen::_meetingHeader(const QString& title, int count)
     square->setObjectName(u"meetingHeaderIcon"_s);
     square->setFixedSize(Size::badgeSmall, Size::badgeSmall);
     square->setStyleSheet(u"#meetingHeaderIcon { background: %1; border-radius: 8px; }"_s.arg(
-        KitPalette::tint(fixed(KitPalette::kBlue), 0.12).name(QColor::HexArgb)));
+        KitPalette::tint(QColor::fromRgba(KitPalette::kBlue), 0.12).name(QColor::HexArgb)));
     auto* squareLayout = new QHBoxLayout(square);
     squareLayout->setContentsMargins(Space::sm, Space::sm, Space::sm, Space::sm);
     squareLayout->addWidget(new AppIconView(
-        AppIcon::calendar, 20, [] { return fixed(KitPalette::kBlue); }, square));
+        AppIcon::calendar, IconSize::action, [] { return QColor::fromRgba(KitPalette::kBlue); }, square));
     line->addWidget(square);
     auto* name = new KitText(
         title, TextStyle::bodyLargeBold, [] { return KitPalette::current().title; }, header);
@@ -201,7 +196,7 @@ QWidget* ResolutionsScreen::_meetingHeader(const QString& title, int count)
     name->setHeading(true);
     line->addWidget(name, 1);
     auto* pill = new AppPill(count == 1 ? L10n::t(u"1 vote"_s) : L10n::f(u"{0} votes"_s, {count}),
-                             fixed(KitPalette::kBlue), {}, header);
+                             QColor::fromRgba(KitPalette::kBlue), {}, header);
     pill->setObjectName(u"meetingHeaderCount"_s);
     line->addWidget(pill);
     return header;
@@ -227,19 +222,20 @@ QWidget* ResolutionsScreen::_card(const ResolutionItem& item)
     } else if (item.canVote && item.myVoteChoice.isEmpty()) {
         // A member who has voted (and may still change the vote) is no longer awaited.
         status = L10n::t(u"Awaiting your vote"_s);
-        tone = fixed(KitPalette::kBlue);
+        tone = QColor::fromRgba(KitPalette::kBlue);
     } else {
         status = item.isCirculated ? L10n::t(u"Circulated"_s) : L10n::t(u"Draft"_s);
-        tone = fixed(KitPalette::kGreen);
+        tone = QColor::fromRgba(KitPalette::kGreen);
     }
     auto* statusPill = new AppPill(status, tone, {}, pills);
     statusPill->setObjectName(u"statusPill"_s);
     pillLine->addWidget(statusPill);
     if (item.isOverdue)
-        pillLine->addWidget(new AppPill(L10n::t(u"Overdue"_s), fixed(KitPalette::kRed), {}, pills));
-    if (!item.myVoteChoice.isEmpty())
         pillLine->addWidget(
-            new AppPill(L10n::f(u"You: {0}"_s, {item.myVoteChoice}), fixed(KitPalette::kPurple), {}, pills));
+            new AppPill(L10n::t(u"Overdue"_s), QColor::fromRgba(KitPalette::kRed), {}, pills));
+    if (!item.myVoteChoice.isEmpty())
+        pillLine->addWidget(new AppPill(L10n::f(u"You: {0}"_s, {item.myVoteChoice}),
+                                        QColor::fromRgba(KitPalette::kPurple), {}, pills));
     pillLine->addStretch(1);
     column->addWidget(pills);
 

@@ -97,7 +97,7 @@ TapCard* sheetEntry(const QString& objectName, AppIcon::Glyph glyph, const QColo
     layout->setContentsMargins(Space::xxl, Space::lg, Space::xxl, Space::lg);
     layout->setSpacing(Space::lgPlus);
     layout->addWidget(new AppIconView(
-        glyph, 20, [tone] { return tone; }, row));
+        glyph, IconSize::action, [tone] { return tone; }, row));
     layout->addWidget(new KitText(
                           label, TextStyle::bodyLarge, [] { return KitPalette::current().title; }, row),
                       1);
@@ -323,10 +323,10 @@ QWidget* ReviewRoomDetailScreen::_documentRow(const ReviewRoomDocument& document
     layout->setSpacing(Space::mdPlus);
     const bool done = docDone(document);
     if (isSignOff()) {
-        auto* mark =
-            done ? new AppIconView(AppIcon::shieldCheck, 22,
-                                   [] { return QColor::fromRgb(KitPalette::kGreen); })
-                 : new AppIconView(AppIcon::edit, 22, [] { return QColor::fromRgb(KitPalette::kAmber); });
+        auto* mark = done ? new AppIconView(AppIcon::shieldCheck, IconSize::toolbar,
+                                            [] { return QColor::fromRgb(KitPalette::kGreen); })
+                          : new AppIconView(AppIcon::edit, IconSize::toolbar,
+                                            [] { return QColor::fromRgb(KitPalette::kAmber); });
         mark->setObjectName(done ? u"signedMark"_s : u"unsignedMark"_s);
         layout->addWidget(mark);
     } else {
@@ -783,7 +783,7 @@ QCoro::Task<std::optional<QString>> ReviewRoomDetailScreen::_pickCoverStatus(QWi
         row->setProperty("ticked", ticked);
         if (ticked)
             layout->addWidget(new AppIconView(
-                AppIcon::check, 20, [] { return QColor::fromRgb(KitPalette::kGreen); }, row));
+                AppIcon::check, IconSize::action, [] { return QColor::fromRgb(KitPalette::kGreen); }, row));
         const QString value = option.value;
         connect(row, &QAbstractButton::clicked, sheet, [sheet, result, value] {
             *result = value;

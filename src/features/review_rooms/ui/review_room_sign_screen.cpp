@@ -321,7 +321,7 @@ void ReviewRoomSignScreen::paintPageOverlays(QPainter& painter, int page, const 
         border.setAlphaF(0.4);
         painter.setPen(QPen(border, 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box, 6, 6);
+        painter.drawRoundedRect(box, Radius::sm, Radius::sm);
         painter.translate(box.topLeft());
         const SmoothStrokePainter ink(strokes, colour, a.data.lineWidth);
         ink.paint(painter, box.size());

@@ -233,7 +233,7 @@ ReviewRoomTaskCard::ReviewRoomTaskCard(const ReviewRoomTask& task, std::function
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(Space::sm);
     const auto muted = [] { return KitPalette::current().muted; };
-    bottom->addWidget(new AppIconView(AppIcon::description, 16, muted));
+    bottom->addWidget(new AppIconView(AppIcon::description, IconSize::small, muted));
     bottom->addWidget(new KitText(L10n::f(u"{0} docs"_s, {task.documentsCount}), TextStyle::caption, muted));
     bottom->addStretch(1);
     if (task.dueDate.isValid()) {
@@ -247,7 +247,7 @@ ReviewRoomTaskCard::ReviewRoomTaskCard(const ReviewRoomTask& task, std::function
         due->setObjectName(u"reviewRoomDue"_s);
         bottom->addWidget(due);
     }
-    bottom->addWidget(new AppIconView(AppIcon::chevronForward, 18, muted));
+    bottom->addWidget(new AppIconView(AppIcon::chevronForward, IconSize::medium, muted));
     column->addLayout(bottom);
 
     auto* card = new AppListCard(content, std::move(onTap));

@@ -394,7 +394,7 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     // A page that brings the PDF worker down makes the pack one that cannot be shown; "Retry" loads it
     // again.
     connect(_pageView, &PackPageView::pageFailed, _pack, &PackLoading::failPage);
-    _busyRing = new ProgressSpinner(IconSize::compact, _reader);
+    _busyRing = new ProgressSpinner(IconSize::medium, _reader);
     _busyRing->setObjectName(u"packBusy"_s);
     _busyRing->hide();
     _pageChipText = new KitText({}, TextStyle::labelMedium, [] { return QColor(Qt::white); });

@@ -46,7 +46,7 @@ SignOnlyBar::SignOnlyBar(QWidget* parent) : QWidget(parent)
     _button = KitButton::filled(QString(), this);
     _button->setObjectName(u"signOnlyButton"_s);
     _button->setMinimumHeight(Size::iconButton);
-    _button->setIconSize(QSize(IconSize::compact, IconSize::compact));
+    _button->setIconSize(QSize(IconSize::medium, IconSize::medium));
     connect(_button, &QPushButton::clicked, this, &SignOnlyBar::_onPressed);
     row->addWidget(_button);
     setCounts(0, 0);

@@ -33,7 +33,7 @@ BackupCodesDialog::BackupCodesDialog(const QStringList& codes, bool justEnabled,
         justEnabled ? L10n::t(u"Two-step verification is on"_s) : L10n::t(u"New backup codes"_s);
     setWindowTitle(title);
     setModal(true);
-    setMinimumWidth(380);
+    setMinimumWidth(Size::dialogNarrow);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(Space::xxxl, Space::xxlPlus, Space::xxxl, Space::xlPlus);
     column->setSpacing(Space::lgPlus);

@@ -37,8 +37,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxWidth = 560;
-constexpr QMargins kPadding{Space::xxl, Space::xxl, Space::xxl, Space::huge};
+constexpr int kChangePasswordMaxWidth = 560;
+constexpr QMargins kChangePasswordPadding{Space::xxl, Space::xxl, Space::xxl, Space::huge};
 
 // The signed-in user's name and e-mail; empty without a user.
 QString signedIn(ProviderScope& scope, QString UserSummary::*field)
@@ -55,7 +55,7 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderScope& scope, QWidget* parent
     , _scope(scope)
 {
     setObjectName(u"changePasswordScreen"_s);
-    auto* content = new CenteredColumn(kMaxWidth, kPadding);
+    auto* content = new CenteredColumn(kChangePasswordMaxWidth, kChangePasswordPadding);
     static_cast<KitScrollArea*>(body())->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
@@ -78,7 +78,7 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderScope& scope, QWidget* parent
     auto* ruleRow = new QHBoxLayout;
     ruleRow->setSpacing(Space::md);
     ruleRow->addWidget(new AppIconView(
-                           AppIcon::info, 16, [] { return KitPalette::current().muted; }, host),
+                           AppIcon::info, IconSize::small, [] { return KitPalette::current().muted; }, host),
                        0, Qt::AlignTop);
     _rule = new KitText(
         {}, TextStyle::caption, [] { return KitPalette::current().muted; }, host);
@@ -99,7 +99,7 @@ ChangePasswordScreen::ChangePasswordScreen(ProviderScope& scope, QWidget* parent
     _submit = KitButton::filled(QString(), host);
     _submit->setObjectName(u"changePasswordSubmit"_s);
     _submitFace = new BusyButtonFace(_submit, L10n::t(u"Change password"_s));
-    _submit->setMinimumHeight(46);
+    _submit->setMinimumHeight(Size::controlPlus);
     connect(_submit, &QPushButton::clicked, this, [this] { spawn(_submitNow()); });
     column->addWidget(_submit);
     column->addStretch(1);

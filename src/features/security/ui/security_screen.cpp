@@ -41,19 +41,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr QMargins kPadding{Space::xl, Space::xl, Space::xl, Space::xxxl};
-constexpr int kCardGap = Space::xl;
+constexpr QMargins kSecurityPadding{Space::xl, Space::xl, Space::xl, Space::xxxl};
 constexpr QRgb kAmber = 0xFFB26A00;
-
-QColor titleColor()
-{
-    return KitPalette::current().title;
-}
-
-QColor mutedColor()
-{
-    return KitPalette::current().muted;
-}
 
 QColor greenColor()
 {
@@ -84,7 +73,7 @@ QWidget* cardShim(const QString& objectName, QWidget* parent)
 QWidget* cardError(const QString& objectName, const QString& message, QWidget* parent)
 {
     QWidget* box = paddedCard(objectName, parent);
-    KitText* line = new KitText(message, TextStyle::body, mutedColor, box);
+    KitText* line = new KitText(message, TextStyle::body, KitPalette::currentMuted, box);
     line->setObjectName(u"securityCardError"_s);
     box->layout()->addWidget(line);
     return box;
@@ -94,8 +83,8 @@ QHBoxLayout* header(AppIcon::Glyph glyph, std::function<QColor()> tone, const QS
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(Space::mdPlus);
-    row->addWidget(new AppIconView(glyph, 22, std::move(tone), parent));
-    KitText* heading = new KitText(title, TextStyle::subtitleBold, titleColor, parent);
+    row->addWidget(new AppIconView(glyph, IconSize::toolbar, std::move(tone), parent));
+    KitText* heading = new KitText(title, TextStyle::subtitleBold, KitPalette::currentTitle, parent);
     heading->setHeading(true);
     row->addWidget(heading, 1);
     return row;
@@ -205,10 +194,10 @@ SecurityScreen::SecurityScreen(ProviderScope& scope, QWidget* parent)
     , _scope(scope)
 {
     setObjectName(u"securityScreen"_s);
-    auto* content = new CenteredColumn(kMaxWidth, kPadding);
+    auto* content = new CenteredColumn(kMaxWidth, kSecurityPadding);
     static_cast<KitScrollArea*>(body())->setContent(content);
     _cards = content->column();
-    _cards->setSpacing(kCardGap);
+    _cards->setSpacing(Space::xl);
 
     scope.watch(this, twoFaProvider, [this](const AsyncValue<TwoFaSettings>& v) {
         _twoFa = v;
@@ -300,7 +289,7 @@ QWidget* SecurityScreen::_twoFaCard(const TwoFaSettings& s)
         on ? L10n::t(
                  u"On. Sign-ins from a new device need approval from a trusted device or an email code."_s)
            : L10n::t(u"Off. Anyone with your password can sign in from any device."_s),
-        TextStyle::body, mutedColor, box);
+        TextStyle::body, KitPalette::currentMuted, box);
     status->setObjectName(u"twoFaStatus"_s);
     column->addWidget(status);
     if (!on) {
@@ -321,7 +310,7 @@ QWidget* SecurityScreen::_twoFaCard(const TwoFaSettings& s)
     KitText* codes =
         new KitText(L10n::f(u"Backup codes: {0} of {1} remaining"_s,
                             {QString::number(s.backupCodesRemaining), QString::number(s.backupCodesTotal)}),
-                    TextStyle::body, titleColor, box);
+                    TextStyle::body, KitPalette::currentTitle, box);
     codes->setObjectName(u"twoFaBackupCodes"_s);
     column->addWidget(codes);
     auto* buttons = new QHBoxLayout;
@@ -420,9 +409,10 @@ QWidget* SecurityScreen::_myDevicesCard(const QList<MyDevice>& devices)
     column->addWidget(new KitText(
         L10n::t(u"If you lose a device, sign it out to end its session — or erase it to also wipe "
                 "its offline copies."_s),
-        TextStyle::label, mutedColor, box));
+        TextStyle::label, KitPalette::currentMuted, box));
     if (devices.isEmpty()) {
-        KitText* none = new KitText(L10n::t(u"No devices yet."_s), TextStyle::body, mutedColor, box);
+        KitText* none =
+            new KitText(L10n::t(u"No devices yet."_s), TextStyle::body, KitPalette::currentMuted, box);
         none->setObjectName(u"myDevicesEmpty"_s);
         column->addWidget(none);
     }
@@ -442,24 +432,27 @@ QWidget* SecurityScreen::_myDeviceRow(const MyDevice& device, QWidget* parent)
     layout->setContentsMargins(0, Space::md, 0, Space::md);
     layout->setSpacing(Space::lg);
     layout->addWidget(new AppIconView(
-        glyphOf(devicePlatformIcon(device.platform)), 24, [] { return KitPalette::current().primary; }, row));
+        glyphOf(devicePlatformIcon(device.platform)), IconSize::large,
+        [] { return KitPalette::current().primary; }, row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     auto* nameLine = new QHBoxLayout;
     nameLine->setSpacing(Space::md);
     KitText* name =
         new KitText(device.deviceName.isEmpty() ? L10n::t(u"Unknown device"_s) : device.deviceName,
-                    TextStyle::bodyLargeSemibold, titleColor, row);
+                    TextStyle::bodyLargeSemibold, KitPalette::currentTitle, row);
     name->setMaxLines(1);
     nameLine->addWidget(name, 1);
     if (current) {
         auto* tag = new QLabel(L10n::t(u"This device"_s), row);
         tag->setObjectName(u"thisDeviceTag"_s);
         tag->setStyleSheet(
-            u"QLabel { color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 11px;"
+            u"QLabel { color: %1; background: %2; border-radius: %3px; padding: %4px %5px; font-size: %6px;"
             " font-weight: 600; }"_s.arg(
                 KitPalette::current().primary.name(),
-                KitPalette::tint(KitPalette::current().primary, 0.12).name(QColor::HexArgb)));
+                KitPalette::tint(KitPalette::current().primary, 0.12).name(QColor::HexArgb),
+                QString::number(Radius::md), QString::number(Space::xxs), QString::number(Space::md),
+                QString::number(FontSize::overline)));
         nameLine->addWidget(tag);
     }
     texts->addLayout(nameLine);
@@ -469,7 +462,7 @@ QWidget* SecurityScreen::_myDeviceRow(const MyDevice& device, QWidget* parent)
                                 ? ComposedText::date(device.lastSeenUtc, u"d MMM yyyy • h:mm AP"_s)
                                 : QString(),
                             device.status}),
-                    TextStyle::label, mutedColor, row);
+                    TextStyle::label, KitPalette::currentMuted, row);
     details->setObjectName(u"myDeviceDetails"_s);
     texts->addWidget(details);
     layout->addLayout(texts, 1);
@@ -542,7 +535,7 @@ QWidget* SecurityScreen::_devicesCard(const QList<TrustedDevice>& devices)
     if (devices.isEmpty()) {
         KitText* none = new KitText(
             L10n::t(u"No trusted devices yet — they're added automatically the first time you sign in."_s),
-            TextStyle::body, mutedColor, box);
+            TextStyle::body, KitPalette::currentMuted, box);
         none->setObjectName(u"trustedDevicesEmpty"_s);
         column->addWidget(none);
     }
@@ -561,13 +554,15 @@ QWidget* SecurityScreen::_deviceRow(const TrustedDevice& device, QWidget* parent
     layout->setSpacing(Space::lg);
     const bool revoked = device.isRevoked;
     layout->addWidget(new AppIconView(
-        revoked ? AppIcon::phoneOff : AppIcon::devices, 24,
-        revoked ? std::function<QColor()>(mutedColor) : [] { return KitPalette::current().primary; }, row));
+        revoked ? AppIcon::phoneOff : AppIcon::devices, IconSize::large,
+        revoked ? std::function<QColor()>(KitPalette::currentMuted)
+                : [] { return KitPalette::current().primary; },
+        row));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
-    KitText* name = new KitText(device.deviceName.isEmpty() ? L10n::t(u"Device"_s) : device.deviceName,
-                                TextStyle::bodyLargeSemibold,
-                                revoked ? std::function<QColor()>(mutedColor) : titleColor, row);
+    KitText* name = new KitText(
+        device.deviceName.isEmpty() ? L10n::t(u"Device"_s) : device.deviceName, TextStyle::bodyLargeSemibold,
+        revoked ? std::function<QColor()>(KitPalette::currentMuted) : KitPalette::currentTitle, row);
     texts->addWidget(name);
     const QString details =
         joined({device.operatingSystem, device.appVersion.isEmpty() ? QString() : u"v"_s + device.appVersion,
@@ -575,7 +570,7 @@ QWidget* SecurityScreen::_deviceRow(const TrustedDevice& device, QWidget* parent
                                                : QString(),
                 device.lastSeenIp, device.isCurrent ? L10n::t(u"This device"_s) : QString(),
                 revoked ? L10n::t(u"Revoked"_s) : QString()});
-    KitText* detailLine = new KitText(details, TextStyle::label, mutedColor, row);
+    KitText* detailLine = new KitText(details, TextStyle::label, KitPalette::currentMuted, row);
     detailLine->setObjectName(u"trustedDeviceDetails"_s);
     texts->addWidget(detailLine);
     layout->addLayout(texts, 1);

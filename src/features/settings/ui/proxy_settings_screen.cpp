@@ -42,27 +42,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kMaxContentWidth = 560;
-constexpr QMargins kPagePadding{Space::xxl, Space::xxl, Space::xxl, Space::huge};
-constexpr int kCardPadding = Space::xl;
-constexpr int kSectionGap = Space::xl;
-constexpr int kFieldGap = Space::lgPlus;
-constexpr int kLabelGap = Space::sm;
 constexpr int kPortFieldWidth = 112;
-constexpr int kFieldHeight = 44;
-constexpr double kDisabledOpacity = 0.5;
+constexpr double kProxySettingsDisabledOpacity = 0.5;
 // The hint of the host field: an address of the kind people type there.
 const QString kHostExample = u"proxy.example.com"_s;
-
-QColor titleColor()
-{
-    return KitPalette::current().title;
-}
-
-QColor mutedColor()
-{
-    return KitPalette::current().muted;
-}
 
 // A field's label above it.
 KitText* fieldLabel(const QString& text, QWidget* parent)
@@ -78,14 +61,14 @@ QLineEdit* textField(const QString& objectName, const QString& hint, Qt::InputMe
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setInputMethodHints(hints);
-    field->setFixedHeight(kFieldHeight);
+    field->setFixedHeight(Size::control);
     return field;
 }
 
 QVBoxLayout* labelled(KitText* label, QLineEdit* field)
 {
     auto* column = new QVBoxLayout;
-    column->setSpacing(kLabelGap);
+    column->setSpacing(Space::sm);
     column->addWidget(label);
     column->addWidget(field);
     // The label above a field is its name to assistive tools.
@@ -100,7 +83,8 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     , _scope(scope)
 {
     setObjectName(u"proxySettingsScreen"_s);
-    auto* content = new CenteredColumn(kMaxContentWidth, kPagePadding);
+    auto* content =
+        new CenteredColumn(ContentWidth::formWide, QMargins(Space::xxl, Space::xxl, Space::xxl, Space::huge));
     static_cast<KitScrollArea*>(body())->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
@@ -112,7 +96,7 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
         TextStyle::body, [] { return KitPalette::theme().scheme.onSurfaceVariant; }, host);
     explanation->setObjectName(u"proxyExplanation"_s);
     column->addWidget(explanation);
-    column->addSpacing(kSectionGap + Space::xs);
+    column->addSpacing(Space::xl + Space::xs);
 
     // The switch.
     auto* toggle = new ToggleSwitch(nullptr);
@@ -122,17 +106,17 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     auto* switchCard = new SwitchCard(toggle, host);
     switchCard->setObjectName(u"proxySwitchCard"_s);
     auto* switchRow = new QHBoxLayout(switchCard);
-    switchRow->setContentsMargins(kCardPadding, Space::lgPlus, kCardPadding, Space::lgPlus);
+    switchRow->setContentsMargins(Space::xl, Space::lgPlus, Space::xl, Space::lgPlus);
     switchRow->setSpacing(Space::lgPlus);
     switchRow->addWidget(new AppIconBadge(AppIcon::server, KitPalette::current().primary,
                                           AppIconBadge::kDefaultSize, switchCard),
                          0, Qt::AlignVCenter);
     auto* switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(Space::xxs);
-    switchTexts->addWidget(
-        new KitText(L10n::t(u"Use a proxy"_s), TextStyle::bodyLargeSemibold, titleColor, switchCard));
-    switchTexts->addWidget(
-        new KitText(L10n::t(u"HTTP / HTTPS proxy (CONNECT)"_s), TextStyle::label, mutedColor, switchCard));
+    switchTexts->addWidget(new KitText(L10n::t(u"Use a proxy"_s), TextStyle::bodyLargeSemibold,
+                                       KitPalette::currentTitle, switchCard));
+    switchTexts->addWidget(new KitText(L10n::t(u"HTTP / HTTPS proxy (CONNECT)"_s), TextStyle::label,
+                                       KitPalette::currentMuted, switchCard));
     switchRow->addLayout(switchTexts, 1);
     switchRow->addWidget(toggle, 0, Qt::AlignVCenter);
     column->addWidget(switchCard);
@@ -142,8 +126,8 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     _fields = new KitCard(host);
     _fields->setObjectName(u"proxyFields"_s);
     auto* fieldColumn = new QVBoxLayout(_fields);
-    fieldColumn->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding + Space::xxs);
-    fieldColumn->setSpacing(kFieldGap);
+    fieldColumn->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl + Space::xxs);
+    fieldColumn->setSpacing(Space::lgPlus);
     const Qt::InputMethodHints plain = Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase;
     _host = textField(u"proxyHost"_s, kHostExample, plain | Qt::ImhUrlCharactersOnly, _fields);
     _port = textField(u"proxyPort"_s, u"8080"_s, Qt::ImhDigitsOnly, _fields);
@@ -165,12 +149,12 @@ ProxySettingsScreen::ProxySettingsScreen(ProviderScope& scope, QWidget* parent)
     fade->setOpacity(1.0);
     _fields->setGraphicsEffect(fade);
     column->addWidget(_fields);
-    column->addSpacing(kSectionGap);
+    column->addSpacing(Space::xl);
 
     // The last test's outcome, with its gap to the buttons only while it shows.
     _resultSlot = new QWidget(host);
     auto* slotColumn = new QVBoxLayout(_resultSlot);
-    slotColumn->setContentsMargins(0, 0, 0, kSectionGap);
+    slotColumn->setContentsMargins(0, 0, 0, Space::xl);
     auto* result = new ResultBox(_resultSlot);
     result->setObjectName(u"proxyTestResult"_s);
     result->label()->setObjectName(u"proxyTestResultText"_s);
@@ -238,7 +222,7 @@ void ProxySettingsScreen::_switchChanged(bool enabled)
 {
     _fields->setEnabled(enabled);
     static_cast<QGraphicsOpacityEffect*>(_fields->graphicsEffect())
-        ->setOpacity(enabled ? 1.0 : kDisabledOpacity);
+        ->setOpacity(enabled ? 1.0 : kProxySettingsDisabledOpacity);
     _clearResult();
 }
 

@@ -321,9 +321,9 @@ void MinutesSignScreen::_render()
         view->setObjectName(u"minutesError"_s);
         auto* column = new QVBoxLayout(view);
         column->addStretch(1);
-        column->addWidget(
-            new AppIconView(AppIcon::error, 48, [] { return QColor::fromRgba(KitPalette::kRed); }), 0,
-            Qt::AlignHCenter);
+        column->addWidget(new AppIconView(AppIcon::error, IconSize::statusSignLarge,
+                                          [] { return QColor::fromRgba(KitPalette::kRed); }),
+                          0, Qt::AlignHCenter);
         auto* text = new KitText(L10n::t(u"Could not load the minutes document."_s), TextStyle::bodyLarge,
                                  [] { return KitPalette::current().title; });
         text->setAlignment(Qt::AlignHCenter);

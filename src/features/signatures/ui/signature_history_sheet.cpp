@@ -28,7 +28,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kDot = 30;
+constexpr int kSignatureHistorySheetDot = 30;
 constexpr int kThumbHeight = 44;
 
 AppIcon::Glyph actionIcon(const QString& action)
@@ -56,8 +56,8 @@ public:
         , _last(last)
     {
         setObjectName(u"timelineRail"_s);
-        setFixedWidth(kDot);
-        setMinimumHeight(kDot);
+        setFixedWidth(kSignatureHistorySheetDot);
+        setMinimumHeight(kSignatureHistorySheetDot);
         setProperty("connector", !last);
     }
 
@@ -66,7 +66,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF dot(0, 0, kDot, kDot);
+        const QRectF dot(0, 0, kSignatureHistorySheetDot, kSignatureHistorySheetDot);
         p.setPen(Qt::NoPen);
         p.setBrush(KitPalette::tint(_colour, 0.12));
         p.drawEllipse(dot);
@@ -80,7 +80,8 @@ protected:
             AppIcon::paint(p, inner, _icon, _colour);
         }
         if (!_last)
-            p.fillRect(QRectF(kDot / 2.0 - 1, kDot + 2, 2, height() - kDot - 2),
+            p.fillRect(QRectF(kSignatureHistorySheetDot / 2.0 - 1, kSignatureHistorySheetDot + 2, 2,
+                              height() - kSignatureHistorySheetDot - 2),
                        KitPalette::current().outline);
     }
 
@@ -146,7 +147,8 @@ SignatureHistorySheet::SignatureHistorySheet(ProviderScope& scope, const MySigna
     column->setSpacing(Space::md);
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::mdPlus);
-    header->addWidget(new AppIconView(AppIcon::schedule, 22, [] { return KitPalette::current().primary; }));
+    header->addWidget(
+        new AppIconView(AppIcon::schedule, IconSize::toolbar, [] { return KitPalette::current().primary; }));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(Space::xxs);
     titles->addWidget(new KitText(L10n::t(u"Signature history"_s), TextStyle::titleSmallBold,

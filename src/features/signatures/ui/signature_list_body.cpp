@@ -15,7 +15,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kEmptyGap = 120;
+constexpr int kSignatureListBodyEmptyGap = 120;
 
 } // namespace
 
@@ -49,7 +49,7 @@ QVBoxLayout* SignatureListBody::showList()
 void SignatureListBody::showEmpty(AppIcon::Glyph icon, const QString& text)
 {
     QVBoxLayout* column = showList();
-    column->addSpacing(kEmptyGap);
+    column->addSpacing(kSignatureListBodyEmptyGap);
     auto* empty = new EmptyState(icon, text);
     empty->setObjectName(u"signatureListEmpty"_s);
     column->addWidget(empty);

@@ -144,7 +144,8 @@ QWidget* SignatureReopenInboxScreen::_card(const SignatureReopenRequest& request
     column->setSpacing(Space::md);
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::md);
-    header->addWidget(new AppIconView(AppIcon::sync, 20, [] { return QColor::fromRgb(sigtasks::kAmber); }));
+    header->addWidget(
+        new AppIconView(AppIcon::sync, IconSize::action, [] { return QColor::fromRgb(sigtasks::kAmber); }));
     header->addWidget(new AppCardTitle(request.documentName), 1);
     if (request.signVersion > 0) {
         auto* version = new KitText(u"v"_s + QString::number(request.signVersion), TextStyle::captionBold,

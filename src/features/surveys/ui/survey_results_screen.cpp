@@ -40,16 +40,6 @@ constexpr int kBarHeight = 8;
 constexpr int kMenuEntryHeight = 48;
 constexpr std::chrono::seconds kGeneratingShownFor{2};
 
-KitText::ColorFn titleColor()
-{
-    return [] { return KitPalette::current().title; };
-}
-
-KitText::ColorFn mutedColor()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
 KitText::ColorFn accentColor()
 {
     return [] { return KitPalette::current().primary; };
@@ -71,7 +61,7 @@ QWidget* figure(const QString& value, const QString& caption, const QString& obj
     auto* number = new KitText(value, TextStyle::displayBold, accentColor());
     number->setObjectName(objectName);
     lines->addWidget(number);
-    lines->addWidget(new KitText(caption, TextStyle::caption, mutedColor()));
+    lines->addWidget(new KitText(caption, TextStyle::caption, KitPalette::currentMuted));
     return w;
 }
 
@@ -82,8 +72,9 @@ QWidget* bar(const QString& label, qint64 count, qint64 total)
     w->setObjectName(u"surveyResultBar"_s);
     QVBoxLayout* lines = columnOf(w, 4);
     auto* top = new QHBoxLayout;
-    top->addWidget(new KitText(label, TextStyle::body, titleColor()), 1);
-    auto* line = new KitText(survey_figures::countLine(count, total), TextStyle::labelSemibold, mutedColor());
+    top->addWidget(new KitText(label, TextStyle::body, KitPalette::currentTitle), 1);
+    auto* line = new KitText(survey_figures::countLine(count, total), TextStyle::labelSemibold,
+                             KitPalette::currentMuted);
     line->setObjectName(u"surveyCountLine"_s);
     // Figures read "3 · 60%" in both languages.
     line->setLayoutDirection(Qt::LeftToRight);
@@ -109,7 +100,7 @@ QWidget* comments(const QStringList& texts)
                 KitPalette::tint(p.primary, 0.05).name(QColor::HexArgb), p.outline.name()));
         auto* inside = new QVBoxLayout(box);
         inside->setContentsMargins(Space::mdPlus, Space::md, Space::mdPlus, Space::md);
-        inside->addWidget(new KitText(text, TextStyle::body, titleColor()));
+        inside->addWidget(new KitText(text, TextStyle::body, KitPalette::currentTitle));
         lines->addWidget(box);
     }
     return w;
@@ -194,7 +185,7 @@ QWidget* SurveyResultsScreen::_summary(const SurveyResults& results)
     QVBoxLayout* lines = columnOf(content, 12);
     auto* head = new QHBoxLayout;
     head->setSpacing(Space::mdPlus);
-    head->addWidget(new AppIconView(AppIcon::ballot, 22, accentColor()), 0, Qt::AlignTop);
+    head->addWidget(new AppIconView(AppIcon::ballot, IconSize::toolbar, accentColor()), 0, Qt::AlignTop);
     head->addWidget(new AppCardTitle(results.title.isEmpty() ? _title : results.title), 1);
     lines->addLayout(head);
     const std::optional<qint64> rate =
@@ -226,21 +217,22 @@ QWidget* SurveyResultsScreen::_questionCard(const SurveyQuestionResult& q)
     auto* heading = new QWidget;
     QVBoxLayout* headingLines = columnOf(heading, 2);
     headingLines->addWidget(new KitText(q.question.isEmpty() ? L10n::t(u"Question"_s) : q.question,
-                                        TextStyle::bodyLargeBold, titleColor()));
-    headingLines->addWidget(
-        new KitText(L10n::f(u"{0} answered"_s, {q.answerCount}), TextStyle::caption, mutedColor()));
+                                        TextStyle::bodyLargeBold, KitPalette::currentTitle));
+    headingLines->addWidget(new KitText(L10n::f(u"{0} answered"_s, {q.answerCount}), TextStyle::caption,
+                                        KitPalette::currentMuted));
     lines->addWidget(heading);
     if (q.type == u"multiple-choice"_s) {
         const qint64 total = std::max<qint64>(q.answerCount, 1);
         for (const SurveyChoiceCount& c : q.choices)
             lines->addWidget(bar(c.label, c.count, total));
         if (!q.comments.isEmpty()) {
-            lines->addWidget(new KitText(L10n::t(u"Comments"_s), TextStyle::labelBold, mutedColor()));
+            lines->addWidget(
+                new KitText(L10n::t(u"Comments"_s), TextStyle::labelBold, KitPalette::currentMuted));
             lines->addWidget(comments(q.comments));
         }
     } else if (q.type == u"rating-matrix"_s) {
         for (const SurveyMatrixRow& row : q.matrix) {
-            lines->addWidget(new KitText(row.row, TextStyle::bodyBold, titleColor()));
+            lines->addWidget(new KitText(row.row, TextStyle::bodyBold, KitPalette::currentTitle));
             QList<qint64> counts;
             for (const SurveyChoiceCount& c : row.counts)
                 counts.append(c.count);
@@ -250,7 +242,7 @@ QWidget* SurveyResultsScreen::_questionCard(const SurveyQuestionResult& q)
         }
     } else if (q.type == u"comment-box"_s) {
         if (q.comments.isEmpty()) {
-            auto* none = new KitText(L10n::t(u"No comments."_s), TextStyle::body, mutedColor());
+            auto* none = new KitText(L10n::t(u"No comments."_s), TextStyle::body, KitPalette::currentMuted);
             QFont italic = none->font();
             italic.setItalic(true);
             none->setFont(italic);

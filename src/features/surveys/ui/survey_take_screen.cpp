@@ -48,16 +48,6 @@ constexpr int kProgressHeight = 8;
 constexpr int kCommentMinLines = 2;
 constexpr int kCommentMaxLines = 5;
 
-KitText::ColorFn titleColor()
-{
-    return [] { return KitPalette::current().title; };
-}
-
-KitText::ColorFn mutedColor()
-{
-    return [] { return KitPalette::current().muted; };
-}
-
 QWidget* columnWidget(QVBoxLayout** layout, int spacing = 8)
 {
     auto* w = new QWidget;
@@ -209,13 +199,13 @@ QWidget* SurveyTakeScreen::_headerCard()
         _progress = new SurveyBar(0, kProgressHeight);
         _progress->setObjectName(u"surveyProgress"_s);
         lines->addWidget(_progress);
-        _progressText = new KitText(QString(), TextStyle::caption, mutedColor());
+        _progressText = new KitText(QString(), TextStyle::caption, KitPalette::currentMuted);
         _progressText->setObjectName(u"surveyProgressText"_s);
         lines->addWidget(_progressText);
     }
     const QString description = _details.description.trimmed();
     if (!description.isEmpty())
-        lines->addWidget(tintedBox(new KitText(description, TextStyle::body, titleColor())));
+        lines->addWidget(tintedBox(new KitText(description, TextStyle::body, KitPalette::currentTitle)));
     return new AppListCard(content);
 }
 
@@ -227,19 +217,19 @@ QWidget* SurveyTakeScreen::_question(const SurveyQuestion& q)
         row->setContentsMargins(0, Space::lg, 0, Space::md);
         row->setSpacing(Space::md);
         auto* accent = new QWidget;
-        accent->setFixedSize(4, 20);
+        accent->setFixedSize(Size::accentBarWidth, Size::accentBarHeight);
         accent->setAttribute(Qt::WA_StyledBackground);
         accent->setStyleSheet(
             u"background: %1; border-radius: 2px;"_s.arg(KitPalette::current().primary.name()));
         row->addWidget(accent);
         auto* text = new KitText(q.sectionTitle.isEmpty() ? q.question : q.sectionTitle,
-                                 TextStyle::subtitleBold, titleColor());
+                                 TextStyle::subtitleBold, KitPalette::currentTitle);
         text->setHeading(true);
         row->addWidget(text, 1);
         return heading;
     }
     if (q.type == u"paragraph"_s) {
-        auto* text = new KitText(q.paragraphText, TextStyle::body, mutedColor());
+        auto* text = new KitText(q.paragraphText, TextStyle::body, KitPalette::currentMuted);
         text->setContentsMargins(0, 0, 0, Space::lg);
         return text;
     }
@@ -249,7 +239,7 @@ QWidget* SurveyTakeScreen::_question(const SurveyQuestion& q)
     QWidget* content = columnWidget(&lines, 10);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(Space::xs);
-    titleRow->addWidget(new KitText(q.question, TextStyle::bodyLargeBold, titleColor()), 1);
+    titleRow->addWidget(new KitText(q.question, TextStyle::bodyLargeBold, KitPalette::currentTitle), 1);
     if (q.mandatory) {
         auto* star =
             new KitText(u"*"_s, TextStyle::bodyLargeBold, [] { return QColor::fromRgba(KitPalette::kRed); });
@@ -323,7 +313,7 @@ QWidget* SurveyTakeScreen::_choices(const SurveyQuestion& q)
         field->setObjectName(u"surveyChoiceComment_"_s + id);
         field->setPlaceholderText(q.commentHint.isEmpty() ? L10n::t(u"Comment"_s) : q.commentHint);
         field->setAccessibleName(field->placeholderText());
-        field->setMinimumHeight(40);
+        field->setMinimumHeight(Size::controlSmall);
         connect(field, &QLineEdit::textEdited, this,
                 [this, id](const QString& text) { _answers.setChoiceComment(id, text); });
         _syncs.append([this, field, id] { showText(field, _answers.choiceComment(id)); });
@@ -340,7 +330,7 @@ QWidget* SurveyTakeScreen::_matrix(const SurveyQuestion& q)
     QWidget* box = columnWidget(&rows, 6);
     for (qsizetype r = 0; r < q.rows.size(); ++r) {
         const QString rowLabel = q.rows.at(r);
-        rows->addWidget(new KitText(rowLabel, TextStyle::bodySemibold, titleColor()));
+        rows->addWidget(new KitText(rowLabel, TextStyle::bodySemibold, KitPalette::currentTitle));
         auto* chips = new QHBoxLayout;
         chips->setSpacing(Space::sm);
         for (qsizetype c = 0; c < q.columns.size(); ++c) {
@@ -388,8 +378,9 @@ QWidget* SurveyTakeScreen::_submitBar()
         row->addWidget(_submit, 1);
     } else {
         row->addStretch(1);
-        row->addWidget(new AppIconView(AppIcon::lock, 18, mutedColor()));
-        auto* text = new KitText(L10n::t(u"This survey is read-only."_s), TextStyle::body, mutedColor());
+        row->addWidget(new AppIconView(AppIcon::lock, IconSize::medium, KitPalette::currentMuted));
+        auto* text =
+            new KitText(L10n::t(u"This survey is read-only."_s), TextStyle::body, KitPalette::currentMuted);
         text->setObjectName(u"surveyReadOnly"_s);
         row->addWidget(text);
         row->addStretch(1);

@@ -35,7 +35,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kEmptyTop = 120;
+constexpr int kSurveysEmptyTop = 120;
 constexpr int kCardBarHeight = 6;
 
 QColor green()
@@ -86,7 +86,7 @@ qsizetype SurveysScreen::applyFilters()
 
 void SurveysScreen::addEmptyState(QVBoxLayout* layout)
 {
-    layout->addSpacing(kEmptyTop);
+    layout->addSpacing(kSurveysEmptyTop);
     auto* empty = new EmptyState(AppIcon::checklist, searchText().isEmpty()
                                                          ? L10n::t(u"No surveys found."_s)
                                                          : L10n::t(u"No surveys match your search."_s));
@@ -149,8 +149,8 @@ QWidget* SurveysScreen::_card(const SurveyItem& item)
         new KitText(action, TextStyle::labelSemibold, [] { return KitPalette::current().primary; });
     actionText->setObjectName(u"surveyCardAction"_s);
     bottom->addWidget(actionText, 0, Qt::AlignVCenter);
-    auto* chevron =
-        new AppIconView(AppIcon::chevronForward, 18, [] { return KitPalette::current().primary; });
+    auto* chevron = new AppIconView(AppIcon::chevronForward, IconSize::medium,
+                                    [] { return KitPalette::current().primary; });
     bottom->addWidget(chevron, 0, Qt::AlignVCenter);
     lines->addLayout(bottom);
 

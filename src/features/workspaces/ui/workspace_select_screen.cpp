@@ -49,22 +49,10 @@ namespace {
 namespace picker = workspace_picker;
 
 constexpr int kPagePadding = Space::xxl;
-constexpr int kGap = Space::xl;
-constexpr int kCardPadding = Space::xl;
 constexpr int kHeroIcon = 40;
 constexpr double kGradientDarken = 0.22;
 // The product's name is a constant in both languages.
 const QString kProductName = u"Quorvel"_s;
-
-KitText::ColorFn titleColor()
-{
-    return [] { return KitPalette::current().title; };
-}
-
-KitText::ColorFn mutedColor()
-{
-    return [] { return KitPalette::current().muted; };
-}
 
 QString upcomingMeetings(int count)
 {
@@ -110,21 +98,22 @@ QWidget* workspaceRow(ProviderScope& scope, WorkspaceSelectScreen* screen, const
     line->addWidget(avatar, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxsPlus);
-    KitText* label = new KitText(w.label(), TextStyle::bodyLargeSemibold, titleColor(), row);
+    KitText* label = new KitText(w.label(), TextStyle::bodyLargeSemibold, KitPalette::currentTitle, row);
     label->setMaxLines(1);
     texts->addWidget(label);
     if (count > 0) {
         auto* meetings = new QHBoxLayout;
         meetings->setSpacing(Space::sm);
         const auto accent = [] { return KitPalette::current().primary; };
-        meetings->addWidget(new AppIconView(AppIcon::eventNote, 15, accent, row));
+        meetings->addWidget(new AppIconView(AppIcon::eventNote, IconSize::tinyPlus, accent, row));
         KitText* countText = new KitText(upcomingMeetings(count), TextStyle::captionLarge, accent, row);
         countText->setObjectName(u"workspaceMeetingCount"_s);
         meetings->addWidget(countText, 1);
         texts->addLayout(meetings);
     }
     line->addLayout(texts, 1);
-    line->addWidget(new AppIconView(AppIcon::chevronForward, 20, mutedColor(), row), 0, Qt::AlignVCenter);
+    line->addWidget(new AppIconView(AppIcon::chevronForward, IconSize::action, KitPalette::currentMuted, row),
+                    0, Qt::AlignVCenter);
     QObject::connect(row, &QAbstractButton::clicked, screen,
                      [screen, name = w.name] { screen->choose(name); });
     return row;
@@ -153,10 +142,10 @@ QWidget* groupHeader(ProviderScope& scope, const std::optional<CompanyBranding>&
         line->addWidget(logo);
         title = company->name();
     } else {
-        line->addWidget(new AppIconView(AppIcon::group, 22, accent, header));
+        line->addWidget(new AppIconView(AppIcon::group, IconSize::toolbar, accent, header));
         title = L10n::t(u"Other workspaces"_s);
     }
-    KitText* label = new KitText(title.toUpper(), TextStyle::sectionCaps, mutedColor(), header);
+    KitText* label = new KitText(title.toUpper(), TextStyle::sectionCaps, KitPalette::currentMuted, header);
     label->setObjectName(u"companyHeaderTitle"_s);
     label->setMaxLines(1);
     line->addWidget(label, 1);
@@ -178,7 +167,7 @@ WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock,
     auto* page = new CenteredColumn(kMaxWidth, {kPagePadding, kPagePadding, kPagePadding, kPagePadding});
     QVBoxLayout* column = page->column();
     QWidget* host = page->host();
-    column->setSpacing(kGap);
+    column->setSpacing(Space::xl);
 
     // The banner.
     auto* hero = new QWidget(host);
@@ -195,11 +184,11 @@ WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock,
     heroTexts->setSpacing(Space::xs);
     heroTexts->addWidget(new KitText(
         kProductName, TextStyle::wordmark, [] { return KitPalette::current().primary; }, hero));
-    _greeting = new KitText({}, TextStyle::headlineLargeBold, titleColor(), hero);
+    _greeting = new KitText({}, TextStyle::headlineLargeBold, KitPalette::currentTitle, hero);
     _greeting->setObjectName(u"welcomeGreeting"_s);
     _greeting->setMaxLines(1);
     heroTexts->addWidget(_greeting);
-    _subtitle = new KitText({}, TextStyle::body, mutedColor(), hero);
+    _subtitle = new KitText({}, TextStyle::body, KitPalette::currentMuted, hero);
     heroTexts->addWidget(_subtitle);
     heroLine->addLayout(heroTexts, 1);
     column->addWidget(hero);
@@ -209,33 +198,35 @@ WorkspaceSelectScreen::WorkspaceSelectScreen(ProviderScope& scope, Clock* clock,
     all->setObjectName(u"allWorkspacesCard"_s);
     _allCard = all;
     auto* allLine = new QHBoxLayout(all);
-    allLine->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
+    allLine->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     allLine->setSpacing(Space::lgPlus);
     allLine->addWidget(new AppIconBadge(AppIcon::apps, KitPalette::current().primary, 44, all));
     auto* allTexts = new QVBoxLayout;
     allTexts->setSpacing(Space::xs);
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(0);
-    _allTitle = new KitText({}, TextStyle::subtitleBold, titleColor(), all);
+    _allTitle = new KitText({}, TextStyle::subtitleBold, KitPalette::currentTitle, all);
     titleLine->addWidget(_allTitle);
     _defaultPill = new AppPill({}, KitPalette::current().primary, AppPill::kAfterElement, all);
     titleLine->addWidget(_defaultPill, 0, Qt::AlignVCenter);
     titleLine->addStretch(1);
     allTexts->addLayout(titleLine);
-    _allSubtitle = new KitText({}, TextStyle::label, mutedColor(), all);
+    _allSubtitle = new KitText({}, TextStyle::label, KitPalette::currentMuted, all);
     _allSubtitle->setObjectName(u"allWorkspacesSubtitle"_s);
     allTexts->addWidget(_allSubtitle);
     allLine->addLayout(allTexts, 1);
-    allLine->addWidget(new AppIconView(AppIcon::chevronForward, 20, mutedColor(), all), 0, Qt::AlignVCenter);
+    allLine->addWidget(
+        new AppIconView(AppIcon::chevronForward, IconSize::action, KitPalette::currentMuted, all), 0,
+        Qt::AlignVCenter);
     connect(all, &QAbstractButton::clicked, this, [this] { choose(QString()); });
     column->addWidget(all);
 
     // "Your workspaces" and the count.
     auto* section = new QHBoxLayout;
     section->setContentsMargins(Space::xs, Space::md, Space::xs, 0);
-    _sectionLabel = new KitText({}, TextStyle::sectionCaps, mutedColor(), host);
+    _sectionLabel = new KitText({}, TextStyle::sectionCaps, KitPalette::currentMuted, host);
     section->addWidget(_sectionLabel, 1);
-    _sectionCount = new KitText({}, TextStyle::captionLargeBold, mutedColor(), host);
+    _sectionCount = new KitText({}, TextStyle::captionLargeBold, KitPalette::currentMuted, host);
     _sectionCount->setObjectName(u"workspaceCount"_s);
     section->addWidget(_sectionCount);
     column->addLayout(section);
@@ -318,7 +309,7 @@ void WorkspaceSelectScreen::_render()
     if (total == 0) {
         _allSubtitle->setText(L10n::t(u"Meetings from every workspace you can access"_s));
         _allSubtitle->setTextStyle(TextStyle::label);
-        _allSubtitle->setColor(mutedColor());
+        _allSubtitle->setColor(KitPalette::currentMuted);
     } else {
         _allSubtitle->setText(upcomingMeetings(total));
         _allSubtitle->setTextStyle(TextStyle::labelBold);
@@ -344,11 +335,13 @@ void WorkspaceSelectScreen::_renderBody()
         card->setProperty(AppThemeData::kRole, u"card"_s);
         card->setAttribute(Qt::WA_StyledBackground);
         auto* column = new QVBoxLayout(card);
-        column->setContentsMargins(kCardPadding, Space::xxl, kCardPadding, Space::xxl);
+        column->setContentsMargins(Space::xl, Space::xxl, Space::xl, Space::xxl);
         column->setSpacing(Space::lg);
-        column->addWidget(new AppIconView(AppIcon::cloudOff, 40, mutedColor(), card), 0, Qt::AlignHCenter);
+        column->addWidget(
+            new AppIconView(AppIcon::cloudOff, IconSize::statusSignSmall, KitPalette::currentMuted, card), 0,
+            Qt::AlignHCenter);
         KitText* message = new KitText(L10n::t(u"Couldn't load your workspaces."_s), TextStyle::bodyLarge,
-                                       titleColor(), card);
+                                       KitPalette::currentTitle, card);
         message->setAlignment(Qt::AlignHCenter);
         column->addWidget(message);
         QPushButton* retry = KitButton::outlined(L10n::t(u"Retry"_s), card);
