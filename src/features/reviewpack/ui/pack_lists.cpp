@@ -246,7 +246,8 @@ QCoro::Task<> PackLists::markAsRead()
     const qint64 cached = store->cached(meetingId);
     qint64 server = cached;
     try {
-        server = co_await screenRegistry().ask(_context, _scope, MeetingPackVersionRoute{meetingId});
+        const MeetingPackVersionRoute route{meetingId};
+        server = co_await screenRegistry().ask(_context, _scope, route);
     } catch (...) {
         // A server that cannot tell counts as the version this device has.
         server = cached;

@@ -235,7 +235,8 @@ QCoro::Task<std::optional<ParticipantMin>> PackSigning::_pickSigner()
     const QString meetingId = _settings.meetingId;
     QList<ParticipantMin> participants;
     try {
-        participants = co_await screenRegistry().ask(_context, _scope, MeetingSignersRoute{meetingId});
+        const MeetingSignersRoute route{meetingId};
+        participants = co_await screenRegistry().ask(_context, _scope, route);
     } catch (...) {
         participants.clear();
     }
