@@ -1,3 +1,5 @@
+#include "session/server_status_paths.h"
+
 #include "core/network/http/status_interceptor.h"
 
 namespace quorvel {
@@ -8,19 +10,28 @@ namespace {
 // becomes the shared access-denied failure there: the sign-in paths (a 401 is a wrong password);
 // the documents, annotations, surveys, search and live workspace, whose screens say what a 403 means;
 // and the chat server, which is another host with its own sessions.
-[[maybe_unused]] const bool registered =
-    StatusInterceptor::addPaths(
-        StatusInterceptor::PathKind::signIn,
-        {QStringLiteral("account/login"), QStringLiteral("account/device-approvals"),
-         QStringLiteral("account/forgot-password"), QStringLiteral("account/change-password"),
-         QStringLiteral("account/guest-login"), QStringLiteral("desktop/auth/login")}) &&
-    StatusInterceptor::addPaths(StatusInterceptor::PathKind::handles403,
-                                {QStringLiteral("/annotations"), QStringLiteral("/documentcenter"),
-                                 QStringLiteral("/surveys"), QStringLiteral("/api/search"),
-                                 QStringLiteral("/live-workspace"), QStringLiteral("/live/")}) &&
-    StatusInterceptor::addPaths(StatusInterceptor::PathKind::foreignMessaging,
-                                {QStringLiteral("/api/messaging")});
+bool addServerPaths()
+{
+    return StatusInterceptor::addPaths(
+               StatusInterceptor::PathKind::signIn,
+               {QStringLiteral("account/login"), QStringLiteral("account/device-approvals"),
+                QStringLiteral("account/forgot-password"), QStringLiteral("account/change-password"),
+                QStringLiteral("account/guest-login"), QStringLiteral("desktop/auth/login")}) &&
+           StatusInterceptor::addPaths(StatusInterceptor::PathKind::handles403,
+                                       {QStringLiteral("/annotations"), QStringLiteral("/documentcenter"),
+                                        QStringLiteral("/surveys"), QStringLiteral("/api/search"),
+                                        QStringLiteral("/live-workspace"), QStringLiteral("/live/")}) &&
+           StatusInterceptor::addPaths(StatusInterceptor::PathKind::foreignMessaging,
+                                       {QStringLiteral("/api/messaging")});
+}
+
+[[maybe_unused]] const bool registeredOnLoad = (registerServerStatusPaths(), true);
 
 } // namespace
+
+void registerServerStatusPaths()
+{
+    [[maybe_unused]] static const bool once = addServerPaths();
+}
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "core/network/http/access_denied_exception.h"
 #include "core/network/http/diag_http_interceptor.h"
 #include "core/util/clock.h"
+#include "session/server_status_paths.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -32,6 +33,8 @@ class HttpClientTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The server's own status paths, which the application's library registers as it loads.
+    void initTestCase() { registerServerStatusPaths(); }
     void init() { DiagLog::instance().clear(); }
 
     void headersFollowTheirRules_data();
