@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace quorvel {
 
 // The sheet that sends a meeting's documents for qualified signing, opened by route
@@ -14,6 +16,8 @@ struct QualifiedSigningRoute {
 // The card of the user's signing identity for qualified signatures, a part to place on a page.
 struct SigningIdentityCardRoute {
     static constexpr const char* kRoute = "signing-identity-card";
+    // The page part it is built inside, so that it takes its place in the keyboard order there.
+    QWidget* parent = nullptr;
 };
 
 } // namespace quorvel

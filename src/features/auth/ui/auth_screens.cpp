@@ -9,8 +9,9 @@ namespace quorvel {
 
 void registerAuthScreens(ScreenRegistry& registry)
 {
-    registry.addScreen<AppLockCardRoute>(
-        [](ProviderScope& scope, const AppLockCardRoute&) { return new AppLockCard(scope); });
+    registry.addScreen<AppLockCardRoute>([](ProviderScope& scope, const AppLockCardRoute& route) {
+        return new AppLockCard(scope, route.parent);
+    });
     registry.addQuestion<SignAuthorizationRoute>(
         [](QWidget* context, ProviderScope& scope, const SignAuthorizationRoute&) {
             return signing::ensureSignAuthorized(scope, context);

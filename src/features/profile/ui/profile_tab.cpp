@@ -147,11 +147,11 @@ ProfileTab::ProfileTab(ProviderScope& scope, QWidget* parent) : QWidget(parent),
     column->addWidget(_userCard());
     column->addWidget(new BoardIdentityCard(scope, host));
     column->addWidget(_entriesCard());
-    if (QWidget* signingIdentity = screenRegistry().build(scope, SigningIdentityCardRoute{}))
+    if (QWidget* signingIdentity = screenRegistry().build(scope, SigningIdentityCardRoute{host}))
         column->addWidget(signingIdentity);
     column->addWidget(_appearanceCard());
     column->addWidget(_languageCard());
-    _appLock = screenRegistry().build(scope, AppLockCardRoute{});
+    _appLock = screenRegistry().build(scope, AppLockCardRoute{host});
     if (_appLock)
         column->addWidget(_appLock);
 

@@ -14,7 +14,9 @@ void registerQsignScreens(ScreenRegistry& registry)
             QualifiedSigningSheet::show(context, scope, route.meetingId);
         });
     registry.addScreen<SigningIdentityCardRoute>(
-        [](ProviderScope& scope, const SigningIdentityCardRoute&) { return new SigningIdentityCard(scope); });
+        [](ProviderScope& scope, const SigningIdentityCardRoute& route) {
+            return new SigningIdentityCard(scope, route.parent);
+        });
 }
 
 } // namespace quorvel
