@@ -13,8 +13,8 @@ function(quorvel_unity_build target)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON
             UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH_SIZE})
         # Two files of a batch that each use a type from an anonymous namespace in a member would
-        # otherwise be told about it; they are one unit by our choice, not by their design.
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        # otherwise be told about it (GCC); they are one unit by our choice, not by their design.
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
 endfunction()
 
