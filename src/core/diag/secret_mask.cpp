@@ -273,6 +273,10 @@ private:
             return close < _n ? close + 1 : _n;
         }
         const qsizetype content = keepScheme ? _afterSchemes(p, _n) : p;
+        // After a scheme the value is a credential, masked as one wherever it stands: a second pass
+        // that no longer sees the key (a token glued to it is masked) still sees the scheme.
+        if (content > p)
+            return _credential(content);
         if (_maskedValue(content))
             return content + 3;
         const qsizetype rest = c == u'[' || c == u'{' ? _closingBracket(p) : content;
@@ -385,9 +389,11 @@ private:
     // without a credential after them are passed over whole: a later "Bearer" among them would find the
     // same nothing. The credential is what follows up to a blank or the close of what holds it, whatever
     // its characters ("Bearer key=value", "Bearer tökén"), or a quoted text ("Bearer \"abc\"").
-    qsizetype _bearerCredential(qsizetype p)
+    qsizetype _bearerCredential(qsizetype p) { return _credential(_afterSchemes(_skipBlanks(p), _n)); }
+
+    // The credential at `start`, after its scheme words.
+    qsizetype _credential(qsizetype start)
     {
-        const qsizetype start = _afterSchemes(_skipBlanks(p), _n);
         if (_isQuote(start) && !_credentialEnds(start + 1)) {
             const qsizetype close = _closingQuote(start + 1, _s[start]);
             _replaceUnlessMasked(start + 1, close);

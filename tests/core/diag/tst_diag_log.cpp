@@ -203,6 +203,12 @@ private Q_SLOTS:
         QTest::newRow("quote inside a bearer token") << u"Bearer ab\"cd next"_s << u"Bearer *** next"_s;
         QTest::newRow("bearer token closed by its json text")
             << u"{\"h\":\"Bearer k1\",\"n\":1}"_s << u"{\"h\":\"Bearer ***\",\"n\":1}"_s;
+        QTest::newRow("authorization credential after its scheme, quoted")
+            << u"Authorization:Bearer \"h:"_s << u"Authorization:Bearer \"***"_s;
+        QTest::newRow("authorization credential with a quote inside")
+            << u"Authorization: Bearer abc\"def: x"_s << u"Authorization: Bearer *** x"_s;
+        QTest::newRow("authorization key glued to a token")
+            << u"eyJJ.Authorization:Bearer \"h:"_s << u"***:Bearer \"***"_s;
         QTest::newRow("jwt glued before bearer") << u"x eyJa.b-Bearer tok end"_s << u"x ***Bearer *** end"_s;
         const QString high(QChar(0xd800));
         const QString low(QChar(0xdc00));
