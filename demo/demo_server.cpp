@@ -87,6 +87,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         _data, _users, *_server, [this](const QString& file) { return _fileBody(file); });
     _reviewRooms = std::make_unique<DemoReviewRooms>(_users, *_server,
                                                      [this](const QString& file) { return _fileBody(file); });
+    // After the file routes: the guest calls keep their own state.
+    _guestCalls = std::make_unique<DemoGuestCalls>(_data, _users, *_server);
 }
 
 DemoServer::~DemoServer() = default;

@@ -4,6 +4,7 @@
 #include "demo_actions.h"
 #include "demo_agenda_review.h"
 #include "demo_documents.h"
+#include "demo_guest_calls.h"
 #include "demo_meeting_desk.h"
 #include "demo_messaging.h"
 #include "demo_notifications.h"
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<DemoSearch> _search;
     std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
     std::unique_ptr<DemoReviewRooms> _reviewRooms;
+    std::unique_ptr<DemoGuestCalls> _guestCalls;
 };
 
 } // namespace quorvel

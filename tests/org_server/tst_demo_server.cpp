@@ -68,6 +68,7 @@ private slots:
     void signIn();
     void hubsNeedASignedInUser();
     void mediaRoomsAreOffUntilCallScreensCome();
+    void guestCallsOfAmira();
     void goesDownAndComesBack();
     void dataFolderRoutes_data();
     void dataFolderRoutes();
@@ -176,6 +177,78 @@ void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
         const QJsonObject answer = QJsonDocument::fromJson(probe.body).object();
         QCOMPARE(answer.value(u"videoEnabled"_s), QJsonValue(false));
     }
+}
+
+void DemoServerTest::guestCallsOfAmira()
+{
+    DemoProcess demo(kDemoData);
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};
+    const auto get = [&](const QString& path) {
+        const HttpProbe probe = HttpProbe::send("GET", demo.url(path), {}, bearer);
+        [&] { QCOMPARE(probe.status, 200); }();
+        return QJsonDocument::fromJson(probe.body).object();
+    };
+    const auto titles = [](const QJsonArray& list) {
+        QStringList out;
+        for (const QJsonValue& v : list)
+            out.append(v[u"title"_s].toString());
+        return out;
+    };
+
+    // The call history: the hosted code, the call running now, tomorrow's and the ended one.
+    QCOMPARE(HttpProbe::send("GET", demo.url(u"/api/call-invite/mine?includePast=true"_s)).status, 401);
+    const QJsonArray mine = get(u"/api/call-invite/mine?includePast=true"_s).value(u"calls"_s).toArray();
+    QCOMPARE(mine.size(), 4);
+    QCOMPARE(titles(mine).filter(u"Vendor due diligence"_s).size(), 1);
+
+    const QJsonArray upcoming =
+        get(u"/api/call-invite/scheduled?includePast=false"_s).value(u"scheduled"_s).toArray();
+    QCOMPARE(titles(upcoming), (QStringList{u"Q4 results briefing with Gulf Advisory"_s,
+                                            u"Strategy offsite planning with the facilitators"_s}));
+    QCOMPARE(upcoming.at(0)[u"isLive"_s], QJsonValue(true));
+    QCOMPARE(upcoming.at(1)[u"isStarted"_s], QJsonValue(false));
+    const QDateTime tomorrow =
+        QDateTime::fromString(upcoming.at(1)[u"scheduledStartUtc"_s].toString(), Qt::ISODateWithMs)
+            .toLocalTime();
+    QCOMPARE(tomorrow.date(), QDate::currentDate().addDays(1));
+    QCOMPARE(tomorrow.time(), QTime(10, 0));
+    QCOMPARE(get(u"/api/call-invite/scheduled?includePast=true"_s).value(u"scheduled"_s).toArray().size(), 3);
+
+    const QJsonArray invitees =
+        get(u"/api/call-invite/gci-2026-0421/details"_s).value(u"recipients"_s).toArray();
+    QCOMPARE(invitees.size(), 3);
+    QCOMPARE(invitees.at(2)[u"name"_s].toString(), u"حصة القحطاني"_s);
+    const QJsonArray lobby = get(u"/api/call-invite/gci-2026-0418/guests"_s).value(u"guests"_s).toArray();
+    QCOMPARE(lobby.size(), 1);
+    QCOMPARE(lobby.at(0)[u"status"_s].toString(), u"pending"_s);
+
+    // The hosted code opens a host session with real tokens for the media room.
+    const HttpProbe hosted =
+        HttpProbe::send("POST", demo.url(u"/api/call-invite/by-code/BOARD-PREP/host"_s), {}, bearer);
+    QCOMPARE(hosted.status, 200);
+    const QJsonObject session = QJsonDocument::fromJson(hosted.body).object();
+    QCOMPARE(session.value(u"pin"_s).toString(), u"418203"_s);
+    QCOMPARE(session.value(u"joinUrl"_s).toString(), demo.base + u"/j/BOARD-PREP"_s);
+    QCOMPARE(session.value(u"hostToken"_s).toString().count(u'.'), 2);
+    QVERIFY(!session.value(u"screenToken"_s).toString().isEmpty());
+    // Another member is not its host.
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/call-invite/by-code/BOARD-PREP/host"_s), {},
+                             {{"Authorization", "Bearer demo.daniel.Q2hhaXItb2YtdGhlLWJvYXJkLTIw"}})
+                 .status,
+             403);
+
+    // A guest joins with the PIN, without signing in, and waits in the lobby.
+    const HttpProbe joined =
+        HttpProbe::send("POST", demo.url(u"/api/guest/join"_s), R"({"code":"418203","name":"Jonas Meyer"})");
+    QCOMPARE(joined.status, 200);
+    const QJsonObject ticket = QJsonDocument::fromJson(joined.body).object();
+    QCOMPARE(ticket.value(u"status"_s).toString(), u"pending"_s);
+    const HttpProbe polled =
+        HttpProbe::send("GET", demo.url(u"/api/guest/ticket/"_s + ticket.value(u"ticketId"_s).toString()));
+    QCOMPARE(QJsonDocument::fromJson(polled.body)[u"status"_s].toString(), u"pending"_s);
+    QCOMPARE(
+        HttpProbe::send("POST", demo.url(u"/api/guest/join"_s), R"({"code":"VENDOR-DD","name":"X"})").status,
+        404);
 }
 
 void DemoServerTest::goesDownAndComesBack()

@@ -1,6 +1,7 @@
 #include "core/platform/app_links.h"
 #include "core/util/meeting_link.h"
 #include "features/guest/guest_call_link.h"
+#include "features/guest/guest_server_address.h"
 
 #include <QTest>
 
@@ -96,8 +97,57 @@ private Q_SLOTS:
             << GuestCallLink{u"abc"_s, u"https://b.example"_s, {}, {}};
         QTest::newRow("web /j/ with blank code")
             << u"https://org.example/j/%20"_s << false << GuestCallLink{};
-        QTest::newRow("j not first") << u"https://org.example/x/j/abc"_s << false << GuestCallLink{};
+        QTest::newRow("j not first") << u"https://org.example/x/j/abc"_s << true
+                                     << GuestCallLink{u"abc"_s, u"https://org.example"_s, {}, {}};
         QTest::newRow("meeting link") << u"https://org.example/m/42"_s << false << GuestCallLink{};
+
+        // The forms a server hands out and the app registers.
+        QTest::newRow("web link, server is the origin")
+            << u"https://org.example/j/K1"_s << true
+            << GuestCallLink{u"K1"_s, u"https://org.example"_s, {}, {}};
+        QTest::newRow("web link, own port, J deeper, title and by")
+            << u"https://org.example:8443/app/J/K1?t=Board%20call&by=Chair"_s << true
+            << GuestCallLink{u"K1"_s, u"https://org.example:8443"_s, u"Board call"_s, u"Chair"_s};
+        QTest::newRow("web link without a j segment, code in the query")
+            << u"https://org.example/?c=K1"_s << false << GuestCallLink{};
+        QTest::newRow("blank query code, code from the path")
+            << u"https://org.example/j/K2?c=%20%20"_s << true
+            << GuestCallLink{u"K2"_s, u"https://org.example"_s, {}, {}};
+        QTest::newRow("path ends in j") << u"https://org.example/x/j"_s << false << GuestCallLink{};
+        QTest::newRow("j in the middle") << u"https://org.example/x/j/K3/y"_s << true
+                                         << GuestCallLink{u"K3"_s, u"https://org.example"_s, {}, {}};
+        QTest::newRow("first j decides, blank code after it")
+            << u"https://org.example/j/%20/j/K4"_s << false << GuestCallLink{};
+        QTest::newRow("http on port 80 drops the port")
+            << u"http://org.example:80/j/K5"_s << true
+            << GuestCallLink{u"K5"_s, u"http://org.example"_s, {}, {}};
+        QTest::newRow("https on port 80 keeps it")
+            << u"https://org.example:80/j/K5"_s << true
+            << GuestCallLink{u"K5"_s, u"https://org.example:80"_s, {}, {}};
+        QTest::newRow("host CALL in capitals")
+            << u"quorvel://CALL?c=K6"_s << true << GuestCallLink{u"K6"_s, {}, {}, {}};
+        QTest::newRow("plus is a space, %2B a plus") << u"quorvel://join?c=K7&t=Board+call&h=A%2BB"_s << true
+                                                     << GuestCallLink{u"K7"_s, {}, u"Board call"_s, u"A+B"_s};
+        QTest::newRow("server without a scheme is kept as given")
+            << u"quorvel://join?c=K8&s=org.example"_s << true
+            << GuestCallLink{u"K8"_s, u"org.example"_s, {}, {}};
+
+        // Links come from outside: only the app's own and web links, and only web servers.
+        QTest::newRow("file scheme, host join") << u"file://join?c=x"_s << false << GuestCallLink{};
+        QTest::newRow("file scheme, j path") << u"file:///j/K1"_s << false << GuestCallLink{};
+        QTest::newRow("javascript scheme") << u"javascript://j/K1"_s << false << GuestCallLink{};
+        QTest::newRow("data scheme") << u"data:text/html,j/K1"_s << false << GuestCallLink{};
+        QTest::newRow("app link of another host") << u"quorvel://evil/x"_s << false << GuestCallLink{};
+        QTest::newRow("app link of another host with j")
+            << u"quorvel://evil/j/K1"_s << false << GuestCallLink{};
+        QTest::newRow("web link with host join") << u"https://join?c=K1"_s << false << GuestCallLink{};
+        QTest::newRow("ftp server counts as absent")
+            << u"quorvel://join?c=K1&s=ftp://x"_s << true << GuestCallLink{u"K1"_s, {}, {}, {}};
+        QTest::newRow("server with user info counts as absent")
+            << u"https://org.example/j/K1?s=https://u:p@x.example"_s << true
+            << GuestCallLink{u"K1"_s, u"https://org.example"_s, {}, {}};
+        QTest::newRow("javascript server counts as absent")
+            << u"quorvel://j/K1?s=javascript:alert(1)"_s << true << GuestCallLink{u"K1"_s, {}, {}, {}};
     }
 
     void guestCallLink()
@@ -113,6 +163,31 @@ private Q_SLOTS:
             QCOMPARE(found->title, expected.title);
             QCOMPARE(found->host, expected.host);
         }
+    }
+
+    void guestServerAddresses_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<std::optional<QString>>("expected");
+        const std::optional<QString> none;
+        QTest::newRow("bare host") << u" org.example/ "_s << std::optional(u"https://org.example"_s);
+        QTest::newRow("http kept, slashes dropped")
+            << u"http://127.0.0.1:5185//"_s << std::optional(u"http://127.0.0.1:5185"_s);
+        QTest::newRow("path kept") << u"https://org.example/api/"_s
+                                   << std::optional(u"https://org.example/api"_s);
+        QTest::newRow("other scheme") << u"ftp://x"_s << none;
+        QTest::newRow("user info") << u"https://u:p@x.example"_s << none;
+        QTest::newRow("user info without a scheme") << u"amira@evil.example"_s << none;
+        QTest::newRow("javascript") << u"javascript:alert(1)"_s << none;
+        QTest::newRow("blank") << u"   "_s << none;
+        QTest::newRow("space in the host") << u"org example"_s << none;
+    }
+
+    void guestServerAddresses()
+    {
+        QFETCH(QString, typed);
+        QFETCH(std::optional<QString>, expected);
+        QCOMPARE(guestServerAddress(typed), expected);
     }
 
     void onlyProgramAndWebLinksPass_data()

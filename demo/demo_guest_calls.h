@@ -1,0 +1,31 @@
+#pragma once
+
+#include "demo_user.h"
+
+#include <QDir>
+#include <QList>
+
+#include <memory>
+
+namespace quorvel {
+
+class TestOrgServer;
+
+namespace testing {
+class GuestCalls;
+}
+
+// The demo organisation's guest calls: the member's and the guest's routes of the test organisation's
+// guest calls, seeded from guest/calls.json with calls around the moment the server started (a call
+// running now, one planned for tomorrow with its invitees, one that has ended, and a hosted link code).
+class DemoGuestCalls {
+public:
+    // Throws DemoServer::DataError when guest/calls.json is there but unusable.
+    DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server);
+    ~DemoGuestCalls();
+
+private:
+    std::unique_ptr<testing::GuestCalls> _calls;
+};
+
+} // namespace quorvel
