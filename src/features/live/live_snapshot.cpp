@@ -3,6 +3,8 @@
 #include "core/util/json_read.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -40,6 +42,23 @@ int firstSnapshotNumber(std::initializer_list<SnapshotSource> sources, int fallb
             return int(json::integer(v, json::NumberText::Ignored));
     }
     return fallback;
+}
+
+// The messages by their time, oldest first, those of the same time in the server's order. Each time is
+// turned into an instant once: comparing zoned times asks the zone at every comparison.
+QList<LiveChatMessage> oldestFirst(QList<LiveChatMessage> chats)
+{
+    std::vector<std::pair<qint64, qsizetype>> order;
+    order.reserve(size_t(chats.size()));
+    for (qsizetype i = 0; i < chats.size(); ++i)
+        order.emplace_back(chats[i].sentAt.toMSecsSinceEpoch(), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<LiveChatMessage> sorted;
+    sorted.reserve(chats.size());
+    for (const auto& [when, index] : order)
+        sorted.append(std::move(chats[index]));
+    return sorted;
 }
 
 QJsonObject snapshotBlock(const QJsonObject& root, QLatin1StringView key)
@@ -112,9 +131,7 @@ LiveSnapshot LiveSnapshot::fromJson(const QJsonObject& j)
             if (c.isObject())
                 s.chats.append(LiveChatMessage::fromJson(c.toObject(), myEmail));
         }
-        std::stable_sort(
-            s.chats.begin(), s.chats.end(),
-            [](const LiveChatMessage& a, const LiveChatMessage& b) { return a.sentAt < b.sentAt; });
+        s.chats = oldestFirst(std::move(s.chats));
     }
 
     s.annotationsSignature = signatureOf(j.value("annotations"_L1));
