@@ -1,5 +1,6 @@
 #include "demo_pack.h"
 
+#include "demo_live.h"
 #include "demo_meetings.h"
 #include "org_server/test_org_server.h"
 
@@ -84,10 +85,11 @@ QJsonObject snapshotOf(const QJsonObject& file)
 
 } // namespace
 
-DemoPack::DemoPack(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server)
+DemoPack::DemoPack(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server, DemoLive* running)
     : _data(data)
     , _users(users)
     , _server(server)
+    , _live(running)
 {
     const QString live = u"/api/live-workspace/{id}"_s;
     _route("GET", live + u"/snapshot"_s, &DemoPack::_snapshot);
@@ -147,13 +149,17 @@ const DemoUser* DemoPack::_caller(const RecordedRequest& request) const
     return nullptr;
 }
 
-TestResponse DemoPack::_snapshot(const RecordedRequest&, Pack& pack)
+TestResponse DemoPack::_snapshot(const RecordedRequest& r, Pack& pack)
 {
+    if (_live && _live->holds(r.params.value(u"id"_s)))
+        return _live->snapshot(r);
     return TestResponse::json(snapshotOf(pack.file));
 }
 
-TestResponse DemoPack::_bootstrap(const RecordedRequest&, Pack& pack)
+TestResponse DemoPack::_bootstrap(const RecordedRequest& r, Pack& pack)
 {
+    if (_live && _live->holds(r.params.value(u"id"_s)))
+        return _live->bootstrap(r);
     return TestResponse::json(QJsonObject{{u"selectedDocumentId"_s, pack.file.value(u"documentId"_s)},
                                           {u"snapshot"_s, snapshotOf(pack.file)}});
 }

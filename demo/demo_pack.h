@@ -10,14 +10,16 @@
 
 namespace quorvel {
 
+class DemoLive;
 class TestOrgServer;
 struct RecordedRequest;
 struct TestResponse;
 
 // The meeting packs of the demo organisation: for each meeting with a file packs/<meeting id>.json, the
-// live-workspace snapshot and bootstrap, the agenda navigation map, the pack PDF (one page per page of
-// the map), annotations of several people, private notes and signature placeholders. Annotation and note
-// writes are kept in memory for the run, so a change survives a reload of the reader.
+// live-workspace snapshot and bootstrap (the running live meeting's come from DemoLive), the agenda
+// navigation map, the pack PDF (one page per page of the map), annotations of several people, private notes
+// and signature placeholders. Annotation and note writes are kept in memory for the run, so a change survives
+// a reload of the reader.
 //
 // A pack file holds: "title", "documentId", "documents" (the snapshot's document list), "navigation"
 // (agenda items with their attachments and start pages), "pageCount", "annotations" (each with an
@@ -25,7 +27,9 @@ struct TestResponse;
 // of the member it belongs to) and "placeholders" (served by DemoSignatures).
 class DemoPack {
 public:
-    DemoPack(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server);
+    // The running live meeting's snapshot and bootstrap are `running`'s.
+    DemoPack(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server,
+             DemoLive* running = nullptr);
 
 private:
     struct Pack {
@@ -56,6 +60,7 @@ private:
     QDir _data;
     const QList<DemoUser>& _users;
     TestOrgServer& _server;
+    DemoLive* _live;
     QHash<QString, Pack> _packs;
     int _nextId = 1;
 };

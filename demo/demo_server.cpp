@@ -51,7 +51,10 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _server->setAcceptedTokens(tokens);
     _account = std::make_unique<DemoAccount>(_data, _users, *_server);
     _offline = std::make_unique<DemoOffline>(*_server);
-    _pack = std::make_unique<DemoPack>(_data, _users, *_server);
+    // Before the pack reader, which hands the running meeting's snapshot and bootstrap to it.
+    _live =
+        std::make_unique<DemoLive>(_users, *_server, [this](const QString& file) { return _fileBody(file); });
+    _pack = std::make_unique<DemoPack>(_data, _users, *_server, _live.get());
     _signatures = std::make_unique<DemoSignatures>(_data, _users, *_server);
     _signatureTasks = std::make_unique<DemoSignatureTasks>(_data, _users, *_server, *_signatures);
     _surveys = std::make_unique<DemoSurveys>(_data, _users, *_server);

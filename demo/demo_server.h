@@ -5,6 +5,7 @@
 #include "demo_agenda_review.h"
 #include "demo_documents.h"
 #include "demo_guest_calls.h"
+#include "demo_live.h"
 #include "demo_meeting_desk.h"
 #include "demo_messaging.h"
 #include "demo_notifications.h"
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<TestOrgServer> _server;
     QList<DemoUser> _users;
     std::unique_ptr<DemoAccount> _account;
+    std::unique_ptr<DemoLive> _live;
     std::unique_ptr<DemoPack> _pack;
     std::unique_ptr<DemoSignatures> _signatures;
     std::unique_ptr<DemoSignatureTasks> _signatureTasks;

@@ -608,7 +608,7 @@ private Q_SLOTS:
             if (body.value(u"securityCode"_s).toString() != u"NWG-5120"_s)
                 return TestResponse::empty(401);
             return TestResponse::json(QJsonObject{{u"accessToken"_s, u"guest-token"_s},
-                                                  {u"meetingId"_s, u"aud-2026-q4"_s},
+                                                  {u"meetingId"_s, u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s},
                                                   {u"email"_s, body.value(u"email"_s)},
                                                   {u"name"_s, u"Hannah Weiss"_s}});
         });

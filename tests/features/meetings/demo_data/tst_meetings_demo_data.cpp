@@ -171,7 +171,7 @@ void MeetingsDemoDataTest::seatingAndVersionFilesAreServed()
     auto amira = HttpClient::create(options);
     SeatingRepository seating(amira);
     const QList<std::tuple<QString, QString, int>> plans{{u"brd-2026-12"_s, u"boardroom"_s, 2},
-                                                         {u"aud-2026-q4"_s, u"round"_s, 0},
+                                                         {u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"round"_s, 0},
                                                          {u"fin-2026-12"_s, u"ushape"_s, 6}};
     for (const auto& [id, shape, mine] : plans) {
         const std::optional<MeetingSeating> plan = testing::waitTask(seating.fetch(id));
@@ -185,7 +185,7 @@ void MeetingsDemoDataTest::seatingAndVersionFilesAreServed()
     QVERIFY(!testing::waitTask(seating.fetch(u"ris-2026-12"_s)));
 
     // Every listed version of the two meetings with versions has a real file.
-    for (const QString& id : {u"brd-2026-12"_s, u"aud-2026-q4"_s}) {
+    for (const QString& id : {u"brd-2026-12"_s, u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s}) {
         const QList<PackAttachmentVersion> attachments = testing::waitTask(_repo->attachmentVersions(id));
         QCOMPARE(attachments.size(), 2);
         for (const PackAttachmentVersion& attachment : attachments) {

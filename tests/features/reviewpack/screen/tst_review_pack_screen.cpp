@@ -42,6 +42,7 @@
 #include "session/dio_provider.h"
 #include "session/settings_providers.h"
 #include "support/accessibility_check.h"
+#include "support/diag_lines.h"
 #include "support/org_client.h"
 #include "support/pack_fixture.h"
 #include "support/private_runtime_folder.h"
@@ -123,14 +124,18 @@ const QByteArray& pack(int pages)
 
 QStringList diagLines(const QString& tag)
 {
-    QStringList out;
-    const QString marker = u"  ["_s + tag + u"]  "_s;
-    for (const QString& line : DiagLog::instance().lines()) {
-        const qsizetype at = line.indexOf(marker);
-        if (at >= 0)
-            out.append(line.mid(at + marker.size()));
+    return testing::diagLinesOf(tag);
+}
+
+// The reader's own line about its last page report (the live client writes its own lines around it).
+QString syncPageLine()
+{
+    const QStringList lines = diagLines(u"live"_s);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (it->startsWith(u"syncPage."_s))
+            return *it;
     }
-    return out;
+    return {};
 }
 
 int held()
@@ -1184,7 +1189,7 @@ void ReviewPackScreenTest::drivingReaderReportsTheSettledPage()
                                 {u"syncMode"_s, u"FollowPresenter"_s},
                                 {u"selectedTab"_s, u"agenda"_s},
                                 {u"sessionDayId"_s, u"day-2"_s}}));
-    QTRY_COMPARE(diagLines(u"live"_s).value(0), u"syncPage.ok  page=4"_s);
+    QTRY_COMPARE(syncPageLine(), u"syncPage.ok  page=4"_s);
     // The driver may page freely; the host's page request moves it and is reported.
     QVERIFY(h.find<QWidget>(u"packPagesControl"_s)->isVisibleTo(h.screen));
     goToPage.setValue(2);
@@ -1233,7 +1238,7 @@ void ReviewPackScreenTest::drivingReaderRefusals()
     h.screen->stepPage(1);
     h.turn();
     h.clock.advance(PackPaging::kSyncDebounce);
-    QTRY_COMPARE(diagLines(u"live"_s).value(0), line);
+    QTRY_COMPARE(syncPageLine(), line);
     // Nothing is retried or shown.
     QTest::qWait(50);
     QCOMPARE(h.server.requests("POST", kSyncRoute).size(), 1);

@@ -1,0 +1,32 @@
+#include "features/live/live_chat_message.h"
+
+#include "core/util/json_read.h"
+
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+LiveChatMessage LiveChatMessage::fromJson(const QJsonObject& j, const QString& myEmail)
+{
+    const QString createdBy = json::text(j, {"createdBy"});
+    QString author = json::text(j, {"createdByName"});
+    if (author.isEmpty())
+        author = createdBy.isEmpty() ? u"Someone"_s : createdBy;
+    QDateTime sentAt = json::localDate(j, {"sentOn", "createdDate"});
+    if (!sentAt.isValid())
+        sentAt = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::systemTimeZone());
+    return {
+        .id = json::text(j, {"id"}),
+        .authorName = author,
+        .text = json::text(j, {"messageText"}),
+        .kind = json::text(j, {"messageKind"}).toLower(),
+        .voiceUrl = json::text(j, {"voiceUrl"}),
+        .voiceDurationSeconds = int(json::integer(j, {"voiceDurationSeconds"}, json::NumberText::Ignored)),
+        .sentAt = sentAt,
+        .isMine = !createdBy.isEmpty() && createdBy.toLower() == myEmail,
+    };
+}
+
+} // namespace quorvel

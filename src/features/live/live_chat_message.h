@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+namespace quorvel {
+
+// One message of a live meeting's chat: text, a voice note, or both.
+struct LiveChatMessage {
+    QString id;
+    QString authorName;
+    QString text;
+    QString kind; // lower case: "text", "voice" or "mixed"
+    QString voiceUrl;
+    int voiceDurationSeconds = 0;
+    // Local time; the epoch when the server gave none.
+    QDateTime sentAt;
+    bool isMine = false;
+
+    // `myEmail` is the user's address in lower case.
+    static LiveChatMessage fromJson(const QJsonObject& j, const QString& myEmail);
+};
+
+} // namespace quorvel
