@@ -1,6 +1,8 @@
 #include "demo_server.h"
 
 #include "demo_meetings.h"
+#include "org_server/ai_recording_routes.h"
+#include "org_server/audio_room.h"
 #include "org_server/test_org_server.h"
 
 #include <QDir>
@@ -87,6 +89,10 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         _data, _users, *_server, [this](const QString& file) { return _fileBody(file); });
     _reviewRooms = std::make_unique<DemoReviewRooms>(_users, *_server,
                                                      [this](const QString& file) { return _fileBody(file); });
+    // Voice of a live meeting without a media room, and the recordings its participants upload (kept in
+    // the temporary folder, where whoever runs the demo can listen to them).
+    AudioRoomHandler::install(_server->hub(QString::fromLatin1(AudioRoomHandler::kPath)));
+    AiRecordingRoutes::install(*_server).setSaveFolder(QDir::tempPath() + u"/quorvel-demo-recordings"_s);
 }
 
 DemoServer::~DemoServer() = default;
