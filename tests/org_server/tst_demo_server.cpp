@@ -346,7 +346,7 @@ void DemoServerTest::meetingRecordingsAreKept()
     const QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name.toUtf8() +
                             "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + audio + "\r\n--b0undary--\r\n";
     QList<QPair<QByteArray, QByteArray>> multipart = signedIn;
-    multipart.append({"Content-Type", "multipart/form-data; boundary=b0undary"});
+    multipart.append(qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=b0undary")));
     const HttpProbe uploaded = HttpProbe::send(
         "POST",
         demo.url(u"/api/meetings/m-1/ai-recording-tracks?language=en&sessionId="_s + session +

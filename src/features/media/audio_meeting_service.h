@@ -101,7 +101,7 @@ public:
     QString displayName() const { return _displayName; }
     QString selfPeerId() const { return _selfPeerId; }
     MeetingAudioRecorder* recorder() const { return _recorder.get(); }
-    HubConnection* hub() const { return _hub; }
+    HubConnection* hub() const;
 
     // Joins the meeting's mesh; never fails (a failure ends in `failed` with `lastError`).
     QCoro::Task<> join(QString meetingId, QString displayName, QString sessionDayId);

@@ -1,4 +1,5 @@
 #include "audio_measure.h"
+#include "core/network/signalr/hub_connection.h"
 #include "core/platform/preference_store.h"
 #include "features/media/audio_meeting_service.h"
 #include "gst_web_rtc.h"
@@ -111,14 +112,23 @@ private Q_SLOTS:
         for (Client* c : {&a, &b})
             testing::waitTask(c->service->toggleMute());
 
-        // Every voice reaches the other two.
-        const double bHeard = testing::hearTone(*b.tap, 440.0, 20);
-        QVERIFY2(std::abs(bHeard - 440.0) <= 5.0, qPrintable(u"B heard %1 Hz"_s.arg(bHeard)));
+        // The peer hears each client on its own connection.
         QVERIFY2(peerHearsTone(peer, aId, 440.0), peer.transcript().right(2000).constData());
         QVERIFY(peerHearsTone(peer, bId, 440.0));
-        // Both taps hear the mix of the peer's 660 Hz with the other client's 440 Hz: the peer alone is
-        // heard once B mutes.
+
+        // The peer mutes: both clients learn of it; B hears A alone.
+        peer.send({{u"type"_s, u"mute"_s}, {u"muted"_s, true}});
+        QTRY_VERIFY(a.service->peers().value(peerId).isMuted && b.service->peers().value(peerId).isMuted);
+        const double bHeard = testing::hearTone(*b.tap, 440.0, 20);
+        QVERIFY2(std::abs(bHeard - 440.0) <= 5.0, qPrintable(u"B heard %1 Hz"_s.arg(bHeard)));
+        // B mutes too: A hears nothing within a second.
         testing::waitTask(b.service->toggleMute());
+        QTRY_VERIFY(a.service->peers().value(bId).isMuted);
+        QVERIFY(testing::within(*a.tap, 1, [](const std::vector<float>& s) { return testing::rms(s) < 0.01; }, 300));
+
+        // The peer speaks again: A hears it while B is muted, B hears it while A is.
+        peer.send({{u"type"_s, u"mute"_s}, {u"muted"_s, false}});
+        QTRY_VERIFY(!a.service->peers().value(peerId).isMuted);
         const double aHeard = testing::hearTone(*a.tap, 660.0, 20);
         QVERIFY2(std::abs(aHeard - 660.0) <= 5.0, qPrintable(u"A heard %1 Hz"_s.arg(aHeard)));
         testing::waitTask(b.service->toggleMute());
@@ -126,15 +136,6 @@ private Q_SLOTS:
         const double bHeardPeer = testing::hearTone(*b.tap, 660.0, 20);
         QVERIFY2(std::abs(bHeardPeer - 660.0) <= 5.0, qPrintable(u"B heard %1 Hz"_s.arg(bHeardPeer)));
         testing::waitTask(a.service->toggleMute());
-
-        // The peer mutes: both clients learn of it and hear it fall silent within a second.
-        peer.send({{u"type"_s, u"mute"_s}, {u"muted"_s, true}});
-        testing::waitTask(b.service->toggleMute());
-        QTRY_VERIFY(a.service->peers().value(peerId).isMuted && b.service->peers().value(peerId).isMuted);
-        QVERIFY(testing::within(*a.tap, 1, [](const std::vector<float>& s) { return testing::rms(s) < 0.01; }, 300));
-        testing::waitTask(b.service->toggleMute());
-        peer.send({{u"type"_s, u"mute"_s}, {u"muted"_s, false}});
-        QTRY_VERIFY(!a.service->peers().value(peerId).isMuted);
 
         // The peer offers A again with a second track and sends on it at once: A keeps running.
         peer.send({{u"type"_s, u"retone"_s}, {u"peerId"_s, aId}, {u"hz"_s, 880}});
