@@ -37,6 +37,7 @@ const stream = new wrtc.MediaStream([player.track]);
 const extraPlayers = [];
 let selfPeerId = '';
 let muted = false;
+let leaving = false;
 // peer id -> { pc, received (samples while measuring), rate, sinks }
 const peers = new Map();
 
@@ -160,6 +161,7 @@ const commands = {
         report('retoned', { peerId: m.peerId, trackId: extra.track.id });
     },
     async leave() {
+        leaving = true;
         try {
             await hub.invoke('LeaveAudioRoom', { meetingId });
         } catch (e) {
@@ -209,4 +211,8 @@ readline.createInterface({ input: process.stdin }).on('line', async (line) => {
         fail(e);
     }
 });
-process.stdin.on('end', () => shutdown());
+// The end of its input ends it too, unless a leave is already on its way.
+process.stdin.on('end', () => {
+    if (!leaving)
+        shutdown();
+});
