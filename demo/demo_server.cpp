@@ -1,6 +1,8 @@
 #include "demo_server.h"
 
 #include "demo_meetings.h"
+#include "org_server/ai_recording_routes.h"
+#include "org_server/audio_room.h"
 #include "org_server/test_org_server.h"
 
 #include <QDir>
@@ -92,6 +94,10 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
                                                      [this](const QString& file) { return _fileBody(file); });
     // After the file routes: the guest calls keep their own state.
     _guestCalls = std::make_unique<DemoGuestCalls>(_data, _users, *_server);
+    // Voice of a live meeting without a media room, and the recordings its participants upload (kept in
+    // the temporary folder, where whoever runs the demo can listen to them).
+    AudioRoomHandler::install(_server->hub(QString::fromLatin1(AudioRoomHandler::kPath)));
+    AiRecordingRoutes::install(*_server).setSaveFolder(QDir::tempPath() + u"/quorvel-demo-recordings"_s);
 }
 
 DemoServer::~DemoServer() = default;

@@ -1,4 +1,5 @@
 // quorvel-demo-server: a local organisation server with seeded demo data, for trying the client.
+#include "demo_audio_colleague.h"
 #include "demo_data_dir.h"
 #include "demo_server.h"
 
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +25,12 @@ int main(int argc, char* argv[])
                                         u"5185"_s);
     const QCommandLineOption dataOption(u"data"_s, u"Folder with routes.json and the demo data."_s,
                                         u"folder"_s, quorvel::demoDataDir());
+    const QCommandLineOption colleagueOption(
+        u"audio-colleague"_s, u"Node script of a colleague who joins each meeting's audio after the first person."_s,
+        u"script"_s);
     parser.addOption(portOption);
     parser.addOption(dataOption);
+    parser.addOption(colleagueOption);
     parser.process(app);
 
     bool portOk = false;
@@ -38,6 +44,10 @@ int main(int argc, char* argv[])
         quorvel::DemoServer demo(parser.value(dataOption), quint16(port));
         // Before the address is announced: the large library file is there from the first request.
         demo.documents().prepareLargeFiles();
+        std::unique_ptr<quorvel::DemoAudioColleague> colleague;
+        if (parser.isSet(colleagueOption))
+            colleague = std::make_unique<quorvel::DemoAudioColleague>(demo.server(), demo.users(),
+                                                                      parser.value(colleagueOption));
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

@@ -31,9 +31,16 @@ namespace quorvel {
 // applied, so a stream (an SSRC) is admitted only once both descriptions of the latest negotiation are
 // applied here; until then its packets and its reports are dropped, and its sound starts a little later.
 // A stream once admitted stays admitted through later negotiations.
+//
+// A far end that adds a track offers again and may send on it at once: its media then arrives while
+// this side is still stable with the older descriptions. When the far end's description names its
+// streams ("a=ssrc"), media of a stream it does not name is dropped until the description that names
+// it is applied; webrtcbin would otherwise look for its line and crash.
 struct ReceiveGate {
     std::mutex mutex;
     bool negotiated = false;
+    // The streams the far end's applied description names; empty when it names none.
+    std::unordered_set<guint32> named;
     std::unordered_set<guint32> admitted;
 
     // `ssrcAt`: where the packet names its stream (8 in media packets, 4 in control reports).
@@ -48,6 +55,11 @@ struct ReceiveGate {
             return true;
         if (!negotiated)
             return false;
+        const bool media = ssrcAt == 8;
+        if (!named.empty() && !named.contains(ssrc)) {
+            // Control reports of such a stream pass without admitting it; its media waits.
+            return !media;
+        }
         admitted.insert(ssrc);
         return true;
     }
@@ -742,8 +754,27 @@ void GstPeerConnection::_updateReceiveGate()
 {
     GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_CLOSED;
     g_object_get(_webrtc, "signaling-state", &state, nullptr);
+    std::unordered_set<guint32> named;
+    GstWebRTCSessionDescription* remote = nullptr;
+    g_object_get(_webrtc, "remote-description", &remote, nullptr);
+    if (remote) {
+        for (guint m = 0; m < gst_sdp_message_medias_len(remote->sdp); ++m) {
+            const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, m);
+            for (guint a = 0; a < gst_sdp_media_attributes_len(media); ++a) {
+                const GstSDPAttribute* attribute = gst_sdp_media_get_attribute(media, a);
+                if (qstrcmp(attribute->key, "ssrc") != 0 || !attribute->value)
+                    continue;
+                bool ok = false;
+                const guint32 ssrc = QByteArray(attribute->value).split(' ').value(0).toUInt(&ok);
+                if (ok)
+                    named.insert(ssrc);
+            }
+        }
+        gst_webrtc_session_description_free(remote);
+    }
     std::lock_guard lock(_receiveGate->mutex);
     _receiveGate->negotiated = state == GST_WEBRTC_SIGNALING_STATE_STABLE;
+    _receiveGate->named = std::move(named);
 }
 
 void GstPeerConnection::_guardReceiving(GstElement* element)

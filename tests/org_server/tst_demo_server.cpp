@@ -1,4 +1,6 @@
+#include "core/network/signalr/hub_connection.h"
 #include "http_probe.h"
+#include "task_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,8 @@ private slots:
     void dataFolderRoutes();
     void refusesABrokenDataFolder_data();
     void refusesABrokenDataFolder();
+    void audioRoomsRelayBetweenMembers();
+    void meetingRecordingsAreKept();
 };
 
 void DemoServerTest::announcesTheOrganisation()
@@ -342,6 +346,95 @@ void DemoServerTest::refusesABrokenDataFolder()
     QCOMPARE(demo.process().exitCode(), 1);
     QVERIFY2(QString::fromUtf8(demo.process().readAllStandardError()).contains(message), qPrintable(message));
 }
+
+// The audio-meeting hub of the demo: rooms by meeting, the roster, relays and departures.
+void DemoServerTest::audioRoomsRelayBetweenMembers()
+{
+    DemoProcess demo(kDemoData);
+    const auto connect = [&](QList<QPair<QString, QJsonObject>>* heard) {
+        HubConnectionOptions options;
+        options.url = demo.url(u"/hubs/audio-meeting"_s);
+        options.accessTokenFactory = []() -> QCoro::Task<QString> { co_return QString::fromLatin1(kAmiraToken); };
+        auto hub = std::make_unique<HubConnection>(options);
+        for (const QString& event : {u"audioPeerJoined"_s, u"audioPeerLeft"_s, u"audioSdp"_s, u"audioMuteChanged"_s})
+            hub->on(event, [heard, event](const QJsonArray& a) { heard->append({event, a.first().toObject()}); });
+        testing::waitTask(hub->start());
+        return hub;
+    };
+    const QJsonArray join{QJsonObject{{u"meetingId"_s, u"m-1"_s}, {u"sessionDayId"_s, u"d-1"_s},
+                                      {u"displayName"_s, u"Amira Haddad"_s}}};
+    QList<QPair<QString, QJsonObject>> firstHeard, secondHeard;
+    const std::unique_ptr<HubConnection> first = connect(&firstHeard);
+    const QJsonObject roster1 = testing::waitTask(first->invoke(u"JoinAudioRoom"_s, join)).toObject();
+    QCOMPARE(roster1.value(u"selfPeerId"_s).toString(), first->connectionId());
+    QCOMPARE(roster1.value(u"existingPeers"_s).toArray().size(), 0);
+
+    const std::unique_ptr<HubConnection> second = connect(&secondHeard);
+    const QJsonObject roster2 = testing::waitTask(second->invoke(u"JoinAudioRoom"_s, join)).toObject();
+    QCOMPARE(roster2.value(u"existingPeers"_s).toArray().first()[u"peerId"_s].toString(), first->connectionId());
+    QTRY_COMPARE(firstHeard.value(0).first, u"audioPeerJoined"_s);
+    QCOMPARE(firstHeard.value(0).second.value(u"peerId"_s).toString(), second->connectionId());
+
+    testing::waitTask(second->invoke(u"RelaySdp"_s, {QJsonObject{{u"meetingId"_s, u"m-1"_s},
+                                                                 {u"toPeerId"_s, first->connectionId()},
+                                                                 {u"sdpType"_s, u"offer"_s},
+                                                                 {u"sdp"_s, u"v=0"_s}}}));
+    QTRY_COMPARE(firstHeard.size(), 2);
+    QCOMPARE(firstHeard[1].first, u"audioSdp"_s);
+    QCOMPARE(firstHeard[1].second, (QJsonObject{{u"fromPeerId"_s, second->connectionId()},
+                                               {u"sdpType"_s, u"offer"_s},
+                                               {u"sdp"_s, u"v=0"_s}}));
+    testing::waitTask(second->invoke(u"UpdateMute"_s, {QJsonObject{{u"meetingId"_s, u"m-1"_s}, {u"isMuted"_s, false}}}));
+    QTRY_COMPARE(firstHeard.size(), 3);
+    QCOMPARE(firstHeard[2].second, (QJsonObject{{u"peerId"_s, second->connectionId()}, {u"isMuted"_s, false}}));
+
+    const QString secondId = second->connectionId();
+    testing::waitTask(second->stop());
+    QTRY_COMPARE(firstHeard.size(), 4);
+    QCOMPARE(firstHeard[3].first, u"audioPeerLeft"_s);
+    QCOMPARE(firstHeard[3].second.value(u"peerId"_s).toString(), secondId);
+    // Nothing of the other member reached the newcomer but its own roster.
+    QVERIFY(secondHeard.isEmpty());
+    testing::waitTask(first->stop());
+}
+
+// The device-side recorder's routes: the session and the uploaded chunks, kept for whoever runs the demo.
+void DemoServerTest::meetingRecordingsAreKept()
+{
+    DemoProcess demo(kDemoData);
+    const QList<QPair<QByteArray, QByteArray>> signedIn{{"Authorization", "Bearer " + kAmiraToken}};
+    const QUrl active = demo.url(u"/api/meetings/m-1/ai-recording-sessions/active"_s);
+    QCOMPARE(HttpProbe::send("GET", active).status, 401);
+    QCOMPARE(HttpProbe::send("GET", active, {}, signedIn).status, 404);
+    const HttpProbe created =
+        HttpProbe::send("POST", demo.url(u"/api/meetings/m-1/ai-recording-sessions"_s), {}, signedIn);
+    QCOMPARE(created.status, 201);
+    const QString session = QJsonDocument::fromJson(created.body)[u"id"_s].toString();
+    QVERIFY(!session.isEmpty());
+    const HttpProbe now = HttpProbe::send("GET", active, {}, signedIn);
+    QCOMPARE(QJsonDocument::fromJson(now.body)[u"sessionId"_s].toString(), session);
+
+    const QString name = u"meetingrec_Amira_%1.m4a"_s.arg(QDateTime::currentMSecsSinceEpoch());
+    const QByteArray audio(3000, 'x');
+    const QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name.toUtf8() +
+                            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + audio + "\r\n--b0undary--\r\n";
+    QList<QPair<QByteArray, QByteArray>> multipart = signedIn;
+    multipart.append(qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=b0undary")));
+    const HttpProbe uploaded = HttpProbe::send(
+        "POST",
+        demo.url(u"/api/meetings/m-1/ai-recording-tracks?language=en&sessionId="_s + session +
+                 u"&speakerName=Amira&recordedStartUtc=2026-03-09T14%3A05%3A07.250Z"_s),
+        body, multipart);
+    QCOMPARE(uploaded.status, 201);
+    QDir kept(QDir::tempPath() + u"/quorvel-demo-recordings"_s);
+    const QStringList files = kept.entryList({u"*_"_s + name}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(kept.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), audio);
+    file.remove();
+}
+
 
 } // namespace quorvel
 

@@ -10,16 +10,24 @@
 #include <QSet>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace quorvel {
 
+class AudioRecorder;
 class Clock;
 class ClockTimer;
 class HubConnection;
+class MeetingAudioRecorder;
 class Permissions;
 class PreferenceStore;
+enum class HubTransportKind;
+
+// The mesh's state; its text form is "AudioConnState.<name>".
+enum class AudioConnState { idle, connecting, connected, failed };
+QString audioConnStateText(AudioConnState state);
 
 // One remote participant of the audio mesh.
 struct AudioPeer {
@@ -45,7 +53,29 @@ public:
         std::shared_ptr<PreferenceStore> preferences;
         // Timers run on it; the system clock when null. Must outlive the service.
         Clock* clock = nullptr;
+        // The local meeting recorder's microphone; the registry's when null.
+        std::shared_ptr<AudioRecorder> audioRecorder;
+        // Where the recorder writes its chunks; the temporary folder when empty.
+        QString recordingFolder;
+        // Whether the organisation shows the recording panel of the diagnostics page, where the user
+        // sees and switches the automatic recording; without it a join never starts the recorder.
+        std::function<bool()> recordingPanelShown;
     };
+    using TokenReader = std::function<QCoro::Task<QString>()>;
+
+    static constexpr const char* kHubPath = "/hubs/audio-meeting";
+    static constexpr std::chrono::milliseconds kNullCheckPause{120};
+    static constexpr int kStartAttempts = 4;
+    static constexpr std::chrono::milliseconds kStartServerTimeout{8000};
+    static constexpr std::chrono::milliseconds kServerTimeout{30000};
+    static constexpr std::chrono::milliseconds kJoinTimeout{15000};
+    static constexpr std::chrono::milliseconds kLeaveTimeout{3000};
+    static constexpr std::chrono::milliseconds kFlushTimeout{15000};
+    static constexpr const char* kNoConnection = "Audio signaling unavailable — no connection.";
+    static constexpr const char* kMicrophoneText =
+        "Microphone access is needed for voice. Allow the microphone permission for this app in device "
+        "Settings, then tap Join audio.";
+    static constexpr const char* kUnavailableText = "Audio is temporarily unavailable. Tap Retry to reconnect.";
 
     static constexpr std::chrono::milliseconds kLevelInterval{400};
     static constexpr double kSpeakingLevel = 0.012;
@@ -58,7 +88,39 @@ public:
     static constexpr const char* kSpeakerId = "__speaker__";
 
     explicit AudioMeetingService(Platform platform, QObject* parent = nullptr);
+    AudioMeetingService(QString apiBase, TokenReader readToken, Platform platform, QObject* parent = nullptr);
     ~AudioMeetingService() override;
+
+    // --- the mesh's lifecycle
+    AudioConnState state() const { return _state; }
+    bool joined() const { return _joined; }
+    std::optional<QString> lastError() const { return _lastError; }
+    bool recording() const { return _recording; }
+    QString meetingId() const { return _meetingId; }
+    QString sessionDayId() const { return _sessionDayId; }
+    QString displayName() const { return _displayName; }
+    QString selfPeerId() const { return _selfPeerId; }
+    MeetingAudioRecorder* recorder() const { return _recorder.get(); }
+    HubConnection* hub() const;
+
+    // Joins the meeting's mesh; never fails (a failure ends in `failed` with `lastError`).
+    QCoro::Task<> join(QString meetingId, QString displayName, QString sessionDayId);
+    // Leaves at once: the goodbye to the server and the recorder's last upload run in the background.
+    QCoro::Task<> leave();
+    QCoro::Task<> startRecording();
+    void stopRecording();
+    // Stops the recorder and waits for its last upload, at most kFlushTimeout.
+    QCoro::Task<> stopAndFlushRecording();
+
+    // The hub's address for an API base address.
+    static QString _hubUrl(QString apiBase);
+    // The text a failed join shows for its error's text.
+    static QString _joinErrorText(const QString& error);
+    QCoro::Task<> _startSignalingHub(HubTransportKind transport,
+                                     std::optional<std::chrono::milliseconds> serverTimeout);
+    QCoro::Task<> _applyRoster(QJsonObject roster);
+    QCoro::Task<> _rejoin();
+    QCoro::Task<> _teardown();
 
     // --- state the mesh's join sets and the audio bar reads
     bool isMuted() const { return _isMuted; }
@@ -125,6 +187,17 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void _attachHub(HubConnection* hub);
+    void _onPeerJoined(const QJsonObject& event);
+    void _onPeerLeft(const QJsonObject& event);
+    void _onMuteChanged(const QJsonObject& event);
+    void _onHubClosed();
+    // Stops and deletes a connection this service no longer uses; waits at most kLeaveTimeout.
+    QCoro::Task<> _releaseHub(QPointer<HubConnection> hub, bool owned);
+    // A new recorder started; null when it did not start.
+    QCoro::Task<std::unique_ptr<MeetingAudioRecorder>> _newRecorder(QString failEvent);
+    // Stops the recorder, uploads its last chunk and deletes it, in the background.
+    static void _finishRecorder(std::unique_ptr<MeetingAudioRecorder> recorder);
     void _safeNotify();
     void _markRemoteReadyAndFlush(const QString& peerId);
     void _relay(const QString& method, const QJsonObject& argument);
@@ -134,6 +207,17 @@ private:
 
     Platform _platform;
     Clock* _clock;
+    QString _apiBase;
+    TokenReader _readToken;
+    AudioConnState _state = AudioConnState::idle;
+    bool _joined = false;
+    std::optional<QString> _lastError;
+    bool _recording = false;
+    QString _sessionDayId;
+    QString _displayName;
+    std::unique_ptr<MeetingAudioRecorder> _recorder;
+    // Grows with every join and leave: a join that finds it changed has been overtaken.
+    quint64 _joinGeneration = 0;
     bool _isMuted = true;
     bool _speakerMuted = false;
     bool _speaking = false;
@@ -147,6 +231,8 @@ private:
     QMap<QString, AudioPeer> _peers;
     QList<RtcIceServer> _iceServers;
     QPointer<HubConnection> _hub;
+    // The connection was made here (not handed in through setHub) and is deleted when released.
+    bool _hubOwned = false;
     QStringList _localAddresses;
     std::chrono::milliseconds _stallTimeout{0};
 

@@ -529,6 +529,8 @@ void HubServer::_handleInvocation(Connection& c, const QJsonObject& message)
             const QJsonValue result = handler(invocation.arguments, c.id);
             if (!result.isNull() && !result.isUndefined())
                 completion.insert(u"result"_s, result);
+        } catch (const NoAnswer&) {
+            return;
         } catch (const std::exception& e) {
             completion.insert(u"error"_s, QString::fromUtf8(e.what()));
         }

@@ -43,6 +43,9 @@ public:
         using std::runtime_error::runtime_error;
     };
 
+    // Thrown by a method handler that leaves the invocation unanswered (a server that hangs).
+    class NoAnswer : public std::exception {};
+
     ~HubServer() override;
 
     QString path() const { return _path; }

@@ -54,7 +54,7 @@ private Q_SLOTS:
         _preferences = std::make_shared<PreferenceStore>(_dir.filePath(u"prefs.ini"_s));
         _preferences->clear();
         _service = std::make_unique<AudioMeetingService>(
-            AudioMeetingService::Platform{_engine, _permissions, _preferences, nullptr});
+            AudioMeetingService::Platform{_engine, _permissions, _preferences, nullptr, nullptr, {}, {}});
         _service->setMeeting(u"m1"_s, u"self"_s);
         DiagLog::instance().clear();
     }
