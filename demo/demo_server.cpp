@@ -87,6 +87,9 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         _data, _users, *_server, [this](const QString& file) { return _fileBody(file); });
     _reviewRooms = std::make_unique<DemoReviewRooms>(_users, *_server,
                                                      [this](const QString& file) { return _fileBody(file); });
+    _meetingRecords = std::make_unique<DemoMeetingRecords>(
+        _data, *_server, [this](const QString& file) { return _fileBody(file); },
+        [this](const QString& file) { return _rawFile(file); });
 }
 
 DemoServer::~DemoServer() = default;

@@ -5,6 +5,7 @@
 #include "demo_agenda_review.h"
 #include "demo_documents.h"
 #include "demo_meeting_desk.h"
+#include "demo_meeting_records.h"
 #include "demo_messaging.h"
 #include "demo_notifications.h"
 #include "demo_offline.h"
@@ -100,6 +101,7 @@ private:
     std::unique_ptr<DemoSearch> _search;
     std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
     std::unique_ptr<DemoReviewRooms> _reviewRooms;
+    std::unique_ptr<DemoMeetingRecords> _meetingRecords;
 };
 
 } // namespace quorvel
