@@ -307,6 +307,7 @@ void MeetingTranscriptScreen::_clearQuery()
 {
     _search->field()->clear();
     _search->field()->setFocus();
+    _queryChanged(QString());
 }
 
 void MeetingTranscriptScreen::_render()

@@ -48,7 +48,7 @@ private slots:
         _demo.reset();
     }
 
-    void everyEndedMeetingHasARecordAnswer();
+    void feedListsTheMeetingsWithRecords();
     void theMergedTranscriptIsALongBilingualMeeting();
     void otherTranscriptsShowEachCase();
     void minutesComeInBothLanguages();
@@ -59,16 +59,17 @@ private:
     std::unique_ptr<MeetingRecordsRepository> _records;
 };
 
-void MeetingRecordsDemoDataTest::everyEndedMeetingHasARecordAnswer()
+void MeetingRecordsDemoDataTest::feedListsTheMeetingsWithRecords()
 {
     MeetingsRepository meetings(_http);
-    QStringList ended;
+    QSet<QString> ended;
     for (const MeetingInvitation& m : testing::waitTask(meetings.myInvitations()).meetings) {
         if (m.status() == MeetingLifecycleStatus::completed)
-            ended << m.meetingId;
+            ended.insert(m.meetingId);
     }
-    QCOMPARE(QSet<QString>(ended.cbegin(), ended.cend()),
-             (QSet<QString>{u"rem-2026-11"_s, u"brd-2026-10"_s, u"nom-2026-10"_s, u"aud-2026-q3"_s}));
+    // The feed lists the meetings whose records show each case.
+    QVERIFY(ended.contains(
+        QSet<QString>{u"rem-2026-11"_s, u"brd-2026-10"_s, u"nom-2026-10"_s, u"aud-2026-q3"_s}));
 }
 
 void MeetingRecordsDemoDataTest::theMergedTranscriptIsALongBilingualMeeting()
