@@ -164,11 +164,12 @@ QWidget* MeetingTranscriptScreen::_body(QWidget* parent)
 
     // The search and its clear button.
     auto* searchRow = new QHBoxLayout;
-    searchRow->setContentsMargins(0, Space::md, Space::md, 0);
+    // With the clear button hidden the field keeps the same space at both ends.
+    searchRow->setContentsMargins(0, Space::md, Space::xs, 0);
     searchRow->setSpacing(0);
     _search = new AppSearchField(
         L10n::t(u"Search the discussion…"_s), [this](const QString& text) { _queryChanged(text); }, {},
-        QMargins(Space::xl, 0, Space::xs, 0), body);
+        QMargins(Space::xl, 0, Space::lg, 0), body);
     searchRow->addWidget(_search, 1);
     _clear = new KitIconButton(body);
     _clear->setObjectName(u"transcriptClearSearch"_s);
