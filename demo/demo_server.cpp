@@ -98,6 +98,9 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     // the temporary folder, where whoever runs the demo can listen to them).
     AudioRoomHandler::install(_server->hub(QString::fromLatin1(AudioRoomHandler::kPath)));
     AiRecordingRoutes::install(*_server).setSaveFolder(QDir::tempPath() + u"/quorvel-demo-recordings"_s);
+    _meetingRecords = std::make_unique<DemoMeetingRecords>(
+        _data, *_server, [this](const QString& file) { return _fileBody(file); },
+        [this](const QString& file) { return _rawFile(file); });
 }
 
 DemoServer::~DemoServer() = default;

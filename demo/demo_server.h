@@ -7,6 +7,7 @@
 #include "demo_guest_calls.h"
 #include "demo_live.h"
 #include "demo_meeting_desk.h"
+#include "demo_meeting_records.h"
 #include "demo_messaging.h"
 #include "demo_notifications.h"
 #include "demo_offline.h"
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
     std::unique_ptr<DemoReviewRooms> _reviewRooms;
     std::unique_ptr<DemoGuestCalls> _guestCalls;
+    std::unique_ptr<DemoMeetingRecords> _meetingRecords;
 };
 
 } // namespace quorvel

@@ -115,4 +115,16 @@ void AccessDeniedView::_goBack()
     PageNavigator::maybePop(this);
 }
 
+AccessDeniedView* AccessDeniedView::replaceIn(QWidget* holder, std::optional<QString> message)
+{
+    QLayout* layout = holder->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* view = new AccessDeniedView(std::move(message), holder);
+    layout->addWidget(view);
+    return view;
+}
+
 } // namespace quorvel

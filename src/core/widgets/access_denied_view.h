@@ -18,6 +18,9 @@ public:
     QString shownMessage() const { return _shownMessage; }
     QAbstractButton* backButton() const { return _back; }
 
+    // Puts a new view with `message` in `holder`'s layout, in place of whatever the layout held.
+    static AccessDeniedView* replaceIn(QWidget* holder, std::optional<QString> message);
+
 private:
     void _goBack();
 

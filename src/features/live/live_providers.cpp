@@ -9,4 +9,8 @@ const Provider<std::shared_ptr<LiveRepository>> liveRepositoryProvider([](Ref& r
     return std::make_shared<LiveRepository>(ref.watch(dioProvider), ref.read(deviceIdentityProvider));
 });
 
+const Provider<std::shared_ptr<MeetingRecordsRepository>> meetingRecordsRepositoryProvider([](Ref& ref) {
+    return std::make_shared<MeetingRecordsRepository>(ref.watch(dioProvider));
+});
+
 } // namespace quorvel

@@ -13,6 +13,7 @@
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/open_file.h"
+#include "core/widgets/app_bar_button.h"
 #include "core/widgets/app_choice_chip.h"
 #include "core/widgets/app_filter_bar.h"
 #include "core/widgets/app_icon.h"
@@ -60,22 +61,12 @@ protected:
     }
 };
 
-KitIconButton* titleBarButton(const QString& objectName, AppIcon::Glyph glyph, const QString& tooltip)
-{
-    auto* button = new KitIconButton;
-    button->setObjectName(objectName);
-    button->setIcon(AppIcon::icon(glyph, [] { return KitPalette::theme().topBarForeground; }));
-    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
-    button->setToolTip(tooltip);
-    return button;
-}
-
 // The title bar's actions, in this order: save, copy, clear.
 QList<QWidget*> titleActions()
 {
-    return {titleBarButton(u"diagnosticsSave"_s, AppIcon::save, L10n::t(u"Save log to file"_s)),
-            titleBarButton(u"diagnosticsCopy"_s, AppIcon::copy, L10n::t(u"Copy all"_s)),
-            titleBarButton(u"diagnosticsClear"_s, AppIcon::deleteOutline, L10n::t(u"Clear"_s))};
+    return {appBarButton(u"diagnosticsSave"_s, AppIcon::save, L10n::t(u"Save log to file"_s)),
+            appBarButton(u"diagnosticsCopy"_s, AppIcon::copy, L10n::t(u"Copy all"_s)),
+            appBarButton(u"diagnosticsClear"_s, AppIcon::deleteOutline, L10n::t(u"Clear"_s))};
 }
 
 // Reads the sign-in token for the probe; none is an empty text.

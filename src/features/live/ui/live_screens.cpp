@@ -14,11 +14,11 @@ void registerLiveScreens(ScreenRegistry& registry)
     registry.addScreen<LiveWorkspaceRoute>([](ProviderScope&, const LiveWorkspaceRoute& route) {
         return new LiveWorkspaceScreen(route.meetingId, route.meetingTitle, route.organizerName);
     });
-    registry.addScreen<DraftMinutesRoute>([](ProviderScope&, const DraftMinutesRoute& route) {
-        return new DraftMinutesScreen(route.meetingId, route.meetingTitle);
+    registry.addScreen<DraftMinutesRoute>([](ProviderScope& scope, const DraftMinutesRoute& route) {
+        return new DraftMinutesScreen(scope, route.meetingId, route.meetingTitle);
     });
-    registry.addScreen<MeetingTranscriptRoute>([](ProviderScope&, const MeetingTranscriptRoute& route) {
-        return new MeetingTranscriptScreen(route.meetingId, route.meetingTitle);
+    registry.addScreen<MeetingTranscriptRoute>([](ProviderScope& scope, const MeetingTranscriptRoute& route) {
+        return new MeetingTranscriptScreen(scope, route.meetingId, route.meetingTitle);
     });
     registry.addScreen<DiagnosticsRoute>(
         [](ProviderScope& scope, const DiagnosticsRoute&) { return new DiagnosticsScreen(scope); });

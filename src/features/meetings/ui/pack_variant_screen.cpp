@@ -5,16 +5,15 @@
 #include "core/state/provider_scope.h"
 #include "core/theme/app_metrics.h"
 #include "core/util/async.h"
-#include "core/util/open_file.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
-#include "core/widgets/bottom_message_host.h"
-#include "core/widgets/kit_button.h"
+#include "core/widgets/kit_icon_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/load_failure_view.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
+#include "core/widgets/pdf_copy_actions.h"
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/resilient_pdf_view.h"
@@ -36,17 +35,6 @@ constexpr QMargins kPageInsets{Space::xxxl, Space::xxxl, Space::xxxl, Space::xxx
 constexpr int kLoadingIndex = 0;
 constexpr int kErrorIndex = 1;
 constexpr int kPdfIndex = 2;
-
-QToolButton* barButton(AppIcon::Glyph glyph, const QString& tip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setIcon(AppIcon::icon(glyph, [] { return KitPalette::theme().topBarForeground; }));
-    button->setIconSize(QSize(IconSize::toolbar, IconSize::toolbar));
-    button->setAutoRaise(true);
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    return button;
-}
 
 QWidget* centredColumn(QWidget* parent, QVBoxLayout** layout)
 {
@@ -116,20 +104,10 @@ PackVariantScreen::PackVariantScreen(ProviderScope& scope, QString meetingId, QS
     _subtitle->setObjectName(u"pageIndicator"_s);
     _subtitle->setMaxLines(1);
     titles->addWidget(_subtitle);
-    _zoomOut = barButton(AppIcon::zoomOut, L10n::t(u"Zoom out"_s), this);
-    _zoomOut->setObjectName(u"zoomOut"_s);
-    connect(_zoomOut, &QToolButton::clicked, _controller, &PdfViewerController::zoomOut);
-    _zoomIn = barButton(AppIcon::zoomIn, L10n::t(u"Zoom in"_s), this);
-    _zoomIn->setObjectName(u"zoomIn"_s);
-    connect(_zoomIn, &QToolButton::clicked, _controller, &PdfViewerController::zoomIn);
-    _open = barButton(AppIcon::link, L10n::t(u"Open in another app"_s), this);
-    _open->setObjectName(u"openExternally"_s);
-    connect(_open, &QToolButton::clicked, this, &PackVariantScreen::openExternally);
-    _openSpinner = new ProgressSpinner(20, this);
-    _openSpinner->setObjectName(u"openingSpinner"_s);
-
+    _actions = new PdfCopyActions(_controller, this);
+    connect(_actions, &PdfCopyActions::changed, this, &PackVariantScreen::_render);
     auto* page = new PageScaffold(packVariantLabel(_variant), _body,
-                                  {titleBlock, _zoomOut, _zoomIn, _openSpinner, _open}, this);
+                                  QList<QWidget*>{titleBlock} + _actions->widgets(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(page);
@@ -147,7 +125,27 @@ PackVariantScreen::View PackVariantScreen::view() const
 
 QString PackVariantScreen::pageIndicator() const
 {
-    return _pageCount > 0 ? L10n::f(u"Page {0} / {1}"_s, {_page, _pageCount}) : QString();
+    return _actions->pageIndicator();
+}
+
+QToolButton* PackVariantScreen::zoomInButton() const
+{
+    return _actions->zoomInButton();
+}
+
+QToolButton* PackVariantScreen::zoomOutButton() const
+{
+    return _actions->zoomOutButton();
+}
+
+QToolButton* PackVariantScreen::openButton() const
+{
+    return _actions->openButton();
+}
+
+bool PackVariantScreen::isOpening() const
+{
+    return _actions->isOpening();
 }
 
 void PackVariantScreen::_render()
@@ -155,13 +153,8 @@ void PackVariantScreen::_render()
     const View v = view();
     _body->setCurrentIndex(v == View::error ? kErrorIndex : v == View::pdf ? kPdfIndex : kLoadingIndex);
     _errorLabel->setText(errorText());
-    const bool hasBytes = _bytes.has_value();
-    _zoomOut->setVisible(hasBytes);
-    _zoomIn->setVisible(hasBytes);
-    _open->setVisible(hasBytes && !_opening);
-    _openSpinner->setVisible(hasBytes && _opening);
     _subtitle->setText(pageIndicator());
-    _subtitle->setVisible(_pageCount > 0);
+    _subtitle->setVisible(!pageIndicator().isEmpty());
 }
 
 QCoro::Task<> PackVariantScreen::_load()
@@ -175,6 +168,7 @@ QCoro::Task<> PackVariantScreen::_load()
         if (!self)
             co_return;
         _bytes = bytes;
+        _actions->setCopy(bytes, packVariantFileName(_meetingTitle, _variant));
         _showPdf(bytes);
     } catch (...) {
         if (!self)
@@ -206,47 +200,23 @@ void PackVariantScreen::retry()
 {
     _error.reset();
     _bytes.reset();
-    _page = 1;
-    _pageCount = 0;
+    _actions->setCopy(std::nullopt);
     spawn(_load());
 }
 
 void PackVariantScreen::documentReady(int pageCount)
 {
-    _pageCount = pageCount;
-    _render();
+    _actions->documentReady(pageCount);
 }
 
 void PackVariantScreen::pageChanged(std::optional<int> page)
 {
-    if (!page)
-        return;
-    _page = *page;
-    _render();
+    _actions->pageChanged(page);
 }
 
 void PackVariantScreen::openExternally()
 {
-    if (!_bytes || _opening)
-        return;
-    spawn(_openExternally());
-}
-
-QCoro::Task<> PackVariantScreen::_openExternally()
-{
-    QPointer<PackVariantScreen> self(this);
-    _opening = true;
-    _render();
-    const QString name = packVariantFileName(_meetingTitle, _variant);
-    try {
-        co_await saveAndOpen(name, *_bytes);
-    } catch (...) {
-        rootScaffoldMessengerKey.showMessage(userErrorMessage(std::current_exception()));
-    }
-    if (!self)
-        co_return;
-    _opening = false;
-    _render();
+    _actions->openExternally();
 }
 
 void openPackVariant(ProviderScope& scope, QWidget* context, const QString& meetingId,

@@ -17,6 +17,7 @@ namespace quorvel {
 class KitText;
 class LoadFailureView;
 class PageScaffold;
+class PdfCopyActions;
 class PdfViewerController;
 class ProviderScope;
 
@@ -33,10 +34,10 @@ public:
     QString errorText() const { return _error.value_or(QString()); }
     // "Page 1 / 4" once the viewer knows the document; empty before.
     QString pageIndicator() const;
-    QToolButton* zoomInButton() const { return _zoomIn; }
-    QToolButton* zoomOutButton() const { return _zoomOut; }
-    QToolButton* openButton() const { return _open; }
-    bool isOpening() const { return _opening; }
+    QToolButton* zoomInButton() const;
+    QToolButton* zoomOutButton() const;
+    QToolButton* openButton() const;
+    bool isOpening() const;
     // The viewer of the received copy; null before.
     ResilientPdfView* pdfView() const { return _pdfView; }
 
@@ -50,7 +51,6 @@ public:
 
 private:
     QCoro::Task<> _load();
-    QCoro::Task<> _openExternally();
     void _render();
     void _showPdf(const QByteArray& bytes);
 
@@ -60,16 +60,10 @@ private:
     PackVariant _variant;
     std::optional<QByteArray> _bytes;
     std::optional<QString> _error;
-    bool _opening = false;
-    int _page = 1;
-    int _pageCount = 0;
 
     KitText* _subtitle;
     QStackedWidget* _body;
-    QToolButton* _zoomOut;
-    QToolButton* _zoomIn;
-    QToolButton* _open;
-    QWidget* _openSpinner;
+    PdfCopyActions* _actions;
     LoadFailureView* _errorLabel;
     QWidget* _pdfArea;
     PdfViewerController* _controller;

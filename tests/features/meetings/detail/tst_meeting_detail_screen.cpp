@@ -11,6 +11,7 @@
 #include "core/widgets/page_stack.h"
 #include "features/live/ui/draft_minutes_screen.h"
 #include "features/live/ui/live_workspace_screen.h"
+#include "features/live/ui/meeting_transcript_screen.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/realtime/realtime_providers.h"
 #include "features/meetings/ui/delegate_dialog.h"
@@ -288,8 +289,14 @@ void MeetingDetailScreenTest::headerAndSessions()
     QCOMPARE(bool(h.shown(u"draftMinutesButton"_s)), transcript);
     QVERIFY(h.shown(u"copyTeamsLink"_s));
     if (transcript) {
+        // Both pages ask the meeting's organisation, through the scope of the page that opened them.
         h.click(u"draftMinutesButton"_s);
         QVERIFY(qobject_cast<DraftMinutesScreen*>(h.stack->top()));
+        QTRY_COMPARE(h.member.server.requests("GET", kMeetingPath + u"/minutes/document"_s).size(), 1);
+        h.stack->pop();
+        h.click(u"transcriptButton"_s);
+        QVERIFY(qobject_cast<MeetingTranscriptScreen*>(h.stack->top()));
+        QTRY_COMPARE(h.member.server.requests("GET", kMeetingPath + u"/transcript"_s).size(), 1);
     }
 }
 
