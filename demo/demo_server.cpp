@@ -87,6 +87,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
         _data, _users, *_server, [this](const QString& file) { return _fileBody(file); });
     _reviewRooms = std::make_unique<DemoReviewRooms>(_users, *_server,
                                                      [this](const QString& file) { return _fileBody(file); });
+    // The call hub's switchboard, with a colleague who rings the signed-in member now and then.
+    _calls = std::make_unique<DemoCalls>(_users, *_server, [this](const QString& file) { return _fileBody(file); });
 }
 
 DemoServer::~DemoServer() = default;

@@ -3,6 +3,7 @@
 #include "demo_account.h"
 #include "demo_actions.h"
 #include "demo_agenda_review.h"
+#include "demo_calls.h"
 #include "demo_documents.h"
 #include "demo_meeting_desk.h"
 #include "demo_messaging.h"
@@ -67,6 +68,7 @@ public:
     DemoDocuments& documents() { return *_documents; }
     const QList<DemoUser>& users() const { return _users; }
     DemoNotifications& notifications() { return *_notifications; }
+    DemoCalls& calls() { return *_calls; }
 
 private:
     void _loadUsers();
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<DemoSearch> _search;
     std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
     std::unique_ptr<DemoReviewRooms> _reviewRooms;
+    std::unique_ptr<DemoCalls> _calls;
 };
 
 } // namespace quorvel
