@@ -84,6 +84,8 @@ QWidget* labelledAction(CallActionButton* button, const QString& label, QWidget*
     layout->addWidget(button, 0, Qt::AlignHCenter);
     auto* text = new KitText(label, TextStyle::label, kSoftWhite, column);
     text->setAlignment(Qt::AlignHCenter);
+    // Wider than the button: a translated label must not be cut.
+    text->setMinimumWidth(Size::buttonMinWidth);
     // The button carries the same name.
     KitAccessibility::setDecorative(text);
     layout->addWidget(text, 0, Qt::AlignHCenter);
