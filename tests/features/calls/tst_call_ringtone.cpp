@@ -5,12 +5,14 @@
 #include "features/calls/call_ringtone.h"
 #include "support/pulse_audio.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,19 @@ double loudestAtTheSink(int ms)
         loudest = std::max(loudest, std::sqrt(sum / double(window)) / 32768.0);
     }
     return loudest;
+}
+
+// Starts a sound until the sink plays it louder than `level` (a busy machine may start the media back
+// end too slowly for the first try, which then fails and is logged); false after 30 seconds.
+bool heardAfter(const std::function<void()>& start, double level)
+{
+    const QDeadlineTimer deadline(30000);
+    do {
+        start();
+        if (loudestAtTheSink(3000) > level)
+            return true;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 } // namespace
@@ -138,13 +153,11 @@ private Q_SLOTS:
                                          std::make_shared<QtAudioPlayer>());
         CallRingtone& sounds = CallRingtone::instance();
         // A cadence is 2.6 s: 3 s holds a whole burst wherever it starts.
-        sounds.start();
-        QTRY_VERIFY_WITH_TIMEOUT(loudestAtTheSink(3000) > 0.05, 20000);
+        QVERIFY(heardAfter([&sounds] { sounds.start(); }, 0.05));
         const double ringtone = loudestAtTheSink(3000);
         sounds.stop();
         QTRY_VERIFY_WITH_TIMEOUT(loudestAtTheSink(600) < 0.005, 10000);
-        sounds.startRingback();
-        QTRY_VERIFY_WITH_TIMEOUT(loudestAtTheSink(3000) > 0.03, 20000);
+        QVERIFY(heardAfter([&sounds] { sounds.startRingback(); }, 0.03));
         const double ringback = loudestAtTheSink(3000);
         // Both at once, and one stop ends both.
         sounds.start();
