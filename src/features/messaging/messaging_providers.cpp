@@ -19,21 +19,8 @@ const Provider<std::shared_ptr<ChatRealtime>> chatRealtimeProvider([](Ref& ref) 
     const AsyncValue<AuthState> session = ref.watch(authControllerProvider);
     const std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
     ChatRealtime::TokenReader token = [store] { return store->readToken(); };
-    // Deleted from the event loop: one of its own notices may be what replaced it.
-    std::shared_ptr<ChatRealtime> realtime(
-        new ChatRealtime(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)),
-        [](ChatRealtime* retired) {
-            retired->dispose();
-            retired->deleteLater();
-        });
-    const std::weak_ptr<ChatRealtime> weak = realtime;
-    bindHubClientToSession(
-        ref, client, session, [realtime] { spawn(realtime->ensureConnected()); },
-        [weak] {
-            if (const std::shared_ptr<ChatRealtime> retired = weak.lock())
-                retired->dispose();
-        });
-    return realtime;
+    return sessionHubClient(ref, client, session,
+                            new ChatRealtime(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)));
 });
 
 namespace {

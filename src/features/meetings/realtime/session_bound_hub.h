@@ -2,6 +2,7 @@
 
 #include "core/state/async_value.h"
 #include "core/state/provider.h"
+#include "core/util/async.h"
 #include "domain/auth_state.h"
 
 #include <functional>
@@ -19,5 +20,26 @@ class HttpClient;
 void bindHubClientToSession(Ref& ref, const std::shared_ptr<HttpClient>& client,
                             const AsyncValue<AuthState>& session, const std::function<void()>& start,
                             std::function<void()> retire);
+
+// The hub client `made` (with `ensureConnected` and `dispose`) bound to the session as above: connected
+// when the session may, disposed otherwise and as soon as the session or the server changes. Deleted
+// from the event loop: one of its own notices may be what replaced it.
+template <class Client>
+std::shared_ptr<Client> sessionHubClient(Ref& ref, const std::shared_ptr<HttpClient>& client,
+                                         const AsyncValue<AuthState>& session, Client* made)
+{
+    std::shared_ptr<Client> hub(made, [](Client* retired) {
+        retired->dispose();
+        retired->deleteLater();
+    });
+    const std::weak_ptr<Client> weak = hub;
+    bindHubClientToSession(
+        ref, client, session, [hub] { spawn(hub->ensureConnected()); },
+        [weak] {
+            if (const std::shared_ptr<Client> retired = weak.lock())
+                retired->dispose();
+        });
+    return hub;
+}
 
 } // namespace quorvel
