@@ -102,6 +102,7 @@ private Q_SLOTS:
     void invocationsWithoutAHubOnlyLog_data();
     void invocationsWithoutAHubOnlyLog();
     void aRefusedInvocationIsLogged();
+    void aCallWithNobodyLeftOnTheLineEnds();
     void aDroppedConnectionComesBack();
     void disconnectStaysQuietUntilAsked();
     void disposeLeavesNothingRunning();
@@ -412,6 +413,20 @@ void CallServiceTest::aRefusedInvocationIsLogged()
     waitTask(amira.service->accept(u"nope"_s));
     QCOMPARE(diagCount("[call]  Accept.FAIL  "_L1), 1);
     QVERIFY(DiagLog::instance().dump().contains("No such call."_L1));
+}
+
+void CallServiceTest::aCallWithNobodyLeftOnTheLineEnds()
+{
+    Office office;
+    Client amira(office.server, u"tok-amira"_s);
+    amira.connect();
+    // Lina rings from somewhere that is not on the line, as the demo's colleague does.
+    const QString id = office.board.ring(u"u-lina"_s, u"t1"_s, false, {u"u-amira"_s});
+    QTRY_COMPARE(amira.calls.size(), 1);
+    waitTask(amira.service->accept(id));
+    QVERIFY(!office.board.call(id)->ended);
+    waitTask(amira.service->leave(id));
+    QVERIFY(office.board.call(id)->ended);
 }
 
 void CallServiceTest::aDroppedConnectionComesBack()

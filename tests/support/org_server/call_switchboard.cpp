@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -171,7 +172,11 @@ void CallSwitchboard::_answer(const QString& answer, const QJsonArray& arguments
         c->joined.removeAll(userId);
         _tell(c->joined, u"participantLeft"_s, payload);
         Q_EMIT answered(callId, userId, u"left"_s);
-        if (c->joined.isEmpty())
+        // The last one out, or only people left who are not on the line (such as the demo's colleague).
+        const bool anyoneOnTheLine = std::any_of(c->joined.cbegin(), c->joined.cend(), [this](const QString& id) {
+            return !connectionsOf(id).isEmpty();
+        });
+        if (!anyoneOnTheLine)
             endCall(callId);
     }
 }

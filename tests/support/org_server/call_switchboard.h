@@ -21,8 +21,8 @@ class HubServer;
 //   "Accept"(call)              -> "callAccepted" to the others in the call, "callHandled" to the
 //                                  callee's other connections
 //   "Decline"(call)             -> "callDeclined" to the others, "callHandled" to the other connections
-//   "Leave"(call)               -> "participantLeft" to the others; the last one out: "callEnded" to
-//                                  everyone still ringing
+//   "Leave"(call)               -> "participantLeft" to the others; when nobody on the line is left in
+//                                  the call: "callEnded" to everyone still in it or ringing
 //   "AddParticipants"(call, e-mails) rings them
 //
 // Every notice carries an object with "callId". A test (or the demo) can also ring someone itself, end
