@@ -3,6 +3,7 @@
 #include "demo_account.h"
 #include "demo_actions.h"
 #include "demo_agenda_review.h"
+#include "demo_calls.h"
 #include "demo_documents.h"
 #include "demo_guest_calls.h"
 #include "demo_live.h"
@@ -70,6 +71,7 @@ public:
     DemoDocuments& documents() { return *_documents; }
     const QList<DemoUser>& users() const { return _users; }
     DemoNotifications& notifications() { return *_notifications; }
+    DemoCalls& calls() { return *_calls; }
 
 private:
     void _loadUsers();
@@ -106,6 +108,7 @@ private:
     std::unique_ptr<DemoReviewRooms> _reviewRooms;
     std::unique_ptr<DemoGuestCalls> _guestCalls;
     std::unique_ptr<DemoMeetingRecords> _meetingRecords;
+    std::unique_ptr<DemoCalls> _calls;
 };
 
 } // namespace quorvel

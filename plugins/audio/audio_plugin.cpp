@@ -15,6 +15,7 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <stdexcept>
@@ -148,25 +149,43 @@ QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent)
 {
 }
 
-QMediaPlayer* QtAudioPlayer::_ensurePlayer()
+QtAudioPlayer::Channel QtAudioPlayer::_ensure(const QString& playerId)
 {
     // Made on first use: a media player loads Qt Multimedia's GStreamer back end and looks for every
     // audio and video device on the machine, work the start of the program must not wait for.
-    if (_player)
-        return _player;
-    _player = new QMediaPlayer(this);
-    _output = new QAudioOutput(this);
-    _player->setAudioOutput(_output);
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
-            Q_EMIT finished();
-    });
-    return _player;
+    if (const auto found = _channels.constFind(playerId); found != _channels.cend())
+        return *found;
+    Channel channel{new QMediaPlayer(this), new QAudioOutput(this)};
+    channel.player->setAudioOutput(channel.output);
+    if (playerId.isEmpty()) {
+        connect(channel.player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+            if (status == QMediaPlayer::EndOfMedia)
+                Q_EMIT finished();
+        });
+    }
+    _channels.insert(playerId, channel);
+    return channel;
 }
 
 QCoro::Task<> QtAudioPlayer::play(QString path)
 {
-    QMediaPlayer* player = _ensurePlayer();
+    const Channel channel = _ensure(QString());
+    channel.player->setLoops(QMediaPlayer::Once);
+    channel.output->setVolume(1.0f);
+    co_await _play(channel, std::move(path));
+}
+
+QCoro::Task<> QtAudioPlayer::playOn(QString playerId, QString path, Playback playback)
+{
+    const Channel channel = _ensure(playerId);
+    channel.player->setLoops(playback.loop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
+    channel.output->setVolume(float(std::clamp(playback.volume, 0.0, 1.0)));
+    co_await _play(channel, std::move(path));
+}
+
+QCoro::Task<> QtAudioPlayer::_play(Channel channel, QString path)
+{
+    QMediaPlayer* player = channel.player;
     player->stop();
     player->setSource(QUrl::fromLocalFile(path));
     player->play();
@@ -189,8 +208,13 @@ QCoro::Task<> QtAudioPlayer::play(QString path)
 
 void QtAudioPlayer::stop()
 {
-    if (_player)
-        _player->stop();
+    stopOn(QString());
+}
+
+void QtAudioPlayer::stopOn(QString playerId)
+{
+    if (const auto found = _channels.constFind(playerId); found != _channels.cend())
+        found->player->stop();
 }
 
 void RegisterAudioRecorderPlugin(PluginRegistrar* registrar)

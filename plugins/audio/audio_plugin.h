@@ -3,6 +3,8 @@
 #include "core/platform/audio_player.h"
 #include "core/platform/audio_recorder.h"
 
+#include <QHash>
+
 class QAudioOutput;
 class QMediaPlayer;
 typedef struct _GstElement GstElement;
@@ -33,7 +35,8 @@ private:
     QString _path;
 };
 
-// Plays files through Qt Multimedia on the default output.
+// Plays files through Qt Multimedia on the default output: a media player with its own output for the
+// default player and for each named one, so that they play side by side.
 class QtAudioPlayer : public AudioPlayer {
     Q_OBJECT
 public:
@@ -41,12 +44,19 @@ public:
 
     QCoro::Task<> play(QString path) override;
     void stop() override;
+    QCoro::Task<> playOn(QString playerId, QString path, Playback playback) override;
+    void stopOn(QString playerId) override;
 
 private:
-    QMediaPlayer* _ensurePlayer();
+    struct Channel {
+        QMediaPlayer* player = nullptr;
+        QAudioOutput* output = nullptr;
+    };
+    Channel _ensure(const QString& playerId);
+    QCoro::Task<> _play(Channel channel, QString path);
 
-    QMediaPlayer* _player = nullptr;
-    QAudioOutput* _output = nullptr;
+    // By player id; the default player is "".
+    QHash<QString, Channel> _channels;
 };
 
 void RegisterAudioRecorderPlugin(PluginRegistrar* registrar);

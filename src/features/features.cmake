@@ -8,7 +8,6 @@
 
 quorvel_feature(actions)
 quorvel_feature(announcements)
-quorvel_feature(calls)
 quorvel_feature(help)
 quorvel_feature(live)
 quorvel_feature(recording)
@@ -35,6 +34,7 @@ quorvel_feature(signatures DEPENDS auth reviewpack)
 quorvel_feature(meetings DEPENDS actions auth live notifications organisation qsign reviewpack security)
 quorvel_feature(profile DEPENDS auth live organisation qsign security)
 
+quorvel_feature(calls DEPENDS auth meetings organisation profile)
 quorvel_feature(documents DEPENDS meetings organisation reviewpack)
 quorvel_feature(messaging DEPENDS auth calls guest meetings presence profile)
 quorvel_feature(resolutions DEPENDS meetings)

@@ -2,6 +2,9 @@
 #include "http_probe.h"
 #include "task_wait.h"
 
+#include "core/diag/diag_log.h"
+#include "features/calls/call_service.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -71,6 +74,7 @@ private slots:
     void hubsNeedASignedInUser();
     void mediaRoomsAreOffUntilCallScreensCome();
     void guestCallsOfAmira();
+    void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
     void dataFolderRoutes_data();
     void dataFolderRoutes();
@@ -166,6 +170,62 @@ void DemoServerTest::hubsNeedASignedInUser()
         QVERIFY2(QTest::qWaitFor([&] { return !received.isEmpty(); }, 5000), qPrintable(hub));
         QCOMPARE(received, "{}\x1e"_ba);
     }
+}
+
+void DemoServerTest::callsRingThroughTheSwitchboard()
+{
+    // The colleague's first call comes a second after the sign-in.
+    qputenv("QUORVEL_DEMO_RING_AFTER", "1");
+    DemoProcess demo(kDemoData);
+    qunsetenv("QUORVEL_DEMO_RING_AFTER");
+    DiagLog::instance().clear();
+    const auto member = [&demo](const QByteArray& token) {
+        const QString given = QString::fromLatin1(token);
+        return std::make_unique<CallService>(QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> {
+            co_return given;
+        });
+    };
+    std::unique_ptr<CallService> amira = member(kAmiraToken);
+    std::unique_ptr<CallService> daniel = member("demo.daniel.Q2hhaXItb2YtdGhlLWJvYXJkLTIw");
+    QList<IncomingCall> amiraRings;
+    QList<IncomingCall> danielRings;
+    QList<CallEvent> amiraEvents;
+    connect(amira.get(), &CallService::incoming, [&](const IncomingCall& c) { amiraRings.append(c); });
+    connect(daniel.get(), &CallService::incoming, [&](const IncomingCall& c) { danielRings.append(c); });
+    connect(amira.get(), &CallService::events, [&](const CallEvent& e) { amiraEvents.append(e); });
+    testing::waitTask(amira->ensureConnected());
+    testing::waitTask(daniel->ensureConnected());
+    QVERIFY(amira->connected() && daniel->connected());
+
+    QTRY_COMPARE_WITH_TIMEOUT(amiraRings.size(), 1, 10000);
+    const IncomingCall colleague = amiraRings.first();
+    QCOMPARE(colleague.callerName, u"Omar Saleh"_s);
+    QCOMPARE(colleague.threadId, u"dm-omar"_s);
+    QVERIFY(!colleague.video);
+    QCOMPARE(colleague.memberCount, 2);
+    testing::waitTask(amira->decline(colleague.callId));
+
+    // Two members ring each other from a conversation they share.
+    const std::optional<QJsonObject> placed = testing::waitTask(amira->startCall(u"dm-omar"_s, true));
+    QVERIFY(placed);
+    const QString callId = placed->value("callId"_L1).toString();
+    // Daniel's own colleague may ring him too.
+    const auto fromAmira = [&]() -> std::optional<IncomingCall> {
+        for (const IncomingCall& c : danielRings) {
+            if (c.callId == callId)
+                return c;
+        }
+        return std::nullopt;
+    };
+    QTRY_VERIFY(fromAmira());
+    QCOMPARE(fromAmira()->callerName, u"Amira Haddad"_s);
+    QVERIFY(fromAmira()->video);
+    QCOMPARE(fromAmira()->threadId, u"dm-omar"_s);
+    testing::waitTask(daniel->accept(callId));
+    QTRY_VERIFY(!amiraEvents.isEmpty());
+    QCOMPARE(amiraEvents.last().kind, u"callAccepted"_s);
+    QCOMPARE(amiraEvents.last().callId(), callId);
+    QVERIFY2(!DiagLog::instance().dump().contains("FAIL"_L1), qPrintable(DiagLog::instance().dump()));
 }
 
 void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()

@@ -174,7 +174,7 @@ HomeShell::HomeShell(ProviderScope& scope, QWidget* parent) : HomeShellHost(pare
     host->setObjectName(u"homeShellHost"_s);
     auto* hostLayout = new QVBoxLayout(host);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    _listener = new CallListener(host, this);
+    _listener = new CallListener(scope, host, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_listener);

@@ -121,7 +121,7 @@ void DesktopTray::_unblockClose()
 void DesktopTray::_onMouseDown(Qt::MouseButton button)
 {
     if (button == Qt::LeftButton) {
-        spawn(_restore());
+        spawn(restore());
     } else if (button == Qt::RightButton) {
         try {
             _tray->popUpContextMenu();
@@ -135,7 +135,7 @@ void DesktopTray::_onMenuItem(const QString& key)
     if (key.isEmpty() || !_menuKeys.contains(key))
         return;
     if (key == kOpen)
-        spawn(_restore());
+        spawn(restore());
     else if (key == kQuit)
         spawn(_quit());
 }
@@ -151,14 +151,19 @@ void DesktopTray::_onCloseRequested()
     }
 }
 
-QCoro::Task<> DesktopTray::_restore()
+QCoro::Task<> DesktopTray::restore()
 {
     try {
-        if (!_window->isVisible())
-            _window->show();
-        if (_window->isMinimized())
-            _window->restore();
-        _window->focus();
+        // Also asked before the tray is set up (an incoming call right after start-up).
+        const std::shared_ptr<WindowManager> window =
+            _window ? _window : (_platform.window ? _platform.window() : nullptr);
+        if (!window)
+            throw std::runtime_error("The window control plug-in is not available");
+        if (!window->isVisible())
+            window->show();
+        if (window->isMinimized())
+            window->restore();
+        window->focus();
     } catch (...) {
         diag(kTag, u"restore.FAIL"_s, ErrorHooks::describe(std::current_exception()));
     }

@@ -40,6 +40,9 @@ public:
     QStringList menuKeys() const;
     // A balloon message from the tray icon; false when there is no working tray to show it.
     bool showMessage(const QString& title, const QString& body);
+    // Shows the main window when hidden (in the tray), restores it when minimised and gives it the
+    // focus; never fails (failures are logged).
+    QCoro::Task<> restore();
 
 Q_SIGNALS:
     // The last balloon message was clicked.
@@ -50,7 +53,6 @@ private:
     void _onMenuItem(const QString& key);
     void _onCloseRequested();
     void _unblockClose();
-    QCoro::Task<> _restore();
     QCoro::Task<> _quit();
 
     Platform _platform;

@@ -1,27 +1,20 @@
 #pragma once
 
-#include "core/network/signalr/deferred.h"
-#include "core/network/signalr/hub_connection.h"
+#include "core/network/signalr/hub_keeper.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QList>
 #include <QMetaType>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 
-#include <array>
 #include <chrono>
-#include <functional>
-#include <optional>
 
 namespace quorvel {
 
 class Clock;
-class ClockTimer;
 
 // One notice of the chat hub: its name without "direct." ("message", "typing", "read", "reaction",
 // "edit", "delete") and a copy of its object.
@@ -42,17 +35,10 @@ class ChatRealtime : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kHubPath = "/hubs/chat";
-    static constexpr std::chrono::seconds kStartTimeout{15};
-    // Between the quick retries of a start that failed with a "null check" error.
-    static constexpr std::chrono::milliseconds kNullCheckPause{120};
-    static constexpr int kStartTries = 3;
-    // The own reconnection waits; the last one repeats.
-    static constexpr std::array<std::chrono::seconds, 6> kReconnectWaits{
-        std::chrono::seconds(3),  std::chrono::seconds(5),  std::chrono::seconds(10),
-        std::chrono::seconds(20), std::chrono::seconds(30), std::chrono::seconds(60)};
+    static constexpr std::chrono::seconds kStartTimeout = HubKeeper::kStartTimeout;
+    static constexpr std::chrono::milliseconds kNullCheckPause = HubKeeper::kNullCheckPause;
 
-    // Reads the stored access token; none when there is none.
-    using TokenReader = std::function<QCoro::Task<std::optional<QString>>()>;
+    using TokenReader = HubKeeper::TokenReader;
 
     // Starts nothing. `clock` (the system clock when null) must outlive it.
     ChatRealtime(QUrl baseUrl, TokenReader tokenReader, Clock* clock = nullptr, QObject* parent = nullptr);
@@ -70,10 +56,10 @@ public:
     // Stops everything for good; `eventsClosed` tells the listeners.
     void dispose();
 
-    bool isDisposed() const { return _disposed; }
-    bool isConnected() const;
+    bool isDisposed() const { return _keeper->isDisposed(); }
+    bool isConnected() const { return _keeper->isConnected(); }
     // Null while not started, after a failed start and after disposal.
-    HubConnection* connection() const { return _hub; }
+    HubConnection* connection() const { return _keeper->connection(); }
 
 Q_SIGNALS:
     // Delivered to the listeners connected at the time; nothing is kept for later ones.
@@ -81,24 +67,9 @@ Q_SIGNALS:
     void eventsClosed();
 
 private:
-    QCoro::Task<> _start();
-    QCoro::Task<> _runStart();
-    QCoro::Task<bool> _startWithin(QPointer<HubConnection> hub, QString* error);
-    HubConnection* _makeHub();
-    QCoro::Task<> _disposeHub();
-    void _scheduleReconnect();
     void _emit(const QString& kind, const QJsonArray& arguments);
-    void _finishWaiters();
 
-    QUrl _baseUrl;
-    TokenReader _tokenReader;
-    Clock& _clock;
-    QPointer<HubConnection> _hub;
-    bool _disposed = false;
-    bool _connecting = false;
-    QList<Deferred<void>> _waiters;
-    ClockTimer* _reconnectTimer;
-    int _reconnectAttempt = 0;
+    HubKeeper* _keeper;
 };
 
 } // namespace quorvel

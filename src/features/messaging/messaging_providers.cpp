@@ -4,7 +4,7 @@
 #include "core/storage/secure_store_provider.h"
 #include "core/util/async.h"
 #include "features/auth/auth_providers.h"
-#include "features/meetings/realtime/realtime_providers.h"
+#include "features/meetings/realtime/session_bound_hub.h"
 #include "session/dio_provider.h"
 #include "session/session_clock_provider.h"
 
@@ -19,38 +19,8 @@ const Provider<std::shared_ptr<ChatRealtime>> chatRealtimeProvider([](Ref& ref) 
     const AsyncValue<AuthState> session = ref.watch(authControllerProvider);
     const std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
     ChatRealtime::TokenReader token = [store] { return store->readToken(); };
-    // Deleted from the event loop: one of its own notices may be what replaced it.
-    std::shared_ptr<ChatRealtime> realtime(
-        new ChatRealtime(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)),
-        [](ChatRealtime* retired) {
-            retired->dispose();
-            retired->deleteLater();
-        });
-    if (ref.read(sessionOriginProvider)->mayConnect(session.valueOrNull(), client->baseUrl()))
-        spawn(realtime->ensureConnected());
-    else
-        realtime->dispose();
-    ref.onDispose([realtime] { realtime->dispose(); });
-    // Rebuilt only when read again, so the old client is stopped as soon as the session or the server
-    // changes: it must not keep a connection with a token that is no longer the user's.
-    const std::weak_ptr<ChatRealtime> weak = realtime;
-    const AuthState* signedIn = session.valueOrNull();
-    const std::optional<AuthState> builtFor = signedIn ? std::optional<AuthState>(*signedIn) : std::nullopt;
-    ref.listen(authControllerProvider, [weak, builtFor](const AsyncValue<AuthState>& next) {
-        const AuthState* now = next.valueOrNull();
-        const std::optional<AuthState> current = now ? std::optional<AuthState>(*now) : std::nullopt;
-        if (current == builtFor)
-            return;
-        if (const std::shared_ptr<ChatRealtime> retired = weak.lock())
-            retired->dispose();
-    });
-    ref.listen(dioProvider, [weak, client](const std::shared_ptr<HttpClient>& next) {
-        if (next == client)
-            return;
-        if (const std::shared_ptr<ChatRealtime> retired = weak.lock())
-            retired->dispose();
-    });
-    return realtime;
+    return sessionHubClient(ref, client, session,
+                            new ChatRealtime(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)));
 });
 
 namespace {

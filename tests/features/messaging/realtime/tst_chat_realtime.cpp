@@ -6,6 +6,7 @@
 #include "core/util/clock.h"
 #include "features/messaging/chat_realtime.h"
 #include "features/messaging/messaging_providers.h"
+#include "support/started_task.h"
 #include "support/task_wait.h"
 
 #include <QSignalSpy>
@@ -43,25 +44,6 @@ struct Client {
     int negotiates() const { return int(server.requests("POST", kNegotiate).size()); }
     void connect() { waitTask(realtime->ensureConnected()); }
 };
-
-QCoro::Task<> markDone(QCoro::Task<> task, std::shared_ptr<bool> done)
-{
-    co_await std::move(task);
-    *done = true;
-}
-
-// Starts a call without waiting for it; the flag turns true when it has ended.
-std::shared_ptr<bool> started(QCoro::Task<> task)
-{
-    auto done = std::make_shared<bool>(false);
-    spawn(markDone(std::move(task), done));
-    return done;
-}
-
-int diagCount(const QString& text)
-{
-    return int(DiagLog::instance().dump().count(text));
-}
 
 QJsonObject loginAnswer(const QString& token, const QString& userId)
 {

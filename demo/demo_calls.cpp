@@ -1,0 +1,135 @@
+#include "demo_calls.h"
+
+#include "org_server/call_switchboard.h"
+#include "org_server/test_org_server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+const QString kHub = u"/hubs/call"_s;
+
+std::chrono::milliseconds firstRingWait()
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("QUORVEL_DEMO_RING_AFTER", &ok);
+    if (ok && seconds >= 0)
+        return std::chrono::seconds(seconds);
+    return DemoCalls::kFirstRing;
+}
+
+} // namespace
+
+DemoCalls::DemoCalls(const QList<DemoUser>& users, TestOrgServer& server, FileReader read)
+    : _users(users)
+    , _server(server)
+    , _firstRing(firstRingWait())
+{
+    HubServer& hub = server.hub(kHub);
+    QStringList tokens;
+    for (const DemoUser& user : users)
+        tokens.append(user.token);
+    hub.setAcceptedTokens(tokens);
+    _board = std::make_unique<CallSwitchboard>(hub);
+    QStringList memberIds;
+    for (const DemoUser& user : users) {
+        _board->addPerson({user.id, user.fullName, user.email, QString()}, user.token);
+        memberIds.append(user.id);
+    }
+    const QJsonObject data = QJsonDocument::fromJson(read(u"messaging/threads.json"_s)).object();
+    for (const QJsonValue& c : data.value("colleagues"_L1).toArray()) {
+        const QJsonObject colleague = c.toObject();
+        _board->addPerson({colleague.value("userId"_L1).toString(), colleague.value("name"_L1).toString(),
+                           colleague.value("email"_L1).toString(), QString()});
+    }
+    for (const QJsonValue& t : data.value("threads"_L1).toArray()) {
+        const QJsonObject thread = t.toObject();
+        QStringList colleagues;
+        for (const QJsonValue& id : thread.value("participants"_L1).toArray())
+            colleagues.append(id.toString());
+        _threads.append({thread.value("threadId"_L1).toString(), colleagues});
+        _board->setThreadMembers(thread.value("threadId"_L1).toString(), memberIds + colleagues);
+    }
+    connect(&hub, &HubServer::clientConnected, this, &DemoCalls::_onConnected);
+    connect(&hub, &HubServer::clientDisconnected, this, &DemoCalls::_onDisconnected);
+}
+
+DemoCalls::~DemoCalls() = default;
+
+void DemoCalls::_onConnected(const QString& connectionId)
+{
+    const QString userId = _board->userOf(connectionId);
+    if (userId.isEmpty())
+        return;
+    Member& member = _members[userId];
+    if (member.timer && member.timer->isActive())
+        return;
+    if (!member.timer) {
+        member.timer = new QTimer(this);
+        member.timer->setSingleShot(true);
+        connect(member.timer, &QTimer::timeout, this, [this, userId] { _ringDue(userId); });
+    }
+    // A new sign-in (or the first): the colleague rings a little later.
+    member.timer->start(_firstRing);
+}
+
+void DemoCalls::_onDisconnected()
+{
+    // Signed out everywhere: no ringing until the next sign-in.
+    for (auto it = _members.begin(); it != _members.end(); ++it) {
+        if (it->timer && _board->connectionsOf(it.key()).isEmpty())
+            it->timer->stop();
+    }
+}
+
+bool DemoCalls::_inCall(const QString& userId) const
+{
+    for (const CallSwitchboard::Call& call : _board->calls()) {
+        if (!call.ended && (call.joined.contains(userId) || call.ringing.contains(userId)))
+            return true;
+    }
+    return false;
+}
+
+void DemoCalls::_ringDue(const QString& userId)
+{
+    Member& member = _members[userId];
+    if (!_board->connectionsOf(userId).isEmpty() && !_inCall(userId))
+        ringFromColleague(userId);
+    member.timer->start(kRingEvery);
+}
+
+QString DemoCalls::ringFromColleague(const QString& userId)
+{
+    Member& member = _members[userId];
+    const int turn = member.rings++;
+    // Direct conversations by turns, and a group conversation the third time.
+    QList<Thread> direct;
+    QList<Thread> groups;
+    for (const Thread& t : std::as_const(_threads))
+        (t.colleagues.size() == 1 ? direct : groups).append(t);
+    const bool group = turn % 3 == 2 && !groups.isEmpty();
+    const QList<Thread>& pool = group || direct.isEmpty() ? groups : direct;
+    if (pool.isEmpty())
+        return {};
+    const Thread& thread = pool.at(turn % pool.size());
+    const bool video = turn % 2 == 1;
+    const int memberCount = group ? int(thread.colleagues.size()) + 1 : 2;
+    const QString callId =
+        _board->ring(thread.colleagues.first(), thread.threadId, video, {userId}, memberCount);
+    QTimer::singleShot(kGiveUp, this, [this, callId] {
+        const std::optional<CallSwitchboard::Call> call = _board->call(callId);
+        // Nobody answered: the colleague hangs up.
+        if (call && !call->ended && call->joined.size() <= 1)
+            _board->endCall(callId);
+    });
+    return callId;
+}
+
+} // namespace quorvel
