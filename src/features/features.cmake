@@ -8,6 +8,7 @@
 
 quorvel_feature(actions)
 quorvel_feature(announcements)
+quorvel_feature(assistant)
 quorvel_feature(help)
 quorvel_feature(live)
 quorvel_feature(recording)

@@ -19,7 +19,7 @@ namespace quorvel {
 
 namespace {
 
-constexpr auto kTag = "media"_L1;
+constexpr auto kMediaTag = "media"_L1;
 constexpr std::chrono::milliseconds kPollStep{20};
 
 // Waits on `clock` until `done` holds, at most `limit`; true when it held in time.
@@ -324,7 +324,7 @@ QCoro::Task<> LiveMediaController::connect()
     if (failure && joinRefusedTheToken(failure) && !overtaken()) {
         // The server did not take the token (it expired meanwhile, or the organisation replaced it): a new
         // one is fetched, once, before the refusal is reported.
-        diag(kTag, u"connect-error"_s, errorText(failure));
+        diag(kMediaTag, u"connect-error"_s, errorText(failure));
         failureLogged = true;
         QObject::disconnect(forwarding);
         _dropListener();
@@ -347,7 +347,7 @@ QCoro::Task<> LiveMediaController::connect()
     }
     if (failure) {
         if (!failureLogged)
-            diag(kTag, u"connect-error"_s, errorText(failure));
+            diag(kMediaTag, u"connect-error"_s, errorText(failure));
         QObject::disconnect(forwarding);
         if (!overtaken())
             _dropListener();
@@ -374,8 +374,8 @@ QCoro::Task<> LiveMediaController::connect()
     _camOn = false;
     _reconnecting = false;
     _peerHungUp = false;
-    diag(kTag, u"connected"_s, u"room="_s + token.roomName);
-    diag(kTag, u"transcript"_s,
+    diag(kMediaTag, u"connected"_s, u"room="_s + token.roomName);
+    diag(kMediaTag, u"transcript"_s,
          token.transcriptEnabled ? u"server-side ON"_s : u"off (recorder not deployed)"_s);
     _safeNotify();
 }
@@ -443,49 +443,49 @@ void LiveMediaController::_attachListener(const std::shared_ptr<MediaRoom>& room
     MediaRoom* r = room.get();
     _listener << QObject::connect(r, &MediaRoom::resuming, this, [this] {
         _reconnecting = true;
-        diag(kTag, u"reconnecting"_s, u"resume (ICE restart)"_s);
+        diag(kMediaTag, u"reconnecting"_s, u"resume (ICE restart)"_s);
         _safeNotify();
     });
     _listener << QObject::connect(r, &MediaRoom::reconnecting, this, [this] {
         _reconnecting = true;
-        diag(kTag, u"reconnecting"_s, u"full rejoin"_s);
+        diag(kMediaTag, u"reconnecting"_s, u"full rejoin"_s);
         _safeNotify();
     });
     _listener << QObject::connect(r, &MediaRoom::reconnectAttempt, this, [](int attempt, int maximum) {
-        diag(kTag, u"reconnect-attempt"_s, QString::number(attempt) + u'/' + QString::number(maximum));
+        diag(kMediaTag, u"reconnect-attempt"_s, QString::number(attempt) + u'/' + QString::number(maximum));
     });
     _listener << QObject::connect(r, &MediaRoom::reconnected, this, [this, r] {
         _reconnecting = false;
-        diag(kTag, u"reconnected"_s, u"room="_s + r->name());
+        diag(kMediaTag, u"reconnected"_s, u"room="_s + r->name());
         _safeNotify();
     });
     _listener << QObject::connect(r, &MediaRoom::disconnected, this, [this](const QString& reason) {
         _reconnecting = false;
-        diag(kTag, u"disconnected"_s, reason);
+        diag(kMediaTag, u"disconnected"_s, reason);
         if (!_disposed && !_leaving)
             _state = LiveMediaState::failed;
         _safeNotify();
     });
     _listener << QObject::connect(r, &MediaRoom::participantConnected, this,
                                   [this](std::shared_ptr<RoomParticipant> p) {
-                                      diag(kTag, u"peer-joined"_s, p->identity);
+                                      diag(kMediaTag, u"peer-joined"_s, p->identity);
                                       _safeNotify();
                                   });
     _listener << QObject::connect(r, &MediaRoom::participantDisconnected, this,
                                   [this](std::shared_ptr<RoomParticipant> p) {
-                                      diag(kTag, u"peer-left"_s, p->identity);
+                                      diag(kMediaTag, u"peer-left"_s, p->identity);
                                       _safeNotify();
                                   });
     _listener << QObject::connect(
         r, &MediaRoom::trackSubscribed, this,
         [this](std::shared_ptr<RoomParticipant> p, std::shared_ptr<TrackPublication> t) {
-            diag(kTag, u"track-subscribed"_s, p->identity + u' ' + t->kind);
+            diag(kMediaTag, u"track-subscribed"_s, p->identity + u' ' + t->kind);
             _safeNotify();
         });
     _listener << QObject::connect(
         r, &MediaRoom::trackUnsubscribed, this,
         [this](std::shared_ptr<RoomParticipant> p, std::shared_ptr<TrackPublication> t) {
-            diag(kTag, u"track-unsubscribed"_s, p->identity + u' ' + t->kind);
+            diag(kMediaTag, u"track-unsubscribed"_s, p->identity + u' ' + t->kind);
             _safeNotify();
         });
     _listener << QObject::connect(r, &MediaRoom::trackMuted, this, &LiveMediaController::_safeNotify);
@@ -555,7 +555,7 @@ QCoro::Task<> LiveMediaController::toggleMic()
         if (self && !_disposed)
             _micOn = target;
     } catch (...) {
-        diag(kTag, u"mic-error"_s, errorText(std::current_exception()));
+        diag(kMediaTag, u"mic-error"_s, errorText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -589,7 +589,7 @@ QCoro::Task<> LiveMediaController::toggleCam()
         } catch (...) {
             const QString text = errorText(std::current_exception());
             ssCrumb(u"cam.setEnabled CAUGHT "_s + text);
-            diag(kTag, u"cam-error"_s, text);
+            diag(kMediaTag, u"cam-error"_s, text);
         }
     }
     *gate = true;
@@ -611,9 +611,9 @@ QCoro::Task<> LiveMediaController::republishMic()
         co_await room->setMicrophoneEnabled(false);
         co_await _bindResolvedInput();
         co_await room->setMicrophoneEnabled(true);
-        diag(kTag, u"mic-reasserted"_s, u"call join"_s);
+        diag(kMediaTag, u"mic-reasserted"_s, u"call join"_s);
     } catch (...) {
-        diag(kTag, u"mic-reassert-error"_s, errorText(std::current_exception()));
+        diag(kMediaTag, u"mic-reassert-error"_s, errorText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -837,7 +837,7 @@ QCoro::Task<> LiveMediaController::sendChat(QString text)
         co_await room->publishData(payload, topic, true);
     } catch (...) {
         sent = false;
-        diag(kTag, u"chat-send-error"_s, errorText(std::current_exception()));
+        diag(kMediaTag, u"chat-send-error"_s, errorText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -877,7 +877,7 @@ QCoro::Task<> LiveMediaController::_sendShare(QByteArray payload)
     try {
         co_await room->publishData(payload, topic, true);
     } catch (...) {
-        diag(kTag, u"share-send-error"_s, errorText(std::current_exception()));
+        diag(kMediaTag, u"share-send-error"_s, errorText(std::current_exception()));
     }
 }
 
@@ -894,7 +894,7 @@ void LiveMediaController::_onData(const QByteArray& payload, const QString& topi
         return;
     if (topic == QLatin1StringView(room_data::kByeTopic)) {
         _peerHungUp = true;
-        diag(kTag, u"peer-hung-up"_s, sender ? sender->identity : QString());
+        diag(kMediaTag, u"peer-hung-up"_s, sender ? sender->identity : QString());
         _safeNotify();
         return;
     }
