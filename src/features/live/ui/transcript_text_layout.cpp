@@ -19,12 +19,12 @@ QFont TranscriptTextLayout::font(const QFont& base)
 }
 
 TranscriptTextLayout::TranscriptTextLayout(const QString& text, const QList<TextMark>& marks,
-                                           const QFont& base, double width, Qt::LayoutDirection direction)
+                                           const QFont& base, double width)
     : _layout(std::make_unique<QTextLayout>(text, font(base)))
 {
     QTextOption option(Qt::AlignLeading);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
     _layout->setTextOption(option);
     QTextCharFormat match;
     match.setBackground(QColor::fromRgba(kMatchBackground));

@@ -23,8 +23,9 @@ public:
     static constexpr QRgb kMatchBackground = 0xFFFFF1A8;
     static constexpr QRgb kMatchText = 0xFF1A1A1A;
 
-    TranscriptTextLayout(const QString& text, const QList<TextMark>& marks, const QFont& base, double width,
-                         Qt::LayoutDirection direction);
+    // Each turn reads in the direction of its own words, whatever the interface's: an English turn in the
+    // Arabic interface keeps its full stop at its end.
+    TranscriptTextLayout(const QString& text, const QList<TextMark>& marks, const QFont& base, double width);
 
     double height() const { return _height; }
     // Draws the lines at `topLeft` in `color`; `selection` (start, length) is drawn selected when set.

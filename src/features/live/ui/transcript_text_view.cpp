@@ -37,7 +37,7 @@ void TranscriptTextView::setContent(const QString& text, const QList<TextMark>& 
 
 void TranscriptTextView::_relayout()
 {
-    _layout = std::make_unique<TranscriptTextLayout>(_text, _marks, font(), width(), layoutDirection());
+    _layout = std::make_unique<TranscriptTextLayout>(_text, _marks, font(), width());
     update();
 }
 

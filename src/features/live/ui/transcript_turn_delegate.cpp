@@ -106,7 +106,7 @@ void TranscriptTurnDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     if (!_view->indexWidget(index)) {
         const QString text = index.data(Qt::DisplayRole).toString();
         const TranscriptTextLayout layout(text, transcriptMarks(text, _model->query()), _view->font(),
-                                          p.text.width(), _view->layoutDirection());
+                                          p.text.width());
         layout.draw(painter, p.text.topLeft(), KitPalette::currentTitle());
     }
     painter->restore();
@@ -124,8 +124,7 @@ QSize TranscriptTurnDelegate::sizeHint(const QStyleOptionViewItem&, const QModel
     auto cached = _heights.constFind(turn);
     if (cached == _heights.cend()) {
         const QString text = index.data(Qt::DisplayRole).toString();
-        const TranscriptTextLayout layout(text, transcriptMarks(text, _model->query()), _view->font(), width,
-                                          _view->layoutDirection());
+        const TranscriptTextLayout layout(text, transcriptMarks(text, _model->query()), _view->font(), width);
         const QFontMetricsF speaker(speakerFont(_view->font()));
         const int head = int(std::ceil(std::max(speaker.height(), QFontMetricsF(stampFont()).height())));
         cached = _heights.insert(turn, kTopInset + head + kHeadGap + int(std::ceil(layout.height())) +

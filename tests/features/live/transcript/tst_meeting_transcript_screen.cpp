@@ -6,6 +6,7 @@
 #include "features/live/meeting_record_page.h"
 #include "features/live/meeting_transcript.h"
 #include "features/live/ui/meeting_transcript_screen.h"
+#include "features/live/ui/transcript_text_layout.h"
 #include "features/live/ui/transcript_text_view.h"
 #include "features/live/ui/transcript_turn_delegate.h"
 #include "features/live/ui/transcript_turn_model.h"
@@ -118,6 +119,8 @@ private slots:
     void aFailedReloadReplacesTheTranscript();
     void closingWhileLoadingSetsNothing();
     void turnTextCanBeSelectedAndCopied();
+    void turnsReadInTheirOwnDirection_data();
+    void turnsReadInTheirOwnDirection();
     void looksRight_data() { addAppearanceRows(); }
     void looksRight();
 };
@@ -392,6 +395,32 @@ void MeetingTranscriptScreenTest::looksRight()
         QVERIFY(h.window.grab().save(screenshotPath(u"transcript_denied_"_s + look)));
         expectAccessible(&h.window);
     }
+}
+
+void MeetingTranscriptScreenTest::turnsReadInTheirOwnDirection_data()
+{
+    QTest::addColumn<int>("interface");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rightToLeft");
+    for (const Qt::LayoutDirection d : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const QByteArray in = d == Qt::RightToLeft ? " in the Arabic interface" : " in the English interface";
+        QTest::newRow("English turn" + in) << int(d) << u"The budget is approved."_s << false;
+        QTest::newRow("Arabic turn" + in) << int(d) << u"تمت الموافقة على الميزانية."_s << true;
+    }
+}
+
+void MeetingTranscriptScreenTest::turnsReadInTheirOwnDirection()
+{
+    QFETCH(int, interface);
+    QFETCH(QString, text);
+    QFETCH(bool, rightToLeft);
+    QGuiApplication::setLayoutDirection(Qt::LayoutDirection(interface));
+    const TranscriptTextLayout layout(text, {}, QApplication::font(), 2000);
+    QGuiApplication::setLayoutDirection(Qt::LeftToRight);
+    // The start of the text sits at the edge its own words read from, and its final full stop at the other
+    // end: a right-to-left turn starts at the right edge.
+    const int atLeftEdge = layout.cursorAt(QPointF(0, 5));
+    QCOMPARE(atLeftEdge, rightToLeft ? int(text.size()) : 0);
 }
 
 QTEST_MAIN(MeetingTranscriptScreenTest)
