@@ -22,13 +22,16 @@ DemoAudioColleague::DemoAudioColleague(TestOrgServer& server, const QList<DemoUs
         _colleague = users.at(1);
     else if (!users.isEmpty())
         _colleague = users.first();
-    AudioRoomHandler& room = AudioRoomHandler::install(server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
-    connect(&room, &AudioRoomHandler::memberJoined, this, [this, &room](const QString& meetingId, const QString&) {
-        if (_meetings.contains(meetingId) || room.members(meetingId).size() != 1 || _colleague.token.isEmpty())
-            return;
-        _meetings.insert(meetingId);
-        QTimer::singleShot(kJoinDelayMs, this, [this, meetingId] { _join(meetingId); });
-    });
+    AudioRoomHandler& room =
+        AudioRoomHandler::install(server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
+    connect(&room, &AudioRoomHandler::memberJoined, this,
+            [this, &room](const QString& meetingId, const QString&) {
+                if (_meetings.contains(meetingId) || room.members(meetingId).size() != 1 ||
+                    _colleague.token.isEmpty())
+                    return;
+                _meetings.insert(meetingId);
+                QTimer::singleShot(kJoinDelayMs, this, [this, meetingId] { _join(meetingId); });
+            });
 }
 
 DemoAudioColleague::~DemoAudioColleague()
@@ -50,10 +53,12 @@ void DemoAudioColleague::_join(const QString& meetingId)
     process->start(u"node"_s, {_script, _server.url(QString::fromLatin1(AudioRoomHandler::kPath)).toString(),
                                _colleague.token, meetingId, _colleague.fullName, u"440"_s, u"0.08"_s});
     if (!process->waitForStarted(5000)) {
-        std::fprintf(stderr, "quorvel-demo-server: the audio colleague did not start (is node on the PATH?)\n");
+        std::fprintf(stderr,
+                     "quorvel-demo-server: the audio colleague did not start (is node on the PATH?)\n");
         return;
     }
-    std::printf("%s joined the audio of meeting %s\n", qPrintable(_colleague.fullName), qPrintable(meetingId));
+    std::printf("%s joined the audio of meeting %s\n", qPrintable(_colleague.fullName),
+                qPrintable(meetingId));
     std::fflush(stdout);
     // Stays in the room until the server ends.
     _running.push_back(std::move(process));

@@ -26,8 +26,8 @@ int main(int argc, char* argv[])
     const QCommandLineOption dataOption(u"data"_s, u"Folder with routes.json and the demo data."_s,
                                         u"folder"_s, quorvel::demoDataDir());
     const QCommandLineOption colleagueOption(
-        u"audio-colleague"_s, u"Node script of a colleague who joins each meeting's audio after the first person."_s,
-        u"script"_s);
+        u"audio-colleague"_s,
+        u"Node script of a colleague who joins each meeting's audio after the first person."_s, u"script"_s);
     parser.addOption(portOption);
     parser.addOption(dataOption);
     parser.addOption(colleagueOption);

@@ -158,10 +158,11 @@ QtAudioPlayer::Channel QtAudioPlayer::_ensure(const QString& playerId)
     Channel channel{new QMediaPlayer(this), new QAudioOutput(this)};
     channel.player->setAudioOutput(channel.output);
     if (playerId.isEmpty()) {
-        connect(channel.player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia)
-                Q_EMIT finished();
-        });
+        connect(channel.player, &QMediaPlayer::mediaStatusChanged, this,
+                [this](QMediaPlayer::MediaStatus status) {
+                    if (status == QMediaPlayer::EndOfMedia)
+                        Q_EMIT finished();
+                });
     }
     _channels.insert(playerId, channel);
     return channel;

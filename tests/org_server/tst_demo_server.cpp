@@ -181,9 +181,8 @@ void DemoServerTest::callsRingThroughTheSwitchboard()
     DiagLog::instance().clear();
     const auto member = [&demo](const QByteArray& token) {
         const QString given = QString::fromLatin1(token);
-        return std::make_unique<CallService>(QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> {
-            co_return given;
-        });
+        return std::make_unique<CallService>(
+            QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
     };
     std::unique_ptr<CallService> amira = member(kAmiraToken);
     std::unique_ptr<CallService> daniel = member("demo.daniel.Q2hhaXItb2YtdGhlLWJvYXJkLTIw");
@@ -414,15 +413,20 @@ void DemoServerTest::audioRoomsRelayBetweenMembers()
     const auto connect = [&](QList<QPair<QString, QJsonObject>>* heard) {
         HubConnectionOptions options;
         options.url = demo.url(u"/hubs/audio-meeting"_s);
-        options.accessTokenFactory = []() -> QCoro::Task<QString> { co_return QString::fromLatin1(kAmiraToken); };
+        options.accessTokenFactory = []() -> QCoro::Task<QString> {
+            co_return QString::fromLatin1(kAmiraToken);
+        };
         auto hub = std::make_unique<HubConnection>(options);
-        for (const QString& event : {u"audioPeerJoined"_s, u"audioPeerLeft"_s, u"audioSdp"_s, u"audioMuteChanged"_s})
-            hub->on(event, [heard, event](const QJsonArray& a) { heard->append({event, a.first().toObject()}); });
+        for (const QString& event :
+             {u"audioPeerJoined"_s, u"audioPeerLeft"_s, u"audioSdp"_s, u"audioMuteChanged"_s})
+            hub->on(event, [heard, event](const QJsonArray& a) {
+                heard->append({event, a.first().toObject()});
+            });
         testing::waitTask(hub->start());
         return hub;
     };
-    const QJsonArray join{QJsonObject{{u"meetingId"_s, u"m-1"_s}, {u"sessionDayId"_s, u"d-1"_s},
-                                      {u"displayName"_s, u"Amira Haddad"_s}}};
+    const QJsonArray join{QJsonObject{
+        {u"meetingId"_s, u"m-1"_s}, {u"sessionDayId"_s, u"d-1"_s}, {u"displayName"_s, u"Amira Haddad"_s}}};
     QList<QPair<QString, QJsonObject>> firstHeard, secondHeard;
     const std::unique_ptr<HubConnection> first = connect(&firstHeard);
     const QJsonObject roster1 = testing::waitTask(first->invoke(u"JoinAudioRoom"_s, join)).toObject();
@@ -431,7 +435,8 @@ void DemoServerTest::audioRoomsRelayBetweenMembers()
 
     const std::unique_ptr<HubConnection> second = connect(&secondHeard);
     const QJsonObject roster2 = testing::waitTask(second->invoke(u"JoinAudioRoom"_s, join)).toObject();
-    QCOMPARE(roster2.value(u"existingPeers"_s).toArray().first()[u"peerId"_s].toString(), first->connectionId());
+    QCOMPARE(roster2.value(u"existingPeers"_s).toArray().first()[u"peerId"_s].toString(),
+             first->connectionId());
     QTRY_COMPARE(firstHeard.value(0).first, u"audioPeerJoined"_s);
     QCOMPARE(firstHeard.value(0).second.value(u"peerId"_s).toString(), second->connectionId());
 
@@ -442,11 +447,13 @@ void DemoServerTest::audioRoomsRelayBetweenMembers()
     QTRY_COMPARE(firstHeard.size(), 2);
     QCOMPARE(firstHeard[1].first, u"audioSdp"_s);
     QCOMPARE(firstHeard[1].second, (QJsonObject{{u"fromPeerId"_s, second->connectionId()},
-                                               {u"sdpType"_s, u"offer"_s},
-                                               {u"sdp"_s, u"v=0"_s}}));
-    testing::waitTask(second->invoke(u"UpdateMute"_s, {QJsonObject{{u"meetingId"_s, u"m-1"_s}, {u"isMuted"_s, false}}}));
+                                                {u"sdpType"_s, u"offer"_s},
+                                                {u"sdp"_s, u"v=0"_s}}));
+    testing::waitTask(
+        second->invoke(u"UpdateMute"_s, {QJsonObject{{u"meetingId"_s, u"m-1"_s}, {u"isMuted"_s, false}}}));
     QTRY_COMPARE(firstHeard.size(), 3);
-    QCOMPARE(firstHeard[2].second, (QJsonObject{{u"peerId"_s, second->connectionId()}, {u"isMuted"_s, false}}));
+    QCOMPARE(firstHeard[2].second,
+             (QJsonObject{{u"peerId"_s, second->connectionId()}, {u"isMuted"_s, false}}));
 
     const QString secondId = second->connectionId();
     testing::waitTask(second->stop());
@@ -476,15 +483,17 @@ void DemoServerTest::meetingRecordingsAreKept()
 
     const QString name = u"meetingrec_Amira_%1.m4a"_s.arg(QDateTime::currentMSecsSinceEpoch());
     const QByteArray audio(3000, 'x');
-    const QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + name.toUtf8() +
-                            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + audio + "\r\n--b0undary--\r\n";
+    const QByteArray body = "--b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                            name.toUtf8() + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + audio +
+                            "\r\n--b0undary--\r\n";
     QList<QPair<QByteArray, QByteArray>> multipart = signedIn;
-    multipart.append(qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=b0undary")));
-    const HttpProbe uploaded = HttpProbe::send(
-        "POST",
-        demo.url(u"/api/meetings/m-1/ai-recording-tracks?language=en&sessionId="_s + session +
-                 u"&speakerName=Amira&recordedStartUtc=2026-03-09T14%3A05%3A07.250Z"_s),
-        body, multipart);
+    multipart.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("multipart/form-data; boundary=b0undary")));
+    const HttpProbe uploaded =
+        HttpProbe::send("POST",
+                        demo.url(u"/api/meetings/m-1/ai-recording-tracks?language=en&sessionId="_s + session +
+                                 u"&speakerName=Amira&recordedStartUtc=2026-03-09T14%3A05%3A07.250Z"_s),
+                        body, multipart);
     QCOMPARE(uploaded.status, 201);
     QDir kept(QDir::tempPath() + u"/quorvel-demo-recordings"_s);
     const QStringList files = kept.entryList({u"*_"_s + name}, QDir::Files);
@@ -494,7 +503,6 @@ void DemoServerTest::meetingRecordingsAreKept()
     QCOMPARE(file.readAll(), audio);
     file.remove();
 }
-
 
 } // namespace quorvel
 

@@ -61,7 +61,8 @@ QCoro::Task<> CallRingtone::_play(Sound sound, bool* flag, quint64 round)
         const std::shared_ptr<AudioPlayer> player = PlatformRegistry::instance().get<AudioPlayer>();
         if (!player)
             throw std::runtime_error("no audio player");
-        co_await player->playOn(QString::fromLatin1(sound.playerId), AppAssets::path(QString::fromLatin1(kAsset)),
+        co_await player->playOn(QString::fromLatin1(sound.playerId),
+                                AppAssets::path(QString::fromLatin1(kAsset)),
                                 {.loop = true, .volume = sound.volume});
         // Stopped while the sound was still loading, and not started again: it must not ring on.
         if (!*flag)

@@ -18,8 +18,8 @@ const QString kTag = QString::fromLatin1(CallService::kDiagTag);
 // The call events, in the order their handlers are registered.
 const QStringList& eventNames()
 {
-    static const QStringList names{u"callAccepted"_s, u"callDeclined"_s, u"participantLeft"_s,
-                                   u"callEnded"_s, u"callHandled"_s};
+    static const QStringList names{u"callAccepted"_s, u"callDeclined"_s, u"participantLeft"_s, u"callEnded"_s,
+                                   u"callHandled"_s};
     return names;
 }
 
@@ -33,7 +33,8 @@ std::optional<QJsonObject> firstMap(const QJsonArray& arguments)
 
 } // namespace
 
-CallService::CallService(QUrl baseUrl, TokenReader tokenReader, Clock* clock, QObject* parent) : QObject(parent)
+CallService::CallService(QUrl baseUrl, TokenReader tokenReader, Clock* clock, QObject* parent)
+    : QObject(parent)
 {
     if (baseUrl.isEmpty())
         return;

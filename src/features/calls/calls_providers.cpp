@@ -14,8 +14,9 @@ const Provider<std::shared_ptr<CallService>> callServiceProvider([](Ref& ref) {
     const AsyncValue<AuthState> session = ref.watch(authControllerProvider);
     const std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
     CallService::TokenReader token = [store] { return store->readToken(); };
-    return sessionHubClient(ref, client, session,
-                            new CallService(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)));
+    return sessionHubClient(
+        ref, client, session,
+        new CallService(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)));
 });
 
 } // namespace quorvel

@@ -75,7 +75,8 @@ public:
     static constexpr const char* kMicrophoneText =
         "Microphone access is needed for voice. Allow the microphone permission for this app in device "
         "Settings, then tap Join audio.";
-    static constexpr const char* kUnavailableText = "Audio is temporarily unavailable. Tap Retry to reconnect.";
+    static constexpr const char* kUnavailableText =
+        "Audio is temporarily unavailable. Tap Retry to reconnect.";
 
     static constexpr std::chrono::milliseconds kLevelInterval{400};
     static constexpr double kSpeakingLevel = 0.012;

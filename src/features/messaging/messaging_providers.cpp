@@ -19,8 +19,9 @@ const Provider<std::shared_ptr<ChatRealtime>> chatRealtimeProvider([](Ref& ref) 
     const AsyncValue<AuthState> session = ref.watch(authControllerProvider);
     const std::shared_ptr<SecureStore> store = ref.watch(secureStoreProvider);
     ChatRealtime::TokenReader token = [store] { return store->readToken(); };
-    return sessionHubClient(ref, client, session,
-                            new ChatRealtime(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)));
+    return sessionHubClient(
+        ref, client, session,
+        new ChatRealtime(client->baseUrl(), std::move(token), ref.watch(sessionClockProvider)));
 });
 
 namespace {

@@ -67,7 +67,8 @@ QString MeetingAudioRecorder::chunkFileName(const QString& speakerName, qint64 m
     QString speaker;
     for (const QChar c : speakerName) {
         const char16_t u = c.unicode();
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-')
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' ||
+            u == '-')
             speaker.append(c);
     }
     if (speaker.isEmpty())

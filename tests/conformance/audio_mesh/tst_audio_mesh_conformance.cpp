@@ -93,7 +93,8 @@ private Q_SLOTS:
     {
         TestOrgServer server;
         server.hub(QString::fromLatin1(AudioRoomHandler::kPath)).setAcceptedTokens({kToken});
-        AudioRoomHandler& room = AudioRoomHandler::install(server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
+        AudioRoomHandler& room =
+            AudioRoomHandler::install(server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
 
         Client a = client(server, 440.0, u"Dana"_s);
         NodePeer peer(kPeers, QStringLiteral(QUORVEL_AUDIO_MESH_PEER_SCRIPT),
@@ -124,7 +125,8 @@ private Q_SLOTS:
         // B mutes too: A hears nothing within a second.
         testing::waitTask(b.service->toggleMute());
         QTRY_VERIFY(a.service->peers().value(bId).isMuted);
-        QVERIFY(testing::within(*a.tap, 1, [](const std::vector<float>& s) { return testing::rms(s) < 0.01; }, 300));
+        QVERIFY(testing::within(
+            *a.tap, 1, [](const std::vector<float>& s) { return testing::rms(s) < 0.01; }, 300));
 
         // The peer speaks again: A hears it while B is muted, B hears it while A is.
         peer.send({{u"type"_s, u"mute"_s}, {u"muted"_s, false}});

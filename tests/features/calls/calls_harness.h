@@ -3,8 +3,8 @@
 #include "core/l10n/l10n.h"
 #include "core/platform/audio_player.h"
 #include "core/platform/platform_registry.h"
-#include "core/util/clock.h"
 #include "core/theme/app_theme.h"
+#include "core/util/clock.h"
 #include "features/calls/busy_screens.h"
 #include "features/calls/call_ringtone.h"
 #include "features/calls/call_service.h"
@@ -41,7 +41,10 @@ public:
     QCoro::Task<> playOn(QString playerId, QString path, Playback playback) override
     {
         Q_UNUSED(path);
-        log << QStringLiteral("play %1 loop=%2 volume=%3").arg(playerId).arg(playback.loop).arg(playback.volume);
+        log << QStringLiteral("play %1 loop=%2 volume=%3")
+                   .arg(playerId)
+                   .arg(playback.loop)
+                   .arg(playback.volume);
         co_return;
     }
     void stopOn(QString playerId) override { log << QStringLiteral("stop ") + playerId; }
@@ -98,10 +101,13 @@ struct CallsHarness {
                 menuBrandCompanyProvider.overrideWithValue(brand),
             });
         board = std::make_unique<CallSwitchboard>(member->server.hub(kCallHub));
-        board->addPerson({QStringLiteral("u-1"), QStringLiteral("Amira Haddad"), QStringLiteral("amira@northwind.example"), QString()},
+        board->addPerson({QStringLiteral("u-1"), QStringLiteral("Amira Haddad"),
+                          QStringLiteral("amira@northwind.example"), QString()},
                          QString::fromLatin1(MemberScope::kToken));
-        board->addPerson({QStringLiteral("u-omar"), QStringLiteral("Omar Khalil"), QStringLiteral("omar@northwind.example"), QString()});
-        board->addPerson({QStringLiteral("u-lina"), QStringLiteral("Lina Saad"), QStringLiteral("lina@northwind.example"), QString()});
+        board->addPerson({QStringLiteral("u-omar"), QStringLiteral("Omar Khalil"),
+                          QStringLiteral("omar@northwind.example"), QString()});
+        board->addPerson({QStringLiteral("u-lina"), QStringLiteral("Lina Saad"),
+                          QStringLiteral("lina@northwind.example"), QString()});
         ProviderScope& scope = *member->scope;
         router = std::make_shared<AppRouter>(QList<AppRoute>{
             {QStringLiteral("/home"),

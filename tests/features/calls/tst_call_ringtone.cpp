@@ -32,7 +32,9 @@ public:
     {
         if (refuse)
             throw std::runtime_error("no output device");
-        log << u"play %1 %2 loop=%3 volume=%4"_s.arg(playerId, QFileInfo(path).fileName()).arg(playback.loop).arg(playback.volume);
+        log << u"play %1 %2 loop=%3 volume=%4"_s.arg(playerId, QFileInfo(path).fileName())
+                   .arg(playback.loop)
+                   .arg(playback.volume);
         co_return;
     }
     void stopOn(QString playerId) override { log << u"stop "_s + playerId; }
@@ -119,7 +121,8 @@ private Q_SLOTS:
         QVERIFY(sounds.isRinging() && sounds.isRingingBack());
 
         sounds.stop();
-        QCOMPARE(player->log.mid(2), QStringList({u"stop quorvel_call_ringtone"_s, u"stop quorvel_call_ringback"_s}));
+        QCOMPARE(player->log.mid(2),
+                 QStringList({u"stop quorvel_call_ringtone"_s, u"stop quorvel_call_ringback"_s}));
         QVERIFY(!sounds.isRinging() && !sounds.isRingingBack());
         // The next start plays again.
         sounds.start();
@@ -137,7 +140,8 @@ private Q_SLOTS:
         sounds.startRingback();
         QTRY_VERIFY(!sounds.isRinging() && !sounds.isRingingBack());
         const QString log = DiagLog::instance().dump();
-        QVERIFY2(log.contains("[call]  ringtone.FAIL  "_L1) && log.contains("no output device"_L1), qPrintable(log));
+        QVERIFY2(log.contains("[call]  ringtone.FAIL  "_L1) && log.contains("no output device"_L1),
+                 qPrintable(log));
         QVERIFY(log.contains("[call]  ringback.FAIL  "_L1));
         player->refuse = false;
         sounds.start();

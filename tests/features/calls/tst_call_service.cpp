@@ -40,7 +40,8 @@ struct Client {
             server.baseUrl(), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; }, clock);
         QObject::connect(service.get(), &CallService::incoming,
                          [this](const IncomingCall& c) { calls.append(c); });
-        QObject::connect(service.get(), &CallService::events, [this](const CallEvent& e) { events.append(e); });
+        QObject::connect(service.get(), &CallService::events,
+                         [this](const CallEvent& e) { events.append(e); });
     }
     HubServer& hub() { return server.hub(kHub); }
     int negotiates() const { return int(server.requests("POST", kNegotiate).size()); }
@@ -65,7 +66,8 @@ struct Office {
                         u"tok-amira"_s);
         board.addPerson({u"u-amira"_s, u"Amira Haddad"_s, u"amira@northwind.example"_s, u"/photos/amira"_s},
                         u"tok-amira-2"_s);
-        board.addPerson({u"u-omar"_s, u"Omar Khalil"_s, u"omar@northwind.example"_s, QString()}, u"tok-omar"_s);
+        board.addPerson({u"u-omar"_s, u"Omar Khalil"_s, u"omar@northwind.example"_s, QString()},
+                        u"tok-omar"_s);
         board.addPerson({u"u-lina"_s, u"Lina Saad"_s, u"lina@northwind.example"_s, QString()}, u"tok-lina"_s);
         board.setThreadMembers(u"t1"_s, {u"u-amira"_s, u"u-omar"_s});
     }
@@ -114,10 +116,11 @@ void CallServiceTest::hubAddress_data()
     QTest::addColumn<QString>("base");
     QTest::addColumn<QString>("hub");
     QTest::newRow("api with slashes") << u"https://org.example/api//"_s << u"https://org.example/hubs/call"_s;
-    QTest::newRow("Api in mixed case") << u"https://org.example/t/Api"_s << u"https://org.example/t/hubs/call"_s;
+    QTest::newRow("Api in mixed case")
+        << u"https://org.example/t/Api"_s << u"https://org.example/t/hubs/call"_s;
     QTest::newRow("no api ending") << u"https://org.example/t"_s << u"https://org.example/t/hubs/call"_s;
-    QTest::newRow("a word ending in api") << u"https://org.example/myapi"_s
-                                          << u"https://org.example/myapi/hubs/call"_s;
+    QTest::newRow("a word ending in api")
+        << u"https://org.example/myapi"_s << u"https://org.example/myapi/hubs/call"_s;
 }
 
 void CallServiceTest::hubAddress()
@@ -166,7 +169,8 @@ void CallServiceTest::quickCallsShareOneStart()
     QVERIFY(amira.service->connected());
     QCOMPARE(amira.negotiates(), 1);
     QCOMPARE(amira.hub().accessToken(amira.hub().connectionIds().first()), u"tok-amira"_s);
-    QCOMPARE(diagCount("[call]  hub.connected  "_L1 + office.server.baseUrl().toString() + "/hubs/call"_L1), 1);
+    QCOMPARE(diagCount("[call]  hub.connected  "_L1 + office.server.baseUrl().toString() + "/hubs/call"_L1),
+             1);
     QVERIFY(!changed.isEmpty());
     amira.connect();
     QCOMPARE(amira.negotiates(), 1);
@@ -203,8 +207,9 @@ void CallServiceTest::nullCheckFailuresAreTriedThreeTimes()
     QCOMPARE(clock.timeToNextTimer(), 3s);
     QCOMPARE(diagCount("hub.connect.FAIL"_L1), 1);
     const QStringList lines = DiagLog::instance().dump().split(u'\n');
-    const auto failLine = std::find_if(lines.cbegin(), lines.cend(),
-                                       [](const QString& line) { return line.contains("hub.connect.FAIL"_L1); });
+    const auto failLine = std::find_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return line.contains("hub.connect.FAIL"_L1);
+    });
     QVERIFY(failLine != lines.cend());
     // The error as the hub gave it, without its first "Exception: ".
     QVERIFY2(failLine->contains(logged) && !failLine->contains("Exception: "_L1), qPrintable(*failLine));
@@ -248,7 +253,8 @@ void CallServiceTest::onlyObjectNoticesAreDelivered()
     Office office;
     Client amira(office.server, u"tok-amira"_s);
     QList<CallEvent> second;
-    QObject::connect(amira.service.get(), &CallService::events, [&](const CallEvent& e) { second.append(e); });
+    QObject::connect(amira.service.get(), &CallService::events,
+                     [&](const CallEvent& e) { second.append(e); });
     amira.connect();
     HubServer& hub = amira.hub();
     hub.sendToAll(u"callEnded"_s, QJsonArray{QJsonArray{u"c1"_s}});
@@ -259,11 +265,13 @@ void CallServiceTest::onlyObjectNoticesAreDelivered()
     hub.sendToAll(u"participantLeft"_s, QJsonArray{QJsonObject{{u"callId"_s, u"c2"_s}}});
     hub.sendToAll(u"callDeclined"_s, QJsonArray{QJsonObject{}});
     hub.sendToAll(u"callHandled"_s, QJsonArray{QJsonObject{{u"callId"_s, u"c3"_s}}});
-    hub.sendToAll(u"incomingCall"_s, QJsonArray{QJsonObject{{u"callId"_s, u"c4"_s}, {u"callerName"_s, u"Omar"_s}}});
+    hub.sendToAll(u"incomingCall"_s,
+                  QJsonArray{QJsonObject{{u"callId"_s, u"c4"_s}, {u"callerName"_s, u"Omar"_s}}});
     hub.sendToAll(u"callEnded"_s, QJsonArray{QJsonObject{{u"callId"_s, u"other"_s}}, u"extra"_s});
     QTRY_COMPARE(amira.events.size(), 5);
-    QCOMPARE(amira.eventLines(), QStringList({u"callAccepted c2"_s, u"participantLeft c2"_s, u"callDeclined "_s,
-                                              u"callHandled c3"_s, u"callEnded other"_s}));
+    QCOMPARE(amira.eventLines(),
+             QStringList({u"callAccepted c2"_s, u"participantLeft c2"_s, u"callDeclined "_s,
+                          u"callHandled c3"_s, u"callEnded other"_s}));
     // Every listener hears every event, whatever its call id.
     QCOMPARE(second.size(), 5);
     QCOMPARE(amira.calls.size(), 1);
@@ -323,8 +331,7 @@ void CallServiceTest::aCallRingsTheOthersAndTheirAnswersComeBack()
         methods << i.target;
     QCOMPARE(methods, QStringList({u"StartCall"_s, u"Accept"_s, u"AddParticipants"_s, u"Decline"_s,
                                    u"Leave"_s, u"Leave"_s}));
-    QCOMPARE(sent.at(2).arguments,
-             QJsonArray({callId, QJsonArray{u"LINA@northwind.example"_s}}));
+    QCOMPARE(sent.at(2).arguments, QJsonArray({callId, QJsonArray{u"LINA@northwind.example"_s}}));
     QCOMPARE(diagCount(".FAIL"_L1), 0);
 }
 

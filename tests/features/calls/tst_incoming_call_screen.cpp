@@ -23,7 +23,11 @@ namespace {
 
 IncomingCall callOf(const QString& id, const QString& name, bool video, int members)
 {
-    return {.callId = id, .threadId = u"t1"_s, .callerName = name, .video = video, .memberCount = members,
+    return {.callId = id,
+            .threadId = u"t1"_s,
+            .callerName = name,
+            .video = video,
+            .memberCount = members,
             .callerPhoto = QString()};
 }
 
@@ -65,12 +69,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("initials");
         QTest::newRow("audio") << u"Omar Khalil"_s << false << 2 << u"Omar Khalil"_s << u"Incoming call…"_s
                                << u"OK"_s;
-        QTest::newRow("video of two") << u"Omar Khalil"_s << true << 2 << u"Omar Khalil"_s
-                                      << u"Incoming video call…"_s << u"OK"_s;
-        QTest::newRow("group, also for video") << u"Omar Khalil"_s << true << 3 << u"Omar Khalil"_s
-                                               << u"Incoming group call…"_s << u"OK"_s;
-        QTest::newRow("unknown caller") << QString() << false << 0 << u"Unknown caller"_s << u"Incoming call…"_s
-                                        << u"?"_s;
+        QTest::newRow("video of two")
+            << u"Omar Khalil"_s << true << 2 << u"Omar Khalil"_s << u"Incoming video call…"_s << u"OK"_s;
+        QTest::newRow("group, also for video")
+            << u"Omar Khalil"_s << true << 3 << u"Omar Khalil"_s << u"Incoming group call…"_s << u"OK"_s;
+        QTest::newRow("unknown caller")
+            << QString() << false << 0 << u"Unknown caller"_s << u"Incoming call…"_s << u"?"_s;
     }
     void linesFollowTheCall()
     {
@@ -212,8 +216,8 @@ private Q_SLOTS:
             QCOMPARE(page->layoutDirection(), arabic ? Qt::RightToLeft : Qt::LeftToRight);
             QCOMPARE(page->kindText().startsWith("Incoming"_L1), !arabic);
             QVERIFY(expectAccessible(page));
-            QVERIFY(h.window->grab().save(
-                screenshotPath(u"incoming_call_"_s + shot.name + (shot.branded ? u"_brand_"_s : u"_"_s) + variant)));
+            QVERIFY(h.window->grab().save(screenshotPath(u"incoming_call_"_s + shot.name +
+                                                         (shot.branded ? u"_brand_"_s : u"_"_s) + variant)));
         }
     }
 };

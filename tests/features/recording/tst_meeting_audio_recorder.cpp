@@ -45,7 +45,8 @@ private:
     std::unique_ptr<ManualClock> _clock;
     std::shared_ptr<testing::FileAudioRecorder> _microphone;
 
-    std::unique_ptr<MeetingAudioRecorder> recorder(const QString& token = kToken, const QString& speaker = u"Dana Reyes"_s)
+    std::unique_ptr<MeetingAudioRecorder> recorder(const QString& token = kToken,
+                                                   const QString& speaker = u"Dana Reyes"_s)
     {
         MeetingAudioRecorder::Platform platform{_microphone, _clock.get(), _dir->path()};
         return std::make_unique<MeetingAudioRecorder>(
@@ -60,7 +61,10 @@ private:
         testing::waitTask(r._rotate());
     }
 
-    QStringList chunksOnDisk() const { return QDir(_dir->path()).entryList({u"meetingrec_*"_s}, QDir::Files); }
+    QStringList chunksOnDisk() const
+    {
+        return QDir(_dir->path()).entryList({u"meetingrec_*"_s}, QDir::Files);
+    }
 
 private Q_SLOTS:
     void init()
@@ -84,11 +88,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("speaker");
         QTest::addColumn<QString>("name");
-        QTest::newRow("spaces and dots") << u"Dr. Dana Reyes-Ortiz_2"_s << u"meetingrec_DrDanaReyes-Ortiz_2_1700000000123.m4a"_s;
+        QTest::newRow("spaces and dots")
+            << u"Dr. Dana Reyes-Ortiz_2"_s << u"meetingrec_DrDanaReyes-Ortiz_2_1700000000123.m4a"_s;
         QTest::newRow("letters outside A to Z") << u"José Ñúñez"_s << u"meetingrec_Josez_1700000000123.m4a"_s;
         QTest::newRow("nothing left") << u"سارة . !"_s << u"meetingrec_speaker_1700000000123.m4a"_s;
         QTest::newRow("empty") << QString() << u"meetingrec_speaker_1700000000123.m4a"_s;
-        QTest::newRow("path characters") << u"../../etc/passwd"_s << u"meetingrec_etcpasswd_1700000000123.m4a"_s;
+        QTest::newRow("path characters")
+            << u"../../etc/passwd"_s << u"meetingrec_etcpasswd_1700000000123.m4a"_s;
     }
 
     void fileName()
@@ -112,8 +118,10 @@ private Q_SLOTS:
         QCOMPARE(started.path, _dir->path() + u"/meetingrec_DanaReyes_"_s +
                                    QString::number(_clock->now().toMSecsSinceEpoch()) + u".m4a"_s);
         // Meeting audio is its owner's alone from the first byte.
-        QCOMPARE(QFileInfo(started.path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
-        QVERIFY(logged(u"start"_s, u"speaker=Dana Reyes server="_s + _server->baseUrl().toString() + u" lang=ar chunk=300s"_s));
+        QCOMPARE(QFileInfo(started.path).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+        QVERIFY(logged(u"start"_s, u"speaker=Dana Reyes server="_s + _server->baseUrl().toString() +
+                                       u" lang=ar chunk=300s"_s));
 
         _clock->advance(42s);
         testing::waitTask(r->stopAndUpload());
@@ -159,13 +167,15 @@ private Q_SLOTS:
         testing::waitTask(r->stopAndUpload());
         QCOMPARE(_routes->uploads().size(), uploaded ? 1 : 0);
         QCOMPARE(chunksOnDisk().size(), uploaded ? 0 : 1);
-        QCOMPARE(logged(u"upload.skip"_s, u"chunk too small — mic likely held by the call; kept locally"_s), !uploaded);
+        QCOMPARE(logged(u"upload.skip"_s, u"chunk too small — mic likely held by the call; kept locally"_s),
+                 !uploaded);
     }
 
     // The active session fails, creating one works: that id serves every later chunk.
     void sessionCreatedOnceAndReused()
     {
-        _server->setFault("GET", u"/api/meetings/{id}/ai-recording-sessions/active"_s, RouteFault::withStatus(500));
+        _server->setFault("GET", u"/api/meetings/{id}/ai-recording-sessions/active"_s,
+                          RouteFault::withStatus(500));
         const std::unique_ptr<MeetingAudioRecorder> r = recorder();
         QVERIFY(testing::waitTask(r->start()));
         rotateNow(*r);

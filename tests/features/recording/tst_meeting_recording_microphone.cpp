@@ -49,8 +49,8 @@ private Q_SLOTS:
         const QString previous = testing::pactl({u"get-default-source"_s}).trimmed();
         testing::PulseModules modules;
         QVERIFY(modules.load(u"module-null-sink"_s, {u"sink_name=quorvel_meeting_room"_s}));
-        QVERIFY(modules.load(u"module-remap-source"_s,
-                             {u"master=quorvel_meeting_room.monitor"_s, u"source_name=quorvel_meeting_mic"_s}));
+        QVERIFY(modules.load(u"module-remap-source"_s, {u"master=quorvel_meeting_room.monitor"_s,
+                                                        u"source_name=quorvel_meeting_mic"_s}));
         QVERIFY(modules.load(u"module-sine"_s, {u"sink=quorvel_meeting_room"_s, u"frequency=440"_s}));
         testing::pactl({u"set-default-source"_s, u"quorvel_meeting_mic"_s});
         auto restore = qScopeGuard([&] {

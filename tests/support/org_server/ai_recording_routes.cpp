@@ -16,15 +16,15 @@ AiRecordingRoutes& AiRecordingRoutes::install(TestOrgServer& server, TestOrgServ
     return *new AiRecordingRoutes(server, auth);
 }
 
-AiRecordingRoutes::AiRecordingRoutes(TestOrgServer& server, TestOrgServer::Auth auth)
-    : QObject(&server)
+AiRecordingRoutes::AiRecordingRoutes(TestOrgServer& server, TestOrgServer::Auth auth) : QObject(&server)
 {
     server.route(
         "GET", u"/api/meetings/{id}/ai-recording-sessions/active"_s,
         [this](const RecordedRequest& request) {
             const QString session = _active.value(request.params.value(u"id"_s));
             if (session.isEmpty())
-                return TestResponse::json(QJsonObject{{u"message"_s, u"No active recording session."_s}}, 404);
+                return TestResponse::json(QJsonObject{{u"message"_s, u"No active recording session."_s}},
+                                          404);
             return TestResponse::json(QJsonObject{{u"sessionId"_s, session}});
         },
         auth);
@@ -47,7 +47,8 @@ AiRecordingRoutes::AiRecordingRoutes(TestOrgServer& server, TestOrgServer::Auth 
                 // Only the last part of the name the client gave: nothing is written outside the folder.
                 const QString name = QFileInfo(file->fileName).fileName();
                 QFile out(QDir(_saveFolder).filePath(u"%1_%2"_s.arg(_uploads.size() + 1).arg(name)));
-                if (!name.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(file->body) == file->body.size())
+                if (!name.isEmpty() && out.open(QIODevice::WriteOnly) &&
+                    out.write(file->body) == file->body.size())
                     upload.savedPath = out.fileName();
             }
             _uploads.append(upload);

@@ -22,9 +22,7 @@ AudioRoomHandler& AudioRoomHandler::install(HubServer& hub)
     return *new AudioRoomHandler(hub);
 }
 
-AudioRoomHandler::AudioRoomHandler(HubServer& hub)
-    : QObject(&hub)
-    , _hub(hub)
+AudioRoomHandler::AudioRoomHandler(HubServer& hub) : QObject(&hub), _hub(hub)
 {
     hub.onInvoke(u"JoinAudioRoom"_s, [this](const QJsonArray& arguments, const QString& from) {
         return _join(argumentOf(arguments), from);

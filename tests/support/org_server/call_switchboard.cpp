@@ -13,8 +13,9 @@ namespace quorvel {
 
 CallSwitchboard::CallSwitchboard(HubServer& hub, QObject* parent) : QObject(parent), _hub(hub)
 {
-    hub.onInvoke(u"StartCall"_s,
-                 [this](const QJsonArray& arguments, const QString& connection) { return _start(arguments, connection); });
+    hub.onInvoke(u"StartCall"_s, [this](const QJsonArray& arguments, const QString& connection) {
+        return _start(arguments, connection);
+    });
     for (const QString& answer : {u"Accept"_s, u"Decline"_s, u"Leave"_s}) {
         hub.onInvoke(answer, [this, answer](const QJsonArray& arguments, const QString& connection) {
             _answer(answer, arguments, connection);
@@ -173,9 +174,9 @@ void CallSwitchboard::_answer(const QString& answer, const QJsonArray& arguments
         _tell(c->joined, u"participantLeft"_s, payload);
         Q_EMIT answered(callId, userId, u"left"_s);
         // The last one out, or only people left who are not on the line (such as the demo's colleague).
-        const bool anyoneOnTheLine = std::any_of(c->joined.cbegin(), c->joined.cend(), [this](const QString& id) {
-            return !connectionsOf(id).isEmpty();
-        });
+        const bool anyoneOnTheLine =
+            std::any_of(c->joined.cbegin(), c->joined.cend(),
+                        [this](const QString& id) { return !connectionsOf(id).isEmpty(); });
         if (!anyoneOnTheLine)
             endCall(callId);
     }
@@ -189,8 +190,8 @@ void CallSwitchboard::_addParticipants(const QJsonArray& arguments, const QStrin
     QStringList added;
     for (const QJsonValue& email : arguments.at(1).toArray()) {
         for (const Person& p : _people) {
-            if (p.email.compare(email.toString(), Qt::CaseInsensitive) == 0 && !c->joined.contains(p.userId) &&
-                !c->ringing.contains(p.userId) && !added.contains(p.userId))
+            if (p.email.compare(email.toString(), Qt::CaseInsensitive) == 0 &&
+                !c->joined.contains(p.userId) && !c->ringing.contains(p.userId) && !added.contains(p.userId))
                 added.append(p.userId);
         }
     }

@@ -14,7 +14,8 @@ class ProviderScope;
 class CallCompanyMark : public QWidget {
     Q_OBJECT
 public:
-    CallCompanyMark(ProviderScope& scope, const CompanyBranding& company, int side, QWidget* parent = nullptr);
+    CallCompanyMark(ProviderScope& scope, const CompanyBranding& company, int side,
+                    QWidget* parent = nullptr);
 
     // The letters shown without a logo.
     static QString letters(const CompanyBranding& company);

@@ -220,11 +220,13 @@ CallHeadsUp::CallHeadsUp(const IncomingCall& call, Actions actions, QWidget* win
     row->addWidget(new InitialsBadge(initials(call.callerName), this));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
-    auto* name = new KitText(callerText(), TextStyle::bodyLargeBold, [] { return QColor(Qt::white); }, this);
+    auto* name = new KitText(
+        callerText(), TextStyle::bodyLargeBold, [] { return QColor(Qt::white); }, this);
     name->setObjectName(u"headsUpName"_s);
     name->setMaxLines(1);
     texts->addWidget(name);
-    auto* kind = new KitText(kindText(), TextStyle::label, [] { return QColor(255, 255, 255, 200); }, this);
+    auto* kind = new KitText(
+        kindText(), TextStyle::label, [] { return QColor(255, 255, 255, 200); }, this);
     kind->setObjectName(u"headsUpKind"_s);
     kind->setMaxLines(1);
     texts->addWidget(kind);
@@ -238,8 +240,9 @@ CallHeadsUp::CallHeadsUp(const IncomingCall& call, Actions actions, QWidget* win
             _actions.onDecline();
     });
     row->addWidget(decline);
-    auto* accept = new CallActionButton(call.video ? AppIcon::videocam : AppIcon::call, QColor(KitPalette::kGreen),
-                                        CallLook::headsUpAction, L10n::t(u"Accept"_s), this);
+    auto* accept =
+        new CallActionButton(call.video ? AppIcon::videocam : AppIcon::call, QColor(KitPalette::kGreen),
+                             CallLook::headsUpAction, L10n::t(u"Accept"_s), this);
     accept->setObjectName(u"headsUpAccept"_s);
     connect(accept, &QAbstractButton::clicked, this, [this] {
         if (_actions.onAccept)
@@ -305,7 +308,8 @@ QRect CallHeadsUp::_place() const
 
 bool CallHeadsUp::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == _window && event->type() == QEvent::Resize && _slide->state() != QAbstractAnimation::Running)
+    if (watched == _window && event->type() == QEvent::Resize &&
+        _slide->state() != QAbstractAnimation::Running)
         setGeometry(_place());
     return QWidget::eventFilter(watched, event);
 }

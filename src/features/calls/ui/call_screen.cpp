@@ -35,7 +35,8 @@ CallScreen::CallScreen(QString callId, QString threadId, QString callerName, boo
     setObjectName(u"callScreen"_s);
 }
 
-CallActionButton::CallActionButton(AppGlyph glyph, QColor fill, int side, const QString& label, QWidget* parent)
+CallActionButton::CallActionButton(AppGlyph glyph, QColor fill, int side, const QString& label,
+                                   QWidget* parent)
     : QAbstractButton(parent)
     , _glyph(glyph)
     , _fill(fill)
@@ -73,24 +74,26 @@ void CallActionButton::paintEvent(QPaintEvent*)
     AppIcon::paint(painter, box, _glyph, KitPalette::contentOn(_fill));
 }
 
-CallCompanyMark::CallCompanyMark(ProviderScope& scope, const CompanyBranding& company, int side, QWidget* parent)
+CallCompanyMark::CallCompanyMark(ProviderScope& scope, const CompanyBranding& company, int side,
+                                 QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(u"callCompanyMark"_s);
     const QString text = letters(company);
     const QString address = company.hasLogo ? company.logoUrl : QString();
-    _logo = new LogoImage(scope, workspaceLogoProvider, address, side,
-                          [text](QPainter& painter, const QRect& box) {
-                              const QColor accent = KitPalette::current().primary;
-                              painter.fillRect(box, accent);
-                              QFont font = painter.font();
-                              font.setPixelSize(qMax(1, int(box.height() * 0.42)));
-                              font.setBold(true);
-                              painter.setFont(font);
-                              painter.setPen(KitPalette::contentOn(accent));
-                              painter.drawText(box, Qt::AlignCenter, text);
-                          },
-                          this);
+    _logo = new LogoImage(
+        scope, workspaceLogoProvider, address, side,
+        [text](QPainter& painter, const QRect& box) {
+            const QColor accent = KitPalette::current().primary;
+            painter.fillRect(box, accent);
+            QFont font = painter.font();
+            font.setPixelSize(qMax(1, int(box.height() * 0.42)));
+            font.setBold(true);
+            painter.setFont(font);
+            painter.setPen(KitPalette::contentOn(accent));
+            painter.drawText(box, Qt::AlignCenter, text);
+        },
+        this);
     _logo->setTint(Qt::white);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

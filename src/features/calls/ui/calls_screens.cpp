@@ -186,7 +186,8 @@ QWidget* IncomingCallScreen::_caller(ProviderScope& scope)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(Space::sm);
     row->addStretch(1);
-    auto* glyph = new AppIconView(_call.video ? AppIcon::videocam : AppIcon::call, IconSize::medium, kSoftWhite, line);
+    auto* glyph =
+        new AppIconView(_call.video ? AppIcon::videocam : AppIcon::call, IconSize::medium, kSoftWhite, line);
     KitAccessibility::setDecorative(glyph);
     row->addWidget(glyph);
     _kind = new KitText(kindText(), TextStyle::bodyLarge, kSoftWhite, line);

@@ -11,9 +11,9 @@
 #include "core/state/provider_scope.h"
 #include "core/util/async.h"
 #include "features/live/live_providers.h"
+#include "features/reviewpack/review_pack_params.h"
 #include "features/reviewpack/review_pack_repository.h"
 #include "features/reviewpack/ui/pack_annotation_store.h"
-#include "features/reviewpack/review_pack_params.h"
 
 #include <QTimer>
 

@@ -7,8 +7,8 @@
 #include "core/util/clock.h"
 #include "core/util/int_notifier.h"
 #include "features/live/live_providers.h"
-#include "features/reviewpack/ui/pack_page_view.h"
 #include "features/reviewpack/review_pack_params.h"
+#include "features/reviewpack/ui/pack_page_view.h"
 
 #include <QTimer>
 #include <QWheelEvent>

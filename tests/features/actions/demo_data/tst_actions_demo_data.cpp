@@ -102,7 +102,8 @@ void ActionsDemoDataTest::meetingItemsAndDirectory()
     const QList<MeetingActionItem> board = testing::waitTask(_repo->listMeetingActions(u"brd-2026-12"_s));
     QCOMPARE(board.size(), 2);
     QVERIFY(board.first().reminderDaysBefore.has_value());
-    QCOMPARE(testing::waitTask(_repo->listMeetingActions(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s)).size(), 3);
+    QCOMPARE(testing::waitTask(_repo->listMeetingActions(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s)).size(),
+             3);
     // One of the board's actions has no item: it is edited as a conversation action.
     const ActionEdit loose = editOf(u"3f6b2c10-8d4e-4a7b-9c21-5e0d7a1b2c03"_s);
     QVERIFY(loose.store == ActionEdit::Store::conversationAction);

@@ -117,7 +117,8 @@ void SearchDemoDataTest::sharedItemsFollowTheSourceAndLeaveOutTheMember()
         return out;
     };
     QCOMPARE(meetingsOf(u"src-daniel"_s), (QStringList{u"brd-2026-12"_s, u"str-2027-01"_s}));
-    QCOMPARE(meetingsOf(u"src-amira"_s), (QStringList{u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"ris-2026-12"_s, u"rem-2026-11"_s}));
+    QCOMPARE(meetingsOf(u"src-amira"_s),
+             (QStringList{u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"ris-2026-12"_s, u"rem-2026-11"_s}));
     QCOMPARE(meetingsOf(u"../src-amira"_s), QStringList());
     QCOMPARE(testing::waitTask(sofia.sharedTasks(u"src-amira"_s)).size(), 4);
 

@@ -128,20 +128,19 @@ private:
         p.hub.reset();
     }
 
-
     // A service as the live workspace makes one: the API base, the sign-in token.
     std::unique_ptr<AudioMeetingService> meshService(std::shared_ptr<WebRtc> engine, Clock* clock = nullptr,
                                                      AudioMeetingService::Platform platform = {})
     {
         platform.engine = std::move(engine);
-        platform.preferences = std::make_shared<PreferenceStore>(
-            _dir.filePath(u"mesh-%1.ini"_s.arg(++_services)));
+        platform.preferences =
+            std::make_shared<PreferenceStore>(_dir.filePath(u"mesh-%1.ini"_s.arg(++_services)));
         platform.clock = clock;
         if (platform.recordingFolder.isEmpty())
             platform.recordingFolder = _dir.path();
         auto service = std::make_unique<AudioMeetingService>(
-            _server->baseUrl().toString() + u"/"_s,
-            []() -> QCoro::Task<QString> { co_return kToken; }, platform);
+            _server->baseUrl().toString() + u"/"_s, []() -> QCoro::Task<QString> { co_return kToken; },
+            platform);
         service->setLocalAddresses({u"127.0.0.1"_s});
         service->setStallTimeout(2s);
         return service;
@@ -314,14 +313,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("apiBase");
         QTest::addColumn<QString>("hub");
-        QTest::newRow("api and slash") << u"https://org.example/api/"_s << u"https://org.example/hubs/audio-meeting"_s;
-        QTest::newRow("API in capitals") << u"https://org.example/API"_s << u"https://org.example/hubs/audio-meeting"_s;
-        QTest::newRow("several slashes") << u"https://org.example/tenant///"_s
-                                         << u"https://org.example/tenant/hubs/audio-meeting"_s;
-        QTest::newRow("api inside a word") << u"https://org.example/myapi"_s
-                                           << u"https://org.example/myapi/hubs/audio-meeting"_s;
-        QTest::newRow("api not at the end") << u"https://org.example/api/v2"_s
-                                            << u"https://org.example/api/v2/hubs/audio-meeting"_s;
+        QTest::newRow("api and slash")
+            << u"https://org.example/api/"_s << u"https://org.example/hubs/audio-meeting"_s;
+        QTest::newRow("API in capitals")
+            << u"https://org.example/API"_s << u"https://org.example/hubs/audio-meeting"_s;
+        QTest::newRow("several slashes")
+            << u"https://org.example/tenant///"_s << u"https://org.example/tenant/hubs/audio-meeting"_s;
+        QTest::newRow("api inside a word")
+            << u"https://org.example/myapi"_s << u"https://org.example/myapi/hubs/audio-meeting"_s;
+        QTest::newRow("api not at the end")
+            << u"https://org.example/api/v2"_s << u"https://org.example/api/v2/hubs/audio-meeting"_s;
     }
 
     void hubUrl()
@@ -336,7 +337,8 @@ private Q_SLOTS:
         const QString microphone = QString::fromUtf8(AudioMeetingService::kMicrophoneText);
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("refused") << u"Exception: Microphone permission is required for voice."_s << microphone;
+        QTest::newRow("refused") << u"Exception: Microphone permission is required for voice."_s
+                                 << microphone;
         QTest::newRow("not allowed") << u"NotAllowedError: Permission denied"_s << microphone;
         QTest::newRow("not readable") << u"NotReadableError"_s << microphone;
         QTest::newRow("capture call") << u"getUserMedia failed"_s << microphone;
@@ -349,7 +351,8 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << u"Audio unavailable."_s;
         // Anything else is the shared explanation of the error.
         QTest::newRow("other") << u"Exception: The meeting has ended"_s
-                               << userErrorMessage(std::make_exception_ptr(std::runtime_error("The meeting has ended")));
+                               << userErrorMessage(
+                                      std::make_exception_ptr(std::runtime_error("The meeting has ended")));
     }
 
     void joinErrorText()
@@ -368,18 +371,17 @@ private Q_SLOTS:
         const QString noTurn = u" NO-TURN -> cross-network will NOT relay (check deployed Vesk.Api "
                                "AudioMeeting:TurnHost/TurnSecret)"_s;
         const QJsonArray others{QJsonObject{{u"peerId"_s, u"p2"_s}, {u"isMuted"_s, true}},
-                                QJsonObject{{u"peerId"_s, u"self"_s}},
-                                QJsonObject{{u"peerId"_s, u""_s}},
-                                u"p3"_s,
-                                QJsonObject{{u"peerId"_s, 7}, {u"email"_s, u"x@example.org"_s}}};
+                                QJsonObject{{u"peerId"_s, u"self"_s}}, QJsonObject{{u"peerId"_s, u""_s}},
+                                u"p3"_s, QJsonObject{{u"peerId"_s, 7}, {u"email"_s, u"x@example.org"_s}}};
         QTest::newRow("detailed wins")
             << QJsonObject{{u"selfPeerId"_s, u"self"_s},
                            {u"iceServersDetailed"_s,
-                            QJsonArray{QJsonObject{{u"urls"_s, u"turn:t.example:3478"_s},
-                                                   {u"username"_s, u"u"_s},
-                                                   {u"credential"_s, u"c"_s}},
-                                       QJsonObject{{u"urls"_s, u""_s}, {u"username"_s, u"dropped"_s}},
-                                       QJsonObject{{u"urls"_s, u"stun:s.example:3478"_s}, {u"username"_s, u""_s}}}},
+                            QJsonArray{
+                                QJsonObject{{u"urls"_s, u"turn:t.example:3478"_s},
+                                            {u"username"_s, u"u"_s},
+                                            {u"credential"_s, u"c"_s}},
+                                QJsonObject{{u"urls"_s, u""_s}, {u"username"_s, u"dropped"_s}},
+                                QJsonObject{{u"urls"_s, u"stun:s.example:3478"_s}, {u"username"_s, u""_s}}}},
                            {u"iceServers"_s, QJsonArray{u"stun:plain.example:3478"_s}},
                            {u"existingPeers"_s, others}}
             << QStringList{u"turn:t.example:3478|u|c"_s, u"stun:s.example:3478||"_s}
@@ -388,8 +390,8 @@ private Q_SLOTS:
             << QJsonObject{{u"selfPeerId"_s, u"self"_s},
                            {u"iceServersDetailed"_s, QJsonArray{}},
                            {u"iceServers"_s, QJsonArray{u"turn:t.example:3478"_s, u"stun:s.example:3478"_s}}}
-            << QStringList{u"turn:t.example:3478||"_s, u"stun:s.example:3478||"_s} << u"total=2 turn=1 stun=1"_s
-            << QStringList{};
+            << QStringList{u"turn:t.example:3478||"_s, u"stun:s.example:3478||"_s}
+            << u"total=2 turn=1 stun=1"_s << QStringList{};
         QTest::newRow("neither: the defaults")
             << QJsonObject{{u"selfPeerId"_s, u"self"_s}, {u"existingPeers"_s, QJsonArray{u"junk"_s}}}
             << QStringList{u"stun:stun.l.google.com:19302||"_s, u"stun:stun1.l.google.com:19302||"_s}
@@ -433,8 +435,7 @@ private Q_SLOTS:
         QCOMPARE(audioConnStateText(a.service->state()), u"AudioConnState.idle"_s);
 
         QList<AudioConnState> seen;
-        connect(a.service.get(), &AudioMeetingService::changed, this,
-                [&] { seen << a.service->state(); });
+        connect(a.service.get(), &AudioMeetingService::changed, this, [&] { seen << a.service->state(); });
         testing::waitTask(a.service->join(kMeeting, u"Dana Reyes"_s, u"day-1"_s));
         QCOMPARE(a.service->state(), AudioConnState::connected);
         QVERIFY(a.service->joined());
@@ -445,7 +446,8 @@ private Q_SLOTS:
         QCOMPARE(hub().accessToken(aId), kToken);
         QCOMPARE(hub().transport(aId), HubServer::Transport::WebSockets);
         QCOMPARE(joinsFrom(aId).first().arguments.first().toObject(),
-                 (QJsonObject{{u"meetingId"_s, kMeeting}, {u"sessionDayId"_s, u"day-1"_s},
+                 (QJsonObject{{u"meetingId"_s, kMeeting},
+                              {u"sessionDayId"_s, u"day-1"_s},
                               {u"displayName"_s, u"Dana Reyes"_s}}));
         QVERIFY(logged(u"join.ok"_s, u"meeting=m-41 selfPeer="_s + aId + u" peers=0 ice=2"_s));
         // A second join while joined does nothing.
@@ -472,7 +474,8 @@ private Q_SLOTS:
         testing::waitTask(a.service->toggleMute());
         QTRY_VERIFY(b.service->peers().value(aId).isMuted);
         QVERIFY(!b.service->peers().value(aId).speaking);
-        QVERIFY(testing::within(*b.tap, 1, [](const std::vector<float>& s) { return testing::rms(s) < 0.01; }, 300));
+        QVERIFY(testing::within(
+            *b.tap, 1, [](const std::vector<float>& s) { return testing::rms(s) < 0.01; }, 300));
         testing::waitTask(a.service->toggleMute());
 
         // The connection drops: A reconnects, joins the room again and offers to B again.

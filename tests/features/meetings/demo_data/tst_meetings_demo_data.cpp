@@ -170,9 +170,10 @@ void MeetingsDemoDataTest::seatingAndVersionFilesAreServed()
     options.headers.append({"Authorization", "Bearer " + _demo->users().at(0).token.toUtf8()});
     auto amira = HttpClient::create(options);
     SeatingRepository seating(amira);
-    const QList<std::tuple<QString, QString, int>> plans{{u"brd-2026-12"_s, u"boardroom"_s, 2},
-                                                         {u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"round"_s, 0},
-                                                         {u"fin-2026-12"_s, u"ushape"_s, 6}};
+    const QList<std::tuple<QString, QString, int>> plans{
+        {u"brd-2026-12"_s, u"boardroom"_s, 2},
+        {u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"round"_s, 0},
+        {u"fin-2026-12"_s, u"ushape"_s, 6}};
     for (const auto& [id, shape, mine] : plans) {
         const std::optional<MeetingSeating> plan = testing::waitTask(seating.fetch(id));
         QVERIFY2(plan, qPrintable(id));

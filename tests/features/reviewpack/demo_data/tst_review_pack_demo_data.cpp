@@ -190,9 +190,10 @@ void ReviewPackDemoDataTest::meetingWithoutPack()
         QCOMPARE(e.text(), u"Meeting pack is not available (404)."_s);
     }
     // The second demo pack reads too.
-    QCOMPARE(testing::waitTask(repo->resolveDocArchiveId(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s)), u"pack-aud-2026-q4"_s);
-    const QList<PackAnnotation> audit =
-        testing::waitTask(repo->getAnnotations(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"pack-aud-2026-q4"_s));
+    QCOMPARE(testing::waitTask(repo->resolveDocArchiveId(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s)),
+             u"pack-aud-2026-q4"_s);
+    const QList<PackAnnotation> audit = testing::waitTask(
+        repo->getAnnotations(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s, u"pack-aud-2026-q4"_s));
     QCOMPARE(audit.size(), 3);
     QVERIFY(!audit[2].data.pointsInBox);
     QCOMPARE(audit[2].data.strokeList().size(), 2);
