@@ -102,17 +102,19 @@ function(quorvel_check_layers)
     endif()
 endfunction()
 
-# quorvel_add_test(<name> SOURCES a.cpp ... [LIBS ...] [LABELS unit|ui|system ...] [XVFB]
+# quorvel_add_test(<name> SOURCES a.cpp ... [LIBS ...] [LABELS unit|ui|system ...] [XVFB] [SPEAKER]
 #                  [LAYER core|domain|session|logic])
 # Registers a Qt Test executable with CTest. Widget tests run on the offscreen platform; an XVFB test
-# needs a real X server (scripts/test provides one) and keeps the DISPLAY it is given.
+# needs a real X server (scripts/test provides one) and keeps the DISPLAY it is given. A SPEAKER test
+# plays into or listens to the test session's one sound device (scripts/lib/test-session): what one
+# plays, the other hears, so such tests take turns.
 # By default a test links the whole application library. A test of the layers below the screens says
 # so with LAYER: it then links only those layers' shared libraries and the test support without widgets,
 # and compiles without QtWidgets. Each layer brings the ones below it: domain is core and domain; session
 # adds session; logic adds the features' logic.
 set(_QUORVEL_TEST_LAYERS core domain session logic)
 function(quorvel_add_test name)
-    cmake_parse_arguments(T "XVFB;RETRY_ONCE" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "XVFB;RETRY_ONCE;SPEAKER" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS)
         set(T_LABELS unit)
     endif()
@@ -157,6 +159,9 @@ function(quorvel_add_test name)
         list(APPEND T_LABELS xvfb)
     endif()
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    if(T_SPEAKER)
+        set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK speaker)
+    endif()
 endfunction()
 
 # Every sub-folder of `dir` that has a CMakeLists.txt joins the build, so features add themselves

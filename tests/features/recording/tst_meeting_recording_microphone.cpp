@@ -52,6 +52,9 @@ private Q_SLOTS:
         QVERIFY(modules.load(u"module-remap-source"_s, {u"master=quorvel_meeting_room.monitor"_s,
                                                         u"source_name=quorvel_meeting_mic"_s}));
         QVERIFY(modules.load(u"module-sine"_s, {u"sink=quorvel_meeting_room"_s, u"frequency=440"_s}));
+        // Held to real time: a sink that runs at the pace of its readers hands out the tone in bursts, and
+        // the recorder then drops samples to keep up with its clock, which raises the tone it hears.
+        QVERIFY(modules.keepTicking(u"quorvel_meeting_room"_s));
         testing::pactl({u"set-default-source"_s, u"quorvel_meeting_mic"_s});
         auto restore = qScopeGuard([&] {
             if (!previous.isEmpty())
