@@ -158,8 +158,13 @@ private Q_SLOTS:
         // The two clients still hear each other.
         QVERIFY(std::abs(testing::hearTone(*a.tap, 440.0, 20) - 440.0) <= 5.0);
 
+        // Leaving says goodbye in the background; the connections go once it is said.
+        const QPointer<HubConnection> hubs[] = {a.service->hub(), b.service->hub()};
+        QVERIFY(hubs[0] && hubs[1]);
         testing::waitTask(a.service->leave());
         testing::waitTask(b.service->leave());
+        QTRY_VERIFY(room.members(kMeeting).isEmpty());
+        QTRY_VERIFY(!hubs[0] && !hubs[1]);
     }
 };
 
