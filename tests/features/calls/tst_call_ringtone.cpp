@@ -72,16 +72,18 @@ double loudestAtTheSink(int ms)
 }
 
 // Starts a sound until the sink plays it louder than `level` (a busy machine may start the media back
-// end too slowly for the first try, which then fails and is logged); false after 30 seconds.
-bool heardAfter(const std::function<void()>& start, double level)
+// end too slowly for the first try, which then fails and is logged), and returns the loudest level of
+// the 3 seconds in which it was heard; 0 when it was not heard within 30 seconds.
+double heardAfter(const std::function<void()>& start, double level)
 {
     const QDeadlineTimer deadline(30000);
     do {
         start();
-        if (loudestAtTheSink(3000) > level)
-            return true;
+        const double heard = loudestAtTheSink(3000);
+        if (heard > level)
+            return heard;
     } while (!deadline.hasExpired());
-    return false;
+    return 0;
 }
 
 } // namespace
@@ -157,12 +159,12 @@ private Q_SLOTS:
                                          std::make_shared<QtAudioPlayer>());
         CallRingtone& sounds = CallRingtone::instance();
         // A cadence is 2.6 s: 3 s holds a whole burst wherever it starts.
-        QVERIFY(heardAfter([&sounds] { sounds.start(); }, 0.05));
-        const double ringtone = loudestAtTheSink(3000);
+        const double ringtone = heardAfter([&sounds] { sounds.start(); }, 0.05);
+        QVERIFY(ringtone > 0);
         sounds.stop();
         QTRY_VERIFY_WITH_TIMEOUT(loudestAtTheSink(600) < 0.005, 10000);
-        QVERIFY(heardAfter([&sounds] { sounds.startRingback(); }, 0.03));
-        const double ringback = loudestAtTheSink(3000);
+        const double ringback = heardAfter([&sounds] { sounds.startRingback(); }, 0.03);
+        QVERIFY(ringback > 0);
         // Both at once, and one stop ends both.
         sounds.start();
         QTest::qWait(500);
