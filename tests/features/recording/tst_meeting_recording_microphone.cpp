@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -32,6 +34,21 @@ double toneOf(const std::vector<float>& samples, int sampleRate)
         }
     }
     return crossings < 2 ? 0.0 : double(crossings - 1) * sampleRate / double(last - first);
+}
+
+// The tone of a recording as the median of its tenths of a second: the encoder's last frame ends the
+// file with a burst of noise, which would count as crossings of the tone.
+double medianToneOf(const std::vector<float>& samples, int sampleRate)
+{
+    const size_t window = size_t(sampleRate) / 10;
+    std::vector<double> tones;
+    for (size_t start = 0; start + window <= samples.size(); start += window)
+        tones.push_back(toneOf({samples.begin() + qsizetype(start), samples.begin() + qsizetype(start + window)},
+                               sampleRate));
+    if (tones.empty())
+        return 0.0;
+    std::nth_element(tones.begin(), tones.begin() + qsizetype(tones.size() / 2), tones.end());
+    return tones[tones.size() / 2];
 }
 
 } // namespace
@@ -112,7 +129,7 @@ private Q_SLOTS:
         // Half a second in: the encoder's start is left out.
         QVERIFY(sampleRate > 0 && samples.size() > size_t(sampleRate));
         const std::vector<float> steady(samples.begin() + sampleRate / 2, samples.end());
-        const double heard = toneOf(steady, sampleRate);
+        const double heard = medianToneOf(steady, sampleRate);
         QVERIFY2(std::abs(heard - 440.0) <= 5.0, qPrintable(u"heard %1 Hz"_s.arg(heard)));
     }
 };
