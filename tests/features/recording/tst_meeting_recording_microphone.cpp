@@ -43,8 +43,8 @@ double medianToneOf(const std::vector<float>& samples, int sampleRate)
     const size_t window = size_t(sampleRate) / 10;
     std::vector<double> tones;
     for (size_t start = 0; start + window <= samples.size(); start += window)
-        tones.push_back(toneOf({samples.begin() + qsizetype(start), samples.begin() + qsizetype(start + window)},
-                               sampleRate));
+        tones.push_back(toneOf(
+            {samples.begin() + qsizetype(start), samples.begin() + qsizetype(start + window)}, sampleRate));
     if (tones.empty())
         return 0.0;
     std::nth_element(tones.begin(), tones.begin() + qsizetype(tones.size() / 2), tones.end());
