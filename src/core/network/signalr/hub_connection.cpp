@@ -169,8 +169,9 @@ QCoro::Task<HubNegotiation> HubConnection::_negotiate(QUrl url, QString accessTo
 
 HubTransport* HubConnection::_createTransport(HubTransportKind kind)
 {
+    // A message carries a record with its separator: a record of exactly the limit still fits.
     if (kind == HubTransportKind::WebSockets)
-        return new WebSocketTransport(_clock, _options.requestTimeout, _options.maxRecordSize, this);
+        return new WebSocketTransport(_clock, _options.requestTimeout, _options.maxRecordSize + 1, this);
     return new LongPollingTransport(_clock, _options.requestTimeout, this);
 }
 

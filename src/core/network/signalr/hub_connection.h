@@ -57,8 +57,8 @@ struct HubConnectionOptions {
     std::chrono::milliseconds serverTimeout = kHubServerTimeout;
     std::chrono::milliseconds keepAliveInterval = kHubKeepAliveInterval;
     std::chrono::milliseconds requestTimeout = kHubRequestTimeout;
-    // A record or WebSocket message from the server longer than this ends the connection with an
-    // error, without reconnecting.
+    // A record from the server longer than this (its separator aside), or a WebSocket message longer
+    // than such a record with its separator, ends the connection with an error, without reconnecting.
     qsizetype maxRecordSize = HubRecordBuffer::kMaxRecordSize;
     // The diagnostics tag of this hub's lines.
     QString diagTag = QStringLiteral("hub");

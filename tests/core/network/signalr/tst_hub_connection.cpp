@@ -507,9 +507,17 @@ private Q_SLOTS:
         o.maxRecordSize = 4096;
         o.reconnectDelays = kHubReconnectDelays;
         HubConnection connection(o);
+        QList<QJsonArray> notices;
+        connection.on(u"Notice"_s, [&](const QJsonArray& arguments) { notices.append(arguments); });
         QSignalSpy closed(&connection, &HubConnection::closed);
         QSignalSpy reconnecting(&connection, &HubConnection::reconnecting);
         waitTask(connection.start());
+
+        // A record of exactly the limit arrives, in one message with its separator.
+        QByteArray full = R"({"type":1,"target":"Notice","arguments":[1]})"_ba;
+        full += QByteArray(o.maxRecordSize - full.size(), ' ') + '\x1e';
+        hub().sendRaw(connection.connectionId(), full);
+        QTRY_COMPARE(notices, QList<QJsonArray>{QJsonArray{1}});
 
         // Within the limit a record may arrive in pieces.
         hub().sendRaw(connection.connectionId(), QByteArray(4000, ' '));
