@@ -30,12 +30,15 @@ int main(int argc, char* argv[])
 {
     int fd = -1;
     int boxesFd = -1;
+    int documentsFd = -1;
     bool testCommands = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fd") == 0 && i + 1 < argc)
             fd = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--boxes-fd") == 0 && i + 1 < argc)
             boxesFd = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--documents-fd") == 0 && i + 1 < argc)
+            documentsFd = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--test-commands") == 0)
             testCommands = true;
     }
@@ -70,6 +73,7 @@ int main(int argc, char* argv[])
     QLocalSocket socket;
     if (!socket.setSocketDescriptor(fd))
         return 3;
-    quorvel::WorkerSession session(&socket, testCommands, quorvel::PdfSharedBoxes::attach(boxesFd));
+    quorvel::WorkerSession session(&socket, testCommands, quorvel::PdfSharedBoxes::attach(boxesFd),
+                                   documentsFd);
     return app.exec();
 }

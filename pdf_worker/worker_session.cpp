@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <malloc.h>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +37,9 @@ constexpr std::chrono::milliseconds kAnswerBoxWait{100};
 // the oldest is freed at once.
 constexpr std::chrono::milliseconds kIdleBeforeRelease{5};
 constexpr size_t kClosedKeptAtMost = 2;
+// The request box's pages (a document's bytes) go back to the system once no document has come through
+// it for this long: a few packs opened in a row reuse them.
+constexpr std::chrono::milliseconds kRequestBoxKept{1'000};
 
 // Where the test command that loses memory writes, so that the compiler keeps the allocation.
 void* volatile lostBlock = nullptr;
@@ -97,18 +101,61 @@ QList<QRectF> mergedByLine(const QList<QRectF>& rects)
     return lines;
 }
 
+// PDFium leaves the paper transparent: lays `image` on white while copying it, as opaque 32-bit
+// pixels, to `out` (rows of width * 4 bytes) in one pass over its pixels.
+void copyOntoWhite(const QImage& drawn, uchar* out)
+{
+    QImage image = drawn;
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied &&
+        image.format() != QImage::Format_RGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int width = image.width();
+    const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool opaque = image.format() == QImage::Format_RGB32;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
+        for (int x = 0; x < width; ++x) {
+            const quint32 pixel = in[x];
+            const quint32 alpha = pixel >> 24;
+            if (opaque || alpha == 255) {
+                row[x] = pixel | 0xFF000000u;
+            } else if (alpha == 0) {
+                row[x] = 0xFFFFFFFFu;
+            } else {
+                const quint32 paper = 255 - alpha;
+                quint32 result = 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const quint32 c = (pixel >> shift) & 0xFF;
+                    // On white: c·a + 255·(1 − a), where a premultiplied pixel already holds c·a.
+                    const quint32 onWhite = premultiplied ? c + paper : (c * alpha + 255 * paper + 127) / 255;
+                    result |= std::min<quint32>(onWhite, 255) << shift;
+                }
+                row[x] = result;
+            }
+        }
+    }
+}
+
 } // namespace
 
 WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, std::unique_ptr<PdfSharedBoxes> boxes,
-                             QObject* parent)
+                             int documents, QObject* parent)
     : QObject(parent)
     , _socket(socket)
     , _boxes(std::move(boxes))
+    , _documentsChannel(documents)
     , _testCommands(testCommands)
 {
     _idle.setSingleShot(true);
     _idle.setInterval(kIdleBeforeRelease);
     connect(&_idle, &QTimer::timeout, this, &WorkerSession::_releaseClosed);
+    _requestBoxIdle.setSingleShot(true);
+    _requestBoxIdle.setInterval(kRequestBoxKept);
+    connect(&_requestBoxIdle, &QTimer::timeout, this, [this] {
+        if (_boxes)
+            _boxes->releaseRequestBox();
+    });
     connect(_socket, &QLocalSocket::readyRead, this, &WorkerSession::_readRequests);
     connect(_socket, &QLocalSocket::disconnected, qApp, &QCoreApplication::quit);
 }
@@ -149,6 +196,13 @@ void WorkerSession::_readRequests()
 
 void WorkerSession::_answer(quint64 id, Status status, const QString& message, const QByteArray& payload)
 {
+    _answerWith(id, status, message, payload.size(),
+                [&payload](char* into) { std::memcpy(into, payload.constData(), size_t(payload.size())); });
+}
+
+void WorkerSession::_answerWith(quint64 id, Status status, const QString& message, qsizetype length,
+                                const std::function<void(char*)>& fill)
+{
     QByteArray body;
     {
         QDataStream out(&body, QIODevice::WriteOnly);
@@ -157,15 +211,17 @@ void WorkerSession::_answer(quint64 id, Status status, const QString& message, c
     }
     // A large answer (a page image) goes through the shared box once the client has emptied it; if it
     // does not soon, through the socket.
-    const bool boxed = _boxes && _boxes->put(PdfSharedBoxes::Box::Answers, payload, kAnswerBoxWait);
+    const bool boxed = _boxes && _boxes->put(PdfSharedBoxes::Box::Answers, length, kAnswerBoxWait, fill);
     {
         QDataStream out(&body, QIODevice::Append);
         out.setVersion(pdfwire::kStreamVersion);
-        out << quint32(boxed ? payload.size() : 0);
+        out << quint32(boxed ? length : 0);
     }
     if (!boxed) {
-        body.resize(pdfwire::payloadStart(body.size()), '\0');
-        body += payload;
+        const qsizetype start = pdfwire::payloadStart(body.size());
+        body.resize(start, '\0');
+        body.resize(start + length);
+        fill(body.data() + start);
     }
     _socket->write(pdfwire::frame(body));
     // The next request may keep this thread busy; the answer must not wait for it.
@@ -198,6 +254,7 @@ void WorkerSession::_handle(const QByteArray& body)
             return;
         }
         arguments = std::move(*taken);
+        _requestBoxIdle.start();
     } else {
         arguments = body.mid(head.device()->pos());
     }
@@ -208,8 +265,20 @@ void WorkerSession::_handle(const QByteArray& body)
         _answer(id, Status::Ok, {});
         return;
     case pdfwire::Op::Open:
-        _open(id, in);
+        // The document's bytes as they are: taken out of the box once, never copied again.
+        _open(id, std::move(arguments));
         return;
+    case pdfwire::Op::OpenMapped: {
+        quint64 length = 0;
+        in >> length;
+        std::optional<pdfdocmemory::Mapped> mapped = pdfdocmemory::receive(_documentsChannel, length);
+        if (!mapped) {
+            _answer(id, Status::BadRequest, u"Unreadable request."_s);
+            return;
+        }
+        _open(id, std::move(mapped->bytes), std::move(mapped->memory));
+        return;
+    }
     case pdfwire::Op::Close: {
         quint32 docId = 0;
         in >> docId;
@@ -275,14 +344,11 @@ void WorkerSession::_handle(const QByteArray& body)
     }
 }
 
-void WorkerSession::_open(quint64 id, QDataStream& in)
+void WorkerSession::_open(quint64 id, QByteArray bytes, std::shared_ptr<void> memory)
 {
     auto doc = std::make_unique<Document>();
-    in >> doc->bytes;
-    if (in.status() != QDataStream::Ok) {
-        _answer(id, Status::BadRequest, u"Unreadable request."_s);
-        return;
-    }
+    doc->memory = std::move(memory);
+    doc->bytes = std::move(bytes);
     if (!doc->bytes.left(kHeaderWindow).contains("%PDF-")) {
         _answer(id, Status::NotPdf, u"No PDF header."_s);
         return;
@@ -382,36 +448,18 @@ void WorkerSession::_render(quint64 id, QDataStream& in)
         options.setScaledClipRect(clip);
     }
     QImage image = doc->pdf.render(page, clip.size(), options);
-    // PDFium leaves the paper transparent: white goes in behind the drawing, in place.
-    const bool inPlace =
-        image.size() == clip.size() &&
-        (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
-    if (inPlace) {
-        {
-            QPainter painter(&image);
-            painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-            painter.fillRect(image.rect(), Qt::white);
-        }
-        // Opaque now: the same pixels read as RGB32.
-        image.reinterpretAsFormat(QImage::Format_RGB32);
-    } else {
+    if (image.size() != clip.size()) {
+        // Not what was asked for (nothing, when PDFium could not draw): on paper of the size asked for.
         QImage paper(clip.size(), QImage::Format_RGB32);
         paper.fill(Qt::white);
-        if (!image.isNull()) {
-            QPainter painter(&paper);
-            painter.drawImage(0, 0, image);
-        }
+        if (!image.isNull())
+            QPainter(&paper).drawImage(0, 0, image);
         image = std::move(paper);
     }
-    QByteArray payload;
-    // Written at once, not grown (and copied) step by step.
-    payload.reserve(qsizetype(image.width()) * image.height() * 4 + 64);
-    {
-        QDataStream out(&payload, QIODevice::WriteOnly);
-        out.setVersion(pdfwire::kStreamVersion);
-        pdfwire::writeImage(out, image);
-    }
-    _answer(id, Status::Ok, {}, payload);
+    _answerWith(id, Status::Ok, {}, pdfwire::imageBytes(image.size()), [&image](char* into) {
+        pdfwire::writeImageHead(into, image.size());
+        copyOntoWhite(image, reinterpret_cast<uchar*>(into + pdfwire::kImageHeadBytes));
+    });
 }
 
 void WorkerSession::_links(quint64 id, QDataStream& in)

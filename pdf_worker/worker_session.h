@@ -8,6 +8,7 @@
 #include <QPdfDocument>
 #include <QTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,13 +25,15 @@ namespace quorvel {
 class WorkerSession : public QObject {
     Q_OBJECT
 public:
-    // `boxes` may be null: then everything travels through the socket.
+    // `boxes` may be null: then everything travels through the socket. `documents` is the channel
+    // documents' memory comes over (-1: none).
     WorkerSession(QLocalSocket* socket, bool testCommands, std::unique_ptr<PdfSharedBoxes> boxes,
-                  QObject* parent = nullptr);
+                  int documents, QObject* parent = nullptr);
     ~WorkerSession() override;
 
 private:
     struct Document {
+        std::shared_ptr<void> memory; // what `bytes` reads in place, when the client passed it so
         QByteArray bytes;
         QBuffer buffer;
         QPdfDocument pdf;
@@ -43,8 +46,12 @@ private:
     void _releaseClosed();
     void _handle(const QByteArray& body);
     void _answer(quint64 id, pdfwire::Status status, const QString& message, const QByteArray& payload = {});
+    // An answer whose payload of `length` bytes `fill` writes straight where it travels: into the shared
+    // answer box when it is free, otherwise into the frame for the socket.
+    void _answerWith(quint64 id, pdfwire::Status status, const QString& message, qsizetype length,
+                     const std::function<void(char*)>& fill);
 
-    void _open(quint64 id, QDataStream& in);
+    void _open(quint64 id, QByteArray bytes, std::shared_ptr<void> memory = {});
     void _render(quint64 id, QDataStream& in);
     void _links(quint64 id, QDataStream& in);
     void _search(quint64 id, QDataStream& in);
@@ -53,12 +60,14 @@ private:
 
     QLocalSocket* _socket;
     std::unique_ptr<PdfSharedBoxes> _boxes;
+    int _documentsChannel;
     bool _testCommands;
     QByteArray _incoming;
     std::map<quint32, std::unique_ptr<Document>> _documents;
     // Closed documents not yet freed (see kIdleBeforeRelease), oldest first.
     std::vector<std::unique_ptr<Document>> _closed;
     QTimer _idle;
+    QTimer _requestBoxIdle;
     quint32 _nextId = 1;
     int _stallNextOpenMs = 0;
     bool _crashNextRender = false;

@@ -3,10 +3,13 @@
 // image is on the UI thread; the baseline is QPdfDocument::load from a QBuffer plus render of the same
 // page at the same size in this process, on the same bytes. The two alternate over the rounds (which one
 // goes first alternates); the medians give "first page ratio X" (goal: at most 1.2). The worker's cold
-// start is printed apart. Then every page as a thumbnail (at most 96 dots per inch) both ways, as pages
-// per second. Last, the longest the UI thread is held up at one stretch while a page asked for at
-// 19200x19200 pixels (a 200-inch page at 96 dpi; the worker caps it) arrives as an image: "huge page
-// longest UI step X ms" (goal: at most 16, one frame).
+// start is printed apart. The same for a realistic 40-page pack drawn here (photo cover and scans at
+// 300 dpi, dense papers, charts; about 20 MB), and for it also the first ten pages one after another at
+// the pack reader's fit width, 1240 px (goal: at most 1.3). Then every page of the generated pack as a
+// thumbnail (at most 96 dots per inch) both ways, as pages per second. Last, the longest the UI thread
+// is held up at one stretch while a page asked for at 19200x19200 pixels (a 200-inch page at 96 dpi;
+// the worker caps it) arrives as an image: "huge page longest UI step X ms" (goal: at most 16, one
+// frame).
 //
 //   QT_QPA_PLATFORM=offscreen bench_pdf_first_page [pages=300] [rounds=7]
 
@@ -14,6 +17,7 @@
 #include "core/pdf/pdf_engine.h"
 #include "core/pdf/pdf_open.h"
 #include "features/kit_gallery/sample_board_pack.h"
+#include "realistic_pack.h"
 #include "task_wait.h"
 
 #include <QBuffer>
@@ -25,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -53,25 +58,46 @@ double median(std::vector<double> values)
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-// How long the engine's opening alone took, per round.
-std::vector<double> openMs;
+// One round of one side: the first page (opening included) at the benchmark's size, and with `tenPages`
+// the first ten pages one after another at the pack reader's fit width (opening not included).
+struct RoundTimes {
+    double firstPageMs = -1;
+    double openMs = -1;
+    double tenPagesMs = -1;
+};
 
-double engineFirstPage(const QByteArray& pack)
+constexpr int kFitWidth = 1240;
+
+QSize fitWidth(QSizeF points)
 {
+    return QSize(kFitWidth, std::max(1, int(std::lround(points.height() * kFitWidth / points.width()))));
+}
+
+RoundTimes engineRound(const QByteArray& pack, bool tenPages)
+{
+    RoundTimes times;
     QElapsedTimer timer;
     timer.start();
     std::shared_ptr<PdfDocument> doc = waitTask(openPdfResilient(pack, pdfHead(pack), u"bench"_s));
     if (!doc)
-        return -1;
-    openMs.push_back(timer.nsecsElapsed() / 1e6);
+        return times;
+    times.openMs = timer.nsecsElapsed() / 1e6;
     const QImage image = waitTask(doc->render(0, fitted(doc->pageSize(0), kArea, 150)));
-    const double ms = timer.nsecsElapsed() / 1e6;
+    times.firstPageMs = image.isNull() ? -1 : timer.nsecsElapsed() / 1e6;
+    if (tenPages) {
+        timer.restart();
+        bool drawn = true;
+        for (int page = 0; page < std::min(10, doc->pageCount()); ++page)
+            drawn = drawn && !waitTask(doc->render(page, fitWidth(doc->pageSize(page)))).isNull();
+        times.tenPagesMs = drawn ? timer.nsecsElapsed() / 1e6 : -1;
+    }
     doc->dispose();
-    return image.isNull() ? -1 : ms;
+    return times;
 }
 
-double rawFirstPage(const QByteArray& pack)
+RoundTimes rawRound(const QByteArray& pack, bool tenPages)
 {
+    RoundTimes times;
     QElapsedTimer timer;
     timer.start();
     QBuffer buffer;
@@ -79,9 +105,70 @@ double rawFirstPage(const QByteArray& pack)
     buffer.open(QIODevice::ReadOnly);
     QPdfDocument doc;
     doc.load(&buffer);
+    times.openMs = timer.nsecsElapsed() / 1e6;
     const QImage image = doc.render(0, fitted(doc.pagePointSize(0), kArea, 150));
-    const double ms = timer.nsecsElapsed() / 1e6;
-    return image.isNull() ? -1 : ms;
+    times.firstPageMs = image.isNull() ? -1 : timer.nsecsElapsed() / 1e6;
+    if (tenPages) {
+        timer.restart();
+        bool drawn = true;
+        for (int page = 0; page < std::min(10, doc.pageCount()); ++page)
+            drawn = drawn && !doc.render(page, fitWidth(doc.pagePointSize(page))).isNull();
+        times.tenPagesMs = drawn ? timer.nsecsElapsed() / 1e6 : -1;
+    }
+    return times;
+}
+
+// Both sides over `rounds` rounds, alternating which goes first; false when a page did not render.
+bool compareOn(const char* name, const QByteArray& pack, int rounds, bool tenPages)
+{
+    std::vector<RoundTimes> engine;
+    std::vector<RoundTimes> raw;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            engine.push_back(engineRound(pack, tenPages));
+            raw.push_back(rawRound(pack, tenPages));
+        } else {
+            raw.push_back(rawRound(pack, tenPages));
+            engine.push_back(engineRound(pack, tenPages));
+        }
+    }
+    const auto column = [](const std::vector<RoundTimes>& times, double RoundTimes::*field) {
+        std::vector<double> values;
+        for (const RoundTimes& t : times)
+            values.push_back(t.*field);
+        return values;
+    };
+    for (const auto& side : {engine, raw}) {
+        for (double RoundTimes::*field : {&RoundTimes::firstPageMs, &RoundTimes::tenPagesMs}) {
+            if (field == &RoundTimes::tenPagesMs && !tenPages)
+                continue;
+            const std::vector<double> values = column(side, field);
+            if (std::count(values.begin(), values.end(), -1.0)) {
+                std::fprintf(stderr, "%s: a page did not render\n", name);
+                return false;
+            }
+        }
+    }
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return std::pair{values.front(), values.back()};
+    };
+    const auto line = [&](const char* what, double RoundTimes::*field) {
+        const std::vector<double> e = column(engine, field);
+        const std::vector<double> r = column(raw, field);
+        const auto [eMin, eMax] = spread(e);
+        const auto [rMin, rMax] = spread(r);
+        std::printf(
+            "%s, %s: engine %.1f ms (%.1f-%.1f), in-process %.1f ms (%.1f-%.1f), medians of %d rounds\n",
+            name, what, median(e), eMin, eMax, median(r), rMin, rMax, rounds);
+        std::printf("%s, %s ratio %.2f\n", name, what, median(r) > 0 ? median(e) / median(r) : 0.0);
+    };
+    line("first page", &RoundTimes::firstPageMs);
+    std::printf("%s, of which opening: engine %.1f ms, in-process %.1f ms\n", name,
+                median(column(engine, &RoundTimes::openMs)), median(column(raw, &RoundTimes::openMs)));
+    if (tenPages)
+        line("ten pages at fit width", &RoundTimes::tenPagesMs);
+    return true;
 }
 
 // The longest gap between turns of the UI thread's event loop while `work` runs, in milliseconds: a
@@ -124,27 +211,12 @@ int main(int argc, char** argv)
     waitTask(PdfEngine::instance().initialize(PdfOpenWaits::kInit));
     std::printf("worker cold start: %.1f ms\n", cold.nsecsElapsed() / 1e6);
 
-    std::vector<double> engine;
-    std::vector<double> raw;
-    for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            engine.push_back(engineFirstPage(pack));
-            raw.push_back(rawFirstPage(pack));
-        } else {
-            raw.push_back(rawFirstPage(pack));
-            engine.push_back(engineFirstPage(pack));
-        }
-    }
-    if (std::count(engine.begin(), engine.end(), -1.0) || std::count(raw.begin(), raw.end(), -1.0)) {
-        std::fprintf(stderr, "a first page did not render\n");
+    if (!compareOn("generated pack", pack, rounds, false))
         return 1;
-    }
-    const double engineMs = median(engine);
-    const double rawMs = median(raw);
-    std::printf("first page: engine %.1f ms, in-process %.1f ms (medians of %d rounds)\n", engineMs, rawMs,
-                rounds);
-    std::printf("of which opening: %.1f ms\n", median(openMs));
-    std::printf("first page ratio %.2f\n", rawMs > 0 ? engineMs / rawMs : 0.0);
+    const QByteArray real = bench::realisticBoardPack();
+    std::printf("realistic pack: 40 pages, %lld bytes\n", static_cast<long long>(real.size()));
+    if (!compareOn("realistic pack", real, rounds, true))
+        return 1;
 
     // Every page as a thumbnail.
     std::shared_ptr<PdfDocument> doc = waitTask(openPdfResilient(pack, pdfHead(pack), u"bench"_s));

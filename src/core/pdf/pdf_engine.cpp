@@ -141,12 +141,6 @@ QCoro::Task<std::pair<quint32, QList<QSizeF>>> PdfEngine::openIn(PdfWorkerProces
                                                                  std::chrono::milliseconds bound,
                                                                  bool disposeLate)
 {
-    QByteArray args;
-    {
-        QDataStream out(&args, QIODevice::WriteOnly);
-        out.setVersion(pdfwire::kStreamVersion);
-        out << bytes;
-    }
     PdfWorkerProcess::LateHandler late;
     if (disposeLate) {
         late = [](PdfWorkerProcess& lateWorker, const PdfWorkerProcess::Reply& reply) {
@@ -161,7 +155,7 @@ QCoro::Task<std::pair<quint32, QList<QSizeF>>> PdfEngine::openIn(PdfWorkerProces
             lateWorker.post(pdfwire::Op::Close, closeArgs);
         };
     }
-    const PdfWorkerProcess::Reply reply = co_await worker->call(pdfwire::Op::Open, args, bound, late);
+    const PdfWorkerProcess::Reply reply = co_await worker->call(pdfwire::Op::Open, bytes, bound, late);
     checkedStatus(reply);
     QDataStream in(reply.payload);
     in.setVersion(pdfwire::kStreamVersion);

@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <semaphore.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #endif
+
+#include <QScopeGuard>
 
 namespace quorvel {
 
@@ -21,8 +25,13 @@ namespace {
 // Both boxes' "free" semaphores live in the first page; the boxes follow.
 constexpr qsizetype kHeaderBytes = 4096;
 constexpr qsizetype kTotalBytes = kHeaderBytes + PdfSharedBoxes::kRequestBytes + PdfSharedBoxes::kAnswerBytes;
-// After a message this large its pages go back to the system rather than stay with the box.
-constexpr qsizetype kKeepAtMost = 4 * 1024 * 1024;
+constexpr qsizetype kPageBytes = 4096;
+
+qsizetype boxCapacity(PdfSharedBoxes::Box box)
+{
+    return box == PdfSharedBoxes::Box::Requests ? PdfSharedBoxes::kRequestBytes
+                                                : PdfSharedBoxes::kAnswerBytes;
+}
 
 } // namespace
 
@@ -57,7 +66,9 @@ std::unique_ptr<PdfSharedBoxes> PdfSharedBoxes::create()
     auto* layout = static_cast<Layout*>(memory);
     ::sem_init(&layout->free[0], 1, 1);
     ::sem_init(&layout->free[1], 1, 1);
-    return std::unique_ptr<PdfSharedBoxes>(new PdfSharedBoxes(fd, layout));
+    auto boxes = std::unique_ptr<PdfSharedBoxes>(new PdfSharedBoxes(fd, layout));
+    boxes->_prefaultAnswers();
+    return boxes;
 }
 
 std::unique_ptr<PdfSharedBoxes> PdfSharedBoxes::attach(int fd)
@@ -69,7 +80,22 @@ std::unique_ptr<PdfSharedBoxes> PdfSharedBoxes::attach(int fd)
     void* memory = ::mmap(nullptr, size_t(kTotalBytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED)
         return nullptr;
-    return std::unique_ptr<PdfSharedBoxes>(new PdfSharedBoxes(fd, static_cast<Layout*>(memory)));
+    auto boxes = std::unique_ptr<PdfSharedBoxes>(new PdfSharedBoxes(fd, static_cast<Layout*>(memory)));
+    boxes->_prefaultAnswers();
+    return boxes;
+}
+
+void PdfSharedBoxes::_prefaultAnswers()
+{
+    char* answers = _box(Box::Answers);
+#if defined(MADV_POPULATE_WRITE)
+    if (::madvise(answers, size_t(kAnswerBytes), MADV_POPULATE_WRITE) == 0)
+        return;
+#endif
+    // Older kernels: a write to each page (only the worker writes into the answer box, and the box
+    // holds nothing before the worker's first answer).
+    for (qsizetype at = 0; at < kAnswerBytes; at += kPageBytes)
+        reinterpret_cast<volatile char*>(answers)[at] = answers[at];
 }
 
 char* PdfSharedBoxes::_box(Box box) const
@@ -78,14 +104,21 @@ char* PdfSharedBoxes::_box(Box box) const
     return box == Box::Requests ? base : base + kRequestBytes;
 }
 
-qsizetype PdfSharedBoxes::_capacity(Box box) const
+bool PdfSharedBoxes::fits(Box box, qsizetype length)
 {
-    return box == Box::Requests ? kRequestBytes : kAnswerBytes;
+    return length >= kSmallest && length <= boxCapacity(box);
 }
 
 bool PdfSharedBoxes::put(Box box, const QByteArray& bytes, std::chrono::milliseconds wait)
 {
-    if (bytes.size() < kSmallest || bytes.size() > _capacity(box))
+    return put(box, bytes.size(), wait,
+               [&bytes](char* into) { std::memcpy(into, bytes.constData(), size_t(bytes.size())); });
+}
+
+bool PdfSharedBoxes::put(Box box, qsizetype length, std::chrono::milliseconds wait,
+                         const std::function<void(char*)>& fill)
+{
+    if (!fits(box, length))
         return false;
     sem_t* free = &_layout->free[int(box)];
     int taken = -1;
@@ -103,22 +136,134 @@ bool PdfSharedBoxes::put(Box box, const QByteArray& bytes, std::chrono::millisec
     }
     if (taken != 0)
         return false;
-    std::memcpy(_box(box), bytes.constData(), size_t(bytes.size()));
+    fill(_box(box));
     return true;
 }
 
 std::optional<QByteArray> PdfSharedBoxes::take(Box box, quint32 length)
 {
-    if (qsizetype(length) < kSmallest || qsizetype(length) > _capacity(box))
+    QByteArray bytes;
+    if (!take(box, length, [&bytes](const char* from, qsizetype size) { bytes = QByteArray(from, size); }))
         return std::nullopt;
-    QByteArray bytes(_box(box), qsizetype(length));
-    if (qsizetype(length) > kKeepAtMost) {
-        const off_t offset = off_t(_box(box) - reinterpret_cast<char*>(_layout));
-        ::fallocate(_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, off_t(length));
-    }
-    ::sem_post(&_layout->free[int(box)]);
     return bytes;
 }
+
+bool PdfSharedBoxes::take(Box box, quint32 length, const std::function<void(const char*, qsizetype)>& read)
+{
+    if (!fits(box, qsizetype(length)))
+        return false;
+    read(_box(box), qsizetype(length));
+    ::sem_post(&_layout->free[int(box)]);
+    return true;
+}
+
+void PdfSharedBoxes::releaseRequestBox()
+{
+    sem_t* free = &_layout->free[int(Box::Requests)];
+    // Only while nobody writes into it: a request put there meanwhile is left alone.
+    if (::sem_trywait(free) != 0)
+        return;
+    const off_t offset = off_t(_box(Box::Requests) - reinterpret_cast<char*>(_layout));
+    ::fallocate(_fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset, off_t(kRequestBytes));
+    ::sem_post(free);
+}
+
+namespace pdfdocmemory {
+
+namespace {
+
+// One byte with room for one descriptor beside it: what goes over a documents' channel.
+struct DescriptorMessage {
+    DescriptorMessage()
+    {
+        header.msg_iov = &data;
+        header.msg_iovlen = 1;
+        header.msg_control = control;
+        header.msg_controllen = sizeof(control);
+    }
+    DescriptorMessage(const DescriptorMessage&) = delete;
+    DescriptorMessage& operator=(const DescriptorMessage&) = delete;
+
+    char marker = 'd';
+    iovec data{&marker, 1};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr header{};
+};
+
+} // namespace
+
+bool sendDescriptor(int channel, int fd)
+{
+    DescriptorMessage message;
+    cmsghdr* header = CMSG_FIRSTHDR(&message.header);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(header), &fd, sizeof(int));
+    ssize_t sent = -1;
+    do {
+        sent = ::sendmsg(channel, &message.header, MSG_DONTWAIT | MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent == 1;
+}
+
+bool send(int channel, const QByteArray& bytes)
+{
+    if (channel < 0)
+        return false;
+    const int fd = ::memfd_create("quorvel-pdf-document", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return false;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    if (::ftruncate(fd, off_t(bytes.size())) != 0)
+        return false;
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += n;
+    }
+    // The worker maps it: nobody may shrink it under the mapping, nor change what it reads.
+    if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return false;
+    return sendDescriptor(channel, fd);
+}
+
+std::optional<Mapped> receive(int channel, quint64 length)
+{
+    if (channel < 0 || length == 0 || length > quint64(std::numeric_limits<qsizetype>::max()))
+        return std::nullopt;
+    DescriptorMessage message;
+    ssize_t got = -1;
+    do {
+        got = ::recvmsg(channel, &message.header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    cmsghdr* header = got == 1 ? CMSG_FIRSTHDR(&message.header) : nullptr;
+    if (!header || header->cmsg_level != SOL_SOCKET || header->cmsg_type != SCM_RIGHTS ||
+        header->cmsg_len != CMSG_LEN(sizeof(int)) || (message.header.msg_flags & MSG_CTRUNC))
+        return std::nullopt;
+    int fd = -1;
+    std::memcpy(&fd, CMSG_DATA(header), sizeof(int));
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat info {};
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    // Memory that could shrink under the mapping would end this process when read.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || quint64(info.st_size) != length || seals < 0 ||
+        !(seals & F_SEAL_SHRINK))
+        return std::nullopt;
+    void* memory = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED)
+        return std::nullopt;
+    Mapped mapped;
+    mapped.memory = std::shared_ptr<void>(memory, [length](void* at) { ::munmap(at, size_t(length)); });
+    mapped.bytes = QByteArray::fromRawData(static_cast<const char*>(memory), qsizetype(length));
+    return mapped;
+}
+
+} // namespace pdfdocmemory
 
 #else
 
@@ -145,10 +290,48 @@ bool PdfSharedBoxes::put(Box, const QByteArray&, std::chrono::milliseconds)
     return false;
 }
 
+bool PdfSharedBoxes::put(Box, qsizetype, std::chrono::milliseconds, const std::function<void(char*)>&)
+{
+    return false;
+}
+
+void PdfSharedBoxes::releaseRequestBox()
+{
+}
+
+bool PdfSharedBoxes::fits(Box, qsizetype)
+{
+    return false;
+}
+
 std::optional<QByteArray> PdfSharedBoxes::take(Box, quint32)
 {
     return std::nullopt;
 }
+
+bool PdfSharedBoxes::take(Box, quint32, const std::function<void(const char*, qsizetype)>&)
+{
+    return false;
+}
+
+namespace pdfdocmemory {
+
+bool sendDescriptor(int, int)
+{
+    return false;
+}
+
+bool send(int, const QByteArray&)
+{
+    return false;
+}
+
+std::optional<Mapped> receive(int, quint64)
+{
+    return std::nullopt;
+}
+
+} // namespace pdfdocmemory
 
 #endif
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,6 +16,11 @@ namespace quorvel {
 // waits a bounded time for it to be free (and otherwise sends through the socket as before); the
 // reader frees it as soon as it has copied the message out. Linux only (memfd); elsewhere `create`
 // gives null and everything goes through the socket.
+//
+// The answer box is the same memory for every page: both sides touch all of it when they map it, so a
+// page image never lands on fresh pages (each of which would fault on first touch, on both sides), and
+// the worker writes a page straight into it. The request box carries a document now and then; its
+// pages go back to the system when the worker calls releaseRequestBox() while idle.
 class PdfSharedBoxes {
 public:
     enum class Box { Requests = 0, Answers = 1 };
@@ -41,19 +47,53 @@ public:
     // Puts `bytes` into `box` once it is free, waiting at most `wait`. False when the message does not
     // fit or the box stayed taken: the caller sends it through the socket.
     bool put(Box box, const QByteArray& bytes, std::chrono::milliseconds wait);
+    // The same for a message of `length` bytes that `fill` writes straight into the box's memory.
+    bool put(Box box, qsizetype length, std::chrono::milliseconds wait,
+             const std::function<void(char*)>& fill);
     // Copies `length` bytes out of `box` and frees it. Nothing when `length` does not fit the box (the
     // other side is not trusted to say so).
     std::optional<QByteArray> take(Box box, quint32 length);
+    // The same, handing the message to `read` where it lies; false when `length` does not fit.
+    bool take(Box box, quint32 length, const std::function<void(const char*, qsizetype)>& read);
+
+    // Gives the request box's pages back to the system when it is free (the worker's side, while idle).
+    void releaseRequestBox();
+    // Whether a message of `length` bytes may travel through `box`.
+    static bool fits(Box box, qsizetype length);
 
 private:
     struct Layout;
     PdfSharedBoxes(int fd, Layout* layout);
 
     char* _box(Box box) const;
-    qsizetype _capacity(Box box) const;
+    // Touches every page of the answer box, so that no page image faults on it.
+    void _prefaultAnswers();
 
     int _fd;
     Layout* _layout;
 };
+
+// A document's bytes in memory of their own, handed to the worker over a socket pair of their own
+// instead of through the request box: the client writes them once into a sealed memfd and passes its
+// descriptor; the worker maps it read-only and reads the document where it lies (PDFium and qpdf touch
+// only what they read), so opening costs one copy on the client's side and none on the worker's, and
+// the memory goes back to the system when the worker lets the document go. Linux only (elsewhere
+// nothing is sent and the bytes travel as before).
+namespace pdfdocmemory {
+
+// The client's side: false when the bytes could not be put in such memory or sent.
+bool send(int channel, const QByteArray& bytes);
+// Sends `fd` itself (which stays the caller's to close).
+bool sendDescriptor(int channel, int fd);
+
+struct Mapped {
+    QByteArray bytes;             // reads the mapping in place
+    std::shared_ptr<void> memory; // the mapping: keep it for as long as `bytes` is read
+};
+// The worker's side: the next descriptor waiting on `channel`, if it is sealed memory of exactly
+// `length` bytes.
+std::optional<Mapped> receive(int channel, quint64 length);
+
+} // namespace pdfdocmemory
 
 } // namespace quorvel

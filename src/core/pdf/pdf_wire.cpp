@@ -52,21 +52,35 @@ qsizetype payloadStart(qsizetype headerEnd)
     return (headerEnd + 3) & ~qsizetype(3);
 }
 
+qsizetype imageBytes(QSize size)
+{
+    return kImageHeadBytes + qsizetype(size.width()) * size.height() * 4;
+}
+
+void writeImageHead(char* out, QSize size)
+{
+    qToBigEndian(qint32(size.width()), out);
+    qToBigEndian(qint32(size.height()), out + 4);
+    // Laid out as a byte array: its length, then the bytes.
+    qToBigEndian(quint32(qsizetype(size.width()) * size.height() * 4), out + 8);
+}
+
 void writeImage(QDataStream& out, const QImage& image)
 {
     const QImage rgb =
         image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
-    out << qint32(rgb.width()) << qint32(rgb.height());
-    // Laid out as a byte array (its length, then the bytes), written row by row straight from the image.
+    char head[kImageHeadBytes];
+    writeImageHead(head, rgb.size());
+    out.writeRawData(head, int(kImageHeadBytes));
+    // Written row by row straight from the image.
     const qsizetype rowBytes = qsizetype(rgb.width()) * 4;
-    out << quint32(rowBytes * rgb.height());
     for (int y = 0; y < rgb.height(); ++y)
         out.writeRawData(reinterpret_cast<const char*>(rgb.constScanLine(y)), int(rowBytes));
 }
 
 QImage readImage(const QByteArray& payload)
 {
-    constexpr qsizetype kHead = 12;
+    constexpr qsizetype kHead = kImageHeadBytes;
     if (payload.size() < kHead)
         return {};
     const auto* head = reinterpret_cast<const uchar*>(payload.constData());

@@ -22,11 +22,12 @@ namespace quorvel::pdfwire {
 
 enum class Op : quint8 {
     Ping = 1,
-    Open,   // bytes → document id, page sizes
-    Close,  // document id
-    Render, // document id, page, image size, clip → image
-    Links,  // document id, page → links
-    Search, // document id, text → hits
+    Open,       // the document's bytes as they are (no stream framing) → document id, page sizes
+    Close,      // document id
+    Render,     // document id, page, image size, clip → image
+    Links,      // document id, page → links
+    Search,     // document id, text → hits
+    OpenMapped, // the document's length, its bytes passed as memory of their own (pdfdocmemory) → as Open
     // Only a worker started with test commands answers these.
     HeldCount,     // → number of documents the worker holds
     StallNextOpen, // milliseconds: the next open blocks the worker that long before it answers
@@ -68,6 +69,11 @@ using Hit = PdfSearchHit;
 // they lie on 4-byte boundaries: the image then shares the payload's bytes.
 void writeImage(QDataStream& out, const QImage& image);
 QImage readImage(const QByteArray& payload);
+// The same layout written straight into memory: the head of an image of `size`, then its pixels
+// follow at `out + kImageHeadBytes`, `size.width() * 4` bytes a row.
+constexpr qsizetype kImageHeadBytes = 12;
+qsizetype imageBytes(QSize size);
+void writeImageHead(char* out, QSize size);
 
 } // namespace quorvel::pdfwire
 

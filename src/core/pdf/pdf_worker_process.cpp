@@ -145,6 +145,8 @@ PdfWorkerProcess::PdfWorkerProcess(const QString& program, bool testCommands, Cl
 
 PdfWorkerProcess::~PdfWorkerProcess()
 {
+    if (_documents >= 0)
+        ::close(_documents);
     disconnect(_process, nullptr, this, nullptr);
     if (_socket)
         disconnect(_socket, nullptr, this, nullptr);
@@ -162,25 +164,38 @@ bool PdfWorkerProcess::start()
     int fds[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0)
         return false;
-    // The worker finds its end of the pair as descriptor 3 and the shared boxes as descriptor 4.
+    int documentFds[2] = {-1, -1};
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, documentFds) != 0)
+        documentFds[0] = documentFds[1] = -1;
+    // The worker finds its end of the pair as descriptor 3, the shared boxes as descriptor 4 and the
+    // documents' channel as descriptor 5.
     const int child = fds[1];
     _boxes = PdfSharedBoxes::create();
     const int boxes = _boxes ? _boxes->fd() : -1;
-    _process->setChildProcessModifier([child, boxes] {
+    const int documents = documentFds[1];
+    _process->setChildProcessModifier([child, boxes, documents] {
         // Out of the way of the descriptors the worker expects first.
-        const int socketAt = ::fcntl(child, F_DUPFD_CLOEXEC, 5);
-        const int boxesAt = boxes >= 0 ? ::fcntl(boxes, F_DUPFD_CLOEXEC, 5) : -1;
+        const int socketAt = ::fcntl(child, F_DUPFD_CLOEXEC, 6);
+        const int boxesAt = boxes >= 0 ? ::fcntl(boxes, F_DUPFD_CLOEXEC, 6) : -1;
+        const int documentsAt = documents >= 0 ? ::fcntl(documents, F_DUPFD_CLOEXEC, 6) : -1;
         ::dup2(socketAt, 3);
         if (boxesAt >= 0)
             ::dup2(boxesAt, 4);
+        if (documentsAt >= 0)
+            ::dup2(documentsAt, 5);
     });
     QStringList arguments{u"--fd"_s, u"3"_s};
     if (_boxes)
         arguments << u"--boxes-fd"_s << u"4"_s;
+    if (documents >= 0)
+        arguments << u"--documents-fd"_s << u"5"_s;
     if (_testCommands)
         arguments << u"--test-commands"_s;
     _process->start(_program, arguments);
     ::close(child);
+    if (documents >= 0)
+        ::close(documents);
+    _documents = documentFds[0];
     if (_process->state() == QProcess::NotRunning) {
         ::close(fds[0]);
         return false;
@@ -200,6 +215,18 @@ bool PdfWorkerProcess::start()
 quint64 PdfWorkerProcess::_send(pdfwire::Op op, const QByteArray& args)
 {
     const quint64 id = _nextId++;
+    // A document of some size goes as memory of its own, which the worker reads in place.
+    if (op == pdfwire::Op::Open && _alive && args.size() >= PdfSharedBoxes::kSmallest &&
+        pdfdocmemory::send(_documents, args)) {
+        QByteArray length;
+        QDataStream(&length, QIODevice::WriteOnly) << quint64(args.size());
+        return _sendFrame(id, pdfwire::Op::OpenMapped, length);
+    }
+    return _sendFrame(id, op, args);
+}
+
+quint64 PdfWorkerProcess::_sendFrame(quint64 id, pdfwire::Op op, const QByteArray& args)
+{
     QByteArray body;
     {
         QDataStream out(&body, QIODevice::WriteOnly);

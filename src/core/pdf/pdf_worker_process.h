@@ -71,6 +71,7 @@ private:
     class PendingCall;
 
     quint64 _send(pdfwire::Op op, const QByteArray& args);
+    quint64 _sendFrame(quint64 id, pdfwire::Op op, const QByteArray& args);
     void _readAnswers();
     void _finished(int exitCode, QProcess::ExitStatus status);
     void _ended();
@@ -83,6 +84,8 @@ private:
     QLocalSocket* _socket = nullptr;
     // Large requests and answers travel through these rather than the socket (null: all through it).
     std::unique_ptr<PdfSharedBoxes> _boxes;
+    // The client's end of the socket pair over which documents' memory goes to the worker (-1: none).
+    int _documents = -1;
     QByteArray _incoming;
     quint64 _nextId = 1;
     QHash<quint64, std::shared_ptr<PendingCall>> _pending;

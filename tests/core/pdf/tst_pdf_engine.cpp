@@ -6,7 +6,11 @@
 #include "pdf_test_support.h"
 #include "task_wait.h"
 
+#include <QBuffer>
 #include <QElapsedTimer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 #include <QTest>
 
 #include <algorithm>
@@ -358,6 +362,55 @@ private Q_SLOTS:
         QVERIFY(std::abs(capped.width() - capped.height()) <= 1);
         const QImage tile = waitTask(_doc->render(0, huge, QRect(1800, 2000, 1280, 720)));
         QCOMPARE(tile.size(), QSize(1280, 720));
+    }
+
+    // The worker lays each page on white as it hands it over; the result is QtPdf's own drawing of the
+    // page laid on white by QPainter, whichever way the image travels (socket for small and very large
+    // images, the shared box in between). Text edges give the partly transparent pixels.
+    void pagesAreQtPdfsDrawingOnWhite_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("thumbnail, through the socket") << 0 << QSize(60, 84);
+        QTest::newRow("fit width, through the box") << 0 << QSize(1240, 1754);
+        QTest::newRow("landscape page, through the box") << 2 << QSize(842, 595);
+        QTest::newRow("larger than the box, through the socket") << 1 << QSize(2400, 3394);
+    }
+
+    void pagesAreQtPdfsDrawingOnWhite()
+    {
+        QFETCH(int, page);
+        QFETCH(QSize, size);
+        const QImage image = waitTask(_doc->render(page, size));
+        QCOMPARE(image.size(), size);
+
+        QBuffer buffer;
+        buffer.setData(pdfFixtures().document);
+        buffer.open(QIODevice::ReadOnly);
+        QPdfDocument local;
+        local.load(&buffer);
+        QPdfDocumentRenderOptions options;
+        options.setRenderFlags(QPdfDocumentRenderOptions::RenderFlag::Annotations);
+        const QImage drawn = local.render(page, size, options);
+        QImage expected(size, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(0, 0, drawn);
+
+        int partlyCovered = 0;
+        int worst = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb a = image.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+                const int alpha = qAlpha(drawn.pixel(x, y));
+                partlyCovered += alpha > 0 && alpha < 255;
+            }
+        }
+        QVERIFY2(partlyCovered > 0, "the page has no partly covered pixels to lay on white");
+        QVERIFY2(worst <= 2, qPrintable(u"a channel differs by %1"_s.arg(worst)));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
     }
 
     void callsOnABadPageFailWithoutHarm()

@@ -4,6 +4,14 @@
 #include <QImage>
 #include <QTest>
 
+#include <cstring>
+
+#include <QScopeGuard>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -36,6 +44,66 @@ private Q_SLOTS:
         QCOMPARE(worker->take(PdfSharedBoxes::Box::Requests, quint32(page.size())), page);
         QVERIFY(worker->put(PdfSharedBoxes::Box::Answers, page.left(100 * 1024), 0ms));
         QCOMPARE(client->take(PdfSharedBoxes::Box::Answers, 100 * 1024), page.left(100 * 1024));
+    }
+
+    // Every page image lands on the same memory, which both sides touched when they mapped it: writing
+    // a page into the box and reading it out fault on none of its pages (a fresh mapping faults once
+    // per 4 KB page, about 2,000 times for a 1240-pixel-wide page).
+    void pageImagesReuseTheAnswerBoxWithoutFaults()
+    {
+        std::unique_ptr<PdfSharedBoxes> client = PdfSharedBoxes::create();
+        QVERIFY(client);
+        std::unique_ptr<PdfSharedBoxes> worker = PdfSharedBoxes::attach(::dup(client->fd()));
+        QVERIFY(worker);
+        const qsizetype pageBytes = 1240 * 1754 * 4;
+        // Where the client copies a page to, touched already: only the box's own pages count.
+        QByteArray read(pageBytes, '\0');
+        const auto minorFaults = [] {
+            rusage usage{};
+            ::getrusage(RUSAGE_SELF, &usage);
+            return usage.ru_minflt;
+        };
+        for (int page = 0; page < 3; ++page) {
+            const long before = minorFaults();
+            QVERIFY(worker->put(PdfSharedBoxes::Box::Answers, pageBytes, 0ms, [page, pageBytes](char* into) {
+                std::memset(into, 'a' + page, size_t(pageBytes));
+            }));
+            QVERIFY(client->take(PdfSharedBoxes::Box::Answers, quint32(pageBytes),
+                                 [&read](const char* from, qsizetype length) {
+                                     std::memcpy(read.data(), from, size_t(length));
+                                 }));
+            const long faults = minorFaults() - before;
+            QVERIFY2(faults < 100, qPrintable(QString::number(faults)));
+            QCOMPARE(read, QByteArray(pageBytes, char('a' + page)));
+        }
+    }
+
+    // A document's bytes stay in the request box until the worker, idle, gives them back; never while
+    // a request waits in it.
+    void theRequestBoxGivesItsPagesBack()
+    {
+        std::unique_ptr<PdfSharedBoxes> client = PdfSharedBoxes::create();
+        QVERIFY(client);
+        std::unique_ptr<PdfSharedBoxes> worker = PdfSharedBoxes::attach(::dup(client->fd()));
+        QVERIFY(worker);
+        const auto heldKb = [&client] {
+            struct stat info {};
+            ::fstat(client->fd(), &info);
+            return qint64(info.st_blocks) / 2;
+        };
+        const qint64 answersKb = heldKb();
+        QVERIFY(answersKb >= PdfSharedBoxes::kAnswerBytes / 1024);
+        const QByteArray document(8 * 1024 * 1024, 'd');
+        QVERIFY(client->put(PdfSharedBoxes::Box::Requests, document, 0ms));
+        // Waiting in the box: left alone.
+        worker->releaseRequestBox();
+        QCOMPARE(worker->take(PdfSharedBoxes::Box::Requests, quint32(document.size())), document);
+        QVERIFY(heldKb() >= answersKb + document.size() / 1024);
+        worker->releaseRequestBox();
+        QCOMPARE(heldKb(), answersKb);
+        // The box works as before.
+        QVERIFY(client->put(PdfSharedBoxes::Box::Requests, document, 0ms));
+        QCOMPARE(worker->take(PdfSharedBoxes::Box::Requests, quint32(document.size())), document);
     }
 
     void onlyMessagesThatFitGoThroughABox_data()
@@ -154,6 +222,44 @@ private Q_SLOTS:
             out << qint32(100) << qint32(100) << QByteArray(100 * 99 * 4, 'x');
         }
         QVERIFY(pdfwire::readImage(payload).isNull());
+    }
+
+    // A document handed over as memory of its own arrives whole and read-only; the worker takes only
+    // sealed memory of the length the request names, so that nothing shrinks under its reading.
+    void aDocumentCrossesAsMemoryOfItsOwn()
+    {
+        int channel[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel), 0);
+        const auto closeChannel = qScopeGuard([&channel] {
+            ::close(channel[0]);
+            ::close(channel[1]);
+        });
+        // Nothing waiting.
+        QVERIFY(!pdfdocmemory::receive(channel[1], 10));
+
+        QByteArray document(3 * 1024 * 1024 + 5, Qt::Uninitialized);
+        for (qsizetype i = 0; i < document.size(); ++i)
+            document[i] = char(i * 13 % 241);
+        QVERIFY(pdfdocmemory::send(channel[0], document));
+        std::optional<pdfdocmemory::Mapped> mapped =
+            pdfdocmemory::receive(channel[1], quint64(document.size()));
+        QVERIFY(mapped);
+        QCOMPARE(mapped->bytes, document);
+
+        // Another length than the one sent.
+        QVERIFY(pdfdocmemory::send(channel[0], document));
+        QVERIFY(!pdfdocmemory::receive(channel[1], quint64(document.size() - 1)));
+
+        // Unsealed memory, which its sender could still shrink.
+        const int unsealed = ::memfd_create("unsealed", MFD_CLOEXEC);
+        QVERIFY(unsealed >= 0);
+        QCOMPARE(::ftruncate(unsealed, 4096), 0);
+        QVERIFY(pdfdocmemory::sendDescriptor(channel[0], unsealed));
+        ::close(unsealed);
+        QVERIFY(!pdfdocmemory::receive(channel[1], 4096));
+
+        // The first document is still there to read after the others came and went.
+        QCOMPARE(mapped->bytes.left(64), document.left(64));
     }
 
     void aDescriptorThatIsNotTheBoxesIsRefused()

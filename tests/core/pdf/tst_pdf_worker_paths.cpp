@@ -187,13 +187,7 @@ private Q_SLOTS:
         QSignalSpy started(&engine, &PdfEngine::workerStarted);
         // An open that blocks the worker longer than the probe waits.
         waitTask(engine.stallNextOpen(3000ms));
-        engine.worker()->post(pdfwire::Op::Open, [] {
-            QByteArray args;
-            QDataStream out(&args, QIODevice::WriteOnly);
-            out.setVersion(pdfwire::kStreamVersion);
-            out << pdfFixtures().document;
-            return args;
-        }());
+        engine.worker()->post(pdfwire::Op::Open, pdfFixtures().document);
         waitTask(ensureHealthyPdfWorker());
         QCOMPARE(pdfDiagLine(u"worker.stuck"_s), u"worker.stuck  liveness probe failed (TimedOut) — reset"_s);
         QCOMPARE(pdfDiagLine(u"worker.recovered"_s), u"worker.recovered  reset succeeded"_s);
@@ -255,7 +249,7 @@ private Q_SLOTS:
         const qint64 idleKb = testing::residentKb(pid);
         QVERIFY(idleKb > 0);
 
-        const QByteArray papers = scannedPapers(6);
+        const QByteArray papers = scannedPapers(12);
         const std::shared_ptr<PdfDocument> heavy = waitTask(openPdfResilient(papers, pdfHead(papers)));
         QVERIFY(heavy);
         for (int page = 0; page < heavy->pageCount(); ++page)
