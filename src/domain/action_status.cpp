@@ -1,5 +1,7 @@
 #include "domain/action_status.h"
 
+#include "core/l10n/l10n.h"
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -23,17 +25,17 @@ QString actionStatusLabel(const QString& status)
 {
     const QString s = status.toLower();
     if (s.isEmpty() || s == "open"_L1)
-        return u"Outstanding"_s;
+        return L10n::t(u"Outstanding"_s);
     if (s == "inprogress"_L1)
-        return u"In Progress"_s;
+        return L10n::t(u"In Progress"_s);
     if (s == "completed"_L1)
-        return u"Completed"_s;
+        return L10n::t(u"Completed"_s);
     if (s == "cancelled"_L1)
-        return u"Cancelled"_s;
+        return L10n::t(u"Cancelled"_s);
     if (s == "overdue"_L1)
-        return u"Overdue"_s;
+        return L10n::t(u"Overdue"_s);
     if (s == "escalated"_L1)
-        return u"Escalated"_s;
+        return L10n::t(u"Escalated"_s);
     return status;
 }
 
@@ -43,7 +45,7 @@ QString normalizeMeetingActionStatus(const QString& status)
     if (s == "inprogress"_L1 || s == "started"_L1)
         return u"InProgress"_s;
     if (s == "completed"_L1 || s == "complete"_L1 || s == "done"_L1)
-        return u"Completed"_s;
+        return L10n::t(u"Completed"_s);
     return u"Open"_s;
 }
 

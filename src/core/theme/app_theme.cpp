@@ -23,6 +23,8 @@ constexpr double kDisabledContentOpacity = 0.38;
 constexpr double kDisabledContainerOpacity = 0.12;
 // A top bar's elevation of 0.5 shows as a hairline of the shadow colour at this opacity.
 constexpr double kElevationLineOpacityPerUnit = 0.24;
+// The box of a check box or radio button.
+constexpr int kCheckIndicatorSize = 18;
 
 QColor withAlpha(QColor color, double opacity)
 {
@@ -64,7 +66,8 @@ AppThemeData makeTheme(bool dark)
     t.topBarForeground = pick(0x123F5B, 0xE7EDF3);
     t.inputFill = pick(0xFFFFFF, 0x1C2734);
     t.inputBorder = pick(0xC9D9E6, 0x2A3845);
-    t.filledButtonBackground = pick(0x0078AE, 0x2A93CC);
+    // Dark: #1C7AAF rather than the brighter #2A93CC, on which white text reads only 3.4:1.
+    t.filledButtonBackground = pick(0x0078AE, 0x1C7AAF);
     t.filledButtonForeground = pick(0xFFFFFF, 0xFFFFFF);
     t.cardBackground = pick(0xFFFFFF, 0x16202C);
     t.cardBorder = pick(0xD5E2EC, 0x2A3845);
@@ -226,6 +229,12 @@ QString AppThemeData::styleSheet() const
     rule(u"QFrame[frameShape=\"5\"], QFrame[frameShape=\"VLine\"]"_s,
          u"min-height: 0px; max-height: 16777215px; min-width: 1px; "
          "max-width: 1px;"_s);
+
+    // Check boxes and radio buttons as large as the kit's other small controls (the toolkit's own are
+    // 14 pixels), still drawn by the style, a small gap from their label.
+    rule(u"QCheckBox::indicator, QRadioButton::indicator"_s,
+         u"width: %1; height: %1;"_s.arg(px(kCheckIndicatorSize)));
+    rule(u"QCheckBox, QRadioButton"_s, u"spacing: 8px;"_s);
 
     // Buttons show the keyboard focus with the kit's focus ring around them, not the style's own
     // rectangle inside.

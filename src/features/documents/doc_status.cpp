@@ -1,5 +1,7 @@
 #include "features/documents/doc_status.h"
 
+#include "core/l10n/l10n.h"
+
 #include <QHash>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +23,7 @@ QString docStatusLabel(const QString& status)
     };
     const QString key = status.toLower().remove(u' ');
     const auto found = labels.constFind(key);
-    return found == labels.constEnd() ? status : *found;
+    return found == labels.constEnd() ? status : L10n::t(*found);
 }
 
 bool companyIsShared(const QString& companyId)

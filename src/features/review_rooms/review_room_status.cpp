@@ -1,5 +1,6 @@
 #include "features/review_rooms/review_room_status.h"
 
+#include "core/l10n/l10n.h"
 #include "core/util/json_read.h"
 #include "core/util/ordered_json.h"
 
@@ -47,22 +48,22 @@ QString statusLabel(const QString& status)
     const QString s = normalizeStatus(status);
     for (const auto& [canonical, label] : labels)
         if (s == canonical)
-            return label;
-    return status.isEmpty() ? u"Pending"_s : status;
+            return L10n::t(label);
+    return status.isEmpty() ? L10n::t(u"Pending"_s) : status;
 }
 
 QString docStatusLabel(const QString& status)
 {
     const QString s = normalizeStatus(status);
     if (s == u"SignedOff")
-        return u"Signed"_s;
+        return L10n::t(u"Signed"_s);
     if (s == u"Approved" || s == u"DoneReview")
-        return u"Done"_s;
+        return L10n::t(u"Done"_s);
     if (s == u"Rejected")
-        return u"Rejected"_s;
+        return L10n::t(u"Rejected"_s);
     if (s == u"ReturnedWithComments")
-        return u"Returned"_s;
-    return u"Pending"_s;
+        return L10n::t(u"Returned"_s);
+    return L10n::t(u"Pending"_s);
 }
 
 QString completedStatusFor(const QString& purpose)

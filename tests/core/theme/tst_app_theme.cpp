@@ -113,7 +113,7 @@ private Q_SLOTS:
             add("top bar text", *t, t->topBarForeground, d ? 0xE7EDF3 : 0x123F5B);
             add("input fill", *t, t->inputFill, d ? 0x1C2734 : 0xFFFFFF);
             add("input border", *t, t->inputBorder, d ? 0x2A3845 : 0xC9D9E6);
-            add("filled button", *t, t->filledButtonBackground, d ? 0x2A93CC : 0x0078AE);
+            add("filled button", *t, t->filledButtonBackground, d ? 0x1C7AAF : 0x0078AE);
             add("filled button text", *t, t->filledButtonForeground, 0xFFFFFF);
             add("card", *t, t->cardBackground, d ? 0x16202C : 0xFFFFFF);
             add("card border", *t, t->cardBorder, d ? 0x2A3845 : 0xD5E2EC);
@@ -153,6 +153,8 @@ private Q_SLOTS:
         QVERIFY(css.contains(u"border-radius: 14px"_s));
         QVERIFY(css.contains(u"min-height: 48px"_s));
         QVERIFY(css.contains(u"font-size: 11px; font-weight: 600"_s));
+        QVERIFY(
+            css.contains(u"QCheckBox::indicator, QRadioButton::indicator { width: 18px; height: 18px; }"_s));
     }
 
     // Material 3's tones keep text readable on its containers; the approximation must too.
@@ -168,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(contrast(c.onError, c.error) >= 4.5);
         QVERIFY(contrast(c.onInverseSurface, c.inverseSurface) >= 4.5);
         QVERIFY(contrast(themeNamed(theme).filledButtonForeground,
-                         themeNamed(theme).filledButtonBackground) >= 3.0);
+                         themeNamed(theme).filledButtonBackground) >= 4.5);
         // The containers step away from the surface in the appearance's direction.
         QVERIFY((luminance(c.surfaceContainerHighest) < luminance(c.surfaceContainerLowest)) == !c.dark);
     }

@@ -26,10 +26,12 @@ namespace quorvel {
 namespace {
 
 // A paper clip, drawn in the colour of the moment like the kit's glyphs.
-class PaperclipEngine : public QIconEngine {
+// The composer's own glyphs, drawn on a 24-unit square centred on the origin in the given colour.
+class ComposerGlyphEngine : public QIconEngine {
 public:
-    explicit PaperclipEngine(std::function<QColor()> color) : _color(std::move(color)) {}
-    QIconEngine* clone() const override { return new PaperclipEngine(_color); }
+    using Draw = void (*)(QPainter& p, double unit);
+    ComposerGlyphEngine(Draw draw, std::function<QColor()> color) : _draw(draw), _color(std::move(color)) {}
+    QIconEngine* clone() const override { return new ComposerGlyphEngine(_draw, _color); }
     void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
         p->save();
@@ -43,17 +45,7 @@ public:
         p->setPen(pen);
         p->setBrush(Qt::NoBrush);
         p->translate(rect.center());
-        p->rotate(45);
-        // Two nested loops open at the bottom, as a clip is bent.
-        QPainterPath clip;
-        clip.moveTo(2.5 * u, 6 * u);
-        clip.lineTo(2.5 * u, -6 * u);
-        clip.arcTo(QRectF(-2.5 * u, -11 * u, 5 * u, 5 * u), 0, 180);
-        clip.lineTo(-2.5 * u, 8 * u);
-        clip.arcTo(QRectF(-2.5 * u, 5.5 * u, 5 * u, 5 * u), 180, 180);
-        clip.moveTo(0, 5 * u);
-        clip.lineTo(0, -4 * u);
-        p->drawPath(clip);
+        _draw(*p, u);
         p->restore();
     }
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -66,8 +58,40 @@ public:
     }
 
 private:
+    Draw _draw;
     std::function<QColor()> _color;
 };
+
+// Two nested loops open at the bottom, as a clip is bent, leaning to the right.
+void drawComposerPaperclip(QPainter& p, double u)
+{
+    p.rotate(45);
+    QPainterPath clip;
+    clip.moveTo(2.5 * u, 6 * u);
+    clip.lineTo(2.5 * u, -6 * u);
+    clip.arcTo(QRectF(-2.5 * u, -11 * u, 5 * u, 5 * u), 0, 180);
+    clip.lineTo(-2.5 * u, 8 * u);
+    clip.arcTo(QRectF(-2.5 * u, 5.5 * u, 5 * u, 5 * u), 180, 180);
+    clip.moveTo(0, 5 * u);
+    clip.lineTo(0, -4 * u);
+    p.drawPath(clip);
+}
+
+// A microphone: the capsule, the holder's arc under it, the stand and its foot.
+void drawComposerMicrophone(QPainter& p, double u)
+{
+    p.drawRoundedRect(QRectF(-3 * u, -9 * u, 6 * u, 11 * u), 3 * u, 3 * u);
+    QPainterPath holder(QPointF(-6.5 * u, -1 * u));
+    holder.arcTo(QRectF(-6.5 * u, -7.5 * u, 13 * u, 13 * u), 180, 180);
+    p.drawPath(holder);
+    p.drawLine(QPointF(0, 5.5 * u), QPointF(0, 9 * u));
+    p.drawLine(QPointF(-3.5 * u, 9 * u), QPointF(3.5 * u, 9 * u));
+}
+
+QIcon composerGlyph(ComposerGlyphEngine::Draw draw)
+{
+    return QIcon(new ComposerGlyphEngine(draw, [] { return KitPalette::current().muted; }));
+}
 
 QToolButton* composerButton(const char* name, const QIcon& icon, const QString& tip)
 {
@@ -113,9 +137,7 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(rowPage);
     row->setContentsMargins(Space::md, Space::sm, Space::md, Space::md);
     row->setSpacing(Space::xs);
-    _attach = composerButton("composerAttach",
-                             QIcon(new PaperclipEngine([] { return KitPalette::current().muted; })),
-                             L10n::t(u"Attach"_s));
+    _attach = composerButton("composerAttach", composerGlyph(&drawComposerPaperclip), L10n::t(u"Attach"_s));
     connect(_attach, &QToolButton::clicked, this, &ChatComposer::attachRequested);
     _attachStack = withSpinner(_attach, "composerUploading");
     row->addWidget(_attachStack, 0, Qt::AlignBottom);
@@ -139,8 +161,7 @@ ChatComposer::ChatComposer(bool group, QWidget* parent) : QWidget(parent)
         Q_EMIT edited();
     });
     row->addWidget(_field, 1);
-    _voice = composerButton("composerVoice",
-                            AppIcon::icon(AppIcon::record, [] { return KitPalette::current().muted; }),
+    _voice = composerButton("composerVoice", composerGlyph(&drawComposerMicrophone),
                             L10n::t(u"Record voice message"_s));
     connect(_voice, &QToolButton::clicked, this, &ChatComposer::voiceRequested);
     row->addWidget(_voice, 0, Qt::AlignBottom);

@@ -55,12 +55,12 @@ namespace {
 QString purposeLabel(const QString& purpose)
 {
     if (purpose == u"ForReview")
-        return u"For review"_s;
+        return L10n::t(u"For review"_s);
     if (purpose == u"ForApproval")
-        return u"For approval"_s;
+        return L10n::t(u"For approval"_s);
     if (purpose == u"ForSignOff")
-        return u"For sign-off"_s;
-    return purpose.isEmpty() ? u"Review"_s : purpose;
+        return L10n::t(u"For sign-off"_s);
+    return purpose.isEmpty() ? L10n::t(u"Review"_s) : purpose;
 }
 
 QString nowForNote()

@@ -1,9 +1,11 @@
+#include "core/l10n/l10n.h"
 #include "domain/action_item.h"
 #include "domain/action_status.h"
 #include "domain/meeting_action_item.h"
 #include "features/actions/actions_listing.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -147,22 +149,31 @@ void ActionRecordsTest::meetingItem()
 
 void ActionRecordsTest::statusLabel_data()
 {
+    QTest::addColumn<bool>("arabic");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("label");
-    QTest::newRow("empty") << u""_s << u"Outstanding"_s;
-    QTest::newRow("open") << u"OPEN"_s << u"Outstanding"_s;
-    QTest::newRow("in progress") << u"InProgress"_s << u"In Progress"_s;
-    QTest::newRow("completed") << u"completed"_s << u"Completed"_s;
-    QTest::newRow("cancelled") << u"Cancelled"_s << u"Cancelled"_s;
-    QTest::newRow("overdue in capitals") << u"OVERDUE"_s << u"Overdue"_s;
-    QTest::newRow("escalated") << u"escalated"_s << u"Escalated"_s;
-    QTest::newRow("other kept as sent") << u"On Hold"_s << u"On Hold"_s;
-    QTest::newRow("blank written out") << u"in progress"_s << u"in progress"_s;
+    QTest::newRow("empty") << false << u""_s << u"Outstanding"_s;
+    QTest::newRow("open") << false << u"OPEN"_s << u"Outstanding"_s;
+    QTest::newRow("in progress") << false << u"InProgress"_s << u"In Progress"_s;
+    QTest::newRow("completed") << false << u"completed"_s << u"Completed"_s;
+    QTest::newRow("cancelled") << false << u"Cancelled"_s << u"Cancelled"_s;
+    QTest::newRow("overdue in capitals") << false << u"OVERDUE"_s << u"Overdue"_s;
+    QTest::newRow("escalated") << false << u"escalated"_s << u"Escalated"_s;
+    QTest::newRow("other kept as sent") << false << u"On Hold"_s << u"On Hold"_s;
+    QTest::newRow("blank written out") << false << u"in progress"_s << u"in progress"_s;
+    // The labels follow the language; a status the application does not know stays the server's word.
+    QTest::newRow("arabic open") << true << u"open"_s << u"غير منجزة"_s;
+    QTest::newRow("arabic in progress") << true << u"InProgress"_s << u"قيد التنفيذ"_s;
+    QTest::newRow("arabic escalated") << true << u"Escalated"_s << u"مُصعَّدة"_s;
+    QTest::newRow("arabic other kept as sent") << true << u"On Hold"_s << u"On Hold"_s;
 }
 
 void ActionRecordsTest::statusLabel()
 {
+    QFETCH(bool, arabic);
     QFETCH(QString, status);
+    L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+    const auto english = qScopeGuard([] { L10n::setLanguage(AppLanguage::english); });
     QTEST(actionStatusLabel(status), "label");
 }
 

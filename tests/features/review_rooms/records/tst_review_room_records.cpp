@@ -1,9 +1,11 @@
 #include "core/errors/unreadable_answer.h"
+#include "core/l10n/l10n.h"
 #include "features/review_rooms/review_room_status.h"
 #include "features/review_rooms/review_room_task.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimeZone>
 
@@ -235,25 +237,37 @@ void ReviewRoomRecordsTest::normalize()
 
 void ReviewRoomRecordsTest::labels_data()
 {
+    QTest::addColumn<bool>("arabic");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("document");
-    QTest::newRow("empty") << QString() << u"Pending"_s << u"Pending"_s;
-    QTest::newRow("done") << u"done"_s << u"Done reviewing"_s << u"Done"_s;
-    QTest::newRow("unknown") << u"Escalated"_s << u"Escalated"_s << u"Pending"_s;
-    QTest::newRow("in progress") << u"InProgress"_s << u"In progress"_s << u"Pending"_s;
-    QTest::newRow("approved") << u"approved"_s << u"Approved"_s << u"Done"_s;
-    QTest::newRow("signed") << u"signedoff"_s << u"Signed"_s << u"Signed"_s;
-    QTest::newRow("returned") << u"ReturnedWithComments"_s << u"Returned with comments"_s << u"Returned"_s;
-    QTest::newRow("rejected") << u"REJECTED"_s << u"Rejected"_s << u"Rejected"_s;
-    QTest::newRow("blanks only") << u"  "_s << u"Pending"_s << u"Pending"_s;
+    QTest::newRow("empty") << false << QString() << u"Pending"_s << u"Pending"_s;
+    QTest::newRow("done") << false << u"done"_s << u"Done reviewing"_s << u"Done"_s;
+    QTest::newRow("unknown") << false << u"Escalated"_s << u"Escalated"_s << u"Pending"_s;
+    QTest::newRow("in progress") << false << u"InProgress"_s << u"In progress"_s << u"Pending"_s;
+    QTest::newRow("approved") << false << u"approved"_s << u"Approved"_s << u"Done"_s;
+    QTest::newRow("signed") << false << u"signedoff"_s << u"Signed"_s << u"Signed"_s;
+    QTest::newRow("returned") << false << u"ReturnedWithComments"_s << u"Returned with comments"_s
+                              << u"Returned"_s;
+    QTest::newRow("rejected") << false << u"REJECTED"_s << u"Rejected"_s << u"Rejected"_s;
+    QTest::newRow("blanks only") << false << u"  "_s << u"Pending"_s << u"Pending"_s;
+    // The labels are the application's own texts and follow the language; a status the application
+    // does not know is the server's word and stays as sent.
+    QTest::newRow("arabic done") << true << u"done"_s << u"اكتملت المراجعة"_s << u"تم"_s;
+    QTest::newRow("arabic returned") << true << u"ReturnedWithComments"_s << u"أُعيدت مع تعليقات"_s
+                                     << u"مُعادة"_s;
+    QTest::newRow("arabic empty") << true << QString() << u"قيد الانتظار"_s << u"قيد الانتظار"_s;
+    QTest::newRow("arabic unknown") << true << u"Escalated"_s << u"Escalated"_s << u"قيد الانتظار"_s;
 }
 
 void ReviewRoomRecordsTest::labels()
 {
+    QFETCH(bool, arabic);
     QFETCH(QString, input);
     QFETCH(QString, status);
     QFETCH(QString, document);
+    L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+    const auto english = qScopeGuard([] { L10n::setLanguage(AppLanguage::english); });
     QCOMPARE(statusLabel(input), status);
     QCOMPARE(docStatusLabel(input), document);
 }
