@@ -3,6 +3,7 @@
 #include "demo_meetings.h"
 #include "org_server/ai_recording_routes.h"
 #include "org_server/audio_room.h"
+#include "org_server/meeting_recording_routes.h"
 #include "org_server/test_org_server.h"
 
 #include <QDir>
@@ -98,6 +99,19 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     // the temporary folder, where whoever runs the demo can listen to them).
     AudioRoomHandler::install(_server->hub(QString::fromLatin1(AudioRoomHandler::kPath)));
     AiRecordingRoutes::install(*_server).setSaveFolder(QDir::tempPath() + u"/quorvel-demo-recordings"_s);
+    // The server's own recordings of meetings: the Board's December meeting is being recorded already,
+    // the Audit & Risk Committee's running meeting has last quarter's finished recording.
+    MeetingRecordingRoutes& recordings = MeetingRecordingRoutes::install(*_server);
+    recordings.addEntry(u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s,
+                        QJsonObject{{u"id"_s, u"srec-q3-review"_s},
+                                    {u"status"_s, u"Completed"_s},
+                                    {u"agendaHidden"_s, false},
+                                    {u"statusDetail"_s, QJsonValue::Null}});
+    recordings.addEntry(u"brd-2026-12"_s, QJsonObject{{u"id"_s, u"srec-board-dec"_s},
+                                                      {u"status"_s, u"Recording"_s},
+                                                      {u"agendaHidden"_s, false},
+                                                      {u"statusDetail"_s, QJsonValue::Null}});
+    recordings.setRecordingDisabled(u"str-2027-01"_s);
     _meetingRecords = std::make_unique<DemoMeetingRecords>(
         _data, *_server, [this](const QString& file) { return _fileBody(file); },
         [this](const QString& file) { return _rawFile(file); });

@@ -1,6 +1,7 @@
 #include "router/screen_registry.h"
 
 #include "features/actions/ui/actions_screens.h"
+#include "features/audiocheck/ui/audio_check_screens.h"
 #include "features/auth/ui/auth_screens.h"
 #include "features/calls/ui/calls_screens.h"
 #include "features/guest/ui/guest_screens.h"
@@ -22,6 +23,7 @@ namespace quorvel {
 void registerFeatureScreens(ScreenRegistry& registry)
 {
     registerActionsScreens(registry);
+    registerAudioCheckScreens(registry);
     registerAuthScreens(registry);
     registerCallsScreens(registry);
     registerGuestScreens(registry);

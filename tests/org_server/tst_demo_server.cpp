@@ -82,6 +82,7 @@ private slots:
     void refusesABrokenDataFolder();
     void audioRoomsRelayBetweenMembers();
     void meetingRecordingsAreKept();
+    void serverRecordingsOfMeetings();
 };
 
 void DemoServerTest::announcesTheOrganisation()
@@ -502,6 +503,47 @@ void DemoServerTest::meetingRecordingsAreKept()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), audio);
     file.remove();
+}
+
+void DemoServerTest::serverRecordingsOfMeetings()
+{
+    DemoProcess demo(kDemoData);
+    const QList<QPair<QByteArray, QByteArray>> signedIn{{"Authorization", "Bearer " + kAmiraToken}};
+    const auto items = [&](const QString& meeting) {
+        const HttpProbe list =
+            HttpProbe::send("GET", demo.url(u"/api/meetings/%1/recordings"_s.arg(meeting)), {}, signedIn);
+        return QJsonDocument::fromJson(list.body)[u"items"_s].toArray();
+    };
+    QCOMPARE(HttpProbe::send("GET", demo.url(u"/api/meetings/brd-2026-12/recordings"_s)).status, 401);
+    // The board meeting is being recorded already.
+    QCOMPARE(items(u"brd-2026-12"_s).first()[u"status"_s].toString(), u"Recording"_s);
+
+    // The running committee meeting: start, hide the agenda, stop.
+    const QString running = u"c7a4e2f0-3b9d-4f18-a6e5-2d41b8c09f37"_s;
+    const HttpProbe started = HttpProbe::send(
+        "POST", demo.url(u"/api/meetings/%1/recording/start?sessionDayId=day-1"_s.arg(running)), {},
+        signedIn);
+    QCOMPARE(started.status, 200);
+    const QString id = QJsonDocument::fromJson(started.body)[u"id"_s].toString();
+    QCOMPARE(items(running).first()[u"status"_s].toString(), u"Recording"_s);
+    QList<QPair<QByteArray, QByteArray>> json = signedIn;
+    json.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/meetings/%1/recording/agenda-hidden"_s.arg(running)),
+                             R"({"hidden":true})", json)
+                 .status,
+             200);
+    QVERIFY(items(running).first()[u"agendaHidden"_s].toBool());
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/recordings/%1/stop"_s.arg(id)), {}, signedIn).status,
+             200);
+    QCOMPARE(items(running).first()[u"status"_s].toString(), u"Completed"_s);
+    // Refusals: no recording runs for the agenda, recording is off for the offsite.
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/meetings/%1/recording/agenda-hidden"_s.arg(running)),
+                             R"({"hidden":true})", json)
+                 .status,
+             400);
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/meetings/str-2027-01/recording/start"_s), {}, signedIn)
+                 .status,
+             400);
 }
 
 } // namespace quorvel

@@ -22,6 +22,7 @@
 #include "core/widgets/tap_card.h"
 #include "core/widgets/text_style.h"
 #include "core/widgets/user_avatar.h"
+#include "features/audiocheck/audio_check_route.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/auth_routes.h"
 #include "features/live/live_routes.h"
@@ -29,7 +30,6 @@
 #include "features/profile/ui/board_identity_card.h"
 #include "features/profile/ui/brand_user_header.h"
 #include "features/profile/ui/profile_photo_avatar.h"
-#include "features/profile/ui/profile_stand_ins.h"
 #include "features/qsign/qsign_routes.h"
 #include "features/security/security_routes.h"
 #include "router/screen_registry.h"
@@ -226,7 +226,8 @@ QWidget* ProfileTab::_entriesCard()
     column->addWidget(divider(box));
     TapCard* audio = entry(u"profileAudioCheck"_s, L10n::t(u"Test microphone & speaker"_s),
                            L10n::t(u"Check your audio before joining a meeting"_s), true, nullptr, box);
-    connect(audio, &QAbstractButton::clicked, this, [this] { _open(profile_stand_ins::audioCheckScreen()); });
+    connect(audio, &QAbstractButton::clicked, this,
+            [this] { _open(screenRegistry().build(_scope, AudioCheckRoute{})); });
     column->addWidget(audio);
     _diagnosticsDivider = divider(box);
     column->addWidget(_diagnosticsDivider);
