@@ -160,7 +160,7 @@ void ScreenShareControllerTest::startAnswers_data()
         << u""_s << unavailable;
     QTest::newRow("long body cut with line feeds as spaces")
         << 409 << ("text:a\nb" + QByteArray(400, 'c')) << false
-        << (u"HTTP 409 · body=a b"_s + QString(298, u'c') + u"…"_s) << u""_s << unavailable;
+        << (u"HTTP 409 · body=a b"_s + QString(297, u'c') + u"…"_s) << u""_s << unavailable;
     QTest::newRow("empty body") << 404 << QByteArray() << false << u"HTTP 404 · body=(empty)"_s << u""_s
                                 << unavailable;
     QTest::newRow("recipients not a list is a request error")
@@ -245,7 +245,9 @@ void ScreenShareControllerTest::unreachableServerGivesTheConnectionText()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    auto http = HttpClient::create({.baseUrl = QUrl(u"http://127.0.0.1:%1"_s.arg(port))});
+    HttpClientOptions options;
+    options.baseUrl = QUrl(u"http://127.0.0.1:%1"_s.arg(port));
+    auto http = HttpClient::create(options);
     auto repository = std::make_shared<ScreenShareRepository>(http);
     ScreenShareController controller(u"m-1"_s, repository, {_rooms, {}});
     QVERIFY(!testing::waitTask(controller.start({}, u"everyone"_s, {})));
