@@ -62,7 +62,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, 150));
         p.drawRoundedRect(label, Space::xs, Space::xs);
-        qreal x = label.left() + pad / 2 + (rtl ? 0 : 0);
+        qreal x = label.left() + pad / 2;
         if (micOff) {
             const QRectF icon(rtl ? label.right() - pad / 2 - iconSide : x, label.center().y() - iconSide / 2,
                               iconSide, iconSide);

@@ -287,7 +287,7 @@ ScreenSmartScreen::ScreenSmartScreen(QString presenterName, QWidget* parent) : Q
         presentingBadgePanel(MediaGlyph::presentToAll, title,
                              L10n::t(u"The presentation will resume for everyone shortly."_s), this);
     auto* centre = new QHBoxLayout(this);
-    centre->addWidget(panel);
+    centre->addWidget(panel, 0, Qt::AlignHCenter);
 }
 
 void ScreenSmartScreen::paintEvent(QPaintEvent*)

@@ -21,8 +21,11 @@ namespace {
 // The accent ring around the focused tile, drawn over it.
 class FilmstripFocusRing : public QWidget {
 public:
+    static inline const QString kName = QStringLiteral("filmstripFocusRing");
+
     explicit FilmstripFocusRing(QWidget* parent) : QWidget(parent)
     {
+        setObjectName(kName);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -121,7 +124,7 @@ void VideoFilmstrip::_rebuild()
         }
         _rowLayout->removeWidget(view);
         _rowLayout->insertWidget(index++, view);
-        auto* ring = view->findChild<FilmstripFocusRing*>(QString(), Qt::FindDirectChildrenOnly);
+        auto* ring = view->findChild<QWidget*>(FilmstripFocusRing::kName, Qt::FindDirectChildrenOnly);
         ring->setGeometry(view->rect());
         ring->setVisible(_focused && *_focused == person->identity);
         ring->raise();

@@ -4,6 +4,7 @@
 #include "fake_media_rooms.h"
 #include "features/media/screen_share_controller.h"
 #include "features/media/screen_share_repository.h"
+#include "org_server/screen_share_routes.h"
 #include "org_server/test_org_server.h"
 #include "started_task.h"
 #include "support/org_client.h"
@@ -79,6 +80,7 @@ private slots:
     void stopFromIdlePostsAndStaysIdle();
     void stopTearsDownTheRoom();
     void disposeDuringConnectLeavesNoConnection();
+    void statefulServerRoundTrip();
 
 private:
     ScreenShareController* _controller(QString meetingId = u"m-1"_s);
@@ -487,6 +489,39 @@ void ScreenShareControllerTest::disposeDuringConnectLeavesNoConnection()
     QCOMPARE(_rooms->rooms.first()->disconnects, 1);
     QVERIFY(!controller->room());
     QVERIFY(_rooms->rooms.first()->screenCalls.isEmpty());
+}
+
+void ScreenShareControllerTest::statefulServerRoundTrip()
+{
+    const testing::LiveKitGrant grant{u"key"_s, u"secret"_s, u"amira"_s, u"Amira Haddad"_s, u"board-7"_s};
+    ScreenShareRoutes routes(*_server, u"ws://127.0.0.1:7880"_s, grant);
+    routes.addMember(u"tok-omar"_s, {u"omar"_s, u"Omar Said"_s, u"omar@board.org"_s});
+    routes.addMember(u"tok-lena"_s, {u"lena"_s, u"Lena"_s, u"lena@board.org"_s});
+
+    ScreenShareController* controller = _controller();
+    QVERIFY(testing::waitTask(controller->start({u"OMAR@board.org"_s, u"nobody@board.org"_s}, u"selected"_s,
+                                                u"window:0x400001"_s)));
+    QVERIFY(routes.active());
+    const FakeMediaRoom& room = *_rooms->rooms.first();
+    QCOMPARE(room.url, u"ws://127.0.0.1:7880"_s);
+    const QByteArray claims =
+        QByteArray::fromBase64(room.token.section(u'.', 1, 1).toLatin1(), QByteArray::Base64UrlEncoding);
+    QCOMPARE(QJsonDocument::fromJson(claims).object().value("sub"_L1).toString(), u"amira#screen"_s);
+    QCOMPARE(room.permissions, (QList<QPair<bool, QStringList>>{{false, {u"omar"_s}}}));
+
+    const ScreenShareStatus mine = testing::waitTask(_repository->current(u"m-1"_s, {}));
+    QVERIFY(mine.active && mine.amPresenter && !mine.amRecipient);
+    QCOMPARE(mine.presenterName, u"Amira Haddad"_s);
+    QCOMPARE(mine.scope, u"selected"_s);
+    auto omarClient = testing::orgClient(*_server, {.bearer = u"tok-omar"_s});
+    auto lenaClient = testing::orgClient(*_server, {.bearer = u"tok-lena"_s});
+    QVERIFY(testing::waitTask(ScreenShareRepository(omarClient).current(u"m-1"_s, {})).amRecipient);
+    const ScreenShareStatus lena = testing::waitTask(ScreenShareRepository(lenaClient).current(u"m-1"_s, {}));
+    QVERIFY(lena.active && !lena.amRecipient && !lena.amPresenter);
+
+    testing::waitTask(controller->stop());
+    QVERIFY(!routes.active());
+    QCOMPARE(testing::waitTask(_repository->current(u"m-1"_s, {})), ScreenShareStatus::inactive());
 }
 
 QTEST_GUILESS_MAIN(ScreenShareControllerTest)
