@@ -30,34 +30,11 @@ public:
     QCoro::Task<> refresh(QList<DesktopSourceKind>) override
     {
         ++refreshes;
-        const QList<DesktopSourceInfo> before = std::exchange(_known, sources);
-        for (const DesktopSourceInfo& old : before) {
-            const DesktopSourceInfo* now = find(sources, old.id);
-            if (!now) {
-                Q_EMIT sourceRemoved(old.id);
-                continue;
-            }
-            if (now->name != old.name)
-                Q_EMIT nameChanged(old.id, now->name);
-            if (now->thumbnail != old.thumbnail)
-                Q_EMIT thumbnailChanged(old.id, now->thumbnail);
-        }
-        for (const DesktopSourceInfo& source : sources) {
-            if (!find(before, source.id))
-                Q_EMIT sourceAdded(source);
-        }
+        announceChanges(std::exchange(_known, sources), sources);
         co_return;
     }
 
 private:
-    static const DesktopSourceInfo* find(const QList<DesktopSourceInfo>& list, const QString& id)
-    {
-        for (const DesktopSourceInfo& source : list) {
-            if (source.id == id)
-                return &source;
-        }
-        return nullptr;
-    }
     QList<DesktopSourceInfo> _known;
 };
 

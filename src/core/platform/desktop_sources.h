@@ -34,6 +34,10 @@ public:
                                                              QSize thumbnail) = 0;
     virtual QCoro::Task<> refresh(QList<DesktopSourceKind> kinds) = 0;
 
+protected:
+    // Emits the notices that lead from `before` to `now`: removed, renamed, repainted, then added.
+    void announceChanges(const QList<DesktopSourceInfo>& before, const QList<DesktopSourceInfo>& now);
+
 Q_SIGNALS:
     void sourceAdded(const quorvel::DesktopSourceInfo& source);
     void sourceRemoved(const QString& id);
