@@ -46,3 +46,5 @@ Q_SIGNALS:
 };
 
 } // namespace quorvel
+
+Q_DECLARE_METATYPE(quorvel::DesktopSourceInfo)
