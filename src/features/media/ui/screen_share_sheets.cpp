@@ -2,6 +2,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/platform/desktop_sources.h"
+#include "core/platform/platform_registry.h"
 #include "core/theme/app_metrics.h"
 #include "core/util/async.h"
 #include "core/widgets/dialog_wait.h"
@@ -463,6 +464,8 @@ void ScreenSourcePicker::_choose(const QString& id)
 QCoro::Task<std::optional<QString>> showScreenSourcePicker(QWidget* context,
                                                            std::shared_ptr<DesktopSources> sources)
 {
+    if (!sources)
+        sources = PlatformRegistry::instance().get<DesktopSources>();
     auto* picker = new ScreenSourcePicker(std::move(sources), context);
     picker->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<ScreenSourcePicker> guard(picker);
