@@ -2,6 +2,7 @@
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_error_message.h"
+#include "core/l10n/l10n.h"
 #include "core/platform/error_hooks.h"
 #include "core/util/async.h"
 #include "features/media/media_step_log.h"
@@ -81,7 +82,7 @@ QCoro::Task<bool> ScreenShareController::start(QStringList recipientEmails, QStr
         if (!*alive)
             co_return false;
         if (!info || !info->usable())
-            throw AppException(repository->lastUserMessage().value_or(kUnavailable));
+            throw AppException(repository->lastUserMessage().value_or(L10n::t(kUnavailable)));
         ssCrumb(u"server OK room="_s + info->roomName + u" recipients="_s +
                 QString::number(info->recipientIdentities.size()));
 
@@ -100,7 +101,7 @@ QCoro::Task<bool> ScreenShareController::start(QStringList recipientEmails, QStr
         }
         _room = room;
         if (!room->localParticipant())
-            throw AppException(kNotConnected);
+            throw AppException(L10n::t(kNotConnected));
 
         // Who may watch is set before anything is published, so a private presentation is never open
         // to everyone, not even for a moment; the permission covers tracks published later.

@@ -88,6 +88,8 @@ private:
 
     std::shared_ptr<FakeMediaRooms> _rooms;
     std::shared_ptr<ScreenShareRepository> _repository;
+    // Owns the controllers of one test function.
+    std::unique_ptr<QObject> _owner;
 };
 
 void ScreenShareControllerTest::init()
@@ -96,18 +98,20 @@ void ScreenShareControllerTest::init()
     DiagLog::instance().clear();
     _rooms = std::make_shared<FakeMediaRooms>();
     _repository = std::make_shared<ScreenShareRepository>(_http);
+    _owner = std::make_unique<QObject>();
     _server->routeJson("POST", kStopPath, QJsonObject{{u"ok"_s, true}});
 }
 
 void ScreenShareControllerTest::cleanup()
 {
+    _owner.reset();
     _repository.reset();
     stopOrg();
 }
 
 ScreenShareController* ScreenShareControllerTest::_controller(QString meetingId)
 {
-    auto* controller = new ScreenShareController(meetingId, _repository, {_rooms, {}}, this);
+    auto* controller = new ScreenShareController(meetingId, _repository, {_rooms, {}}, _owner.get());
     return controller;
 }
 
