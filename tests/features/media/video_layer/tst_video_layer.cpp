@@ -366,10 +366,8 @@ void VideoLayerTest::videoViewCoversOrLetterboxes()
     VideoTrackView contain(VideoTrackView::Fit::contain);
     cover.resize(200, 200);
     contain.resize(200, 200);
-    cover.setTrack(track);
-    QVERIFY(track->hasSink());
-    // One sink at a time: the second view takes the track over.
     contain.setTrack(track);
+    QVERIFY(track->hasSink());
     track->pushQuadrants(QSize(400, 200));
     QTRY_COMPARE(contain.framesShown(), 1);
     QCOMPARE(contain.frameRect(), QRectF(0, 50, 200, 100));
@@ -379,6 +377,9 @@ void VideoLayerTest::videoViewCoversOrLetterboxes()
     QVERIFY(near(grab.pixelColor(180, 130), Qt::white));
     QVERIFY(near(grab.pixelColor(100, 180), Qt::black));
 
+    // A track shows in one view at a time.
+    contain.setTrack(nullptr);
+    QVERIFY(!track->hasSink());
     cover.setTrack(track);
     track->pushQuadrants(QSize(400, 200));
     QTRY_COMPARE(cover.framesShown(), 1);
