@@ -33,7 +33,7 @@ struct PluginRow {
 };
 
 // The host's plug-in table. A row whose feature is not built yet registers as unavailable.
-constexpr std::array<PluginRow, 18> kPlugins{{
+constexpr std::array<PluginRow, 19> kPlugins{{
     {"app_links", &RegisterAppLinksPlugin},
     {"audio_player", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_player"},
     {"connectivity", &RegisterConnectivityPlugin},
@@ -60,6 +60,11 @@ constexpr std::array<PluginRow, 18> kPlugins{{
     {"url_launcher", &RegisterUrlLauncherPlugin},
     {"window_manager", &RegisterWindowManagerPlugin},
     {"level_recorder", nullptr, "quorvel_plugin_level_recorder", "quorvel_register_level_recorder"},
+#ifdef QUORVEL_HAS_WEBRTC_PLUGIN
+    {"desktop_sources", nullptr, "quorvel_plugin_webrtc", "quorvel_register_desktop_sources"},
+#else
+    {"desktop_sources", &RegisterUnavailablePlugin},
+#endif
 }};
 
 // Loads a deferred plug-in's library (from the program's lib folder, else one already loaded or on the

@@ -49,6 +49,11 @@ std::shared_ptr<TrackPublication> publicationOf(const RoomParticipant& participa
     return nullptr;
 }
 
+VideoCaptureConstraints liveKitCaptureConstraints(const MediaRoomOptions::VideoCapture& wanted)
+{
+    return {QString(), wanted.width, wanted.height, wanted.frameRate, wanted.maxBitrate};
+}
+
 } // namespace
 
 LiveKitRoom::LiveKitRoom(std::shared_ptr<WebRtc> engine, MediaRoomOptions options, ReconnectPolicy policy,
@@ -84,6 +89,8 @@ LiveKitRoom::~LiveKitRoom()
         _microphoneStream->dispose();
     if (_cameraStream)
         _cameraStream->dispose();
+    if (_screenStream)
+        _screenStream->dispose();
 }
 
 int LiveKitRoom::maxReconnectAttempts() const
@@ -126,6 +133,9 @@ QCoro::Task<> LiveKitRoom::dispose()
     if (_cameraStream)
         std::exchange(_cameraStream, nullptr)->dispose();
     _camera.reset();
+    if (_screenStream)
+        std::exchange(_screenStream, nullptr)->dispose();
+    _screen.reset();
     co_return;
 }
 
@@ -154,57 +164,85 @@ QCoro::Task<> LiveKitRoom::setMicrophoneEnabled(bool enabled)
 QCoro::Task<> LiveKitRoom::setCameraEnabled(bool enabled)
 {
     if (!enabled) {
-        co_await _unpublishCamera();
+        co_await _unpublishVideo(livekit::CAMERA);
         co_return;
     }
+    const VideoCaptureConstraints constraints = liveKitCaptureConstraints(_options.camera);
+    co_await _enableVideo(
+        livekit::CAMERA, [engine = _engine, constraints, synthetic = _options.syntheticCamera]() {
+            return synthetic ? engine->createSyntheticVideo(constraints) : engine->getUserVideo(constraints);
+        });
+}
+
+QCoro::Task<> LiveKitRoom::setScreenShareEnabled(bool enabled, QString sourceId)
+{
+    if (!enabled) {
+        co_await _unpublishVideo(livekit::SCREEN_SHARE);
+        co_return;
+    }
+    const VideoCaptureConstraints constraints = liveKitCaptureConstraints(_options.screenShare);
+    // No source named: the whole of the first screen.
+    const QString source = sourceId.isEmpty() ? QStringLiteral("screen:0") : sourceId;
+    co_await _enableVideo(livekit::SCREEN_SHARE, [engine = _engine, constraints, source]() {
+        return engine->getDisplayMedia(source, constraints);
+    });
+}
+
+std::shared_ptr<MediaStream>& LiveKitRoom::_videoStream(livekit::TrackSource source)
+{
+    return source == livekit::SCREEN_SHARE ? _screenStream : _cameraStream;
+}
+
+std::shared_ptr<TrackPublication>& LiveKitRoom::_videoPublication(livekit::TrackSource source)
+{
+    return source == livekit::SCREEN_SHARE ? _screen : _camera;
+}
+
+// Opens the camera or the screen and publishes it; a second switch-on while one runs or is done does
+// nothing. A capture that cannot be published is not left running.
+QCoro::Task<> LiveKitRoom::_enableVideo(livekit::TrackSource source,
+                                        std::function<QCoro::Task<std::shared_ptr<MediaStream>>()> open)
+{
     if (!_local || _left)
         throw std::runtime_error("The room is not joined.");
-    if (_cameraStream)
+    if (_videoStream(source))
         co_return;
     const std::shared_ptr<bool> alive = _alive;
-    const MediaRoomOptions::VideoCapture& wanted = _options.camera;
-    const VideoCaptureConstraints constraints{QString(), wanted.width, wanted.height, wanted.frameRate,
-                                              wanted.maxBitrate};
-    std::shared_ptr<MediaStream> stream;
-    if (_options.syntheticCamera) {
-        stream = co_await _engine->createSyntheticVideo(constraints);
-    } else {
-        stream = co_await _engine->getUserVideo(constraints);
-    }
-    if (!*alive || _cameraStream || !_local || _left) {
-        // Switched on twice, or the room went away while the camera opened.
+    std::shared_ptr<MediaStream> stream = co_await open();
+    if (!*alive || _videoStream(source) || !_local || _left) {
+        // Switched on twice, or the room went away while the capture opened.
         stream->dispose();
         co_return;
     }
     if (stream->tracks().isEmpty()) {
         stream->dispose();
-        throw std::runtime_error("The camera gave no picture.");
+        throw std::runtime_error(source == livekit::CAMERA ? "The camera gave no picture."
+                                                           : "The screen gave no picture.");
     }
-    _cameraStream = stream;
+    _videoStream(source) = stream;
     std::exception_ptr failure;
     try {
-        co_await _publish(livekit::CAMERA);
+        co_await _publish(source);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
         co_return;
-    // An unpublished camera is not left capturing.
-    if (*alive && _cameraStream == stream)
-        co_await _unpublishCamera();
+    if (*alive && _videoStream(source) == stream)
+        co_await _unpublishVideo(source);
     std::rethrow_exception(failure);
 }
 
-// Takes the camera off the publisher connection and offers it again: the server sees the camera's line
-// go inactive and ends the track for everyone. The capture ends with it.
-QCoro::Task<> LiveKitRoom::_unpublishCamera()
+// Takes the camera or the screen off the publisher connection and offers it again: the server sees the
+// line go inactive and ends the track for everyone. The capture ends with it.
+QCoro::Task<> LiveKitRoom::_unpublishVideo(livekit::TrackSource source)
 {
-    const std::shared_ptr<MediaStream> stream = std::exchange(_cameraStream, nullptr);
-    const std::shared_ptr<TrackPublication> camera = std::exchange(_camera, nullptr);
-    if (!stream && !camera)
+    const std::shared_ptr<MediaStream> stream = std::exchange(_videoStream(source), nullptr);
+    const std::shared_ptr<TrackPublication> publication = std::exchange(_videoPublication(source), nullptr);
+    if (!stream && !publication)
         co_return;
-    if (camera && _local)
-        _local->publications.removeAll(camera);
+    if (publication && _local)
+        _local->publications.removeAll(publication);
     RoomTransport* transport = _session && !_left ? _session->transport() : nullptr;
     const std::shared_ptr<RtcPeerConnection> publisher = transport ? transport->publisher() : nullptr;
     if (stream) {
@@ -217,12 +255,12 @@ QCoro::Task<> LiveKitRoom::_unpublishCamera()
     Q_EMIT changed();
     if (!publisher)
         co_return;
-    // The camera is off here whatever the offer's fate: a transport that cannot offer is lost, and the
+    // The track is off here whatever the offer's fate: a transport that cannot offer is lost, and the
     // rejoin that follows publishes only what is on.
     try {
         co_await transport->negotiate();
     } catch (const std::exception& e) {
-        qWarning("media room: the camera's removal was not offered: %s", e.what());
+        qWarning("media room: the removal of a video was not offered: %s", e.what());
     }
 }
 
@@ -287,15 +325,15 @@ QCoro::Task<> LiveKitRoom::_publishMicrophone()
 // them.
 QCoro::Task<> LiveKitRoom::_publish(livekit::TrackSource source)
 {
-    const bool camera = source == livekit::CAMERA;
-    const std::shared_ptr<MediaStream> stream = camera ? _cameraStream : _microphoneStream;
+    const bool video = source != livekit::MICROPHONE;
+    const std::shared_ptr<MediaStream> stream = video ? _videoStream(source) : _microphoneStream;
     if (!stream || !_local || _left)
         co_return;
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<MediaStreamTrack> track = stream->tracks().first();
     RoomTransport* transport = _session->transport();
-    (camera ? _camera : _microphone).reset();
-    const bool muted = !camera && !_microphoneEnabled;
+    (video ? _videoPublication(source) : _microphone).reset();
+    const bool muted = !video && !_microphoneEnabled;
 
     livekit::AddTrackRequest request;
     request.set_cid(track->id().toStdString());
@@ -303,11 +341,13 @@ QCoro::Task<> LiveKitRoom::_publish(livekit::TrackSource source)
     request.set_muted(muted);
     // The engine sends plain Opus: redundant audio would be announced but never sent.
     request.set_disable_red(true);
-    if (camera) {
-        request.set_name("camera");
+    if (video) {
+        const MediaRoomOptions::VideoCapture& size =
+            source == livekit::SCREEN_SHARE ? _options.screenShare : _options.camera;
+        request.set_name(source == livekit::SCREEN_SHARE ? "screen" : "camera");
         request.set_type(livekit::VIDEO);
-        request.set_width(static_cast<uint32_t>(_options.camera.width));
-        request.set_height(static_cast<uint32_t>(_options.camera.height));
+        request.set_width(static_cast<uint32_t>(size.width));
+        request.set_height(static_cast<uint32_t>(size.height));
     } else {
         request.set_name("microphone");
         request.set_type(livekit::AUDIO);
@@ -330,23 +370,25 @@ QCoro::Task<> LiveKitRoom::_publish(livekit::TrackSource source)
         co_return;
     QObject::disconnect(answer);
     if (!published->value() || _session->transport() != transport || _left)
-        throw std::runtime_error(camera ? "The media server did not take the camera."
-                                        : "The media server did not take the microphone.");
+        throw std::runtime_error(source == livekit::CAMERA ? "The media server did not take the camera."
+                                 : source == livekit::SCREEN_SHARE
+                                     ? "The media server did not take the screen."
+                                     : "The media server did not take the microphone.");
 
     transport->publisher()->addTrack(track, stream);
     co_await transport->negotiate();
     // Switched off meanwhile: the capture is gone and there is nothing to show.
-    if (!*alive || !_local || (camera ? _cameraStream : _microphoneStream) != stream)
+    if (!*alive || !_local || (video ? _videoStream(source) : _microphoneStream) != stream)
         co_return;
     auto publication = std::make_shared<TrackPublication>();
     publication->sid = text(published->value()->sid());
-    publication->kind = camera ? QStringLiteral("video") : QStringLiteral("audio");
-    publication->source = camera ? TrackSource::Camera : TrackSource::Microphone;
+    publication->kind = video ? QStringLiteral("video") : QStringLiteral("audio");
+    publication->source = sourceOf(source);
     publication->muted = muted;
     publication->track = track;
-    if (!camera)
+    if (!video)
         track->setEnabled(_microphoneEnabled);
-    (camera ? _camera : _microphone) = publication;
+    (video ? _videoPublication(source) : _microphone) = publication;
     _local->publications.append(publication);
     Q_EMIT changed();
 }
@@ -356,13 +398,17 @@ QCoro::Task<> LiveKitRoom::_publish(livekit::TrackSource source)
 QCoro::Task<> LiveKitRoom::_republishAfterRejoin()
 {
     const std::shared_ptr<bool> alive = _alive;
-    const std::array<livekit::TrackSource, 2> sources{livekit::MICROPHONE, livekit::CAMERA};
+    const std::array<livekit::TrackSource, 3> sources{livekit::MICROPHONE, livekit::CAMERA,
+                                                      livekit::SCREEN_SHARE};
     for (const livekit::TrackSource source : sources) {
         try {
             co_await _publish(source);
         } catch (const std::exception& e) {
             qWarning("media room: the %s was not published again: %s",
-                     source == livekit::CAMERA ? "camera" : "microphone", e.what());
+                     source == livekit::CAMERA         ? "camera"
+                     : source == livekit::SCREEN_SHARE ? "screen"
+                                                       : "microphone",
+                     e.what());
         }
         if (!*alive)
             co_return;
@@ -390,6 +436,7 @@ void LiveKitRoom::_takeJoin(const livekit::JoinResponse& join)
     _local = local;
     _microphone.reset();
     _camera.reset();
+    _screen.reset();
 
     // A rejoin keeps the participants that are still there (the same objects) and lets go of the rest.
     // Their tracks came over the connection that is gone: the new one sends them again.
@@ -565,6 +612,7 @@ void LiveKitRoom::_clearRoster()
     _pendingTracks.clear();
     _microphone.reset();
     _camera.reset();
+    _screen.reset();
 }
 
 std::shared_ptr<RoomParticipant> LiveKitRoom::_remoteBySid(const QString& sid) const

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,9 +17,9 @@ namespace quorvel {
 // join answer and the server's participant updates; a received track finds its participant by its
 // stream's id ("<participant sid>|<track sid>"). The microphone is published once (add-track request,
 // the server's answer, a new offer) and muted afterwards through the server and the track together.
-// The camera is published the same way each time it is switched on; switched off, it is taken off the
-// publisher connection, which is offered again, and its capture ends. After a lost connection the session
-// joins again from scratch and what was published is published anew.
+// The camera and a shared screen are published the same way each time they are switched on; switched
+// off, each is taken off the publisher connection, which is offered again, and its capture ends. After a lost
+// connection the session joins again from scratch and what was published is published anew.
 class LiveKitRoom : public MediaRoom {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
     QCoro::Task<> dispose() override;
     QCoro::Task<> setMicrophoneEnabled(bool enabled) override;
     QCoro::Task<> setCameraEnabled(bool enabled) override;
+    QCoro::Task<> setScreenShareEnabled(bool enabled, QString sourceId) override;
     QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) override;
     QCoro::Task<> setTrackSubscriptionPermissions(bool allParticipants, QStringList identities) override;
 
@@ -56,7 +58,11 @@ private:
     void _onDisconnected(livekit::DisconnectReason reason);
     QCoro::Task<> _publishMicrophone();
     QCoro::Task<> _publish(livekit::TrackSource source);
-    QCoro::Task<> _unpublishCamera();
+    std::shared_ptr<MediaStream>& _videoStream(livekit::TrackSource source);
+    std::shared_ptr<TrackPublication>& _videoPublication(livekit::TrackSource source);
+    QCoro::Task<> _enableVideo(livekit::TrackSource source,
+                               std::function<QCoro::Task<std::shared_ptr<MediaStream>>()> open);
+    QCoro::Task<> _unpublishVideo(livekit::TrackSource source);
     QCoro::Task<> _republishAfterRejoin();
     std::shared_ptr<RoomParticipant> _remoteBySid(const QString& sid) const;
     std::shared_ptr<RoomParticipant> _byIdentity(const QString& identity) const;
@@ -77,6 +83,8 @@ private:
     bool _microphoneEnabled = false;
     std::shared_ptr<MediaStream> _cameraStream;
     std::shared_ptr<TrackPublication> _camera;
+    std::shared_ptr<MediaStream> _screenStream;
+    std::shared_ptr<TrackPublication> _screen;
     // Who may receive our tracks, once set: sent again after a rejoin.
     std::optional<livekit::SubscriptionPermission> _subscriptionPermission;
     bool _left = false;

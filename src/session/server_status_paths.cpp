@@ -8,7 +8,8 @@ namespace {
 
 // The server's paths that answer 401 and 403 themselves, so that neither signs the session out nor
 // becomes the shared access-denied failure there: the sign-in paths (a 401 is a wrong password);
-// the documents, annotations, surveys, search and live workspace, whose screens say what a 403 means;
+// the documents, annotations, surveys, search, live workspace and screen share, whose screens say what a
+// 403 means;
 // and the chat server, which is another host with its own sessions.
 bool addServerPaths()
 {
@@ -20,7 +21,8 @@ bool addServerPaths()
            StatusInterceptor::addPaths(StatusInterceptor::PathKind::handles403,
                                        {QStringLiteral("/annotations"), QStringLiteral("/documentcenter"),
                                         QStringLiteral("/surveys"), QStringLiteral("/api/search"),
-                                        QStringLiteral("/live-workspace"), QStringLiteral("/live/")}) &&
+                                        QStringLiteral("/live-workspace"), QStringLiteral("/live/"),
+                                        QStringLiteral("/screenshare/")}) &&
            StatusInterceptor::addPaths(StatusInterceptor::PathKind::foreignMessaging,
                                        {QStringLiteral("/api/messaging")});
 }

@@ -33,8 +33,13 @@ public:
     bool failPublish = false;
     QString url;
     QString token;
+    MediaRoomConnectOptions connectOptions;
     QList<bool> microphoneCalls;
     QList<bool> cameraCalls;
+    // Each call of setScreenShareEnabled: on or off, and the source asked for.
+    QList<QPair<bool, QString>> screenCalls;
+    bool holdScreen = false;
+    bool failScreen = false;
     int disconnects = 0;
     int disposes = 0;
     struct Sent {
@@ -62,10 +67,11 @@ public:
     QList<std::shared_ptr<RoomParticipant>> remoteParticipants() const override { return remotes; }
     int maxReconnectAttempts() const override { return 10; }
 
-    QCoro::Task<> connect(QString u, QString t, MediaRoomConnectOptions) override
+    QCoro::Task<> connect(QString u, QString t, MediaRoomConnectOptions given) override
     {
         url = u;
         token = t;
+        connectOptions = given;
         co_await until(holdJoin);
         if (joinError)
             throw *joinError;
@@ -95,6 +101,13 @@ public:
         co_await until(holdCamera);
         if (failCamera)
             throw std::runtime_error("camera refused");
+    }
+    QCoro::Task<> setScreenShareEnabled(bool enabled, QString sourceId) override
+    {
+        screenCalls.append({enabled, sourceId});
+        co_await until(holdScreen);
+        if (failScreen)
+            throw std::runtime_error("screen refused");
     }
     QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) override
     {

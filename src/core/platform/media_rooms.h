@@ -137,6 +137,10 @@ public:
     virtual QCoro::Task<> setMicrophoneEnabled(bool enabled) = 0;
     // Publishes the camera, or stops and unpublishes it. Throws std::runtime_error.
     virtual QCoro::Task<> setCameraEnabled(bool enabled) = 0;
+    // Publishes a screen or window of the desktop (a source id of the engine's desktop sources; "" for
+    // the whole first screen) at the room's screen-share size, rate and bitrate, or stops and unpublishes
+    // it. Published again after a rejoin. Throws std::runtime_error.
+    virtual QCoro::Task<> setScreenShareEnabled(bool enabled, QString sourceId) = 0;
     // Sends to every participant of the room. Throws std::runtime_error, also when the packet is larger
     // than the room's data channel carries: nothing of it is sent then.
     virtual QCoro::Task<> publishData(QByteArray payload, QString topic, bool reliable) = 0;

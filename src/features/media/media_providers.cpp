@@ -8,4 +8,8 @@ const Provider<std::shared_ptr<VideoMeetingRepository>> videoMeetingRepositoryPr
     return std::make_shared<VideoMeetingRepository>(ref.watch(dioProvider));
 });
 
+const Provider<std::shared_ptr<ScreenShareRepository>> screenShareRepositoryProvider([](Ref& ref) {
+    return std::make_shared<ScreenShareRepository>(ref.watch(dioProvider));
+});
+
 } // namespace quorvel

@@ -166,7 +166,11 @@ function msidTrack(sdp, mid) {
 // ---- one participant's session -----------------------------------------------------------------------
 
 class Session {
-    constructor(socket, claims) {
+    constructor(socket, claims, autoSubscribe = true) {
+        // Without automatic subscription ("auto_subscribe=0") nothing is forwarded to this participant.
+        this.autoSubscribe = autoSubscribe;
+        // Who may receive this participant's tracks (a SubscriptionPermission); everyone until it says.
+        this.permission = null;
         this.socket = socket;
         this.identity = claims.sub;
         this.name = claims.name || claims.sub;
@@ -267,6 +271,8 @@ class Session {
             }
         }
         for (const other of sessions) {
+            if (!this.autoSubscribe || !other.mayReceive(this))
+                continue;
             for (const [sid, track] of other.received)
                 this._subscribe(other, sid, track);
         }
@@ -307,7 +313,7 @@ class Session {
         this.received.set(published.sid, event.track);
         published.transceiver = event.transceiver;
         for (const other of sessions) {
-            if (other === this)
+            if (other === this || !other.autoSubscribe || !this.mayReceive(other))
                 continue;
             other._subscribe(this, published.sid, event.track);
             other._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
@@ -334,6 +340,41 @@ class Session {
         this.names.set(track.id, { stream: key, track: sid });
         this.forwarded.set(key, { sender, track, held: true });
         log('forwarded', { identity: this.identity, from: from.identity, track: sid, kind: track.kind });
+    }
+
+    // Whether `to` may receive this participant's tracks under its subscription permission.
+    mayReceive(to) {
+        const permission = this.permission;
+        if (!permission || permission.allParticipants)
+            return true;
+        return permission.trackPermissions.some((p) => p.participantIdentity === to.identity
+            || (p.participantSid && p.participantSid === to.sid));
+    }
+
+    // A new permission: those it leaves out stop receiving this participant's tracks, those it lets in
+    // (and who subscribe automatically) start.
+    _permit(permission) {
+        this.permission = permission;
+        log('permission', { identity: this.identity, all: permission.allParticipants,
+            allowed: permission.trackPermissions.map((p) => p.participantIdentity) });
+        for (const other of sessions) {
+            if (other === this)
+                continue;
+            const allowed = other.autoSubscribe && this.mayReceive(other);
+            let changed = false;
+            for (const [sid, track] of this.received) {
+                if (allowed) {
+                    if (!other.forwarded.has(`${this.sid}|${sid}`)) {
+                        other._subscribe(this, sid, track);
+                        changed = true;
+                    }
+                } else {
+                    other._unsubscribe(this, sid);
+                }
+            }
+            if (changed)
+                other._offer().catch((error) => log('error', { case: 'offer', error: String(error) }));
+        }
     }
 
     // Takes `from`'s track `sid` off this subscriber connection.
@@ -512,6 +553,9 @@ class Session {
                 this.send({ case: 'pongResp', value: { lastPingTimestamp: message.value.timestamp,
                     timestamp: BigInt(Date.now()) } });
             break;
+        case 'subscriptionPermission':
+            this._permit(message.value);
+            break;
         case 'leave':
             this.socket.close(1000);
             break;
@@ -627,7 +671,8 @@ server.on('upgrade', async (request, socket, head) => {
         return;
     }
     sockets.handleUpgrade(request, socket, head, (ws) => {
-        const session = new Session(ws, result.claims);
+        const autoSubscribe = new URL(request.url, 'http://127.0.0.1').searchParams.get('auto_subscribe') !== '0';
+        const session = new Session(ws, result.claims, autoSubscribe);
         sessions.add(session);
         log('joined', { identity: session.identity, sid: session.sid });
         session.join();
