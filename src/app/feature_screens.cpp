@@ -6,6 +6,7 @@
 #include "features/guest/ui/guest_screens.h"
 #include "features/help/ui/help_screens.h"
 #include "features/live/ui/live_screens.h"
+#include "features/live_workspace/ui/live_workspace_screens.h"
 #include "features/meetings/ui/meetings_screens.h"
 #include "features/notifications/ui/notifications_screens.h"
 #include "features/organisation/ui/organisation_screens.h"
@@ -35,6 +36,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerReviewpackScreens(registry);
     registerSecurityScreens(registry);
     registerSettingsScreens(registry);
+    registerLiveWorkspaceScreens(registry);
 }
 
 } // namespace quorvel

@@ -18,7 +18,7 @@ public:
 inline constexpr const char* kPlatformPluginOrder[] = {
     "app_links", "audio_player",     "connectivity", "secure_storage", "time_zone",      "text_to_speech",
     "webrtc",    "media_rooms",      "local_auth",   "permissions",    "audio_recorder", "screen_info",
-    "share",     "sqlite_libraries", "tray",         "url_launcher",   "window_manager",
+    "share",     "sqlite_libraries", "tray",         "url_launcher",   "window_manager", "wake_lock",
 };
 
 } // namespace quorvel
