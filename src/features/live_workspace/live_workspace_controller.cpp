@@ -619,9 +619,10 @@ QCoro::Task<> LiveWorkspaceController::acceptAndEnter()
     _s.accepting = true;
     _rebuild();
     QPointer<LiveWorkspaceController> self(this);
+    const QString meetingId = _args.meetingId;
     try {
-        co_await _scope.read(meetingsRepositoryProvider)->respond(_args.meetingId, u"accept"_s);
-        diag(u"join"_s, u"rsvp.accepted"_s, u"meeting="_s + _args.meetingId + u" → re-enter"_s);
+        co_await _scope.read(meetingsRepositoryProvider)->respond(meetingId, u"accept"_s);
+        diag(u"join"_s, u"rsvp.accepted"_s, u"meeting="_s + meetingId + u" → re-enter"_s);
         if (!self || !_alive())
             co_return;
         _s.accessDenied.reset();
@@ -707,10 +708,14 @@ QCoro::Task<> LiveWorkspaceController::maybeAutoStartAsHost()
             co_return;
         if (!_s.snapshot || _s.snapshot->isEnded() || _s.snapshot->isStarted())
             break;
-        if (attempt == 0)
-            co_await repository->bootstrap(_args.meetingId, day);
+        const QString meetingId = _args.meetingId;
+        if (attempt == 0) {
+            co_await repository->bootstrap(meetingId, day);
+            if (!self || !_alive())
+                co_return;
+        }
         try {
-            co_await repository->changeState(_args.meetingId, u"start"_s, day, u"Started from mobile."_s);
+            co_await repository->changeState(meetingId, u"start"_s, day, u"Started from mobile."_s);
         } catch (...) {
             lastFailure = std::current_exception();
         }
