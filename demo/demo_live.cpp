@@ -120,7 +120,8 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
     }
     _live->add(meeting);
 
-    for (const QJsonObject& other : objectList(objectOfFile(read(u"live/others.json"_s)).value(u"meetings"_s))) {
+    for (const QJsonObject& other :
+         objectList(objectOfFile(read(u"live/others.json"_s)).value(u"meetings"_s))) {
         testing::FakeLiveMeeting extra{.id = other.value(u"meetingId"_s).toString(),
                                        .title = other.value(u"title"_s).toString(),
                                        .state = other.value(u"state"_s).toString(),
@@ -152,7 +153,8 @@ void DemoLive::_acceptOnRespond(const RecordedRequest& request)
     const QRegularExpressionMatch match = respond.match(request.path);
     if (request.method != "POST" || !match.hasMatch())
         return;
-    if (request.json().toObject().value(u"response"_s).toString().compare(u"accept"_s, Qt::CaseInsensitive) != 0)
+    if (request.json().toObject().value(u"response"_s).toString().compare(u"accept"_s, Qt::CaseInsensitive) !=
+        0)
         return;
     testing::FakeLiveMeeting* meeting = _live->meeting(match.captured(1));
     if (!meeting)
@@ -184,10 +186,11 @@ void DemoLive::_playStep()
         }
     }
     if (!known && joins) {
-        meeting->guests.append(QJsonObject{{u"participantName"_s, step.value(u"participantName"_s).toString()},
-                                           {u"participantEmail"_s, email},
-                                           {u"roleName"_s, step.value(u"roleName"_s).toString(u"Member"_s)},
-                                           {u"presenceStatus"_s, u"Joined"_s}});
+        meeting->guests.append(
+            QJsonObject{{u"participantName"_s, step.value(u"participantName"_s).toString()},
+                        {u"participantEmail"_s, email},
+                        {u"roleName"_s, step.value(u"roleName"_s).toString(u"Member"_s)},
+                        {u"presenceStatus"_s, u"Joined"_s}});
     }
     _live->sendToGroup(_timelineMeeting, joins ? u"peerJoined"_s : u"peerLeft"_s, QJsonArray{email});
     _player->start(_timeline.at(_nextStep).value(u"afterSeconds"_s).toInt(15) * 1000);

@@ -409,16 +409,22 @@ void LiveWorkspaceController::_onPollTick()
     }
 }
 
-QCoro::Task<> LiveWorkspaceController::pollPackVersion()
+QCoro::Task<qint64> LiveWorkspaceController::_packVersion()
 {
     QPointer<LiveWorkspaceController> self(this);
     qint64 version = -1;
     try {
         version = co_await _scope.read(meetingsRepositoryProvider)->packVersion(_args.meetingId);
     } catch (...) {
-        co_return;
+        co_return -1;
     }
-    if (!self || !_alive() || version < 0)
+    co_return self&& _alive() ? version : -1;
+}
+
+QCoro::Task<> LiveWorkspaceController::pollPackVersion()
+{
+    const qint64 version = co_await _packVersion();
+    if (version < 0)
         co_return;
     if (_s.packVersionBaseline >= 0 && _s.packVersionBaseline < version)
         reloadLivePack();
@@ -428,14 +434,8 @@ QCoro::Task<> LiveWorkspaceController::pollPackVersion()
 
 QCoro::Task<> LiveWorkspaceController::syncPackVersionBaseline()
 {
-    QPointer<LiveWorkspaceController> self(this);
-    qint64 version = -1;
-    try {
-        version = co_await _scope.read(meetingsRepositoryProvider)->packVersion(_args.meetingId);
-    } catch (...) {
-        co_return;
-    }
-    if (self && _alive() && version >= 0)
+    const qint64 version = co_await _packVersion();
+    if (version >= 0)
         _s.packVersionBaseline = version;
 }
 

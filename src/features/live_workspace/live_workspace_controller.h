@@ -150,6 +150,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _connect();
     QCoro::Task<> _ensurePackPresented();
+    // The pack's version on the server; -1 when unknown, failed, or the workspace closed meanwhile.
+    QCoro::Task<qint64> _packVersion();
     void _ensureMediaProbed(const QString& sessionDayId);
     void _applySnapshot(const LiveSnapshot& snap);
     void _onPollTick();

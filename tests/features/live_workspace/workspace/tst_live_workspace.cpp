@@ -604,25 +604,18 @@ private Q_SLOTS:
             QVERIFY2(expectAccessible(h.screen), qPrintable(k.name));
             QVERIFY(h.screen->grab().save(
                 screenshotPath(u"live_workspace_"_s + k.name + u'_' + appearanceName(dark, arabic))));
-            if (k.name == u"live"_s) {
-                // The leave confirmation of a participant.
+            // The leave confirmations: a participant's in the live meeting, the host's on the start banner.
+            const QString dialogName = k.name == u"live"_s           ? u"liveLeaveDialog"_s
+                                       : k.name == u"start_banner"_s ? u"liveHostLeaveDialog"_s
+                                                                     : QString();
+            if (!dialogName.isEmpty()) {
                 spawn(h.screen->handleLeaveRequest());
-                QTRY_VERIFY(h.screen->findChild<QWidget*>(u"liveLeaveDialog"_s));
-                auto* dialog = h.screen->findChild<QWidget*>(u"liveLeaveDialog"_s);
+                QTRY_VERIFY(h.screen->findChild<QWidget*>(dialogName));
+                auto* dialog = h.screen->findChild<QWidget*>(dialogName);
                 QTRY_VERIFY(dialog->isVisible());
                 QVERIFY(expectAccessible(dialog));
                 QVERIFY(dialog->grab().save(
-                    screenshotPath(u"live_workspace_leave_"_s + appearanceName(dark, arabic))));
-                QTest::mouseClick(dialog->findChild<QPushButton*>(u"liveLeaveStay"_s), Qt::LeftButton);
-            }
-            if (k.name == u"start_banner"_s) {
-                spawn(h.screen->handleLeaveRequest());
-                QTRY_VERIFY(h.screen->findChild<QWidget*>(u"liveHostLeaveDialog"_s));
-                auto* dialog = h.screen->findChild<QWidget*>(u"liveHostLeaveDialog"_s);
-                QTRY_VERIFY(dialog->isVisible());
-                QVERIFY(expectAccessible(dialog));
-                QVERIFY(dialog->grab().save(
-                    screenshotPath(u"live_workspace_host_leave_"_s + appearanceName(dark, arabic))));
+                    screenshotPath(u"live_workspace_"_s + dialogName + u'_' + appearanceName(dark, arabic))));
                 QTest::mouseClick(dialog->findChild<QPushButton*>(u"liveLeaveStay"_s), Qt::LeftButton);
             }
         }
