@@ -147,7 +147,7 @@ private Q_SLOTS:
         QTRY_COMPARE(h.c().peopleInRoom(), 2);
         QTRY_COMPARE(h.screen->findChild<KitText*>(u"livePeopleCount"_s)->text(), u"2"_s);
 
-        delete h.screen.data();
+        h.closePages();
         QCOMPARE(busyScreens().value(), busyBefore);
         QTRY_COMPARE(h.wake->log, (QStringList{u"enable"_s, u"disable"_s}));
         QTRY_COMPARE(h.member.server.hub(kLiveHub).connectionCount(), 0);
@@ -231,10 +231,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.screen->findChild<QPushButton*>(u"liveAcceptButton"_s));
         QCOMPARE(h.requests("POST", u"/MeetingManagement/api/meetings/{id}/respond"_s), 1);
 
-        // Once the server lets the user in, accepting enters the meeting.
-        h.c().applyRoomEvent({u"hand.raised"_s, {}});
+        // A user who declined can accept and enter in one step.
         h.meeting().members[0].refusalCode = u"RsvpDeclined"_s;
-        h.meeting().members[0].joinAnswer = LiveJoinAnswer::refused;
         h.c().retryFirstLoad();
         QTRY_COMPARE(h.c().state().accessDenied ? h.c().state().accessDenied->reasonCode() : QString(),
                      u"RsvpDeclined"_s);
@@ -248,28 +246,20 @@ private Q_SLOTS:
     void firstLoadFailureTexts_data()
     {
         QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("both");
         QTest::addColumn<QString>("text");
-        QTest::newRow("server fault")
-            << 500 << false << u"The server could not open this meeting (error 500)."_s;
-        QTest::newRow("both addresses 404") << 404 << true << u"Could not open this meeting."_s;
+        QTest::newRow("server fault") << 500 << u"The server could not open this meeting (error 500)."_s;
+        QTest::newRow("both addresses 404") << 404 << u"Could not open this meeting."_s;
     }
 
     void firstLoadFailureTexts()
     {
         QFETCH(int, status);
-        QFETCH(bool, both);
         QFETCH(QString, text);
         LiveHarness h;
-        h.member.server.setFault("POST", kJoin, RouteFault::withStatus(status));
-        h.member.server.setFault("POST", u"/api/meetings/{id}/live/join"_s, RouteFault::withStatus(status));
-        if (both) {
-            h.member.server.setFault("GET", kSnapshot, RouteFault::withStatus(404));
-            h.member.server.setFault("GET", u"/api/meetings/{id}/live/snapshot"_s,
-                                     RouteFault::withStatus(404));
-        } else {
-            h.member.server.setFault("GET", kSnapshot, RouteFault::withStatus(status));
-        }
+        for (const auto& [method, path] :
+             {std::pair{"POST", kJoin}, std::pair{"POST", u"/api/meetings/{id}/live/join"_s},
+              std::pair{"GET", kSnapshot}, std::pair{"GET", u"/api/meetings/{id}/live/snapshot"_s}})
+            h.member.server.setFault(method, path, RouteFault::withStatus(status));
         h.open();
         QTRY_COMPARE(h.c().phase(), LiveWorkspacePhase::failed);
         QCOMPARE(h.c().state().loadError.value_or(QString()), text);
@@ -335,17 +325,16 @@ private Q_SLOTS:
         QCOMPARE(h.c().status().label, u"Live"_s);
     }
 
-    // The session day of the first started snapshot is kept and re-affirmed; the annotation signal
-    // fires on every second refresh.
+    // The session day of the first started snapshot is kept and the join re-affirmed with it once; the
+    // annotation signal fires on every second refresh.
     void sessionDayAndAnnotationSignal()
     {
         LiveHarness h;
         h.open();
         QTRY_VERIFY(h.hubInGroup());
-        QCOMPARE(h.c().state().sessionDayId, QString());
-        // The fake gives no day in its snapshots: the join is re-affirmed on each refresh.
-        const int joins = h.requests("POST", kJoin);
-        QVERIFY(joins >= 2);
+        QCOMPARE(h.c().state().sessionDayId, u"day-1"_s);
+        QTRY_COMPARE(h.requests("POST", kJoin), 2);
+        h.meeting().sessionDayId = u"day-2"_s;
         const int signal = h.c().state().reloadAnnotationsSignal;
         const int count = h.c().state().refreshCount;
         h.tick();
@@ -353,7 +342,19 @@ private Q_SLOTS:
         h.tick();
         QTRY_COMPARE(h.c().state().refreshCount, count + 2);
         QCOMPARE(h.c().state().reloadAnnotationsSignal, signal + 1);
-        QVERIFY(h.requests("POST", kJoin) > joins);
+        QCOMPARE(h.c().state().sessionDayId, u"day-1"_s);
+        QCOMPARE(h.requests("POST", kJoin), 2);
+        QCOMPARE(h.member.server.lastRequest("GET", kSnapshot).queryValue(u"sessionDayId"_s), u"day-1"_s);
+
+        // Snapshots of a started meeting without a day: the join is re-affirmed on every refresh.
+        LiveHarness dayless;
+        dayless.meeting().sessionDayId.clear();
+        dayless.open();
+        QTRY_VERIFY(dayless.hubInGroup());
+        const int joins = dayless.requests("POST", kJoin);
+        dayless.tick();
+        QTRY_COMPARE(dayless.requests("POST", kJoin), joins + 1);
+        QCOMPARE(dayless.c().state().sessionDayId, QString());
     }
 
     void packVersionChecks()
@@ -503,7 +504,7 @@ private Q_SLOTS:
         h.member.server.setFault("POST", kJoin, RouteFault::delayed(300ms));
         h.open();
         QTRY_COMPARE(h.requests("POST", kJoin), 1);
-        delete h.screen.data();
+        h.closePages();
         QCOMPARE(busyScreens().value(), busyBefore);
         QTRY_COMPARE(h.wake->log, (QStringList{u"enable"_s, u"disable"_s}));
         QTest::qWait(600);
