@@ -174,6 +174,11 @@ void DemoLive::_playStep()
     testing::FakeLiveMeeting* meeting = _live->meeting(_timelineMeeting);
     if (!meeting || _timeline.isEmpty())
         return;
+    // Nobody watches the room over the hub: the timeline waits.
+    if (_live->groupOf(_timelineMeeting).isEmpty()) {
+        _player->start(kDemoTimelineFirstStepMs);
+        return;
+    }
     const QJsonObject step = _timeline.at(_nextStep);
     _nextStep = (_nextStep + 1) % int(_timeline.size());
     const bool joins = step.value(u"action"_s).toString() == u"join"_s;
