@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -26,10 +28,37 @@ QList<QJsonObject> objectList(const QJsonValue& list)
     return out;
 }
 
+// A member of a live meeting from its seed: a demo user's name and token when the e-mail is one, and an
+// unanswered or declined invitation ("rsvp") that the workspace's gate refuses until it is accepted.
+testing::FakeLiveMember demoLiveMember(const QJsonObject& m, const QList<DemoUser>& users)
+{
+    const QString email = m.value(u"email"_s).toString();
+    testing::FakeLiveMember member{.email = email,
+                                   .name = m.value(u"name"_s).toString(),
+                                   .role = m.value(u"role"_s).toString(u"Member"_s),
+                                   .organizer = m.value(u"organizer"_s).toBool()};
+    for (const DemoUser& user : users) {
+        if (user.email.compare(email, Qt::CaseInsensitive) == 0) {
+            member.name = user.fullName;
+            member.token = user.token;
+        }
+    }
+    const QString rsvp = m.value(u"rsvp"_s).toString();
+    if (!rsvp.isEmpty()) {
+        member.joinAnswer = testing::LiveJoinAnswer::refused;
+        member.olderJoinAnswer = testing::LiveJoinAnswer::refused;
+        member.refusalCode = rsvp;
+    }
+    return member;
+}
+
+constexpr int kDemoTimelineFirstStepMs = 8000;
+
 } // namespace
 
 DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileReader read)
     : _live(std::make_unique<testing::FakeLiveMeetings>(server, TestOrgServer::Auth::Bearer))
+    , _users(users)
 {
     const QJsonObject seed = objectOfFile(read(u"live/running.json"_s));
     const QString id = seed.value(u"meetingId"_s).toString();
@@ -42,20 +71,9 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
         .agendaItems = objectList(seed.value(u"agendaItems"_s)),
         .documents = objectOfFile(read(u"packs/"_s + id + u".json"_s)).value(u"documents"_s).toArray()};
     for (const QJsonObject& m : objectList(seed.value(u"members"_s))) {
-        const QString email = m.value(u"email"_s).toString();
-        testing::FakeLiveMember member{.email = email,
-                                       .name = m.value(u"name"_s).toString(),
-                                       .role = m.value(u"role"_s).toString(u"Member"_s),
-                                       .organizer = m.value(u"organizer"_s).toBool()};
-        for (const DemoUser& user : users) {
-            if (user.email.compare(email, Qt::CaseInsensitive) == 0) {
-                member.name = user.fullName;
-                member.token = user.token;
-            }
-        }
-        meeting.members.append(member);
+        meeting.members.append(demoLiveMember(m, users));
         if (m.value(u"inTheRoom"_s).toBool())
-            meeting.joined.insert(email);
+            meeting.joined.insert(meeting.members.last().email);
     }
     // The guest invited to the meeting joins it with the token of the guest sign-in.
     for (const QJsonObject& guest :
@@ -101,9 +119,87 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
         meeting.votes.append(vote);
     }
     _live->add(meeting);
+
+    for (const QJsonObject& other :
+         objectList(objectOfFile(read(u"live/others.json"_s)).value(u"meetings"_s))) {
+        testing::FakeLiveMeeting extra{.id = other.value(u"meetingId"_s).toString(),
+                                       .title = other.value(u"title"_s).toString(),
+                                       .state = other.value(u"state"_s).toString(),
+                                       .sessionDayId = other.value(u"sessionDayId"_s).toString()};
+        for (const QJsonObject& m : objectList(other.value(u"members"_s)))
+            extra.members.append(demoLiveMember(m, users));
+        _live->add(extra);
+    }
+
+    QObject::connect(&server, &TestOrgServer::requestReceived, &server,
+                     [this](const RecordedRequest& request) { _acceptOnRespond(request); });
+
+    const QJsonObject timeline = objectOfFile(read(u"live/timeline.json"_s));
+    _timelineMeeting = timeline.value(u"meetingId"_s).toString();
+    _timeline = objectList(timeline.value(u"steps"_s));
+    if (!_timeline.isEmpty() && _live->meeting(_timelineMeeting)) {
+        _player = std::make_unique<QTimer>();
+        _player->setSingleShot(true);
+        QObject::connect(_player.get(), &QTimer::timeout, _player.get(), [this] { _playStep(); });
+        _player->start(kDemoTimelineFirstStepMs);
+    }
 }
 
 DemoLive::~DemoLive() = default;
+
+void DemoLive::_acceptOnRespond(const RecordedRequest& request)
+{
+    static const QRegularExpression respond(u"^/MeetingManagement/api/meetings/([^/]+)/respond$"_s);
+    const QRegularExpressionMatch match = respond.match(request.path);
+    if (request.method != "POST" || !match.hasMatch())
+        return;
+    if (request.json().toObject().value(u"response"_s).toString().compare(u"accept"_s, Qt::CaseInsensitive) !=
+        0)
+        return;
+    testing::FakeLiveMeeting* meeting = _live->meeting(match.captured(1));
+    if (!meeting)
+        return;
+    for (testing::FakeLiveMember& member : meeting->members) {
+        if (!member.token.isEmpty() && member.token == request.bearerToken() &&
+            member.refusalCode.startsWith(u"Rsvp"_s)) {
+            member.joinAnswer = testing::LiveJoinAnswer::accepted;
+            member.olderJoinAnswer = testing::LiveJoinAnswer::accepted;
+            member.refusalCode.clear();
+        }
+    }
+}
+
+void DemoLive::_playStep()
+{
+    testing::FakeLiveMeeting* meeting = _live->meeting(_timelineMeeting);
+    if (!meeting || _timeline.isEmpty())
+        return;
+    // Nobody watches the room over the hub: the timeline waits.
+    if (_live->groupOf(_timelineMeeting).isEmpty()) {
+        _player->start(kDemoTimelineFirstStepMs);
+        return;
+    }
+    const QJsonObject step = _timeline.at(_nextStep);
+    _nextStep = (_nextStep + 1) % int(_timeline.size());
+    const bool joins = step.value(u"action"_s).toString() == u"join"_s;
+    const QString email = step.value(u"participantEmail"_s).toString();
+    bool known = false;
+    for (QJsonObject& guest : meeting->guests) {
+        if (guest.value(u"participantEmail"_s).toString() == email) {
+            guest.insert(u"presenceStatus"_s, joins ? u"Joined"_s : u"Left"_s);
+            known = true;
+        }
+    }
+    if (!known && joins) {
+        meeting->guests.append(
+            QJsonObject{{u"participantName"_s, step.value(u"participantName"_s).toString()},
+                        {u"participantEmail"_s, email},
+                        {u"roleName"_s, step.value(u"roleName"_s).toString(u"Member"_s)},
+                        {u"presenceStatus"_s, u"Joined"_s}});
+    }
+    _live->sendToGroup(_timelineMeeting, joins ? u"peerJoined"_s : u"peerLeft"_s, QJsonArray{email});
+    _player->start(_timeline.at(_nextStep).value(u"afterSeconds"_s).toInt(15) * 1000);
+}
 
 bool DemoLive::holds(const QString& meetingId) const
 {

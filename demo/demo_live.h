@@ -3,11 +3,14 @@
 #include "demo_user.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <memory>
+
+class QTimer;
 
 namespace quorvel {
 
@@ -24,6 +27,11 @@ class FakeLiveMeetings;
 // states, the presenter's document and page, chat lines and the votes taken so far. It is served by the
 // same live meeting the tests use, so joins, snapshots and every write of the workspace work, and what
 // a member changes the others see.
+//
+// Beside it: the organiser's meetings that have not started or have ended (live/others.json), an
+// unanswered invitation that the workspace's gate accepts (a member's "rsvp"), and a timeline
+// (live/timeline.json) played on a loop, in which people in the room come and go over the
+// governance-live hub.
 class DemoLive {
 public:
     using FileReader = std::function<QByteArray(const QString& file)>;
@@ -38,7 +46,16 @@ public:
     TestResponse bootstrap(const RecordedRequest& request);
 
 private:
+    void _acceptOnRespond(const RecordedRequest& request);
+    void _playStep();
+
     std::unique_ptr<testing::FakeLiveMeetings> _live;
+    QList<DemoUser> _users;
+    // The running meeting's timeline and the next step of it.
+    QString _timelineMeeting;
+    QList<QJsonObject> _timeline;
+    int _nextStep = 0;
+    std::unique_ptr<QTimer> _player;
 };
 
 } // namespace quorvel

@@ -10,6 +10,7 @@
 #include "sqlite_libraries_plugin.h"
 #include "tray_plugin.h"
 #include "url_launcher_plugin.h"
+#include "wake_lock_plugin.h"
 #include "window_manager_plugin.h"
 
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ struct PluginRow {
 };
 
 // The host's plug-in table. A row whose feature is not built yet registers as unavailable.
-constexpr std::array<PluginRow, 19> kPlugins{{
+constexpr std::array<PluginRow, 20> kPlugins{{
     {"app_links", &RegisterAppLinksPlugin},
     {"audio_player", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_player"},
     {"connectivity", &RegisterConnectivityPlugin},
@@ -65,6 +66,7 @@ constexpr std::array<PluginRow, 19> kPlugins{{
 #else
     {"desktop_sources", &RegisterUnavailablePlugin},
 #endif
+    {"wake_lock", &RegisterWakeLockPlugin},
 }};
 
 // Loads a deferred plug-in's library (from the program's lib folder, else one already loaded or on the

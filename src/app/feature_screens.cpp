@@ -7,6 +7,7 @@
 #include "features/guest/ui/guest_screens.h"
 #include "features/help/ui/help_screens.h"
 #include "features/live/ui/live_screens.h"
+#include "features/live_workspace/ui/live_workspace_screens.h"
 #include "features/meetings/ui/meetings_screens.h"
 #include "features/notifications/ui/notifications_screens.h"
 #include "features/organisation/ui/organisation_screens.h"
@@ -37,6 +38,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerReviewpackScreens(registry);
     registerSecurityScreens(registry);
     registerSettingsScreens(registry);
+    registerLiveWorkspaceScreens(registry);
 }
 
 } // namespace quorvel

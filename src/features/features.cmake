@@ -43,3 +43,5 @@ quorvel_feature(resolutions DEPENDS meetings)
 quorvel_feature(workspaces DEPENDS auth meetings organisation)
 
 quorvel_feature(review_rooms DEPENDS auth reviewpack)
+
+quorvel_feature(live_workspace DEPENDS auth calls live media meetings organisation resolutions reviewpack)

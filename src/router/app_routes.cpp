@@ -7,12 +7,11 @@
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/biometric_gate.h"
 #include "features/auth/ui/login_screen.h"
+#include "features/live_workspace/ui/guest_meeting_shell.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
 #include "router/app_router.h"
 #include "router/route_paths.h"
-
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -28,17 +27,7 @@ PlaceholderPage::Action signOutAction(ProviderScope& scope, const QString& engli
 // The guest's live meeting. A guest session without a meeting has nothing to show: it ends at once.
 QWidget* guestMeeting(ProviderScope& scope)
 {
-    auto* page = new PlaceholderPage(
-        scope, u"Joining as a guest"_s,
-        u"The live meeting of the guest's invitation opens here once the live meeting workspace is built."_s,
-        signOutAction(scope, u"Leave"_s));
-    const AsyncValue<AuthState> session = scope.read(authControllerProvider);
-    const AuthState* state = session.valueOrNull();
-    if (state && state->isGuest && state->guestMeetingId.value_or(QString()).isEmpty()) {
-        QTimer::singleShot(0, page,
-                           [&scope] { spawn(scope.read(authControllerProvider.notifier).signOut()); });
-    }
-    return page;
+    return new GuestMeetingShell(scope);
 }
 
 } // namespace

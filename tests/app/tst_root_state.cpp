@@ -21,6 +21,8 @@
 #include "features/calls/busy_screens.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/ui/call_screen.h"
+#include "features/live_workspace/ui/guest_meeting_shell.h"
+#include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/notifications/notifications_providers.h"
@@ -322,7 +324,13 @@ private Q_SLOTS:
             QVERIFY(qobject_cast<BiometricGate*>(a.page()) && a.page()->findChild<HomeShell*>());
         else if (location == u"/welcome"_s)
             QVERIFY(qobject_cast<WorkspaceSelectScreen*>(a.page()));
-        else
+        else if (auto* guest = qobject_cast<GuestMeetingShell*>(a.page())) {
+            // The guest lands in the meeting; its first join settles before the test ends.
+            QVERIFY(guest->workspace());
+            QTRY_VERIFY_WITH_TIMEOUT(!guest->workspace()->controller()->state().refreshing &&
+                                         guest->workspace()->controller()->phase() != LiveWorkspacePhase::loading,
+                                     10000);
+        } else
             QVERIFY(qobject_cast<PlaceholderPage*>(a.page()));
     }
 

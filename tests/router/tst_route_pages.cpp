@@ -9,6 +9,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/ui/login_screen.h"
+#include "features/live_workspace/ui/guest_meeting_shell.h"
 #include "features/splash/ui/splash_screen.h"
 #include "router/app_router.h"
 #include "router/app_routes.h"
@@ -167,8 +168,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("arabic");
         QTest::newRow("splash") << u"/splash"_s << u"Quorvel"_s << u"Quorvel"_s;
         QTest::newRow("login") << u"/login"_s << u"Sign In"_s << u"تسجيل الدخول"_s;
-        QTest::newRow("guest meeting")
-            << u"/guest-meeting"_s << u"Joining as a guest"_s << u"الانضمام بصفة ضيف"_s;
+        QTest::newRow("guest meeting") << u"/guest-meeting"_s << u"Loading"_s << u"جارٍ التحميل"_s;
         QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << QString();
         QTest::newRow("room lobby") << u"/room"_s << u"Room screen"_s << QString();
     }
@@ -211,6 +211,12 @@ private Q_SLOTS:
                     // The real sign-in screen, no stand-in.
                     QCOMPARE(login->signInButton()->accessibleName(), expected);
                     QVERIFY(!page->findChild<PlaceholderPage*>());
+                } else if (auto* guest = qobject_cast<GuestMeetingShell*>(page.get())) {
+                    // Without a guest session there is no meeting: a spinner until the sign-out.
+                    QVERIFY(!guest->workspace());
+                    auto* spinner = guest->findChild<QWidget*>(u"guestMeetingSpinner"_s);
+                    QVERIFY(spinner);
+                    QCOMPARE(spinner->accessibleName(), expected);
                 } else {
                     auto* placeholder = qobject_cast<PlaceholderPage*>(page.get());
                     QVERIFY(placeholder);

@@ -173,6 +173,7 @@ LiveRepository::LiveRepository(std::shared_ptr<HttpClient> http, std::shared_ptr
 
 QCoro::Task<LiveSnapshot> LiveRepository::join(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     setActiveSession(meetingId, sessionDayId);
     diag(u"join"_s, u"attempt"_s, u"meeting=%1 session=%2"_s.arg(meetingId, sessionDayId));
     const QByteArray body = co_await _workspaceJoinBody(meetingId, sessionDayId);
@@ -200,6 +201,7 @@ QCoro::Task<LiveSnapshot> LiveRepository::join(QString meetingId, QString sessio
 
 QCoro::Task<bool> LiveRepository::reaffirmJoin(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     diag(u"join"_s, u"reaffirm"_s, u"meeting=%1 session=%2"_s.arg(meetingId, sessionDayId));
     const QByteArray body = co_await _workspaceJoinBody(meetingId, sessionDayId);
     const JoinAttempt attempt = co_await _tryJoin(workspacePath(meetingId) + u"/join"_s, body, u"reaffirm"_s);
@@ -214,6 +216,7 @@ void LiveRepository::setActiveSession(const QString& meetingId, const QString& s
 
 QCoro::Task<QByteArray> LiveRepository::_workspaceJoinBody(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString deviceName = co_await _identity->resolveDeviceName();
     JsonFields fields{{u"meetingId"_s, meetingId}, {u"deviceInfo"_s, deviceName}};
     if (!sessionDayId.isEmpty())
@@ -224,6 +227,7 @@ QCoro::Task<QByteArray> LiveRepository::_workspaceJoinBody(QString meetingId, QS
 QCoro::Task<LiveRepository::JoinAttempt> LiveRepository::_tryJoin(QString path, QByteArray body,
                                                                   QString label)
 {
+    const auto keepAlive = weak_from_this().lock();
     std::exception_ptr failure;
     try {
         const ServerCall<JoinAttempt> call{
@@ -251,6 +255,7 @@ QCoro::Task<LiveRepository::JoinAttempt> LiveRepository::_tryJoin(QString path, 
 
 QCoro::Task<LiveSnapshot> LiveRepository::snapshot(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     QueryParameters query{{u"allowWithoutJoin"_s, u"false"_s}};
     if (!sessionDayId.isEmpty())
         query.append({u"sessionDayId"_s, sessionDayId});
@@ -271,6 +276,7 @@ QCoro::Task<LiveSnapshot> LiveRepository::snapshot(QString meetingId, QString se
 
 QCoro::Task<std::optional<LiveSnapshot>> LiveRepository::_snapshotFrom(QString path, QueryParameters query)
 {
+    const auto keepAlive = weak_from_this().lock();
     // A snapshot of a large meeting takes longer to read than a frame lasts.
     const ServerCall<std::optional<LiveSnapshot>> call{
         .path = path,
@@ -292,6 +298,7 @@ QCoro::Task<std::optional<LiveSnapshot>> LiveRepository::_snapshotFrom(QString p
 
 QCoro::Task<> LiveRepository::bootstrap(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     QueryParameters query;
     if (!sessionDayId.isEmpty())
         query.append({u"sessionDayId"_s, sessionDayId});
@@ -314,6 +321,7 @@ QCoro::Task<> LiveRepository::bootstrap(QString meetingId, QString sessionDayId)
 QCoro::Task<> LiveRepository::_post(QString path, std::optional<QByteArray> body, QueryParameters query,
                                     bool retry)
 {
+    const auto keepAlive = weak_from_this().lock();
     const ServerCall<LiveWriteAnswer> call{
         .method = "POST",
         .path = path,
@@ -388,6 +396,7 @@ QString LiveRepository::_sessionDayFor(const QString& meetingId, const QString& 
 QCoro::Task<> LiveRepository::changeState(QString meetingId, QString action, QString sessionDayId,
                                           QString note)
 {
+    const auto keepAlive = weak_from_this().lock();
     JsonFields fields{{u"action"_s, action}, {u"note"_s, note}};
     if (!sessionDayId.isEmpty())
         fields.append({u"sessionDayId"_s, sessionDayId});
@@ -397,11 +406,13 @@ QCoro::Task<> LiveRepository::changeState(QString meetingId, QString action, QSt
 
 QCoro::Task<> LiveRepository::startSession(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await changeState(meetingId, u"start"_s, sessionDayId, u"Started from mobile."_s);
 }
 
 QCoro::Task<> LiveRepository::endSession(QString meetingId, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await changeState(meetingId, u"end"_s, sessionDayId);
 }
 
@@ -410,6 +421,7 @@ QCoro::Task<> LiveRepository::endSession(QString meetingId, QString sessionDayId
 QCoro::Task<> LiveRepository::presentDocument(QString meetingId, QString documentArchiveId,
                                               QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     JsonFields fields{{u"documentArchiveId"_s, documentArchiveId}};
     if (!sessionDayId.isEmpty())
         fields.append({u"sessionDayId"_s, sessionDayId});
@@ -422,17 +434,20 @@ QCoro::Task<> LiveRepository::presentDocument(QString meetingId, QString documen
 
 QCoro::Task<> LiveRepository::assignPresenter(QString meetingId, QString participantSessionId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(JsonFields{{u"participantSessionId"_s, participantSessionId}});
     co_await _post(workspacePath(meetingId) + u"/assign-presenter"_s, body);
 }
 
 QCoro::Task<> LiveRepository::stopPresenting(QString meetingId)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await _post(workspacePath(meetingId) + u"/stop-presented-document"_s);
 }
 
 QCoro::Task<> LiveRepository::followPresenter(QString meetingId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(JsonFields{});
     co_await _post(workspacePath(meetingId) + u"/follow-presenter"_s, body);
 }
@@ -440,6 +455,7 @@ QCoro::Task<> LiveRepository::followPresenter(QString meetingId)
 QCoro::Task<> LiveRepository::requestPresenter(QString meetingId, QString sessionDayId,
                                                QString requesterSessionId)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await _post(u"/LiveMeeting/Presenter/Request"_s,
                    presenterRequestBody(meetingId, sessionDayId, requesterSessionId));
 }
@@ -447,12 +463,14 @@ QCoro::Task<> LiveRepository::requestPresenter(QString meetingId, QString sessio
 QCoro::Task<> LiveRepository::cancelPresenterRequest(QString meetingId, QString sessionDayId,
                                                      QString requesterSessionId)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await _post(u"/LiveMeeting/Presenter/CancelRequest"_s,
                    presenterRequestBody(meetingId, sessionDayId, requesterSessionId));
 }
 
 QCoro::Task<> LiveRepository::declinePresenterRequest(QString meetingId, QString requesterSessionId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(
         JsonFields{{u"meetingId"_s, meetingId}, {u"requesterSessionId"_s, requesterSessionId}});
     co_await _post(u"/LiveMeeting/Presenter/Decline"_s, body);
@@ -460,6 +478,7 @@ QCoro::Task<> LiveRepository::declinePresenterRequest(QString meetingId, QString
 
 QCoro::Task<> LiveRepository::lockScreens(QString meetingId, bool locked, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(
         JsonFields{{u"meetingId"_s, meetingId}, {u"sessionDayId"_s, sessionDayId}, {u"locked"_s, locked}});
     co_await _post(u"/LiveMeeting/Presenter/LockScreens"_s, body);
@@ -468,6 +487,7 @@ QCoro::Task<> LiveRepository::lockScreens(QString meetingId, bool locked, QStrin
 QCoro::Task<> LiveRepository::syncPage(QString meetingId, int pageNo, QString documentId,
                                        QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     JsonFields fields{{u"presentedDocumentId"_s, documentId},
                       {u"pageNo"_s, pageNo},
                       {u"zoomLevel"_s, 1},
@@ -485,6 +505,7 @@ QCoro::Task<> LiveRepository::syncPage(QString meetingId, int pageNo, QString do
 QCoro::Task<> LiveRepository::setAgendaState(QString meetingId, QString agendaItemId, QString agendaState,
                                              bool isCurrent)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(JsonFields{{u"agendaItemId"_s, agendaItemId},
                                                          {u"agendaState"_s, agendaState},
                                                          {u"isCurrent"_s, isCurrent},
@@ -495,6 +516,7 @@ QCoro::Task<> LiveRepository::setAgendaState(QString meetingId, QString agendaIt
 QCoro::Task<> LiveRepository::agendaTimer(QString meetingId, QString action, QString agendaItemId,
                                           int durationSeconds, QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(JsonFields{{u"meetingId"_s, meetingId},
                                                          {u"sessionDayId"_s, sessionDayId},
                                                          {u"agendaItemId"_s, agendaItemId},
@@ -504,6 +526,7 @@ QCoro::Task<> LiveRepository::agendaTimer(QString meetingId, QString action, QSt
 
 QCoro::Task<> LiveRepository::createAgendaWhiteboard(QString meetingId, int agendaItemIndex, QString title)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body =
         orderedJsonObject(JsonFields{{u"agendaItemIndex"_s, agendaItemIndex}, {u"title"_s, title}});
     co_await _post(attachmentsPath(meetingId) + u"/whiteboard"_s, body);
@@ -512,6 +535,7 @@ QCoro::Task<> LiveRepository::createAgendaWhiteboard(QString meetingId, int agen
 QCoro::Task<> LiveRepository::attachLibraryFileToAgenda(QString meetingId, QString libraryFileId,
                                                         int agendaItemIndex)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(
         JsonFields{{u"libraryFileId"_s, libraryFileId}, {u"agendaItemIndex"_s, agendaItemIndex}});
     co_await _post(attachmentsPath(meetingId) + u"/from-library"_s, body);
@@ -519,6 +543,7 @@ QCoro::Task<> LiveRepository::attachLibraryFileToAgenda(QString meetingId, QStri
 
 QCoro::Task<> LiveRepository::raiseHand(QString meetingId, QString participantSessionId, bool isRaised)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QueryParameters query{{u"meetingId"_s, meetingId},
                                 {u"participantSessionId"_s, participantSessionId},
                                 {u"isRaised"_s, isRaised ? u"true"_s : u"false"_s}};
@@ -527,6 +552,7 @@ QCoro::Task<> LiveRepository::raiseHand(QString meetingId, QString participantSe
 
 QCoro::Task<> LiveRepository::captureDecision(QString meetingId, QString title, QString text)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QByteArray body = orderedJsonObject(JsonFields{
         {u"decisionTitle"_s, title}, {u"decisionText"_s, text}, {u"decisionStatus"_s, u"Draft"_s}});
     co_await _post(workspacePath(meetingId) + u"/decisions"_s, body);
@@ -537,6 +563,7 @@ QCoro::Task<> LiveRepository::captureDecision(QString meetingId, QString title, 
 QCoro::Task<> LiveRepository::launchLiveVote(QString meetingId, QString voteType, QString voteMode,
                                              double thresholdValue, bool isAnonymous, QString subject)
 {
+    const auto keepAlive = weak_from_this().lock();
     JsonFields fields{{u"meetingId"_s, meetingId},
                       {u"voteType"_s, voteType},
                       {u"voteMode"_s, voteMode},
@@ -551,6 +578,7 @@ QCoro::Task<> LiveRepository::launchLiveVote(QString meetingId, QString voteType
 QCoro::Task<> LiveRepository::submitLiveVote(QString meetingId, QString liveVoteSessionId, QString voteValue,
                                              QString justification)
 {
+    const auto keepAlive = weak_from_this().lock();
     JsonFields fields{{u"meetingId"_s, meetingId},
                       {u"liveVoteSessionId"_s, liveVoteSessionId},
                       {u"voteValue"_s, voteValue}};
@@ -562,6 +590,7 @@ QCoro::Task<> LiveRepository::submitLiveVote(QString meetingId, QString liveVote
 
 QCoro::Task<> LiveRepository::closeLiveVote(QString meetingId, QString voteId)
 {
+    const auto keepAlive = weak_from_this().lock();
     co_await _post(workspacePath(meetingId) + u"/votes/"_s + path::seg(voteId) + u"/close"_s);
 }
 
@@ -570,6 +599,7 @@ QCoro::Task<> LiveRepository::closeLiveVote(QString meetingId, QString voteId)
 QCoro::Task<> LiveRepository::postChat(QString meetingId, QString text, QString voiceUrl,
                                        int voiceDurationSeconds, QString voiceMimeType)
 {
+    const auto keepAlive = weak_from_this().lock();
     const bool voice = !voiceUrl.isEmpty();
     JsonFields fields{{u"messageText"_s, text},
                       {u"channelType"_s, u"meeting"_s},
@@ -589,6 +619,7 @@ QCoro::Task<> LiveRepository::postChat(QString meetingId, QString text, QString 
 QCoro::Task<QJsonObject> LiveRepository::uploadChatVoice(QString meetingId, QString filePath,
                                                          int durationSeconds)
 {
+    const auto keepAlive = weak_from_this().lock();
     const QString fileName = filePath.section(QRegularExpression(u"[/\\\\]"_s), -1);
     const ServerCall<QJsonObject> call{
         .method = "POST",
@@ -605,6 +636,7 @@ QCoro::Task<QJsonObject> LiveRepository::uploadChatVoice(QString meetingId, QStr
 
 QCoro::Task<QByteArray> LiveRepository::fetchChatVoice(QString meetingId, QString fileName)
 {
+    const auto keepAlive = weak_from_this().lock();
     const ServerCall<QByteArray> call{
         .path = workspacePath(meetingId) + u"/chat/voice/"_s + path::seg(fileName),
         .answer = ResponseType::bytes,
@@ -620,6 +652,7 @@ QCoro::Task<QByteArray> LiveRepository::fetchChatVoice(QString meetingId, QStrin
 QCoro::Task<QByteArray> LiveRepository::downloadDocument(QString meetingId, QString documentArchiveId,
                                                          QString sessionDayId)
 {
+    const auto keepAlive = weak_from_this().lock();
     int lastStatus = 0;
     bool skipOlder = false;
     const QString livePath = u"/api/meetings/"_s + path::seg(meetingId) + u"/live/document/download"_s;

@@ -23,10 +23,13 @@ class HttpClient;
 // 200 or 204 is a success unless the answer says otherwise, and when the server has forgotten the
 // user's join it joins again and repeats the write once.
 //
+// Each waiting operation holds the repository while it runs, so a caller that goes away meanwhile does
+// not leave it without its client.
+//
 // Failures: a refusal to enter is a LiveAccessException; a write the server refuses is a ServerRefusal
 // with the server's message; failures of the client itself (no connection, server faults, access
 // denied on the older paths) pass through as they are.
-class LiveRepository {
+class LiveRepository : public std::enable_shared_from_this<LiveRepository> {
 public:
     LiveRepository(std::shared_ptr<HttpClient> http, std::shared_ptr<DeviceIdentity> identity);
 

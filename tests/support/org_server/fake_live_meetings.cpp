@@ -1,5 +1,7 @@
 #include "org_server/fake_live_meetings.h"
 
+#include "org_server/hub_server.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -123,6 +125,54 @@ FakeLiveMeetings::FakeLiveMeetings(TestOrgServer& server, TestOrgServer::Auth au
     _write(u"/LiveMeeting/AgendaTimer/{action}"_s, &FakeLiveMeetings::_agendaTimer);
     _write(u"/LiveMeeting/RaiseHand"_s, &FakeLiveMeetings::_hand);
     _write(u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s, &FakeLiveMeetings::_attach);
+
+    // The governance-live hub: each meeting's group hears the room events of the writes above.
+    HubServer& hub = _server.hub(u"/hubs/governance-live"_s);
+    hub.onInvoke(u"JoinMeetingGroup"_s, [this](const QJsonArray& arguments, const QString& connection) {
+        QStringList& group = _groups[arguments.at(0).toString()];
+        if (!group.contains(connection))
+            group.append(connection);
+        return QJsonValue();
+    });
+    hub.onInvoke(u"LeaveMeetingGroup"_s, [this](const QJsonArray& arguments, const QString& connection) {
+        _groups[arguments.at(0).toString()].removeAll(connection);
+        return QJsonValue();
+    });
+    hub.onInvoke(u"BroadcastRoomEvent"_s, [this](const QJsonArray& arguments, const QString&) {
+        announce(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2).toObject());
+        return QJsonValue();
+    });
+    QObject::connect(&hub, &HubServer::clientDisconnected, &hub, [this](const QString& connection) {
+        for (QStringList& group : _groups)
+            group.removeAll(connection);
+    });
+}
+
+void FakeLiveMeetings::sendToGroup(const QString& meetingId, const QString& target,
+                                   const QJsonArray& arguments)
+{
+    HubServer& hub = _server.hub(u"/hubs/governance-live"_s);
+    for (const QString& connection : _groups.value(meetingId))
+        hub.send(connection, target, arguments);
+}
+
+void FakeLiveMeetings::announce(const QString& meetingId, const QString& type, const QJsonObject& payload)
+{
+    const int shape = _announced++;
+    QJsonObject envelope;
+    switch (shape % 3) {
+    case 0:
+        envelope = {{u"type"_s, type}, {u"payload"_s, payload}, {u"meetingId"_s, meetingId}};
+        break;
+    case 1:
+        envelope = {{u"eventType"_s, type.toUpper()}, {u"data"_s, payload}};
+        break;
+    default:
+        envelope = payload;
+        envelope.insert(u"kind"_s, type);
+        break;
+    }
+    sendToGroup(meetingId, shape % 2 == 0 ? u"liveRoomEvent"_s : u"governanceEvent"_s, QJsonArray{envelope});
 }
 
 FakeLiveMeeting& FakeLiveMeetings::add(FakeLiveMeeting meeting)
@@ -176,7 +226,7 @@ void FakeLiveMeetings::_write(const QString& pattern, Write write)
 {
     _server.route(
         "POST", pattern,
-        [this, write](const RecordedRequest& r) {
+        [this, write, pattern](const RecordedRequest& r) {
             FakeLiveMeeting* m = _meetingOf(r);
             if (!m)
                 return liveMessage(404, u"Meeting not found."_s);
@@ -185,7 +235,11 @@ void FakeLiveMeetings::_write(const QString& pattern, Write write)
                 return liveMessage(403, u"You are not a participant of this meeting."_s);
             if (!m->joined.contains(email))
                 return liveMessage(400, u"Please join meeting first"_s);
-            return (this->*write)(*m, email, r);
+            const QString before = m->state;
+            const TestResponse answer = (this->*write)(*m, email, r);
+            if (answer.status < 300)
+                _announceWrite(*m, pattern, before);
+            return answer;
         },
         _auth);
 }
@@ -385,6 +439,40 @@ QJsonObject FakeLiveMeetings::snapshot(const FakeLiveMeeting& m, const QString& 
 }
 
 // --- writes ------------------------------------------------------------------------------------------------
+
+void FakeLiveMeetings::_announceWrite(const FakeLiveMeeting& m, const QString& pattern, const QString& before)
+{
+    static const QList<std::pair<QString, QString>> events{
+        {u"/present-document"_s, u"document.presented"_s},
+        {u"/stop-presented-document"_s, u"document.presentation.stopped"_s},
+        {u"/assign-presenter"_s, u"document.presentation.updated"_s},
+        {u"/agenda-state"_s, u"meeting.state"_s},
+        {u"/chat"_s, u"chat.new"_s},
+        {u"/RaiseHand"_s, u"hand.raised"_s},
+        {u"/attachments/{kind}"_s, u"agenda.attachment.added"_s},
+    };
+    if (pattern.endsWith(u"/state"_s)) {
+        if (m.state == u"Completed"_s && before != m.state)
+            sendToGroup(m.id, u"meetingEnded"_s, QJsonArray{m.id});
+        else if (m.state == u"InProgress"_s && before != m.state)
+            announce(m.id, u"meeting.started"_s);
+        return;
+    }
+    if (pattern.endsWith(u"/sync-page"_s)) {
+        announce(m.id, u"document.page.sync"_s, {{u"pageNo"_s, m.page}});
+        return;
+    }
+    if (pattern.contains(u"/AgendaTimer/"_s)) {
+        announce(m.id, u"agenda.timer.updated"_s, m.timer);
+        return;
+    }
+    for (const auto& [suffix, type] : events) {
+        if (pattern.endsWith(suffix)) {
+            announce(m.id, type);
+            return;
+        }
+    }
+}
 
 TestResponse FakeLiveMeetings::_state(FakeLiveMeeting& m, const QString&, const RecordedRequest& r)
 {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -117,6 +118,14 @@ public:
     // The snapshot a member gets of a meeting: nested as the workspace answers it, or flat as the older
     // address does.
     QJsonObject snapshot(const FakeLiveMeeting& m, const QString& email, bool flat) const;
+    // Who is in a meeting's group of the governance-live hub ("JoinMeetingGroup").
+    QStringList groupOf(const QString& meetingId) const { return _groups.value(meetingId); }
+    // Sends a hub message to everyone in the meeting's group.
+    void sendToGroup(const QString& meetingId, const QString& target, const QJsonArray& arguments);
+    // Announces a room event to the meeting's group; the envelope's shape and the message's name vary
+    // from one event to the next, as they do on real servers.
+    void announce(const QString& meetingId, const QString& type, const QJsonObject& payload = {});
+
     // The answers of the two routes other servers share with a meeting pack (the demo's).
     TestResponse snapshotAnswer(const RecordedRequest& r);
     TestResponse bootstrapAnswer(const RecordedRequest& r);
@@ -128,6 +137,8 @@ private:
     // names.
     void _write(const QString& pattern, Write write);
     FakeLiveMeeting* _meetingOf(const RecordedRequest& r);
+    // The room events a successful write sends to the meeting's group.
+    void _announceWrite(const FakeLiveMeeting& m, const QString& pattern, const QString& before);
     QString _caller(const FakeLiveMeeting& m, const RecordedRequest& r) const;
     QString _now() const;
     QJsonObject _vote(const FakeLiveMeeting& m, const FakeLiveVote& v, const QString& email) const;
@@ -160,6 +171,9 @@ private:
     std::vector<std::unique_ptr<FakeLiveMeeting>> _meetings;
     QString _fixedNow;
     int _next = 1;
+    // Meeting id → the hub connections in its group.
+    QHash<QString, QStringList> _groups;
+    int _announced = 0;
 };
 
 } // namespace quorvel::testing

@@ -3,7 +3,6 @@
 #include "features/live/live_routes.h"
 #include "features/live/ui/diagnostics_screen.h"
 #include "features/live/ui/draft_minutes_screen.h"
-#include "features/live/ui/live_workspace_screen.h"
 #include "features/live/ui/meeting_transcript_screen.h"
 #include "router/screen_registry.h"
 
@@ -11,9 +10,6 @@ namespace quorvel {
 
 void registerLiveScreens(ScreenRegistry& registry)
 {
-    registry.addScreen<LiveWorkspaceRoute>([](ProviderScope&, const LiveWorkspaceRoute& route) {
-        return new LiveWorkspaceScreen(route.meetingId, route.meetingTitle, route.organizerName);
-    });
     registry.addScreen<DraftMinutesRoute>([](ProviderScope& scope, const DraftMinutesRoute& route) {
         return new DraftMinutesScreen(scope, route.meetingId, route.meetingTitle);
     });

@@ -78,7 +78,8 @@ private Q_SLOTS:
                      names.contains(u"Karim Nasser"_s),
                  qPrintable(names.join(u", "_s)));
         QCOMPARE(s.participants.size(), 7);
-        QCOMPARE(connected, 5);
+        // Sofia has not answered her invitation yet: she is invited, not in the room.
+        QCOMPARE(connected, 4);
         QCOMPARE(s.chats.size(), 3);
         QVERIFY(s.chats.last().isMine);
         QCOMPARE(s.chats.first().authorName, u"Sofia Lindqvist"_s);
@@ -117,11 +118,15 @@ private Q_SLOTS:
         QCOMPARE(testing::waitTask(amira.snapshot(kLive, kDay)).chats.last().authorName, u"Daniel Okafor"_s);
     }
 
-    void otherMeetingsKeepTheirPackSnapshot()
+    // Amira's December board meeting has not started: she organises it, and nobody is in the room yet.
+    void theBoardMeetingWaitsForItsOrganiser()
     {
         const LiveSnapshot board = testing::waitTask(_repo(0).snapshot(u"brd-2026-12"_s));
         QVERIFY(!board.hasPresentedDocument());
-        QVERIFY(board.participants.isEmpty());
+        QVERIFY(!board.isStarted() && !board.isEnded());
+        QVERIFY(board.isOrganizer);
+        for (const LiveParticipant& p : board.participants)
+            QVERIFY(!p.connected);
     }
 
 private:

@@ -4,7 +4,7 @@
 #include "core/util/clock.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/page_stack.h"
-#include "features/live/ui/live_workspace_screen.h"
+#include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/meetings/ui/quick_meeting.h"
 #include "features/meetings/ui/quick_meeting_dialog.h"
 #include "session/selected_company.h"

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "features/live_workspace/live_event.h"
+#include "features/live_workspace/live_workspace_state.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class AudioMeetingService;
+class Clock;
+class LiveMediaController;
+class LiveRepository;
+class ProviderScope;
+class WakeLock;
+
+// What a live workspace shows, by the state of its meeting for the user.
+enum class LiveWorkspacePhase { loading, failed, refused, waiting, live, ended };
+
+// The status chip's tone; the screen maps it to a colour.
+enum class LiveStatusTone { pending, ended, live };
+
+struct LiveStatusChip {
+    bool busy = false;
+    LiveStatusTone tone = LiveStatusTone::pending;
+    QString label; // translated
+};
+
+// What the back gesture leads to.
+enum class LiveBackAction { leaveFullscreen, closeChat, confirmLeave, hostChoice, leaveNow };
+
+// The host's answer in the leave dialog.
+enum class LiveHostLeaveChoice { assign, leave, end, stay };
+
+// The pieces of the platform and of the media features a workspace uses; tests hand in fakes.
+struct LiveWorkspaceServices {
+    using TokenReader = std::function<QCoro::Task<QString>()>;
+    Clock* clock = nullptr;
+    std::shared_ptr<WakeLock> wakeLock;
+    // Either may give null: the workspace then runs without that service.
+    std::function<AudioMeetingService*(const QString& apiBase, TokenReader readToken, QObject* parent)>
+        makeAudio;
+    std::function<LiveMediaController*(const QString& meetingId, QObject* parent)> makeMedia;
+
+    // The platform's wake lock and media services of the running application.
+    static LiveWorkspaceServices fromPlatform(ProviderScope& scope);
+};
+
+// The spine of one open live workspace: it joins the meeting, keeps its snapshot fresh by polling and
+// through the governance-live hub, starts the meeting for its organiser, lets the user in through the
+// invitation gate, and leaves or ends the meeting. Screens watch `changed` and read the state; every
+// action is a method here, so tests drive the whole life without pixels.
+//
+// `dispose` ends it: after that no wait it started touches the state or emits anything.
+class LiveWorkspaceController : public QObject {
+    Q_OBJECT
+public:
+    struct Args {
+        QString meetingId;
+        QString meetingTitle;
+        QString organizerName;
+        // Called instead of closing the page when the user leaves or the meeting ends.
+        std::function<void()> onExit;
+    };
+
+    static constexpr std::chrono::seconds kPollInterval{3};
+    // Every this many ticks the resolution and the pack version are checked too.
+    static constexpr int kSlowDutyTicks = 5;
+    static constexpr int kAutoStartAttempts = 3;
+    static constexpr std::chrono::milliseconds kAutoStartPause{400};
+    static constexpr int kDocMissLimit = 3;
+    static constexpr std::chrono::seconds kEndedExitPause{5};
+    static constexpr std::chrono::milliseconds kToastDuration{3000};
+    static constexpr std::chrono::milliseconds kReactionDuration{1000};
+
+    LiveWorkspaceController(ProviderScope& scope, Args args, LiveWorkspaceServices services,
+                            QObject* parent = nullptr);
+    ~LiveWorkspaceController() override;
+
+    const Args& args() const { return _args; }
+    const LiveWorkspaceState& state() const { return _s; }
+    bool disposed() const { return _disposed; }
+
+    // Starts the workspace: the services and the first join (not awaited), the busy-screen count, the
+    // wake lock and the picture-in-picture flag.
+    void start();
+    // Stops everything the workspace started. Idempotent.
+    void dispose();
+
+    LiveWorkspacePhase phase() const;
+    LiveStatusChip status() const;
+    // Whether the back gesture is the workspace's to handle (else the page simply closes).
+    bool guardsBack() const;
+    LiveBackAction backAction() const;
+    QString waitingMessage() const;
+    // The connected people of the de-duplicated roster.
+    int peopleInRoom() const;
+    QString myDisplayName() const;
+    bool showsStartBanner() const;
+
+    // --- actions ----------------------------------------------------------------------------------------
+    QCoro::Task<> refreshSnapshot(bool join = false);
+    void retryFirstLoad();
+    QCoro::Task<> acceptAndEnter();
+    QCoro::Task<> startSession();
+    // Leaves the workspace at once: the audio mesh is left and the page closes (or `onExit` runs).
+    void leaveMeeting();
+    // The host's choice carried out; whether to leave now. "End" leaves only once ending succeeded.
+    QCoro::Task<bool> carryOutHostChoice(LiveHostLeaveChoice choice);
+    QCoro::Task<> endSessionNow();
+    void applyRoomEvent(const LiveRoomEvent& event);
+    void closeChat();
+    void leaveFullscreen();
+
+    // --- pieces other parts of the workspace call -------------------------------------------------------
+    QCoro::Task<bool> runHost(std::function<QCoro::Task<>()> action, QString successText);
+    void toast(const QString& text, std::chrono::milliseconds duration = kToastDuration);
+    void startPolling();
+    QCoro::Task<> pollPackVersion();
+    QCoro::Task<> syncPackVersionBaseline();
+    void reloadLivePack();
+    QCoro::Task<> refreshResolution();
+    QCoro::Task<> maybeAutoStartAsHost();
+    void maybeAutoJoinAudio();
+    void handleEnded();
+
+    static QString friendlyError(std::exception_ptr error);
+    // The roster without repeats: one entry per e-mail, else name, else session; the user's own and
+    // connected entries win.
+    static QList<LiveParticipant> dedupPeople(const QList<LiveParticipant>& entries,
+                                              const QString& ownSessionId);
+    // The base the governance-live hub hangs off: the web address of the saved organisation whose API
+    // address is `apiBase`, else `apiBase` itself.
+    static QString hubBaseUrl(const QString& apiBase, const QList<struct Organization>& organizations);
+
+Q_SIGNALS:
+    void changed();
+    void toastRequested(const QString& text, std::chrono::milliseconds duration);
+    // The page should close (no `onExit` was given).
+    void closeRequested();
+
+private:
+    QCoro::Task<> _connect();
+    QCoro::Task<> _ensurePackPresented();
+    // The pack's version on the server; -1 when unknown, failed, or the workspace closed meanwhile.
+    QCoro::Task<qint64> _packVersion();
+    void _ensureMediaProbed(const QString& sessionDayId);
+    void _applySnapshot(const LiveSnapshot& snap);
+    void _onPollTick();
+    QCoro::Task<> _exitAfterEnd(std::function<void()> onExit);
+    QCoro::Task<bool> _endSessionReporting();
+    bool _alive() const { return !_disposed; }
+    void _rebuild() { Q_EMIT changed(); }
+
+    ProviderScope& _scope;
+    Args _args;
+    LiveWorkspaceServices _services;
+    Clock* _clock;
+    std::shared_ptr<LiveRepository> _repository;
+    LiveWorkspaceState _s;
+    bool _started = false;
+    bool _disposed = false;
+    bool _counted = false;
+    QMetaObject::Connection _pipConnection;
+};
+
+} // namespace quorvel
