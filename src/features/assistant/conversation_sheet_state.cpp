@@ -162,8 +162,13 @@ QCoro::Task<> ConversationSheetState::_listen()
 
 void ConversationSheetState::_stopListening()
 {
-    delete std::exchange(_amplitudeTimer, nullptr);
-    delete std::exchange(_hardStop, nullptr);
+    // Stopped at once, deleted later: this may run inside one of their own timeouts.
+    for (ClockTimer* timer : {std::exchange(_amplitudeTimer, nullptr), std::exchange(_hardStop, nullptr)}) {
+        if (timer) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    }
 }
 
 void ConversationSheetState::_onAmplitude(double db)

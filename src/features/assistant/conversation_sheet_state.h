@@ -104,7 +104,8 @@ Q_SIGNALS:
     void closed(std::any result);
 
 private:
-    bool _gone(const QPointer<ConversationSheetState>& self) const { return !self || self->_closing; }
+    // Whether the conversation ended while a step waited. Static: `this` may be gone by then.
+    static bool _gone(const QPointer<ConversationSheetState>& self) { return !self || self->_closing; }
     void _setPhase(Phase phase);
     void _say(QString text, bool mine = false);
     QCoro::Task<> _speak(QString text);

@@ -367,13 +367,16 @@ private Q_SLOTS:
     {
         _rig->routes->answerText(u"my tasks"_s);
         _rig->server->setFault("POST", QString::fromLatin1(VoiceTranscribeRoutes::kPath),
-                               RouteFault::delayed(200ms));
+                               RouteFault::delayed(100ms));
         openAndListen();
+        qsizetype spokenBefore = -1;
+        // The sheet closes the moment the clip reaches the server, before any answer.
+        connect(_rig->server.get(), &TestOrgServer::requestReceived, this, [this, &spokenBefore] {
+            spokenBefore = _rig->synth->spoken.size();
+            _state->_cancel();
+        });
         speak();
-        QTRY_COMPARE(_rig->routes->uploads().size(), 1);
-        const qsizetype spokenBefore = _rig->synth->spoken.size();
-        _state->_cancel();
-        QVERIFY(_closedWith.has_value());
+        QTRY_VERIFY(_closedWith.has_value());
         QVERIFY(!_closedWith->has_value());
         // The answer arrives after the close; nothing follows it.
         QTRY_VERIFY(testing::diagLinesOf(u"ask"_s).contains(u"transcribe  lang=en HTTP 200"_s));

@@ -82,8 +82,9 @@ private Q_SLOTS:
         QTest::newRow("500 model not loaded")
             << 500 << QJsonValue(QJsonObject{{u"error"_s, u"model not loaded"_s}}) << 500 << QString()
             << u"transcribe.fail  HTTP 500 — model not loaded"_s;
-        QTest::newRow("long detail cut at 120") << 502 << QJsonValue(u"e"_s.repeated(300)) << 502 << QString()
-                                                << u"transcribe.fail  HTTP 502 — "_s + u"e"_s.repeated(120);
+        QTest::newRow("long detail cut at 120")
+            << 502 << QJsonValue(QJsonObject{{u"error"_s, u"e"_s.repeated(300)}}) << 502 << QString()
+            << u"transcribe.fail  HTTP 502 — "_s + u"e"_s.repeated(120);
     }
 
     void answers()

@@ -300,17 +300,9 @@ void ConversationSheet::_refresh()
     _greeting->setText(brain.greeting(ar));
     _welcomeLine->setText(ar ? u"اسأل أو أعطِ أمراً — أنفّذ وأبقى معك للخطوة اللي بعدها."_s
                              : u"Ask or command — I’ll act, then stay for your next step."_s);
-    qDeleteAll(_chips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    for (const QString& hint : brain.hints(ar)) {
-        QWidget* chip = tintedBox(u"conversationHint"_s, KitPalette::current().primary, _chips);
-        auto* inner = new QHBoxLayout(chip);
-        inner->setContentsMargins(Space::lg, Space::sm, Space::lg, Space::sm);
-        KitText* text = plain(u"“"_s + hint + u"”"_s, chip, FontSize::label);
-        text->setAlignment(Qt::AlignHCenter);
-        inner->addWidget(text);
-        _chips->layout()->addWidget(chip);
-        _chips->layout()->setAlignment(chip, Qt::AlignHCenter);
-    }
+    if (_chipsArabic != ar)
+        _showHints(brain.hints(ar));
+    _chipsArabic = ar;
 
     const QList<ConversationSheetState::Turn>& turns = _state->turns();
     for (; _shownTurns < turns.size(); ++_shownTurns)
@@ -330,6 +322,21 @@ void ConversationSheet::_refresh()
     _tryAgain->setVisible(phase == Phase::error && _state->retryAllowed());
     _closeButton->setText(L10n::t(u"Close"_s));
     _closeButton->setVisible(phase == Phase::error || phase == Phase::denied);
+}
+
+void ConversationSheet::_showHints(const QStringList& hints)
+{
+    qDeleteAll(_chips->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    for (const QString& hint : hints) {
+        QWidget* chip = tintedBox(u"conversationHint"_s, KitPalette::current().primary, _chips);
+        auto* inner = new QHBoxLayout(chip);
+        inner->setContentsMargins(Space::lg, Space::sm, Space::lg, Space::sm);
+        KitText* text = plain(u"“"_s + hint + u"”"_s, chip, FontSize::label);
+        text->setAlignment(Qt::AlignHCenter);
+        inner->addWidget(text);
+        _chips->layout()->addWidget(chip);
+        _chips->layout()->setAlignment(chip, Qt::AlignHCenter);
+    }
 }
 
 void ConversationSheet::_addBubble(const ConversationSheetState::Turn& turn)

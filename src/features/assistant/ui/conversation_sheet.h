@@ -7,6 +7,7 @@
 
 #include <any>
 #include <memory>
+#include <optional>
 
 class QAbstractButton;
 class QPushButton;
@@ -51,6 +52,7 @@ protected:
 
 private:
     void _refresh();
+    void _showHints(const QStringList& hints);
     void _addBubble(const ConversationSheetState::Turn& turn);
     void _scrollToEnd();
     QString _stateText();
@@ -67,6 +69,8 @@ private:
     KitText* _greeting;
     KitText* _welcomeLine;
     QWidget* _chips;
+    // The language the hint chips were made in.
+    std::optional<bool> _chipsArabic;
     KitScrollArea* _transcript;
     QVBoxLayout* _bubbles;
     int _shownTurns = 0;
