@@ -118,6 +118,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     // The call hub's switchboard, with a colleague who rings the signed-in member now and then.
     _calls = std::make_unique<DemoCalls>(_users, *_server,
                                          [this](const QString& file) { return _fileBody(file); });
+    // The assistant's speech-to-text, heard offline.
+    _voice = std::make_unique<DemoVoice>(_data, *_server);
 }
 
 DemoServer::~DemoServer() = default;

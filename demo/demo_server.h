@@ -23,6 +23,7 @@
 #include "demo_signatures.h"
 #include "demo_surveys.h"
 #include "demo_user.h"
+#include "demo_voice.h"
 
 #include <QDate>
 #include <QDir>
@@ -109,6 +110,7 @@ private:
     std::unique_ptr<DemoGuestCalls> _guestCalls;
     std::unique_ptr<DemoMeetingRecords> _meetingRecords;
     std::unique_ptr<DemoCalls> _calls;
+    std::unique_ptr<DemoVoice> _voice;
 };
 
 } // namespace quorvel

@@ -40,7 +40,7 @@ constexpr std::array<PluginRow, 20> kPlugins{{
     {"connectivity", &RegisterConnectivityPlugin},
     {"secure_storage", nullptr, "quorvel_plugin_secure_storage", "quorvel_register_secure_storage"},
     {"time_zone", &RegisterUnavailablePlugin},
-    {"text_to_speech", &RegisterUnavailablePlugin},
+    {"text_to_speech", nullptr, "quorvel_plugin_text_to_speech", "quorvel_register_text_to_speech"},
 #ifdef QUORVEL_HAS_WEBRTC_PLUGIN
     {"webrtc", nullptr, "quorvel_plugin_webrtc", "quorvel_register_webrtc"},
 #else

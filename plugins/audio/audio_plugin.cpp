@@ -68,10 +68,13 @@ QCoro::Task<> GstAudioRecorder::start(QString path, int bitRate, int sampleRate,
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
     _drop();
+    _ended = false;
+    _loudestDb.reset();
     GError* error = nullptr;
     // No gain control, echo cancellation or noise suppression: the microphone as it is.
     GstElement* pipeline =
         gst_parse_launch("autoaudiosrc ! audioconvert ! audioresample ! capsfilter name=caps ! "
+                         "level name=meter interval=50000000 ! audioconvert ! "
                          "avenc_aac name=encoder ! mp4mux ! filesink name=file",
                          &error);
     if (!pipeline) {
@@ -122,7 +125,8 @@ QCoro::Task<std::optional<QString>> GstAudioRecorder::stop()
     // The end of the stream lets the muxer write the file's index before the pipeline goes.
     gst_element_send_event(pipeline, gst_event_new_eos());
     GstBus* bus = gst_element_get_bus(pipeline);
-    bool finished = false;
+    // The level reader may have taken the pipeline's failure off the bus already.
+    bool finished = _ended;
     QElapsedTimer waited;
     waited.start();
     while (!finished && waited.elapsed() < kSettleMs) {
@@ -143,6 +147,34 @@ QCoro::Task<std::optional<QString>> GstAudioRecorder::stop()
     if (path.isEmpty() || QFileInfo(path).size() == 0)
         co_return std::nullopt;
     co_return path;
+}
+
+std::optional<double> GstAudioRecorder::amplitudeDb()
+{
+    if (!_pipeline)
+        return std::nullopt;
+    // The meter posts the level of every 50 ms: the loudest since the last call is the level now.
+    GstBus* bus = gst_element_get_bus(_pipeline);
+    while (GstMessage* m = gst_bus_pop(bus)) {
+        const GstMessageType type = GST_MESSAGE_TYPE(m);
+        if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS)
+            _ended = true;
+        const GstStructure* levels = gst_message_get_structure(m);
+        if (type == GST_MESSAGE_ELEMENT && levels && gst_structure_has_name(levels, "level")) {
+            const GValue* rms = gst_structure_get_value(levels, "rms");
+            // The meter's one way to hand over its values per channel.
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            GValueArray* channels = rms ? static_cast<GValueArray*>(g_value_get_boxed(rms)) : nullptr;
+            if (channels && channels->n_values > 0) {
+                const double db = g_value_get_double(g_value_array_get_nth(channels, 0));
+                _loudestDb = _loudestDb ? std::max(*_loudestDb, db) : db;
+            }
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        }
+        gst_message_unref(m);
+    }
+    gst_object_unref(bus);
+    return std::exchange(_loudestDb, std::nullopt);
 }
 
 QtAudioPlayer::QtAudioPlayer(QObject* parent) : AudioPlayer(parent)

@@ -14,7 +14,7 @@ namespace quorvel {
 class PluginRegistrar;
 
 // Records from the desktop's default microphone through a GStreamer pipeline: the input converted
-// and resampled to the rate and channels asked for, AAC-LC (FFmpeg's encoder) in an MPEG-4 file.
+// and resampled to the rate and channels asked for, metered, AAC-LC (FFmpeg's encoder) in an MPEG-4 file.
 class GstAudioRecorder : public AudioRecorder {
     Q_OBJECT
 public:
@@ -27,12 +27,17 @@ public:
     QCoro::Task<bool> hasPermission() override;
     QCoro::Task<> start(QString path, int bitRate, int sampleRate, int channels) override;
     QCoro::Task<std::optional<QString>> stop() override;
+    // From a level meter in the recording pipeline itself: exactly what is recorded.
+    std::optional<double> amplitudeDb() override;
 
 private:
     void _drop();
 
     GstElement* _pipeline = nullptr;
     QString _path;
+    // The pipeline ended or failed (seen while reading levels).
+    bool _ended = false;
+    std::optional<double> _loudestDb;
 };
 
 // Plays files through Qt Multimedia on the default output: a media player with its own output for the

@@ -30,6 +30,8 @@ public:
     int stops = 0;
     // While set, a stop waits for it.
     std::optional<Deferred<void>> stopGate;
+    // The levels the microphone reports while recording, one a call, oldest first; none once used up.
+    QList<double> amplitudes;
 
     bool recording() const { return _recording; }
 
@@ -62,6 +64,13 @@ public:
             throw std::runtime_error("cannot write the recording");
         file.write(QByteArray(bytes, 'a'));
         co_return _path;
+    }
+
+    std::optional<double> amplitudeDb() override
+    {
+        if (!_recording || amplitudes.isEmpty())
+            return std::nullopt;
+        return amplitudes.takeFirst();
     }
 
 private:

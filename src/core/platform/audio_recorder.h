@@ -25,6 +25,9 @@ public:
     // Stops recording: the path of the file written, or none when nothing was recorded. Throws when
     // the recorder fails while stopping.
     virtual QCoro::Task<std::optional<QString>> stop() = 0;
+    // While recording: the microphone's level since the last call, in dBFS (0 is full scale); none when
+    // this recorder cannot tell or is not recording.
+    virtual std::optional<double> amplitudeDb() { return std::nullopt; }
 };
 
 } // namespace quorvel
