@@ -11,6 +11,8 @@
 #include <QTextLayout>
 #include <QtMath>
 
+#include <limits>
+
 namespace quorvel {
 
 namespace {
@@ -175,6 +177,16 @@ double KitText::_naturalWidth() const
         const double overhang =
             paragraph.isEmpty() ? 0 : std::max(0.0, -metrics.rightBearing(paragraph.back()));
         widest = std::max(widest, metrics.horizontalAdvance(paragraph) + overhang);
+        // Joined right-to-left letters take the width of their shapes in the line, which can be a pixel
+        // more than the letters' advances: the line breaker's own measure, so the word is not split.
+        if (ComposedText::hasRightToLeft(paragraph)) {
+            QTextLayout line(paragraph, textFont());
+            line.beginLayout();
+            QTextLine only = line.createLine();
+            only.setLineWidth(std::numeric_limits<int>::max() / 4);
+            line.endLayout();
+            widest = std::max(widest, only.naturalTextWidth() + overhang);
+        }
     }
     return widest;
 }

@@ -176,27 +176,27 @@ bool matchesStatusFilter(const QString& status, const QString& filter)
 
 QList<StatusOption> decisionOptions(const QString& purpose)
 {
-    const StatusOption returned{u"Return with comments"_s, u"ReturnedWithComments"_s};
+    const StatusOption returned{L10n::t(u"Return with comments"_s), u"ReturnedWithComments"_s};
     if (purpose == QLatin1StringView(kForApproval))
-        return {{u"Approve"_s, u"Approved"_s}, {u"Reject"_s, u"Rejected"_s}, returned};
+        return {{L10n::t(u"Approve"_s), u"Approved"_s}, {L10n::t(u"Reject"_s), u"Rejected"_s}, returned};
     if (purpose == QLatin1StringView(kForSignOff))
-        return {{u"Sign off"_s, u"SignedOff"_s}, {u"Reject"_s, u"Rejected"_s}, returned};
-    return {{u"Mark done reviewing"_s, u"DoneReview"_s}, returned};
+        return {{L10n::t(u"Sign off"_s), u"SignedOff"_s}, {L10n::t(u"Reject"_s), u"Rejected"_s}, returned};
+    return {{L10n::t(u"Mark done reviewing"_s), u"DoneReview"_s}, returned};
 }
 
 QList<StatusOption> coverDocOptions(const QString& purpose)
 {
-    const StatusOption pending{u"Pending"_s, u"Pending"_s};
+    const StatusOption pending{L10n::t(u"Pending"_s), u"Pending"_s};
     if (purpose == QLatin1StringView(kForSignOff))
-        return {pending, {u"Signed"_s, u"SignedOff"_s}};
+        return {pending, {L10n::t(u"Signed"_s), u"SignedOff"_s}};
     if (purpose == QLatin1StringView(kForApproval))
-        return {pending, {u"Approved"_s, u"Approved"_s}};
-    return {pending, {u"Done"_s, u"DoneReview"_s}};
+        return {pending, {L10n::t(u"Approved"_s), u"Approved"_s}};
+    return {pending, {L10n::t(u"Done"_s), u"DoneReview"_s}};
 }
 
 QList<StatusOption> coverReviewerOptions(const QString& purpose)
 {
-    QList<StatusOption> options{{u"Pending"_s, u"InProgress"_s}};
+    QList<StatusOption> options{{L10n::t(u"Pending"_s), u"InProgress"_s}};
     options.append(decisionOptions(purpose));
     return options;
 }

@@ -474,6 +474,11 @@ private Q_SLOTS:
         QTest::newRow("arabic word right to left") << u"أنت"_s << 12 << Qt::RightToLeft;
         QTest::newRow("arabic words right to left") << u"رئيس مجلس الإدارة"_s << 13 << Qt::RightToLeft;
         QTest::newRow("english word right to left") << u"Secretary"_s << 13 << Qt::RightToLeft;
+        // Small Arabic words whose joined shapes are wider than their letters' advances.
+        QTest::newRow("arabic chair at 11") << u"رئيس"_s << 11 << Qt::RightToLeft;
+        QTest::newRow("arabic chair at 12") << u"رئيس"_s << 12 << Qt::RightToLeft;
+        QTest::newRow("arabic you at 11") << u"أنت"_s << 11 << Qt::RightToLeft;
+        QTest::newRow("arabic typing at 12") << u"يكتب…"_s << 12 << Qt::RightToLeft;
     }
 
     void textKeepsOneLineAtItsPreferredWidth()

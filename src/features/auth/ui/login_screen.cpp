@@ -78,6 +78,36 @@ protected:
     }
 };
 
+// The space under a part of the column that shows only now and then (the biometric button, the
+// offer, the panels): it is there while the part is, so hidden parts leave no gaps that push the
+// last links off a short window.
+class LoginPartGap : public QWidget {
+public:
+    LoginPartGap(QWidget* part, int height) : QWidget(part->parentWidget())
+    {
+        setFixedHeight(height);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setVisible(!part->isHidden());
+        part->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            show();
+        else if (event->type() == QEvent::HideToParent)
+            hide();
+        return false;
+    }
+};
+
+void addWithGap(QVBoxLayout* column, QWidget* part, int gap)
+{
+    column->addWidget(part);
+    column->addWidget(new LoginPartGap(part, gap));
+}
+
 KitText* fieldError(const QString& objectName, QWidget* parent)
 {
     auto* error = new KitText({}, TextStyle::caption, dangerColor, parent);
@@ -131,8 +161,8 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     topRow->addWidget(_guideButton);
     auto* scroll = new KitScrollArea(this);
     page->addWidget(scroll, 1);
-    auto* content = new CenteredColumn(ContentWidth::signIn,
-                                       QMargins(Space::xxxl, Space::md, Space::xxxl, Space::section));
+    auto* content =
+        new CenteredColumn(ContentWidth::signIn, QMargins(Space::xxxl, Space::md, Space::xxxl, Space::xxl));
     scroll->setContent(content);
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
@@ -160,8 +190,7 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     _biometricFace = nullptr;
     connect(_biometric, &QPushButton::clicked, this, &LoginScreen::_biometricSignIn);
     _biometric->hide();
-    column->addWidget(_biometric);
-    column->addSpacing(Space::lg);
+    addWithGap(column, _biometric, Space::lg);
 
     // 4: the organisation card.
     _card = new OrganizationCard(host);
@@ -202,17 +231,14 @@ LoginScreen::LoginScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent
     _offer = new QCheckBox(host);
     _offer->setObjectName(u"biometricOffer"_s);
     _offer->hide();
-    column->addWidget(_offer);
-    column->addSpacing(Space::mdPlus);
+    addWithGap(column, _offer, Space::mdPlus);
 
     // 9, 10: the panels.
     _blockedPanel = _buildBlockedPanel(host);
-    column->addWidget(_blockedPanel);
-    column->addSpacing(Space::mdPlus);
+    addWithGap(column, _blockedPanel, Space::mdPlus);
     _errorPanel = new KitErrorPanel(host);
     _errorPanel->setObjectName(u"loginError"_s);
-    column->addWidget(_errorPanel);
-    column->addSpacing(Space::mdPlus);
+    addWithGap(column, _errorPanel, Space::mdPlus);
 
     // 11 to 15: the actions.
     const QString signInLabel = L10n::t(u"Sign In"_s);

@@ -1,5 +1,6 @@
 #include "features/messaging/ui/chat_list_view.h"
 
+#include "core/l10n/composed_text.h"
 #include "core/l10n/l10n.h"
 #include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
@@ -58,16 +59,21 @@ Qt::Alignment trailing(const QStyleOptionViewItem& option)
     return (option.direction == Qt::RightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
 }
 
-void drawLine(QPainter& p, const QRect& rect, const QString& text, const QFont& font, const QColor& color,
-              Qt::Alignment align)
+} // namespace
+
+void paintChatLine(QPainter& p, const QRect& rect, const QString& text, const QFont& font,
+                   const QColor& color, Qt::Alignment align)
 {
     p.setFont(font);
     p.setPen(color);
     const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
+    // A line wholly in the other direction (an English preview in the Arabic list) reads in its own,
+    // so its full stop or question mark stays at its end; it keeps the row's side.
+    const Qt::LayoutDirection rowDirection = p.layoutDirection();
+    p.setLayoutDirection(ComposedText::directionOf(shown, rowDirection));
     p.drawText(rect, int(align | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    p.setLayoutDirection(rowDirection);
 }
-
-} // namespace
 
 ChatAvatarSpec threadAvatar(const ChatThread& t, double radius)
 {
@@ -213,13 +219,13 @@ void ChatListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     case ChatListRow::Kind::header: {
         QFont f = fontOf(option.font, 12, QFont::Bold);
         f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        drawLine(p, visual(option, Space::xl, 0, option.rect.width() - 2 * Space::xl, kHeaderHeight),
-                 r.text.toUpper(), f, palette.muted, leading(option));
+        paintChatLine(p, visual(option, Space::xl, 0, option.rect.width() - 2 * Space::xl, kHeaderHeight),
+                      r.text.toUpper(), f, palette.muted, leading(option));
         break;
     }
     case ChatListRow::Kind::noHits:
-        drawLine(p, visual(option, Space::xl, 0, option.rect.width() - 2 * Space::xl, kNoHitsHeight), r.text,
-                 fontOf(option.font, 14, QFont::Normal), palette.muted, leading(option));
+        paintChatLine(p, visual(option, Space::xl, 0, option.rect.width() - 2 * Space::xl, kNoHitsHeight),
+                      r.text, fontOf(option.font, 14, QFont::Normal), palette.muted, leading(option));
         break;
     }
     p.restore();
@@ -244,19 +250,21 @@ void ChatListDelegate::_paintThread(QPainter& p, const QStyleOptionViewItem& opt
 
     const int textX = kDividerIndent;
     const int textWidth = width - textX - Space::xl - kTrailing - 8;
-    drawLine(p, visual(option, textX, 12, textWidth, 22), threadTitle(t),
-             fontOf(option.font, 15, unread ? QFont::Bold : QFont::Medium), palette.title, leading(option));
+    paintChatLine(p, visual(option, textX, 12, textWidth, 22), threadTitle(t),
+                  fontOf(option.font, 15, unread ? QFont::Bold : QFont::Medium), palette.title,
+                  leading(option));
     const QString preview =
         t.lastMessagePreview.isEmpty() ? L10n::t(u"No messages yet"_s) : t.lastMessagePreview;
-    drawLine(p, visual(option, textX, 36, textWidth, 20), preview, fontOf(option.font, 13, QFont::Normal),
-             unread ? palette.title : palette.muted, leading(option));
+    paintChatLine(p, visual(option, textX, 36, textWidth, 20), preview,
+                  fontOf(option.font, 13, QFont::Normal), unread ? palette.title : palette.muted,
+                  leading(option));
 
     const int trailX = width - Space::xl - kTrailing;
     const QString time = _sources.timeLabel ? _sources.timeLabel(t.lastMessageOn) : QString();
     const QColor accent = QColor::fromRgba(kChatAccent);
-    drawLine(p, visual(option, trailX, 12, kTrailing, 20), time,
-             fontOf(option.font, 12, unread ? QFont::Bold : QFont::Normal), unread ? accent : palette.muted,
-             trailing(option));
+    paintChatLine(p, visual(option, trailX, 12, kTrailing, 20), time,
+                  fontOf(option.font, 12, unread ? QFont::Bold : QFont::Normal),
+                  unread ? accent : palette.muted, trailing(option));
     if (!unread)
         return;
     // The pill; a read row keeps the same height with the empty 16 pixels in its place.
@@ -281,10 +289,10 @@ void ChatListDelegate::_paintHit(QPainter& p, const QStyleOptionViewItem& option
                    hit.isGroup() ? AppIcon::group : AppIcon::person, accent);
     const int textX = kDividerIndent - 4;
     const int textWidth = width - textX - Space::xl;
-    drawLine(p, visual(option, textX, 10, textWidth, 22), hitTitle(hit),
-             fontOf(option.font, 15, QFont::DemiBold), palette.title, leading(option));
-    drawLine(p, visual(option, textX, 34, textWidth, 20), hit.senderName + u": "_s + hit.snippet,
-             fontOf(option.font, 13, QFont::Normal), palette.muted, leading(option));
+    paintChatLine(p, visual(option, textX, 10, textWidth, 22), hitTitle(hit),
+                  fontOf(option.font, 15, QFont::DemiBold), palette.title, leading(option));
+    paintChatLine(p, visual(option, textX, 34, textWidth, 20), hit.senderName + u": "_s + hit.snippet,
+                  fontOf(option.font, 13, QFont::Normal), palette.muted, leading(option));
 }
 
 // --- view ----------------------------------------------------------------------------------------------

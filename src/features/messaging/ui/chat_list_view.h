@@ -32,6 +32,10 @@ ChatAvatarSpec threadAvatar(const ChatThread& thread, double radius);
 QString unreadBadgeText(int count);
 // Paints the unread pill with its count read left to right in either layout direction.
 void paintUnreadPill(QPainter& painter, const QRect& pill, const QString& count, const QFont& font);
+// Paints one line of a row, elided, at `align` (absolute); a text wholly in the other direction than
+// the painter's reads in its own.
+void paintChatLine(QPainter& painter, const QRect& rect, const QString& text, const QFont& font,
+                   const QColor& color, Qt::Alignment align);
 
 class ChatListModel : public QAbstractListModel {
     Q_OBJECT

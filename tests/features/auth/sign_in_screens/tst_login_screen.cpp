@@ -2,6 +2,7 @@
 #include "core/storage/secure_store_keys.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/message_dialog.h"
 #include "core/widgets/organization_card.h"
 #include "features/auth/ui/device_approval_screen.h"
@@ -19,6 +20,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -652,6 +655,33 @@ private Q_SLOTS:
         QCOMPARE(h.view->top(), login);
         QTest::mouseClick(login->roomScreenButton(), Qt::LeftButton);
         QTRY_COMPARE(h.location(), QString(route_paths::roomPairing));
+    }
+
+    // At the smallest window the application opens with, the whole sign-in column shows without
+    // scrolling: the parts that show only now and then leave no gaps while hidden.
+    void everyLinkShowsInTheSmallestWindow_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("english") << false;
+        QTest::newRow("arabic") << true;
+    }
+    void everyLinkShowsInTheSmallestWindow()
+    {
+        QFETCH(bool, arabic);
+        L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        const auto english = qScopeGuard([] { L10n::setLanguage(AppLanguage::english); });
+        SignInHarness h;
+        LoginScreen* login = loginOf(h);
+        h.window->resize(1280, 720);
+        auto* scroll = login->findChild<KitScrollArea*>();
+        QVERIFY(scroll);
+        QTRY_COMPARE(scroll->viewport()->height() + scroll->y(), login->height());
+        QTest::qWait(0);
+        QCOMPARE(scroll->verticalScrollBar()->maximum(), 0);
+        const QRect room(login->roomScreenButton()->mapTo(scroll->viewport(), QPoint()),
+                         login->roomScreenButton()->size());
+        QVERIFY2(scroll->viewport()->rect().contains(room),
+                 qPrintable(u"%1 below %2"_s.arg(room.bottom()).arg(scroll->viewport()->height())));
     }
 
     void screenshots_data() { addAppearanceRows(); }

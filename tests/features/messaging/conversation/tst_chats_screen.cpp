@@ -212,6 +212,37 @@ private slots:
         QCOMPARE(pill(Qt::RightToLeft), ltr);
     }
 
+    // A line wholly in one direction reads in that direction whatever the row's, set at the row's
+    // side: in Arabic "Thanks both." came out as ".Thanks both". A mixed line keeps the row's direction.
+    void linesReadInTheirOwnDirection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("sameInBothRows");
+        QTest::newRow("english sentence") << u"Thanks both."_s << true;
+        QTest::newRow("english question") << u"Can we put it first?"_s << true;
+        QTest::newRow("arabic sentence") << u"نحتاج موافقة المجلس."_s << true;
+        QTest::newRow("mixed") << u"Board مجلس الإدارة."_s << false;
+    }
+    void linesReadInTheirOwnDirection()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, sameInBothRows);
+        QFont font;
+        font.setPixelSize(13);
+        const auto line = [&](Qt::LayoutDirection direction) {
+            QImage image(240, 20, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setLayoutDirection(direction);
+            paintChatLine(p, QRect(0, 0, 240, 20), text, font, Qt::black, Qt::AlignRight | Qt::AlignAbsolute);
+            p.end();
+            return image;
+        };
+        const QImage leftToRight = line(Qt::LeftToRight);
+        QVERIFY(leftToRight != QImage(240, 20, QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(line(Qt::RightToLeft) == leftToRight, sameInBothRows);
+    }
+
     void loadsPollsAndFollowsTheHub()
     {
         Harness h;

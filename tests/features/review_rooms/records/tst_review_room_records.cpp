@@ -433,6 +433,13 @@ void ReviewRoomRecordsTest::options()
              (QList<O>{{u"Pending"_s, u"Pending"_s}, {u"Signed"_s, u"SignedOff"_s}}));
     QCOMPARE(coverDocOptions(u"ForApproval"_s).value(1), (O{u"Approved"_s, u"Approved"_s}));
     QCOMPARE(coverDocOptions(u"forsignoff"_s).value(1), (O{u"Done"_s, u"DoneReview"_s}));
+
+    // The labels are shown as they are and follow the language; the values stay the server's words.
+    L10n::setLanguage(AppLanguage::arabic);
+    const auto english = qScopeGuard([] { L10n::setLanguage(AppLanguage::english); });
+    QCOMPARE(coverReviewerOptions(u"ForApproval"_s).value(3),
+             (O{u"إعادة مع تعليقات"_s, u"ReturnedWithComments"_s}));
+    QCOMPARE(coverDocOptions(u"ForSignOff"_s).value(1), (O{u"موقَّعة"_s, u"SignedOff"_s}));
 }
 
 void ReviewRoomRecordsTest::mapsEqual_data()
