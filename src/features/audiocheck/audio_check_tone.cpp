@@ -39,7 +39,8 @@ QByteArray buildToneWav()
             const double t = double(j) / kToneSampleRate;
             const double attack = std::clamp(t / kChimeFadeIn, 0.0, 1.0);
             const double release = std::clamp((tone.seconds - t) / kChimeFadeOut, 0.0, 1.0);
-            const double value = std::sin((kChimeTwoPi * tone.frequency) * t) * 0.5 * (attack * release) * 32767;
+            const double value =
+                std::sin((kChimeTwoPi * tone.frequency) * t) * 0.5 * (attack * release) * 32767;
             appendToneSample(samples, quint16(qint16(std::clamp(std::round(value), -32768.0, 32767.0))));
         }
     }

@@ -106,7 +106,8 @@ AudioStatusLine::AudioStatusLine(Kind kind, const QString& text, const QString& 
     row->setSpacing(Space::md);
     const auto color = [kind] { return audioStatusColor(kind); };
     if (kind == Kind::waiting)
-        row->addWidget(new SoundGlyphView(SoundGlyph::ear, kAudioStatusIconSize, color, this), 0, Qt::AlignTop);
+        row->addWidget(new SoundGlyphView(SoundGlyph::ear, kAudioStatusIconSize, color, this), 0,
+                       Qt::AlignTop);
     else
         row->addWidget(new AppIconView(kind == Kind::success ? AppIcon::checkCircle : AppIcon::error,
                                        kAudioStatusIconSize, color, this),
