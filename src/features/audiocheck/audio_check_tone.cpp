@@ -11,9 +11,9 @@ namespace quorvel::audio_check {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kFadeIn = 0.01;
-constexpr double kFadeOut = 0.06;
+constexpr double kChimeTwoPi = 6.283185307179586;
+constexpr double kChimeFadeIn = 0.01;
+constexpr double kChimeFadeOut = 0.06;
 
 struct ChimeTone {
     double frequency;
@@ -37,9 +37,10 @@ QByteArray buildToneWav()
         const int count = int(std::round(kToneSampleRate * tone.seconds));
         for (int j = 0; j < count; ++j) {
             const double t = double(j) / kToneSampleRate;
-            const double attack = std::clamp(t / kFadeIn, 0.0, 1.0);
-            const double release = std::clamp((tone.seconds - t) / kFadeOut, 0.0, 1.0);
-            const double value = std::sin((kTwoPi * tone.frequency) * t) * 0.5 * (attack * release) * 32767;
+            const double attack = std::clamp(t / kChimeFadeIn, 0.0, 1.0);
+            const double release = std::clamp((tone.seconds - t) / kChimeFadeOut, 0.0, 1.0);
+            const double value =
+                std::sin((kChimeTwoPi * tone.frequency) * t) * 0.5 * (attack * release) * 32767;
             appendToneSample(samples, quint16(qint16(std::clamp(std::round(value), -32768.0, 32767.0))));
         }
     }

@@ -12,7 +12,7 @@ namespace quorvel {
 
 namespace {
 
-QString firstGrapheme(const QString& word)
+QString rosterFirstGrapheme(const QString& word)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, word);
     const qsizetype end = finder.toNextBoundary();
@@ -36,8 +36,8 @@ QString callRosterInitials(const QString& shownName)
     if (words.isEmpty())
         return u"?"_s;
     if (words.size() == 1)
-        return firstGrapheme(words.first()).toUpper();
-    return (firstGrapheme(words.first()) + firstGrapheme(words.last())).toUpper();
+        return rosterFirstGrapheme(words.first()).toUpper();
+    return (rosterFirstGrapheme(words.first()) + rosterFirstGrapheme(words.last())).toUpper();
 }
 
 } // namespace quorvel

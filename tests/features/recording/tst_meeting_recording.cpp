@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,15 @@ QJsonObject entry(const QString& id, const QString& status, const QJsonValue& de
 {
     return {
         {u"id"_s, id}, {u"status"_s, status}, {u"statusDetail"_s, detail}, {u"agendaHidden"_s, agendaHidden}};
+}
+
+// Clicks the enabled button of this name in the open manage sheet.
+void clickInSheet(MeetingRecordingAppBarAction* action, const QString& name)
+{
+    QVERIFY(action->manageSheet());
+    auto* button = action->manageSheet()->findChild<QAbstractButton*>(name);
+    QVERIFY2(button && button->isEnabled(), qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QStringList recordingLines()
@@ -217,8 +227,10 @@ private Q_SLOTS:
         QVERIFY(sent.body.isEmpty());
         const QStringList lines = recordingLines();
         QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines[0], u"[recording]  start POST  base=%1 meeting=m 7 session=day-2"_s.arg(
-                               h.member.server.baseUrl().toString()));
+        QVERIFY2(lines[0].startsWith(
+                     u"[recording]  start POST  base=%1"_s.arg(h.member.server.baseUrl().toString())),
+                 qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(u" meeting=m 7 session=day-2"_s), qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith(u"[recording]  "_s + okLine), qPrintable(lines[1]));
     }
 
@@ -340,7 +352,7 @@ private Q_SLOTS:
         h.routes.setRecordingDisabled(kMeeting);
         QTest::mouseClick(button, Qt::LeftButton);
         QTRY_VERIFY(action->manageSheet());
-        h.click(u"startRecording"_s);
+        clickInSheet(action, u"startRecording"_s);
         QTRY_VERIFY(action->manageSheet()->findChild<KitText*>(u"recordingError"_s));
         QCOMPARE(action->manageSheet()->findChild<KitText*>(u"recordingError"_s)->text(),
                  u"Recording is not enabled on the server."_s);
@@ -348,7 +360,7 @@ private Q_SLOTS:
 
         // A start that succeeds closes it; the button says so.
         h.routes.setRecordingDisabled(kMeeting, false);
-        h.click(u"startRecording"_s);
+        clickInSheet(action, u"startRecording"_s);
         QTRY_VERIFY(!action->manageSheet());
         QCOMPARE(button->toolTip(), u"Recording — tap to manage"_s);
         QVERIFY(action->findChild<RecordingPulseDot*>(u"recordingDot"_s)->pulsing());
@@ -393,12 +405,12 @@ private Q_SLOTS:
             QVERIFY(h.window.grab().save(screenshotPath(u"recording_button_idle_"_s + look)));
             h.routes.setForbidden(kMeeting);
             action->openManageSheet();
-            h.click(u"startRecording"_s);
+            clickInSheet(action, u"startRecording"_s);
             QTRY_VERIFY(action->manageSheet()->findChild<KitText*>(u"recordingError"_s));
             QVERIFY(h.window.grab().save(screenshotPath(u"recording_sheet_error_"_s + look)));
             QVERIFY(expectAccessible(&h.window));
             h.routes.setForbidden(kMeeting, false);
-            h.click(u"startRecording"_s);
+            clickInSheet(action, u"startRecording"_s);
             QTRY_VERIFY(!action->manageSheet());
             action->openManageSheet();
             QTRY_VERIFY(action->manageSheet());

@@ -36,8 +36,8 @@ QColor audioStatusColor(AudioStatusLine::Kind kind)
     return KitPalette::current().title;
 }
 
-constexpr int kStatusIconSize = 18;
-constexpr int kCardIconSize = 22;
+constexpr int kAudioStatusIconSize = 18;
+constexpr int kAudioCardIconSize = 22;
 
 } // namespace
 
@@ -106,10 +106,11 @@ AudioStatusLine::AudioStatusLine(Kind kind, const QString& text, const QString& 
     row->setSpacing(Space::md);
     const auto color = [kind] { return audioStatusColor(kind); };
     if (kind == Kind::waiting)
-        row->addWidget(new SoundGlyphView(SoundGlyph::ear, kStatusIconSize, color, this), 0, Qt::AlignTop);
+        row->addWidget(new SoundGlyphView(SoundGlyph::ear, kAudioStatusIconSize, color, this), 0,
+                       Qt::AlignTop);
     else
         row->addWidget(new AppIconView(kind == Kind::success ? AppIcon::checkCircle : AppIcon::error,
-                                       kStatusIconSize, color, this),
+                                       kAudioStatusIconSize, color, this),
                        0, Qt::AlignTop);
     _text = new KitText(text, TextStyle::body, color, this);
     _text->setObjectName(objectName + u"Text"_s);
@@ -135,7 +136,7 @@ AudioCheckCard::AudioCheckCard(SoundGlyph glyph, const QString& title, const QSt
     auto* head = new QHBoxLayout;
     head->setSpacing(Space::md);
     head->addWidget(new SoundGlyphView(
-        glyph, kCardIconSize, [] { return KitPalette::current().primary; }, card));
+        glyph, kAudioCardIconSize, [] { return KitPalette::current().primary; }, card));
     auto* heading = new KitText(title, TextStyle::subtitleBold, KitPalette::currentTitle, card);
     heading->setHeading(true);
     head->addWidget(heading, 1);

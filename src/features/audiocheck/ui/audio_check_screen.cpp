@@ -51,13 +51,17 @@ KitPushButton* audioCheckButton(const QString& text, const QString& name, const 
     return button;
 }
 
-void removeQuietly(const QString& path)
+void removeCheckFile(const QString& path)
 {
     if (!path.isEmpty())
         QFile::remove(path);
 }
 
 } // namespace
+
+AudioCheckScreen::AudioCheckScreen(QWidget* parent) : AudioCheckScreen(Platform(), parent)
+{
+}
 
 AudioCheckScreen::AudioCheckScreen(Platform platform, QWidget* parent)
     : PageScaffold(L10n::t(u"Test microphone & speaker"_s), new KitScrollArea, {}, parent)
@@ -115,8 +119,8 @@ AudioCheckScreen::~AudioCheckScreen()
             } catch (...) {
             }
         }
-        removeQuietly(recording);
-        removeQuietly(tone);
+        removeCheckFile(recording);
+        removeCheckFile(tone);
     }(recorder, recording, tone));
 }
 
@@ -211,21 +215,22 @@ void AudioCheckScreen::_build()
             u"No sound is reaching the app. Make sure the right microphone is the default device and is not "
             u"muted or in use by another app, and that microphone access is allowed."_s),
         u"micNoSound"_s, mic);
-    _openMicSettings =
+    _openMicSettingsButton =
         audioCheckButton(L10n::t(u"Open microphone settings"_s), u"openMicSettings"_s, "outlinedButton", mic);
-    connect(_openMicSettings, &QAbstractButton::clicked, this, &AudioCheckScreen::_openMicrophoneSettings);
+    connect(_openMicSettingsButton, &QAbstractButton::clicked, this,
+            &AudioCheckScreen::_openMicrophoneSettings);
     _micWorking = new AudioStatusLine(AudioStatusLine::Kind::success, L10n::t(u"Microphone is working."_s),
                                       u"micWorking"_s, mic);
     _micDenied = new AudioStatusLine(AudioStatusLine::Kind::error,
                                      L10n::t(u"Microphone permission is needed for voice meetings."_s),
                                      u"micDenied"_s, mic);
-    _openAppSettings =
+    _openAppSettingsButton =
         audioCheckButton(L10n::t(u"Open settings"_s), u"openAppSettings"_s, "outlinedButton", mic);
-    connect(_openAppSettings, &QAbstractButton::clicked, this, &AudioCheckScreen::_openAppSettings);
+    connect(_openAppSettingsButton, &QAbstractButton::clicked, this, &AudioCheckScreen::_openAppSettings);
     for (QWidget* part : {static_cast<QWidget*>(_micHeard), static_cast<QWidget*>(_micWaiting),
-                          static_cast<QWidget*>(_micNoSound), static_cast<QWidget*>(_openMicSettings),
+                          static_cast<QWidget*>(_micNoSound), static_cast<QWidget*>(_openMicSettingsButton),
                           static_cast<QWidget*>(_micWorking), static_cast<QWidget*>(_micDenied),
-                          static_cast<QWidget*>(_openAppSettings)})
+                          static_cast<QWidget*>(_openAppSettingsButton)})
         mic->content()->addWidget(part);
 
     _playbackSection = new QWidget(mic);
@@ -271,10 +276,10 @@ void AudioCheckScreen::_render()
     _micHeard->setVisible(_listening && _heard);
     _micWaiting->setVisible(_listening && !_heard);
     _micNoSound->setVisible(_listening && _noSound && !_heard);
-    _openMicSettings->setVisible(_listening && _noSound && !_heard);
+    _openMicSettingsButton->setVisible(_listening && _noSound && !_heard);
     _micWorking->setVisible(!_listening && _heard);
     _micDenied->setVisible(_permissionDenied);
-    _openAppSettings->setVisible(_permissionDenied && _permanentlyDenied);
+    _openAppSettingsButton->setVisible(_permissionDenied && _permanentlyDenied);
     _playbackSection->setVisible(!_recordingFile.isEmpty() && !_listening);
     _playbackButton->setText(_playbackPlaying ? L10n::t(u"Stop"_s) : L10n::t(u"Play back my recording"_s));
 }
@@ -338,7 +343,7 @@ QCoro::Task<> AudioCheckScreen::startMicTest()
         if (!self)
             co_return;
         if (!_recordingFile.isEmpty() && _recordingFile != path)
-            removeQuietly(_recordingFile);
+            removeCheckFile(_recordingFile);
         _recordingFile = path;
         disconnect(_amplitudeSubscription);
         _amplitudeSubscription =

@@ -49,7 +49,8 @@ public:
         std::function<QCoro::Task<bool>()> openMicrophoneSettings;
     };
 
-    explicit AudioCheckScreen(Platform platform = {}, QWidget* parent = nullptr);
+    explicit AudioCheckScreen(QWidget* parent = nullptr);
+    explicit AudioCheckScreen(Platform platform, QWidget* parent = nullptr);
     ~AudioCheckScreen() override;
 
     // --- state, for the screen's parts and tests
@@ -121,10 +122,10 @@ private:
     AudioStatusLine* _micHeard = nullptr;
     AudioStatusLine* _micWaiting = nullptr;
     AudioStatusLine* _micNoSound = nullptr;
-    QPushButton* _openMicSettings = nullptr;
+    QPushButton* _openMicSettingsButton = nullptr;
     AudioStatusLine* _micWorking = nullptr;
     AudioStatusLine* _micDenied = nullptr;
-    QPushButton* _openAppSettings = nullptr;
+    QPushButton* _openAppSettingsButton = nullptr;
     QWidget* _playbackSection = nullptr;
     QPushButton* _playbackButton = nullptr;
 };

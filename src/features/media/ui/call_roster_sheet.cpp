@@ -87,7 +87,13 @@ CallRosterPanel::CallRosterPanel(LiveMediaController* controller, CallRosterOpti
 
 void CallRosterPanel::_rebuild()
 {
-    delete _body;
+    // The old content goes once the event that changed the state is handled: a rebuild can come from
+    // one of its own buttons.
+    if (_body) {
+        _body->hide();
+        _body->setParent(nullptr);
+        _body->deleteLater();
+    }
     _body = new QWidget(this);
     layout()->addWidget(_body);
     auto* column = new QVBoxLayout(_body);

@@ -8,6 +8,7 @@
 #include "support/page_window.h"
 #include "task_wait.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 

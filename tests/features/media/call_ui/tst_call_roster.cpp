@@ -12,6 +12,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -66,10 +67,13 @@ private Q_SLOTS:
 
     void shownNames()
     {
-        RoomParticipant guest{.sid = {}, .identity = u"guest_4f2"_s, .name = u"  "_s};
+        RoomParticipant guest;
+        guest.identity = u"guest_4f2"_s;
+        guest.name = u"  "_s;
         QCOMPARE(callRosterShownName(guest), u"Guest"_s);
         QCOMPARE(callRosterInitials(callRosterShownName(guest)), u"G"_s);
-        RoomParticipant member{.sid = {}, .identity = u"u-9"_s, .name = {}};
+        RoomParticipant member;
+        member.identity = u"u-9"_s;
         QCOMPARE(callRosterShownName(member), u"u-9"_s);
         member.name = u" Dana Reyes "_s;
         QCOMPARE(callRosterShownName(member), u"Dana Reyes"_s);
