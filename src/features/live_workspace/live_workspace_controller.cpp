@@ -244,8 +244,15 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
     const std::shared_ptr<LiveRepository> repository = _repository;
     std::exception_ptr failure;
     try {
-        const LiveSnapshot snap = join ? co_await repository->join(_args.meetingId, _s.sessionDayId)
-                                       : co_await repository->snapshot(_args.meetingId, _s.sessionDayId);
+        // Two statements, not one conditional: g++ 12 ends the life of a conditional's awaited value
+        // too early.
+        LiveSnapshot snap;
+        const QString meetingId = _args.meetingId;
+        const QString day = _s.sessionDayId;
+        if (join)
+            snap = co_await repository->join(meetingId, day);
+        else
+            snap = co_await repository->snapshot(meetingId, day);
         if (self && self->_alive())
             _applySnapshot(snap);
     } catch (const LiveAccessException& refusal) {
