@@ -142,10 +142,11 @@ FakeLiveMeetings::FakeLiveMeetings(TestOrgServer& server, TestOrgServer::Auth au
         announce(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2).toObject());
         return QJsonValue();
     });
-    QObject::connect(&hub, &HubServer::clientDisconnected, _hubListeners.get(), [this](const QString& connection) {
-        for (QStringList& group : _groups)
-            group.removeAll(connection);
-    });
+    QObject::connect(&hub, &HubServer::clientDisconnected, _hubListeners.get(),
+                     [this](const QString& connection) {
+                         for (QStringList& group : _groups)
+                             group.removeAll(connection);
+                     });
 }
 
 FakeLiveMeetings::~FakeLiveMeetings()

@@ -108,7 +108,8 @@ struct LiveHarness : PageWindow {
     int bootstraps() const
     {
         int n = 0;
-        for (const RecordedRequest& r : member.server.requests("POST", u"/api/live-workspace/{id}/bootstrap"_s))
+        for (const RecordedRequest& r :
+             member.server.requests("POST", u"/api/live-workspace/{id}/bootstrap"_s))
             n += r.queryValue(u"forceAgendaPackRefresh"_s) == u"true"_s ? 1 : 0;
         return n;
     }
@@ -123,6 +124,14 @@ struct LiveHarness : PageWindow {
         return -1;
     }
     void tick() { clock.advance(LiveWorkspaceController::kPollInterval); }
+    // Both join addresses and both snapshot addresses answer `status`.
+    void failEveryJoin(int status)
+    {
+        for (const auto& [method, path] :
+             {std::pair{"POST", kJoin}, std::pair{"POST", u"/api/meetings/{id}/live/join"_s},
+              std::pair{"GET", kSnapshot}, std::pair{"GET", u"/api/meetings/{id}/live/snapshot"_s}})
+            member.server.setFault(method, path, RouteFault::withStatus(status));
+    }
     bool hubInGroup() const { return !live.groupOf(kMeeting).isEmpty(); }
 };
 
