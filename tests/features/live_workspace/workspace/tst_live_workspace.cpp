@@ -132,6 +132,12 @@ struct LiveHarness : PageWindow {
               std::pair{"GET", kSnapshot}, std::pair{"GET", u"/api/meetings/{id}/live/snapshot"_s}})
             member.server.setFault(method, path, RouteFault::withStatus(status));
     }
+    // The hub joined the group and the refresh its connection started has ended.
+    void settle()
+    {
+        QTRY_VERIFY(!live.groupOf(kMeeting).isEmpty());
+        QTRY_VERIFY(!screen->controller()->state().refreshing);
+    }
     bool hubInGroup() const { return !live.groupOf(kMeeting).isEmpty(); }
 };
 
@@ -281,6 +287,7 @@ private Q_SLOTS:
         QVERIFY(diagLinesOf(u"join"_s).join(u'\n').contains(u"snapshot.FAIL"_s));
 
         // "Try again" is disabled while its join runs, and the view turns into the spinner.
+        h.settle();
         h.member.server.clearFaults();
         h.member.server.setFault("POST", kJoin, RouteFault::delayed(300ms));
         auto* retry = h.screen->findChild<QPushButton*>(u"liveRetryButton"_s);
@@ -320,7 +327,7 @@ private Q_SLOTS:
     {
         LiveHarness h;
         h.open();
-        QTRY_VERIFY(h.hubInGroup());
+        h.settle();
         h.member.server.setFault("GET", kSnapshot, RouteFault::withStatus(500).times(1));
         h.member.server.setFault("GET", u"/api/meetings/{id}/live/snapshot"_s,
                                  RouteFault::withStatus(500).times(1));
@@ -621,8 +628,9 @@ private Q_SLOTS:
                                                                      : QString();
             if (!dialogName.isEmpty()) {
                 spawn(h.screen->handleLeaveRequest());
-                QTRY_VERIFY(h.screen->findChild<QWidget*>(dialogName));
-                auto* dialog = h.screen->findChild<QWidget*>(dialogName);
+                // Dialogs open over the whole window.
+                QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(dialogName));
+                auto* dialog = h.screen->window()->findChild<QWidget*>(dialogName);
                 QTRY_VERIFY(dialog->isVisible());
                 QVERIFY(expectAccessible(dialog));
                 QVERIFY(dialog->grab().save(
