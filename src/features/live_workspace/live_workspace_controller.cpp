@@ -244,8 +244,15 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
     const std::shared_ptr<LiveRepository> repository = _repository;
     std::exception_ptr failure;
     try {
-        const LiveSnapshot snap = join ? co_await repository->join(_args.meetingId, _s.sessionDayId)
-                                       : co_await repository->snapshot(_args.meetingId, _s.sessionDayId);
+        // Two statements, not one conditional: g++ 12 ends the life of a conditional's awaited value
+        // too early.
+        LiveSnapshot snap;
+        const QString meetingId = _args.meetingId;
+        const QString day = _s.sessionDayId;
+        if (join)
+            snap = co_await repository->join(meetingId, day);
+        else
+            snap = co_await repository->snapshot(meetingId, day);
         if (self && self->_alive())
             _applySnapshot(snap);
     } catch (const LiveAccessException& refusal) {
@@ -800,42 +807,42 @@ QCoro::Task<bool> LiveWorkspaceController::runHost(std::function<QCoro::Task<>()
 
 QCoro::Task<> LiveWorkspaceController::endSessionNow()
 {
-    co_await _endSessionReporting();
+    co_await runHost([this] { return _endSessionSteps(); }, L10n::t(u"Meeting ended"_s));
 }
 
 QCoro::Task<bool> LiveWorkspaceController::carryOutHostChoice(LiveHostLeaveChoice choice)
 {
-    switch (choice) {
-    case LiveHostLeaveChoice::leave:
+    if (choice == LiveHostLeaveChoice::leave)
         co_return true;
-    case LiveHostLeaveChoice::end:
-        // The host leaves only once the meeting really ended; on a failure the error shows and the
-        // host stays.
-        co_return co_await _endSessionReporting();
-    case LiveHostLeaveChoice::assign:
-    case LiveHostLeaveChoice::stay:
-        break;
-    }
-    co_return false;
+    if (choice != LiveHostLeaveChoice::end)
+        co_return false;
+    // The host leaves only once the meeting really ended; on a failure the error shows and the host
+    // stays.
+    const bool ended = co_await _endSessionReporting();
+    co_return ended;
 }
 
 QCoro::Task<bool> LiveWorkspaceController::_endSessionReporting()
 {
+    const bool ok = co_await runHost([this] { return _endSessionSteps(); }, L10n::t(u"Meeting ended"_s));
+    co_return ok;
+}
+
+QCoro::Task<> LiveWorkspaceController::_endSessionSteps()
+{
     QPointer<LiveWorkspaceController> self(this);
+    const QString meetingId = _args.meetingId;
     const QString day = _s.snapshot ? _s.snapshot->sessionDayId : QString();
-    co_return co_await runHost(
-        [this, self, day]() -> QCoro::Task<> {
-            co_await _repository->endSession(_args.meetingId, day);
-            if (!self || !_alive())
-                co_return;
-            co_await refreshSnapshot();
-            if (!self || !_alive())
-                co_return;
-            _scope.invalidate(meetingsProvider);
-            _scope.invalidate(myMeetingsFeedProvider);
-            _scope.invalidate(allMeetingsFeedProvider);
-        },
-        L10n::t(u"Meeting ended"_s));
+    const std::shared_ptr<LiveRepository> repository = _repository;
+    co_await repository->endSession(meetingId, day);
+    if (!self || !_alive())
+        co_return;
+    co_await refreshSnapshot();
+    if (!self || !_alive())
+        co_return;
+    _scope.invalidate(meetingsProvider);
+    _scope.invalidate(myMeetingsFeedProvider);
+    _scope.invalidate(allMeetingsFeedProvider);
 }
 
 void LiveWorkspaceController::handleEnded()

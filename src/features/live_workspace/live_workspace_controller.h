@@ -157,6 +157,8 @@ private:
     void _onPollTick();
     QCoro::Task<> _exitAfterEnd(std::function<void()> onExit);
     QCoro::Task<bool> _endSessionReporting();
+    // Ends the session on the server, reads the ended snapshot and reloads the meeting lists.
+    QCoro::Task<> _endSessionSteps();
     bool _alive() const { return !_disposed; }
     void _rebuild() { Q_EMIT changed(); }
 

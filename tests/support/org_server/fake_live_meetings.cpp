@@ -142,10 +142,18 @@ FakeLiveMeetings::FakeLiveMeetings(TestOrgServer& server, TestOrgServer::Auth au
         announce(arguments.at(0).toString(), arguments.at(1).toString(), arguments.at(2).toObject());
         return QJsonValue();
     });
-    QObject::connect(&hub, &HubServer::clientDisconnected, &hub, [this](const QString& connection) {
-        for (QStringList& group : _groups)
-            group.removeAll(connection);
-    });
+    QObject::connect(&hub, &HubServer::clientDisconnected, _hubListeners.get(),
+                     [this](const QString& connection) {
+                         for (QStringList& group : _groups)
+                             group.removeAll(connection);
+                     });
+}
+
+FakeLiveMeetings::~FakeLiveMeetings()
+{
+    HubServer& hub = _server.hub(u"/hubs/governance-live"_s);
+    for (const QString& method : {u"JoinMeetingGroup"_s, u"LeaveMeetingGroup"_s, u"BroadcastRoomEvent"_s})
+        hub.removeMethod(method);
 }
 
 void FakeLiveMeetings::sendToGroup(const QString& meetingId, const QString& target,

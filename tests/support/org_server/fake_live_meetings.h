@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -106,6 +107,8 @@ struct FakeLiveMeeting {
 class FakeLiveMeetings {
 public:
     explicit FakeLiveMeetings(TestOrgServer& server, TestOrgServer::Auth auth = TestOrgServer::Auth::None);
+    // Takes its hub methods and listeners back from the server, which may outlive it.
+    ~FakeLiveMeetings();
 
     FakeLiveMeeting& add(FakeLiveMeeting meeting);
     // The meeting as it now stands; null when there is none.
@@ -174,6 +177,8 @@ private:
     // Meeting id → the hub connections in its group.
     QHash<QString, QStringList> _groups;
     int _announced = 0;
+    // The context of the hub's listeners: they end with it.
+    std::unique_ptr<QObject> _hubListeners = std::make_unique<QObject>();
 };
 
 } // namespace quorvel::testing

@@ -103,7 +103,7 @@ LiveWorkspaceScreen::LiveWorkspaceScreen(ProviderScope& scope, LiveWorkspaceCont
     , _controller(new LiveWorkspaceController(scope, std::move(args), std::move(services), this))
 {
     setObjectName(u"liveWorkspaceScreen"_s);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::ClickFocus);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);

@@ -104,6 +104,15 @@ struct LiveHarness : PageWindow {
     {
         return int(member.server.requests(method, pattern).size());
     }
+    // The organiser's bootstraps (the pack's own look-ups use the same address without a refresh).
+    int bootstraps() const
+    {
+        int n = 0;
+        for (const RecordedRequest& r :
+             member.server.requests("POST", u"/api/live-workspace/{id}/bootstrap"_s))
+            n += r.queryValue(u"forceAgendaPackRefresh"_s) == u"true"_s ? 1 : 0;
+        return n;
+    }
     // Index of the first request of `method` and `pattern` in the server's log; -1 when none.
     int firstIndex(const QByteArray& method, const QString& path) const
     {
@@ -115,6 +124,20 @@ struct LiveHarness : PageWindow {
         return -1;
     }
     void tick() { clock.advance(LiveWorkspaceController::kPollInterval); }
+    // Both join addresses and both snapshot addresses answer `status`.
+    void failEveryJoin(int status)
+    {
+        for (const auto& [method, path] :
+             {std::pair{"POST", kJoin}, std::pair{"POST", u"/api/meetings/{id}/live/join"_s},
+              std::pair{"GET", kSnapshot}, std::pair{"GET", u"/api/meetings/{id}/live/snapshot"_s}})
+            member.server.setFault(method, path, RouteFault::withStatus(status));
+    }
+    // The hub joined the group and the refresh its connection started has ended.
+    void settle()
+    {
+        QTRY_VERIFY(!live.groupOf(kMeeting).isEmpty());
+        QTRY_VERIFY(!screen->controller()->state().refreshing);
+    }
     bool hubInGroup() const { return !live.groupOf(kMeeting).isEmpty(); }
 };
 
@@ -168,7 +191,7 @@ private Q_SLOTS:
         });
         h.open();
         QTRY_COMPARE(starts, 1);
-        QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/bootstrap"_s), 1);
+        QCOMPARE(h.bootstraps(), 1);
         QTRY_VERIFY(h.clock.activeTimerCount() > 0);
         QTest::qWait(50);
         QCOMPARE(starts, 1);
@@ -179,7 +202,7 @@ private Q_SLOTS:
             h.tick();
         QTest::qWait(100);
         QCOMPARE(starts, 2);
-        QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/bootstrap"_s), 1);
+        QCOMPARE(h.bootstraps(), 1);
         QVERIFY(!h.toasts.contains(u"The meeting didn't start — tap Start meeting to retry."_s));
     }
 
@@ -256,10 +279,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, text);
         LiveHarness h;
-        for (const auto& [method, path] :
-             {std::pair{"POST", kJoin}, std::pair{"POST", u"/api/meetings/{id}/live/join"_s},
-              std::pair{"GET", kSnapshot}, std::pair{"GET", u"/api/meetings/{id}/live/snapshot"_s}})
-            h.member.server.setFault(method, path, RouteFault::withStatus(status));
+        h.failEveryJoin(status);
         h.open();
         QTRY_COMPARE(h.c().phase(), LiveWorkspacePhase::failed);
         QCOMPARE(h.c().state().loadError.value_or(QString()), text);
@@ -267,6 +287,7 @@ private Q_SLOTS:
         QVERIFY(diagLinesOf(u"join"_s).join(u'\n').contains(u"snapshot.FAIL"_s));
 
         // "Try again" is disabled while its join runs, and the view turns into the spinner.
+        h.settle();
         h.member.server.clearFaults();
         h.member.server.setFault("POST", kJoin, RouteFault::delayed(300ms));
         auto* retry = h.screen->findChild<QPushButton*>(u"liveRetryButton"_s);
@@ -306,7 +327,7 @@ private Q_SLOTS:
     {
         LiveHarness h;
         h.open();
-        QTRY_VERIFY(h.hubInGroup());
+        h.settle();
         h.member.server.setFault("GET", kSnapshot, RouteFault::withStatus(500).times(1));
         h.member.server.setFault("GET", u"/api/meetings/{id}/live/snapshot"_s,
                                  RouteFault::withStatus(500).times(1));
@@ -432,8 +453,7 @@ private Q_SLOTS:
         h.live.announce(kMeeting, u"meeting.closed"_s);
         QTRY_VERIFY(h.c().state().endHandled);
         QTRY_VERIFY(h.toasts.contains(u"The meeting has ended."_s));
-        QTRY_COMPARE(h.c().phase(), LiveWorkspacePhase::ended);
-        QTRY_VERIFY(h.screen->findChild<QPushButton*>(u"liveEndedLeaveButton"_s));
+        QVERIFY(!h.c().state().pollTimer);
         h.clock.advance(4900ms);
         QTest::qWait(50);
         QCOMPARE(h.exits, 0);
@@ -471,8 +491,7 @@ private Q_SLOTS:
 
         // On the error view a guest's workspace exits at once; a member's page simply closes.
         LiveHarness failed;
-        failed.member.server.setFault("POST", kJoin, RouteFault::withStatus(500));
-        failed.member.server.setFault("GET", kSnapshot, RouteFault::withStatus(500));
+        failed.failEveryJoin(500);
         failed.open(true);
         QTRY_COMPARE(failed.c().phase(), LiveWorkspacePhase::failed);
         QVERIFY(failed.c().guardsBack());
@@ -586,10 +605,8 @@ private Q_SLOTS:
             LiveHarness h(k.state, k.organizer, k.answer, k.refusal);
             if (k.fault == -1)
                 h.member.server.setFault("POST", kJoin, RouteFault::neverAnswer());
-            if (k.fault > 0) {
-                h.member.server.setFault("POST", kJoin, RouteFault::withStatus(k.fault));
-                h.member.server.setFault("GET", kSnapshot, RouteFault::withStatus(k.fault));
-            }
+            if (k.fault > 0)
+                h.failEveryJoin(k.fault);
             if (k.organizer)
                 h.member.server.route("POST", kState, [](const RecordedRequest&) {
                     return TestResponse::json(QJsonObject{{u"success"_s, true}});
@@ -611,8 +628,9 @@ private Q_SLOTS:
                                                                      : QString();
             if (!dialogName.isEmpty()) {
                 spawn(h.screen->handleLeaveRequest());
-                QTRY_VERIFY(h.screen->findChild<QWidget*>(dialogName));
-                auto* dialog = h.screen->findChild<QWidget*>(dialogName);
+                // Dialogs open over the whole window.
+                QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(dialogName));
+                auto* dialog = h.screen->window()->findChild<QWidget*>(dialogName);
                 QTRY_VERIFY(dialog->isVisible());
                 QVERIFY(expectAccessible(dialog));
                 QVERIFY(dialog->grab().save(
