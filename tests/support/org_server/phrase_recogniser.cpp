@@ -10,7 +10,9 @@
 #include <gst/gst.h>
 #include <pocketsphinx.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,8 @@ namespace quorvel {
 namespace {
 
 const QString kModelFolder = u"/usr/share/pocketsphinx/model/en-us"_s;
+// The loudest sample of a clip that holds nothing but a quiet room (about -30 dBFS).
+constexpr int kQuietPeak = 1000;
 
 QString phraseModelPath(const QString& name)
 {
@@ -174,6 +178,14 @@ QString PhraseRecogniser::recognise(const QByteArray& clip)
     if (!ready())
         throw std::runtime_error("the recogniser is not ready");
     const QByteArray pcm = decodeToPcm(clip);
+    // A grammar makes the decoder pick some phrase for any sound, silence too: a clip that never gets
+    // louder than a quiet room holds no request.
+    const auto* samples = reinterpret_cast<const int16*>(pcm.constData());
+    int loudest = 0;
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        loudest = std::max(loudest, std::abs(int(samples[i])));
+    if (loudest < kQuietPeak)
+        return {};
     ps_decoder_t* ps = _decoder->ps;
     ps_start_utt(ps);
     ps_process_raw(ps, reinterpret_cast<const int16*>(pcm.constData()), size_t(pcm.size() / 2), FALSE, TRUE);

@@ -45,17 +45,17 @@ using Phase = ConversationSheetState::Phase;
 
 namespace {
 
-constexpr int kBadgeSide = Size::badge;
-constexpr int kAvatarSide = 26;
-constexpr int kStateMarkSide = Size::dotSmall;
-constexpr int kScrollMs = 200;
+constexpr int kConvoBadgeSide = Size::badge;
+constexpr int kConvoAvatarSide = 26;
+constexpr int kConvoStateMarkSide = Size::dotSmall;
+constexpr int kConvoScrollMs = 200;
 
 // The state line's mark: a small dot in the phase's colour, a turning arc while thinking.
 class ConversationStateMark : public QWidget {
 public:
     explicit ConversationStateMark(QWidget* parent) : QWidget(parent)
     {
-        setFixedSize(kStateMarkSide, kStateMarkSide);
+        setFixedSize(kConvoStateMarkSide, kConvoStateMarkSide);
         KitAccessibility::setDecorative(this);
     }
     void show(Phase phase, double turn)
@@ -129,7 +129,7 @@ ConversationSheet::ConversationSheet(std::shared_ptr<ConvoBrain> brain,
     // Header.
     auto* header = new QHBoxLayout;
     header->setSpacing(Space::mdPlus);
-    header->addWidget(conversationSparkleBadge(kBadgeSide, this));
+    header->addWidget(conversationSparkleBadge(kConvoBadgeSide, this));
     _title = bold(QString(), this, FontSize::titleSmall);
     _title->setObjectName(u"conversationTitle"_s);
     _title->setMaxLines(1);
@@ -366,7 +366,7 @@ void ConversationSheet::_addBubble(const ConversationSheetState::Turn& turn)
         line->addStretch(1);
         line->addWidget(bubble);
     } else {
-        line->addWidget(conversationSparkleBadge(kAvatarSide, row), 0, Qt::AlignTop);
+        line->addWidget(conversationSparkleBadge(kConvoAvatarSide, row), 0, Qt::AlignTop);
         line->addWidget(bubble);
         line->addStretch(1);
     }
@@ -379,7 +379,7 @@ void ConversationSheet::_scrollToEnd()
         return;
     QScrollBar* bar = _transcript->verticalScrollBar();
     auto* glide = new QPropertyAnimation(bar, "value", bar);
-    glide->setDuration(kScrollMs);
+    glide->setDuration(kConvoScrollMs);
     glide->setEasingCurve(QEasingCurve::OutCubic);
     glide->setStartValue(bar->value());
     glide->setEndValue(bar->maximum());
