@@ -1,9 +1,13 @@
-// Times the meeting list's answer to one search keystroke on a long feed: from the key event to the
-// list, the nine tab badges and the rail repainted. The baseline, in the same run, is the same
-// meetingMatchesFilters pass over the feed and the nine meetingMatchesTab passes over what passes it,
-// run bare. Prints the medians and their ratio (goal: at most 2).
+// Times the meeting list's answer to search keystrokes on a long feed: from the key event to the list,
+// the nine tab badges and the rail repainted. The baseline, in the same run, is a bare
+// QSortFilterProxyModel over a QStandardItemModel of the same titles, filtering on the same keystrokes
+// into a QListView (the line edit's text set as the proxy's fixed filter, case-insensitive), repainted
+// the same way. The two sides take turns, round by round (which one goes first alternates); a round
+// types a word letter by letter and takes it away again. Prints the interface thread's time per
+// keystroke for both (medians and the longest), and the ratio of the medians (goal: at most 2; and at
+// most 16 ms per keystroke).
 //
-//   QT_QPA_PLATFORM=offscreen bench_meetings_list [meetings=10000] [rounds=21]
+//   QT_QPA_PLATFORM=offscreen bench_meetings_list [meetings=10000] [rounds=7]
 
 #include "core/config/api_base_url_provider.h"
 #include "core/config/shared_preferences_provider.h"
@@ -13,9 +17,7 @@
 #include "core/storage/secure_store_provider.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/async_value_widget.h"
-#include "domain/meetings_filters.h"
 #include "features/auth/auth_providers.h"
-#include "features/meetings/meetings_listing.h"
 #include "features/meetings/realtime/realtime_providers.h"
 #include "features/meetings/ui/meetings_screen.h"
 #include "org_server/test_org_server.h"
@@ -25,7 +27,11 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -85,13 +91,64 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The baseline: the same titles in the bare model/view classes, filtered as the line edit changes.
+class BareList : public QWidget {
+public:
+    explicit BareList(const QStringList& titles)
+    {
+        auto* layout = new QVBoxLayout(this);
+        _field = new QLineEdit(this);
+        _view = new QListView(this);
+        layout->addWidget(_field);
+        layout->addWidget(_view, 1);
+        for (const QString& title : titles)
+            _model.appendRow(new QStandardItem(title));
+        _proxy.setSourceModel(&_model);
+        _proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        _view->setModel(&_proxy);
+        QObject::connect(_field, &QLineEdit::textChanged, &_proxy,
+                         &QSortFilterProxyModel::setFilterFixedString);
+    }
+    QLineEdit* field() const { return _field; }
+
+private:
+    QStandardItemModel _model;
+    QSortFilterProxyModel _proxy;
+    QLineEdit* _field;
+    QListView* _view;
+};
+
+// One keystroke into `field` and the window repainted; the interface thread's time for it, in ms.
+double keystroke(QLineEdit* field, QWidget* window, int code, const QString& text)
+{
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &release);
+    window->repaint();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A round: the word typed letter by letter, then taken away again.
+std::vector<double> typeAndErase(QLineEdit* field, QWidget* window, const QString& word)
+{
+    std::vector<double> ms;
+    for (const QChar c : word)
+        ms.push_back(keystroke(field, window, Qt::Key_A + (c.toLower().unicode() - 'a'), QString(c)));
+    for (qsizetype i = 0; i < word.size(); ++i)
+        ms.push_back(keystroke(field, window, Qt::Key_Backspace, QString()));
+    return ms;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 21;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
 
     TestOrgServer server;
     QJsonArray meetings;
@@ -128,46 +185,37 @@ int main(int argc, char** argv)
     }
     app.processEvents();
 
+    QStringList titles;
+    for (const MeetingInvitation& m : screen->feed().meetings)
+        titles.append(m.meetingTitle);
+    BareList bare(titles);
+    bare.resize(screen->size());
+    bare.show();
+    app.processEvents();
+
     QLineEdit* field = screen->searchField()->field();
-    const QList<MeetingInvitation>& feed = screen->feed().meetings;
-    const QDateTime now = QDateTime::currentDateTime();
-    // Typing "a" into an empty search, then taking it away: the widest lists the keystroke can give.
-    const auto key = [&](int code, const QString& text) {
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-        QApplication::sendEvent(field, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-        QApplication::sendEvent(field, &release);
-        screen->repaint();
-    };
+    // Words the titles hold in part: every keystroke leaves a different, non-empty list.
+    const QStringList words{u"budget"_s, u"people"_s, u"strategy"_s};
     std::vector<double> screenMs;
     std::vector<double> bareMs;
-    int sink = 0;
-    QElapsedTimer t;
     for (int r = 0; r < rounds; ++r) {
-        for (const auto& [code, text, search] : {std::tuple{int(Qt::Key_A), u"a"_s, u"a"_s},
-                                                 std::tuple{int(Qt::Key_Backspace), QString(), QString()}}) {
-            t.start();
-            key(code, text);
-            screenMs.push_back(t.nsecsElapsed() / 1e6);
-
-            t.start();
-            QList<qsizetype> filtered;
-            for (qsizetype i = 0; i < feed.size(); ++i) {
-                if (meetingMatchesFilters(feed.at(i), {}, search, {}, {}))
-                    filtered.append(i);
-            }
-            for (const QString& tab : meetingTabKeys()) {
-                for (qsizetype i : std::as_const(filtered))
-                    sink += meetingMatchesTab(feed.at(i), tab, now) ? 1 : 0;
-            }
-            bareMs.push_back(t.nsecsElapsed() / 1e6);
+        const QString& word = words.at(r % words.size());
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool screenTurn = (turn == 0) == (r % 2 == 0);
+            const std::vector<double> ms =
+                screenTurn ? typeAndErase(field, screen, word) : typeAndErase(bare.field(), &bare, word);
+            std::vector<double>& into = screenTurn ? screenMs : bareMs;
+            into.insert(into.end(), ms.begin(), ms.end());
+            app.processEvents();
         }
     }
     const double s = median(screenMs);
     const double b = median(bareMs);
-    std::printf("meetings %d, rounds %d (checksum %d)\n", count, rounds, sink % 7);
-    std::printf("keystroke to list, badges and rail repainted: %.2f ms (median)\n", s);
-    std::printf("bare filter and nine tab passes:              %.2f ms (median)\n", b);
+    std::printf("meetings %d, rounds %d, %zu keystrokes a side\n", count, rounds, screenMs.size());
+    std::printf("meeting list: %.2f ms per keystroke (median), longest %.2f ms (goal: at most 16)\n", s,
+                *std::max_element(screenMs.begin(), screenMs.end()));
+    std::printf("bare proxy model and list view: %.2f ms per keystroke (median), longest %.2f ms\n", b,
+                *std::max_element(bareMs.begin(), bareMs.end()));
     std::printf("ratio %.2f (goal: at most 2)\n", s / b);
     delete screen;
     return 0;

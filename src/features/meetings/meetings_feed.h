@@ -2,6 +2,7 @@
 
 #include "domain/additional_access_grant.h"
 #include "domain/meeting_invitation.h"
+#include "domain/meetings_filters.h"
 
 #include <QHash>
 #include <QList>
@@ -14,6 +15,9 @@ namespace quorvel {
 struct MeetingsFeed {
     QList<MeetingInvitation> meetings;
     QHash<QString, AdditionalAccessGrant> grants;
+    // meetingListKeys(meetings), made with the feed away from the interface thread; empty when the
+    // feed was put together without them.
+    QList<MeetingListKey> listKeys = {};
 };
 
 } // namespace quorvel

@@ -105,26 +105,30 @@ MeetingsListing buildMeetingsListing(const QList<MeetingInvitation>& meetings,
                                      const MeetingsCompanyContext& context, const MeetingsFilterState& state,
                                      const QDateTime& now)
 {
-    const QStringList& keys = meetingTabKeys();
-    const qsizetype selected = std::max<qsizetype>(0, keys.indexOf(state.tab));
+    return buildMeetingsListing(meetingListKeys(meetings), companies, context, state, now);
+}
+
+MeetingsListing buildMeetingsListing(const QList<MeetingListKey>& keys,
+                                     const QList<MeetingCompanies>& companies,
+                                     const MeetingsCompanyContext& context, const MeetingsFilterState& state,
+                                     const QDateTime& now)
+{
+    const QStringList& tabs = meetingTabKeys();
+    const qsizetype selected = std::max<qsizetype>(0, tabs.indexOf(state.tab));
+    const MeetingFilterKeys filters = meetingFilterKeys(context.selectedCompanyWorkspaceNames, state.search,
+                                                        state.type, context.selectedWorkspace);
+    const MeetingDayBounds days = meetingDayBounds(now);
     MeetingsListing out;
-    out.counts = QList<int>(keys.size(), 0);
-    for (qsizetype i = 0; i < meetings.size(); ++i) {
-        const MeetingInvitation& m = meetings.at(i);
-        if (!meetingMatchesFilters(m, context.selectedCompanyWorkspaceNames, state.search, state.type,
-                                   context.selectedWorkspace))
+    out.counts = QList<int>(tabs.size(), 0);
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const MeetingListKey& key = keys.at(i);
+        if (!meetingKeyPassesFilters(key, filters))
             continue;
         if (!state.company.isEmpty() && (i >= companies.size() || companies.at(i).companyId != state.company))
             continue;
         out.filtered.append(i);
-        for (qsizetype k = 0; k < keys.size(); ++k) {
-            if (k == kCalendarTab) {
-                ++out.counts[k];
-                if (k == selected)
-                    out.shown.append(i);
-                continue;
-            }
-            if (meetingMatchesTab(m, keys.at(k), now)) {
+        for (qsizetype k = 0; k < tabs.size(); ++k) {
+            if (k == kCalendarTab || meetingKeyMatchesTab(key, k, days)) {
                 ++out.counts[k];
                 if (k == selected)
                     out.shown.append(i);
@@ -142,13 +146,20 @@ bool isPendingRsvp(const MeetingInvitation& m)
 
 MeetingsRailCounts meetingsRailCounts(const QList<MeetingInvitation>& meetings, const QDateTime& now)
 {
+    return meetingsRailCounts(meetings, meetingListKeys(meetings), now);
+}
+
+MeetingsRailCounts meetingsRailCounts(const QList<MeetingInvitation>& meetings,
+                                      const QList<MeetingListKey>& keys, const QDateTime& now)
+{
+    const MeetingDayBounds days = meetingDayBounds(now);
     MeetingsRailCounts out;
-    for (const MeetingInvitation& m : meetings) {
-        if (meetingIsCurrent(m, now))
+    for (qsizetype i = 0; i < meetings.size() && i < keys.size(); ++i) {
+        if (meetingKeyIsCurrent(keys.at(i), days))
             ++out.current;
         else
             ++out.past;
-        if (isPendingRsvp(m))
+        if (isPendingRsvp(meetings.at(i)))
             ++out.pendingRsvps;
     }
     return out;

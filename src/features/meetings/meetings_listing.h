@@ -2,6 +2,7 @@
 
 #include "domain/action_item.h"
 #include "domain/company_branding.h"
+#include "domain/meetings_filters.h"
 #include "features/meetings/meetings_feed.h"
 
 #include <QDateTime>
@@ -89,6 +90,12 @@ MeetingsListing buildMeetingsListing(const QList<MeetingInvitation>& meetings,
                                      const QList<MeetingCompanies>& companies,
                                      const MeetingsCompanyContext& context, const MeetingsFilterState& state,
                                      const QDateTime& now);
+// The same from the feed's keys (meetingListKeys of the feed, in its order): one pass that compares
+// what was worked out in advance, for every keystroke in the search field.
+MeetingsListing buildMeetingsListing(const QList<MeetingListKey>& keys,
+                                     const QList<MeetingCompanies>& companies,
+                                     const MeetingsCompanyContext& context, const MeetingsFilterState& state,
+                                     const QDateTime& now);
 
 // The at-a-glance counts over the whole feed.
 struct MeetingsRailCounts {
@@ -99,6 +106,9 @@ struct MeetingsRailCounts {
 // Invited (not organising, not view only) to a published meeting that is not over and not answered.
 bool isPendingRsvp(const MeetingInvitation& m);
 MeetingsRailCounts meetingsRailCounts(const QList<MeetingInvitation>& meetings, const QDateTime& now);
+// The same with the feed's keys (meetingListKeys of `meetings`).
+MeetingsRailCounts meetingsRailCounts(const QList<MeetingInvitation>& meetings,
+                                      const QList<MeetingListKey>& keys, const QDateTime& now);
 int openActionCount(const QList<ActionItem>& items);
 
 } // namespace quorvel

@@ -116,7 +116,14 @@ const FutureProvider<MeetingsFeed>
         } catch (...) {
             extra.clear();
         }
-        co_return joinAdditionalAccess(mine, extra);
+        // The list's keys are made with the feed, on a worker: for thousands of meetings that is more
+        // than a frame's work.
+        std::function<MeetingsFeed()> join = [mine, extra] {
+            MeetingsFeed feed = joinAdditionalAccess(mine, extra);
+            feed.listKeys = meetingListKeys(feed.meetings);
+            return feed;
+        };
+        co_return co_await offThread(std::move(join));
     });
 
 } // namespace quorvel

@@ -36,6 +36,11 @@ constexpr qint64 kMaxReservedBodyBytes = 256 * 1024 * 1024;
 // in one piece would hold the interface thread up for longer than a frame.
 constexpr qint64 kBodySliceBytes = 512 * 1024;
 
+// How far ahead of what has been written a body that goes to a file is read from the network: when the
+// writing falls behind (a slow disk, a busy interface thread), the transfer slows down instead of the
+// bytes piling up in memory.
+constexpr qint64 kFileReadBufferBytes = 2 * 1024 * 1024;
+
 // Pieces of a body taken one after the other, as one body.
 QByteArray joined(const QList<QByteArray>& pieces)
 {
@@ -388,6 +393,9 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     } else {
         reply.reset(client->get(networkRequest));
     }
+
+    if (!request.saveTo.isEmpty() && request.responseType == ResponseType::bytes)
+        reply->setReadBufferSize(kFileReadBufferBytes);
 
     Stop stop = Stop::none;
     QNetworkReply* raw = reply.get();

@@ -183,6 +183,9 @@ void MeetingsScreen::_showFeed(const AsyncValue<MeetingsFeed>& value)
 
 void MeetingsScreen::_feedChanged()
 {
+    // The provider makes the keys with the feed; a feed put together elsewhere gets them here.
+    if (_feed.listKeys.size() != _feed.meetings.size())
+        _feed.listKeys = meetingListKeys(_feed.meetings);
     _options = meetingsFeedOptions(_feed.meetings);
     _contextChanged();
 }
@@ -230,7 +233,7 @@ void MeetingsScreen::_rebuild()
 {
     settleFilters(_state, _options, _context);
     _rebuildChips();
-    _listing = buildMeetingsListing(_feed.meetings, _companies, _context, _state, _now());
+    _listing = buildMeetingsListing(_feed.listKeys, _companies, _context, _state, _now());
     _tabs->setCounts(_listing.counts);
     _search->setVisible(_state.tab != u"calendar"_s);
     _showListing();
@@ -335,7 +338,7 @@ void MeetingsScreen::_rebuildChips()
 
 void MeetingsScreen::_updateRail()
 {
-    const MeetingsRailCounts counts = meetingsRailCounts(_feed.meetings, _now());
+    const MeetingsRailCounts counts = meetingsRailCounts(_feed.meetings, _feed.listKeys, _now());
     _rail->currentTile()->setCount(counts.current);
     _rail->pastTile()->setCount(counts.past);
     _rail->rsvpTile()->setCount(counts.pendingRsvps);

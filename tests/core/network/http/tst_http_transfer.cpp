@@ -6,11 +6,15 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -111,6 +115,7 @@ private slots:
     void sendWaitIsAWaitForSilence();
     void answersInMemoryArriveWhole_data();
     void answersInMemoryArriveWhole();
+    void slowWritingSlowsTheDownload();
 };
 
 void HttpTransferTest::uploadStreamsFromDiskWithProgress()
@@ -444,6 +449,64 @@ void HttpTransferTest::answersInMemoryArriveWhole()
     QCOMPARE(answer.bytes.size(), size);
     QVERIFY(answer.bytes == body);
     QVERIFY(progress->risesTo(size));
+}
+
+// The server answers from a thread of its own, so that it keeps sending while the client's thread is
+// busy: what the client reads ahead of what it has written then shows as the distance between the two.
+void HttpTransferTest::slowWritingSlowsTheDownload()
+{
+    constexpr qint64 size = 128LL * 1024 * 1024;
+    // Read ahead of the file at most: the client's own bound plus what the connection holds on its way
+    // (the kernel's buffers on both ends of a loopback connection, the server's queue), with room.
+    constexpr qint64 bound = 32LL * 1024 * 1024;
+    static const QByteArray block = patternPiece(0, 1024 * 1024);
+    auto produced = std::make_shared<std::atomic<qint64>>(0);
+    QThread serverThread;
+    serverThread.start();
+    QObject inServerThread;
+    inServerThread.moveToThread(&serverThread);
+    std::unique_ptr<TestOrgServer> server;
+    QMetaObject::invokeMethod(
+        &inServerThread,
+        [&server, produced] {
+            server = std::make_unique<TestOrgServer>();
+            server->route("GET", "/api/file", [produced](const RecordedRequest&) {
+                return TestResponse::streamed(size, [produced](qint64 offset, qint64 length) {
+                    produced->store(offset + length);
+                    QByteArray piece;
+                    while (piece.size() < length)
+                        piece += block.left(length - piece.size());
+                    return piece;
+                });
+            });
+        },
+        Qt::BlockingQueuedConnection);
+
+    QTemporaryDir folder;
+    HttpHarness h;
+    auto client = h.client(server->baseUrl());
+    auto furthestAhead = std::make_shared<qint64>(0);
+    auto written = std::make_shared<qint64>(0);
+    HttpRequestOptions options;
+    options.saveTo = folder.filePath(QStringLiteral("pack.pdf"));
+    options.onProgress = [produced, furthestAhead, written](qint64 done, qint64) {
+        *furthestAhead = std::max(*furthestAhead, produced->load() - done);
+        // A consumer that falls behind, like a slow disk: about 64 MB a second, whatever the network.
+        QThread::usleep(std::max<qint64>(0, done - *written) / 64);
+        *written = done;
+    };
+    const HttpResponse answer =
+        waitTask(client->getBytes(QStringLiteral("/api/file"), {}, options), std::chrono::minutes(4));
+
+    QMetaObject::invokeMethod(
+        &inServerThread, [&server] { server.reset(); }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    QCOMPARE(answer.savedBytes, size);
+    QCOMPARE(QFileInfo(options.saveTo).size(), size);
+    qInfo("read at most %lld MB ahead of the file", *furthestAhead / (1024 * 1024));
+    QVERIFY2(*furthestAhead <= bound,
+             qPrintable(QStringLiteral("read %1 MB ahead of the file").arg(*furthestAhead / (1024 * 1024))));
 }
 
 QTEST_GUILESS_MAIN(HttpTransferTest)

@@ -242,6 +242,12 @@ void MeetingsProvidersTest::viewOnlyMeetingsJoinTheFeed()
     QVERIFY(feed.meetings.last().isAccessOnly());
     QCOMPARE(feed.grants.keys(), QStringList{u"view"_s});
     QCOMPARE(feed.grants.value(u"view"_s).accessType, u"Auditor"_s);
+    // The list's keys come with the feed, one per meeting in its order.
+    QCOMPARE(feed.listKeys.size(), feed.meetings.size());
+    for (qsizetype i = 0; i < feed.meetings.size(); ++i) {
+        QCOMPARE(feed.listKeys.at(i).title, feed.meetings.at(i).meetingTitle.toLower());
+        QCOMPARE(int(feed.listKeys.at(i).status), int(feed.meetings.at(i).status()));
+    }
 }
 
 void MeetingsProvidersTest::additionalAccessFailureOnlyDropsViewOnlyMeetings()
