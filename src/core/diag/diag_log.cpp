@@ -146,10 +146,6 @@ void addWaitingSlice()
     {
         QMutexLocker lock(&waiting().mutex);
         std::deque<WaitingLine>& lines = waiting().lines;
-        // Lines older than the newest the log keeps would be pushed out by those behind them before
-        // anyone could read them: a worker that wrote tens of thousands costs only what the log keeps.
-        if (qsizetype(lines.size()) > DiagLog::kMaxLines)
-            lines.erase(lines.begin(), lines.end() - DiagLog::kMaxLines);
         const qsizetype n = std::min<qsizetype>(kLinesPerTurn, qsizetype(lines.size()));
         slice.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.begin() + n));
         lines.erase(lines.begin(), lines.begin() + n);
@@ -186,7 +182,13 @@ void diag(const QString& tag, const QString& event, const QString& detail)
         if (app && QThread::currentThread() != app->thread()) {
             // The log lives on the interface thread; the lines of one thread keep their order.
             QMutexLocker lock(&waiting().mutex);
-            waiting().lines.push_back({QDateTime::currentMSecsSinceEpoch(), tag, event, detail});
+            std::deque<WaitingLine>& lines = waiting().lines;
+            lines.push_back({QDateTime::currentMSecsSinceEpoch(), tag, event, detail});
+            // A line older than the newest the log keeps would be pushed out by those behind it before
+            // anyone could read it: it goes here, on the writing thread, so that a worker that writes tens
+            // of thousands costs the interface thread only what the log keeps.
+            if (qsizetype(lines.size()) > DiagLog::kMaxLines)
+                lines.pop_front();
             if (!std::exchange(waiting().sliceQueued, true))
                 QMetaObject::invokeMethod(app, addWaitingSlice, Qt::QueuedConnection);
             return;
