@@ -1,6 +1,6 @@
 #include "features/live_workspace/live_event.h"
 
-#include <QJsonDocument>
+#include "core/util/json_read.h"
 
 #include <cmath>
 
@@ -8,35 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
-
-QString liveEventText(const QJsonValue& v)
-{
-    switch (v.type()) {
-    case QJsonValue::String:
-        return v.toString();
-    case QJsonValue::Double: {
-        const double d = v.toDouble();
-        return d == std::trunc(d) && std::abs(d) < 1e15 ? QString::number(qint64(d)) : QString::number(d);
-    }
-    case QJsonValue::Bool:
-        return v.toBool() ? u"true"_s : u"false"_s;
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-        return {};
-    default:
-        return QString::fromUtf8(
-            QJsonDocument(v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject()))
-                .toJson(QJsonDocument::Compact));
-    }
-}
-
-} // namespace
-
 QString LiveRoomEvent::str(const QStringList& keys) const
 {
     for (const QString& key : keys) {
-        const QString text = liveEventText(payload.value(key));
+        const QString text = json::text(payload.value(key));
         if (!text.isEmpty())
             return text;
     }
@@ -73,7 +48,7 @@ std::optional<LiveRoomEvent> LiveRoomEvent::fromArguments(const QJsonArray& argu
         const QJsonValue v = object->value(key);
         if (v.isNull() || v.isUndefined())
             continue;
-        const QString type = liveEventText(v).toLower();
+        const QString type = json::text(v).toLower();
         if (type.isEmpty())
             return std::nullopt;
         return LiveRoomEvent{type, payload};

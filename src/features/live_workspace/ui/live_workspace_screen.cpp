@@ -30,6 +30,7 @@ namespace {
 
 constexpr int kLiveColumnWidth = 520;
 constexpr double kLiveIconSize = 56;
+constexpr int kLiveChoiceSpacing = 8;
 
 QColor liveToneColor(LiveStatusTone tone)
 {
@@ -466,8 +467,11 @@ QCoro::Task<LiveHostLeaveChoice> LiveWorkspaceScreen::_askHostChoice()
     auto* column = new QWidget(dialog);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kLiveChoiceSpacing);
     layout->addWidget(keep);
     layout->addWidget(end);
+    // The dialog lays its content out once: the two choices ask for their whole height from the start.
+    column->setMinimumHeight(keep->sizeHint().height() + end->sizeHint().height() + kLiveChoiceSpacing);
     dialog->addContent(column);
     co_await askChoice(this, dialog);
     co_return *choice;

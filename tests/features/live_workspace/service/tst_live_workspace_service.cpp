@@ -245,10 +245,15 @@ private Q_SLOTS:
         hub().setNegotiateError(u"down"_s);
         hub().dropAll();
         QTRY_VERIFY(log.lines.contains(u"state:reconnecting"_s));
-        for (const auto step : {0ms, 2000ms, 10000ms, 30000ms}) {
-            _clock->advance(step);
-            QTest::qWait(30);
-        }
+        // Each retry waits on the clock once the one before has failed.
+        const auto runOut = [&] {
+            if (log.lines.contains(u"state:disconnected"_s))
+                return true;
+            if (const auto next = _clock->timeToNextTimer(); next >= 0ms)
+                _clock->advance(next);
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(runOut(), 20000);
         QTRY_COMPARE(log.lines.last(), u"event:info"_s);
         QCOMPARE(log.lines.value(log.lines.size() - 2), u"state:disconnected"_s);
         QCOMPARE(invocationsOf(u"JoinMeetingGroup"_s), 2);

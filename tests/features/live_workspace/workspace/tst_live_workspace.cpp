@@ -352,7 +352,7 @@ private Q_SLOTS:
     {
         LiveHarness h;
         h.open();
-        QTRY_VERIFY(h.hubInGroup());
+        h.settle();
         QCOMPARE(h.c().state().sessionDayId, u"day-1"_s);
         QTRY_COMPARE(h.requests("POST", kJoin), 2);
         h.meeting().sessionDayId = u"day-2"_s;
@@ -371,7 +371,7 @@ private Q_SLOTS:
         LiveHarness dayless;
         dayless.meeting().sessionDayId.clear();
         dayless.open();
-        QTRY_VERIFY(dayless.hubInGroup());
+        dayless.settle();
         const int joins = dayless.requests("POST", kJoin);
         dayless.tick();
         QTRY_COMPARE(dayless.requests("POST", kJoin), joins + 1);
