@@ -73,8 +73,13 @@ private Q_SLOTS:
                                      std::memcpy(read.data(), from, size_t(length));
                                  }));
             const long faults = minorFaults() - before;
-            QVERIFY2(faults < 100, qPrintable(QString::number(faults)));
             QCOMPARE(read, QByteArray(pageBytes, char('a' + page)));
+#if defined(__SANITIZE_ADDRESS__)
+            // The sanitizer's shadow of the box's memory faults once, on the box's first use.
+            if (page == 0)
+                continue;
+#endif
+            QVERIFY2(faults < 100, qPrintable(QString::number(faults)));
         }
     }
 
