@@ -83,9 +83,12 @@ QCoro::Task<> AskSpeaker::_say(QString text, bool arabic)
     if (text.isEmpty())
         co_return;
     co_await stop();
-    if (arabic && co_await _sayNeural(text))
-        co_return;
-    co_await _speakViaOs(text, arabic);
+    // Awaited on a line of its own: g++ 12 mis-resumes a co_await inside a short-circuit condition.
+    bool spoken = false;
+    if (arabic)
+        spoken = co_await _sayNeural(text);
+    if (!spoken)
+        co_await _speakViaOs(text, arabic);
 }
 
 QCoro::Task<bool> AskSpeaker::_sayNeural(QString text)
