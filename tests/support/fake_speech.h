@@ -70,6 +70,8 @@ public:
             const Deferred<void> endless;
             _endless.append(endless);
             co_await endless;
+            // Settled as the synthesiser goes: nothing of it may be touched any more.
+            co_return;
         }
         if (gate) {
             const Deferred<void> wait = *gate;

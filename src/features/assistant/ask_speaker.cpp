@@ -21,46 +21,32 @@ namespace quorvel {
 
 namespace {
 
-// Settles `done` with true once `work` has ended (rethrowing what it threw), or with false once `limit`
-// of the clock has passed, whichever comes first. Work that outlasts the limit runs on to its end.
-QCoro::Task<bool> speakerFinishedWithin(Clock& clock, std::chrono::milliseconds limit, Deferred<void> done)
+// Waits until `ended` is settled (true) or `limit` of the clock has passed (false), whichever comes first.
+// Whatever settles `ended` may still do so later; nothing then waits for it.
+QCoro::Task<bool> speakerFinishedWithin(Clock& clock, std::chrono::milliseconds limit, Deferred<bool> ended)
 {
-    Deferred<bool> outcome;
     ClockTimer* timer = clock.createTimer();
     timer->setSingleShot(true);
-    QObject::connect(timer, &ClockTimer::timeout, [outcome] { outcome.resolve(false); });
+    QObject::connect(timer, &ClockTimer::timeout, [ended] { ended.resolve(false); });
     timer->start(limit);
-    spawn([](Deferred<void> finished, Deferred<bool> settle) -> QCoro::Task<> {
-        try {
-            co_await finished;
-            settle.resolve(true);
-        } catch (...) {
-            settle.reject(std::current_exception());
-        }
-    }(done, outcome));
-    try {
-        const bool finished = co_await outcome;
-        delete timer;
-        co_return finished;
-    } catch (...) {
-        delete timer;
-        throw;
-    }
+    const bool finished = co_await ended;
+    delete timer;
+    co_return finished;
 }
 
-// A task's end as a Deferred, so that a wait can give up on it without cancelling it.
-Deferred<void> speakerEndOf(QCoro::Task<> work)
+// Settled with true once `work` has ended, however it ended, so that a wait can give up on it without
+// cancelling it.
+Deferred<bool> speakerEndOf(QCoro::Task<> work)
 {
-    Deferred<void> done;
-    spawn([](QCoro::Task<> task, Deferred<void> settle) -> QCoro::Task<> {
+    Deferred<bool> ended;
+    spawn([](QCoro::Task<> task, Deferred<bool> settle) -> QCoro::Task<> {
         try {
             co_await std::move(task);
-            settle.resolve();
         } catch (...) {
-            settle.reject(std::current_exception());
         }
-    }(std::move(work), done));
-    return done;
+        settle.resolve(true);
+    }(std::move(work), ended));
+    return ended;
 }
 
 } // namespace
@@ -83,9 +69,12 @@ QCoro::Task<> AskSpeaker::_say(QString text, bool arabic)
     if (text.isEmpty())
         co_return;
     co_await stop();
-    if (arabic && co_await _sayNeural(text))
-        co_return;
-    co_await _speakViaOs(text, arabic);
+    // Awaited on a line of its own: g++ 12 mis-resumes a co_await inside a short-circuit condition.
+    bool spoken = false;
+    if (arabic)
+        spoken = co_await _sayNeural(text);
+    if (!spoken)
+        co_await _speakViaOs(text, arabic);
 }
 
 QCoro::Task<bool> AskSpeaker::_sayNeural(QString text)
@@ -100,9 +89,9 @@ QCoro::Task<bool> AskSpeaker::_sayNeural(QString text)
     std::exception_ptr failure;
     try {
         _player->stop();
-        Deferred<void> ended;
+        Deferred<bool> ended;
         const QMetaObject::Connection subscription =
-            connect(_player.get(), &AudioPlayer::finished, this, [ended] { ended.resolve(); });
+            connect(_player.get(), &AudioPlayer::finished, this, [ended] { ended.resolve(true); });
         try {
             co_await _player->play(*wav);
             co_await speakerFinishedWithin(_clock, kSpeakWait, ended);

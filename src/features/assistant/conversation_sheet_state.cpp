@@ -119,7 +119,9 @@ QCoro::Task<> ConversationSheetState::_listen()
         co_return;
     try {
         const std::shared_ptr<AudioRecorder> recorder = _platform.recorder;
-        const bool allowed = recorder && co_await recorder->hasPermission();
+        bool allowed = false;
+        if (recorder)
+            allowed = co_await recorder->hasPermission();
         if (_gone(self))
             co_return;
         if (!allowed) {

@@ -126,7 +126,8 @@ QString OnDeviceArabicTts::assetName() const
 
 QCoro::Task<std::optional<QString>> OnDeviceArabicTts::synthesizeToWav(QString text)
 {
-    if (!co_await _engine())
+    const bool running = co_await _engine();
+    if (!running)
         co_return std::nullopt;
     try {
         if (!OwnerOnly::makeFolder(cacheFolder()))
@@ -231,7 +232,8 @@ QCoro::Task<std::optional<QString>> OnDeviceArabicTts::_ensureExtracted()
             throw std::runtime_error("no voice model asset " + assetName().toStdString());
         const QByteArray bytes = asset.readAll();
         std::function<bool()> unpack = [bytes, dir] { return _extractZipSync(bytes, dir); };
-        if (!co_await offThread(std::move(unpack)))
+        const bool unpacked = co_await offThread(std::move(unpack));
+        if (!unpacked)
             throw std::runtime_error("the voice model did not unpack");
         diag(u"ask"_s, u"tts.ondevice"_s, u"model extracted"_s);
         co_return dir;

@@ -196,9 +196,10 @@ private Q_SLOTS:
             << QVariant(QVariantList{voiceRow(u"Tarik"_s, u"ar-SA"_s),
                                      voiceRow(u"Laila"_s, u"ar-SA"_s, u"enhanced"_s)})
             << u"Laila"_s;
-        QTest::newRow("compact loses") << QVariant(QVariantList{voiceRow(u"Compact Maged"_s, u"ar-SA"_s),
-                                                                voiceRow(u"Hoda"_s, u"ar-EG"_s)})
-                                       << u"Hoda"_s;
+        QTest::newRow("compact loses to a plain voice")
+            << QVariant(
+                   QVariantList{voiceRow(u"Compact Maged"_s, u"ar-SA"_s), voiceRow(u"Tarik"_s, u"ar-SA"_s)})
+            << u"Tarik"_s;
         QTest::newRow("first wins a tie")
             << QVariant(QVariantList{voiceRow(u"ar"_s, u"ar"_s), voiceRow(u"ar+m2"_s, u"ar"_s)}) << u"ar"_s;
         QTest::newRow("entries that are not maps skipped")

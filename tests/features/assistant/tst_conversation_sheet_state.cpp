@@ -51,8 +51,10 @@ private:
     void speak()
     {
         QCOMPARE(_state->phase(), Phase::listening);
+        const int stops = _rig->recorder->stops;
         _rig->speak();
-        QVERIFY(_state->phase() != Phase::listening);
+        // The turn ended (what follows may already have started the next one).
+        QCOMPARE(_rig->recorder->stops, stops + 1);
     }
 
     QStringList turnTexts() const

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace quorvel::sherpa;
@@ -15,6 +16,14 @@ namespace {
 constexpr int32_t kFakeRate = 22050;
 int gGenerated = 0;
 OfflineTtsConfig gLastConfig{};
+// The texts of the last configuration, kept: the caller's own go once it has made its synthesiser.
+std::string gModel, gTokens, gDataDir, gProvider;
+
+const char* keep(std::string& into, const char* text)
+{
+    into = text ? text : "";
+    return into.c_str();
+}
 
 struct FakeTts {
     int32_t rate = kFakeRate;
@@ -40,6 +49,11 @@ __attribute__((visibility("default"))) const OfflineTts*
 SherpaOnnxCreateOfflineTts(const OfflineTtsConfig* config)
 {
     gLastConfig = *config;
+    gLastConfig.model.vits.model = keep(gModel, config->model.vits.model);
+    gLastConfig.model.vits.tokens = keep(gTokens, config->model.vits.tokens);
+    gLastConfig.model.vits.data_dir = keep(gDataDir, config->model.vits.data_dir);
+    gLastConfig.model.provider = keep(gProvider, config->model.provider);
+    gLastConfig.model.vits.lexicon = gLastConfig.rule_fsts = gLastConfig.rule_fars = nullptr;
     std::FILE* model = config->model.vits.model ? std::fopen(config->model.vits.model, "rb") : nullptr;
     if (!model)
         return nullptr;

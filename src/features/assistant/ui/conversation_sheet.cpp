@@ -290,6 +290,14 @@ void ConversationSheet::_refresh()
     _title->setText(brain.title(ar));
     _english->setChecked(!ar);
     _arabic->setChecked(ar);
+    // The current language's pill is filled.
+    const KitPalette& palette = KitPalette::current();
+    for (QPushButton* pill : {_english, _arabic}) {
+        pill->setStyleSheet(pill->isChecked()
+                                ? u"QPushButton { background: %1; color: %2; border: 1px solid %1; }"_s.arg(
+                                      palette.primary.name(), palette.onPrimary.name())
+                                : QString());
+    }
     const bool switchable = _state->languageSwitchEnabled();
     _languageSwitch->setEnabled(switchable);
     static_cast<QGraphicsOpacityEffect*>(_languageSwitch->graphicsEffect())

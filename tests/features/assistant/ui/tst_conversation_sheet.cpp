@@ -36,12 +36,14 @@ private:
 
     ConversationSheet* open(bool withRecorder = true)
     {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         spawn([](TstConversationSheet* self, QWidget* context, std::shared_ptr<ConvoBrain> brain,
                  ConversationSheetState::Platform p) -> QCoro::Task<> {
             self->_result = co_await runConversation(context, std::move(brain), std::move(p));
         }(this, _window.get(), _rig->brain, _rig->platform(withRecorder)));
-        auto* sheet = _window->findChild<ConversationSheet*>();
-        return sheet;
+        // The sheet just opened: one closed before goes with its deferred deletion.
+        const QList<ConversationSheet*> sheets = _window->findChildren<ConversationSheet*>();
+        return sheets.isEmpty() ? nullptr : sheets.constLast();
     }
 
     void speak(ConversationSheet* sheet)
@@ -213,22 +215,9 @@ private Q_SLOTS:
         _rig->tick(3);
         shoot(u"listening"_s, dark, arabic);
 
-        // Thinking, while the server has not answered.
-        _rig->server->setFault("POST", QString::fromLatin1(VoiceTranscribeRoutes::kPath),
-                               RouteFault::neverAnswer());
-        _rig->speak();
-        QTRY_COMPARE(sheet->state().phase(), Phase::thinking);
-        shoot(u"thinking"_s, dark, arabic);
-        find<QPushButton>(u"conversationClose"_s)->click();
-        QTRY_VERIFY(_result.has_value());
-        _rig->server->clearFaults();
-        _rig->server->dropAllConnections();
-
         // A transcript, then the error of a server without the service.
-        _result.reset();
         _rig->routes->queueText(arabic ? u"ما هو اجتماعي القادم"_s : u"what is my next meeting"_s);
         _rig->routes->answer(404, QJsonObject{});
-        sheet = open();
         speak(sheet);
         QTRY_COMPARE(sheet->state().turns().size(), 2);
         QTRY_COMPARE(sheet->state().phase(), Phase::listening);
@@ -238,6 +227,18 @@ private Q_SLOTS:
         shoot(u"error"_s, dark, arabic);
         find<QPushButton>(u"conversationCloseButton"_s)->click();
         QTRY_VERIFY(_result.has_value());
+
+        // Thinking, while the server has not answered.
+        _result.reset();
+        sheet = open();
+        _rig->server->setFault("POST", QString::fromLatin1(VoiceTranscribeRoutes::kPath),
+                               RouteFault::neverAnswer());
+        speak(sheet);
+        QTRY_COMPARE(sheet->state().phase(), Phase::thinking);
+        shoot(u"thinking"_s, dark, arabic);
+        find<QAbstractButton>(u"conversationClose"_s)->click();
+        QTRY_VERIFY(_result.has_value());
+        _rig->server->clearFaults();
 
         // Refused.
         _result.reset();
