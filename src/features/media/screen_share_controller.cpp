@@ -91,7 +91,11 @@ QCoro::Task<bool> ScreenShareController::start(QStringList recipientEmails, QStr
         room = _platform.rooms->createRoom(options);
         ssCrumb(u"connecting url="_s + info->url);
         // The screen participant watches nothing: its connection carries no incoming media.
-        co_await room->connect(info->url, info->screenToken, MediaRoomConnectOptions{.autoSubscribe = false});
+        // Arguments of awaited calls are named first: g++ 12 mishandles temporaries across a co_await.
+        const MediaRoomConnectOptions connectOptions{.autoSubscribe = false};
+        const QString url = info->url;
+        const QString token = info->screenToken;
+        co_await room->connect(url, token, connectOptions);
         ssCrumb(u"room connected"_s);
         if (!*alive || _disposed) {
             co_await screenShareIgnoringErrors(room->disconnect());
@@ -108,8 +112,8 @@ QCoro::Task<bool> ScreenShareController::start(QStringList recipientEmails, QStr
         const bool everyone = info->scope == QLatin1StringView(kScreenShareEveryone);
         ssCrumb(u"permissions BEGIN everyone="_s + (everyone ? u"true"_s : u"false"_s) + u" n="_s +
                 QString::number(info->recipientIdentities.size()));
-        co_await room->setTrackSubscriptionPermissions(everyone,
-                                                       everyone ? QStringList() : info->recipientIdentities);
+        const QStringList allowed = everyone ? QStringList() : info->recipientIdentities;
+        co_await room->setTrackSubscriptionPermissions(everyone, allowed);
         ssCrumb(u"permissions OK"_s);
         if (!*alive) {
             co_await screenShareIgnoringErrors(room->disconnect());
@@ -145,7 +149,11 @@ QCoro::Task<bool> ScreenShareController::start(QStringList recipientEmails, QStr
                 _error = userErrorMessage(failure);
             }
             // The server is told in the background; the failure is reported without waiting for it.
-            spawn(repository->stop(_meetingId, _sessionDayId));
+            // The task holds the repository: it may outlive every other holder.
+            spawn([](std::shared_ptr<ScreenShareRepository> r, QString meetingId,
+                     QString sessionDayId) -> QCoro::Task<> {
+                co_await r->stop(meetingId, sessionDayId);
+            }(repository, _meetingId, _sessionDayId));
         }
     }
     if (!*alive)
@@ -164,8 +172,10 @@ QCoro::Task<> ScreenShareController::stop()
         co_return;
     _busy = true;
     _notify();
-    if (_room && _room->localParticipant())
-        co_await screenShareIgnoringErrors(_room->setScreenShareEnabled(false, QString()));
+    if (_room && _room->localParticipant()) {
+        const QString noSource;
+        co_await screenShareIgnoringErrors(_room->setScreenShareEnabled(false, noSource));
+    }
     std::exception_ptr failure;
     try {
         co_await _teardownRoom();

@@ -7,6 +7,7 @@
 #include "core/network/http/http_client.h"
 #include "core/network/http/server_call.h"
 #include "core/platform/error_hooks.h"
+#include "core/util/json_read.h"
 #include "core/util/ordered_json.h"
 #include "core/util/path_seg.h"
 
@@ -22,6 +23,16 @@ namespace quorvel {
 namespace {
 
 const QString kScreenShareArea = u"screenshare"_s;
+
+// The body as the diagnostics may keep it: a screen token in it is masked.
+QJsonValue screenShareBodyWithoutToken(const QJsonValue& body)
+{
+    QJsonObject object = body.toObject();
+    if (!body.isObject() || json::text(object, {"screenToken"}).isEmpty())
+        return body;
+    object.insert("screenToken"_L1, u"***"_s);
+    return object;
+}
 
 } // namespace
 
@@ -108,16 +119,14 @@ QCoro::Task<std::optional<ScreenShareStartInfo>> ScreenShareRepository::start(QS
                      QString::number(info.recipientIdentities.size()));
             if (info.usable())
                 co_return info;
-            // The body carries the token: only its short form, with the token masked, is kept.
-            QJsonObject masked = body;
-            if (masked.contains("screenToken"_L1) && !info.screenToken.isEmpty())
-                masked.insert("screenToken"_L1, u"***"_s);
-            _fail(u"start FAIL"_s, u"HTTP 200 but token/url missing · body="_s + _short(masked),
+            _fail(u"start FAIL"_s,
+                  u"HTTP 200 but token/url missing · body="_s + _short(screenShareBodyWithoutToken(body)),
                   std::nullopt);
             co_return std::nullopt;
         }
         _fail(u"start FAIL"_s,
-              u"HTTP "_s + QString::number(answer.status) + u" · body="_s + _short(answer.data),
+              u"HTTP "_s + QString::number(answer.status) + u" · body="_s +
+                  _short(screenShareBodyWithoutToken(answer.data)),
               _userMessage(answer.data));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -137,7 +146,9 @@ QCoro::Task<> ScreenShareRepository::stop(QString meetingId, QString sessionDayI
         .jsonText = orderedJsonObject(fields),
         .success = Success::anyStatus(),
     };
-    co_await orFallback(_http->call(call), NoResult{}, diagFailure(kScreenShareArea, u"stop-error"_s));
+    const NoResult nothing;
+    const FailureReport report = diagFailure(kScreenShareArea, u"stop-error"_s);
+    co_await orFallback(_http->call(call), nothing, report);
 }
 
 QCoro::Task<ScreenShareStatus> ScreenShareRepository::current(QString meetingId, QString sessionDayId)
@@ -152,8 +163,9 @@ QCoro::Task<ScreenShareStatus> ScreenShareRepository::current(QString meetingId,
         .otherwise = ScreenShareStatus::inactive(),
         .read = objectOf(&ScreenShareStatus::fromJson),
     };
-    co_return co_await orFallback(_http->call(call), ScreenShareStatus::inactive(),
-                                  diagFailure(kScreenShareArea, u"current-error"_s));
+    const ScreenShareStatus inactive = ScreenShareStatus::inactive();
+    const FailureReport report = diagFailure(kScreenShareArea, u"current-error"_s);
+    co_return co_await orFallback(_http->call(call), inactive, report);
 }
 
 } // namespace quorvel

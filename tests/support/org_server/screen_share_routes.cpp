@@ -13,7 +13,8 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 ScreenShareRoutes::ScreenShareRoutes(TestOrgServer& server, QString mediaUrl, testing::LiveKitGrant grant)
-    : _mediaUrl(std::move(mediaUrl))
+    : _server(server)
+    , _mediaUrl(std::move(mediaUrl))
     , _grant(std::move(grant))
 {
     server.route("POST", u"/api/meetings/{id}/screenshare/start"_s, [this](const RecordedRequest& request) {
@@ -67,6 +68,13 @@ ScreenShareRoutes::ScreenShareRoutes(TestOrgServer& server, QString mediaUrl, te
                                               {u"amPresenter"_s, presenting},
                                               {u"amRecipient"_s, recipient}});
     });
+}
+
+ScreenShareRoutes::~ScreenShareRoutes()
+{
+    _server.removeRoute("POST", u"/api/meetings/{id}/screenshare/start"_s);
+    _server.removeRoute("POST", u"/api/meetings/{id}/screenshare/stop"_s);
+    _server.removeRoute("GET", u"/api/meetings/{id}/screenshare/current"_s);
 }
 
 void ScreenShareRoutes::addMember(const QString& bearer, const Member& member)

@@ -24,6 +24,10 @@ public:
     };
 
     ScreenShareRoutes(TestOrgServer& server, QString mediaUrl, testing::LiveKitGrant grant);
+    // Takes its routes off the server, whose handlers refer to this object.
+    ~ScreenShareRoutes();
+    ScreenShareRoutes(const ScreenShareRoutes&) = delete;
+    ScreenShareRoutes& operator=(const ScreenShareRoutes&) = delete;
 
     // Who calls with `bearer`; a caller not listed is the grant's own participant.
     void addMember(const QString& bearer, const Member& member);
@@ -36,6 +40,7 @@ public:
 private:
     Member _caller(const QString& bearer) const;
 
+    TestOrgServer& _server;
     QString _mediaUrl;
     testing::LiveKitGrant _grant;
     QHash<QString, Member> _members;

@@ -350,8 +350,8 @@ QCoro::Task<> ScreenSourcePicker::_load()
     try {
         if (!sources)
             co_return _finishLoading();
-        const QList<DesktopSourceInfo> listed =
-            co_await sources->getSources(screenAndWindowKinds(), kThumbnailSize);
+        const QList<DesktopSourceKind> kinds = screenAndWindowKinds();
+        const QList<DesktopSourceInfo> listed = co_await sources->getSources(kinds, kThumbnailSize);
         if (!self)
             co_return;
         for (const QString& id : std::as_const(_order))

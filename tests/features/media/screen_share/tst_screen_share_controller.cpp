@@ -38,8 +38,9 @@ QByteArray startAnswer(const QJsonObject& over = {})
                        {u"roomName"_s, u"board-7"_s},
                        {u"scope"_s, u"everyone"_s},
                        {u"recipientIdentities"_s, QJsonArray()}};
+    // A null in `over` leaves the key out.
     for (auto it = over.begin(); it != over.end(); ++it) {
-        if (it.value().isUndefined())
+        if (it.value().isNull())
             answer.remove(it.key());
         else
             answer.insert(it.key(), it.value());
@@ -105,6 +106,9 @@ void ScreenShareControllerTest::init()
 void ScreenShareControllerTest::cleanup()
 {
     _owner.reset();
+    // The stops that disposed and failed starts send in the background hold the repository and its client:
+    // they end before the server goes.
+    QTRY_COMPARE(_repository.use_count(), 1);
     _repository.reset();
     stopOrg();
 }
@@ -139,7 +143,7 @@ void ScreenShareControllerTest::startAnswers_data()
     QTest::newRow("empty token") << 200 << startAnswer({{u"screenToken"_s, u""_s}}) << false
                                  << u"HTTP 200 but token/url missing · body=*"_s << u""_s << unavailable;
     QTest::newRow("token without url masks the token")
-        << 200 << startAnswer({{u"url"_s, QJsonValue::Undefined}}) << false
+        << 200 << startAnswer({{u"url"_s, QJsonValue()}}) << false
         << u"HTTP 200 but token/url missing · body=*"_s << u""_s << unavailable;
     QTest::newRow("ok false is a refusal")
         << 200 << startAnswer({{u"ok"_s, false}, {u"message"_s, u" Not now "_s}}) << false
@@ -206,6 +210,7 @@ void ScreenShareControllerTest::startAnswers()
         QCOMPARE(lines.last(), event + u"  "_s + *_repository->lastError());
     }
     QVERIFY(!DiagLog::instance().dump().contains(kScreenSecret));
+    QVERIFY(!_repository->lastError().value_or(QString()).contains(kScreenSecret));
 
     // The controller fails with the same text, and tells the server to stop.
     ScreenShareController* controller = _controller();
@@ -260,7 +265,10 @@ void ScreenShareControllerTest::unreachableServerGivesTheConnectionText()
     QCOMPARE(controller.error(), u"Unable to reach the server. Check your connection and try again."_s);
     QVERIFY(repository->lastError()->startsWith(u"request error: "_s));
     QCOMPARE(testing::waitTask(repository->current(u"m-1"_s, {})), ScreenShareStatus::inactive());
-    QVERIFY(testing::diagLinesOf(u"screenshare"_s).last().startsWith(u"current-error  "_s));
+    // The stop after the failed start fails too, in the background: its line may come before or after.
+    const QStringList lines = testing::diagLinesOf(u"screenshare"_s);
+    QVERIFY(std::any_of(lines.begin(), lines.end(),
+                        [](const QString& line) { return line.startsWith(u"current-error  "_s); }));
     QVERIFY(_rooms->rooms.isEmpty());
 }
 
@@ -318,8 +326,7 @@ void ScreenShareControllerTest::startSetsWhoMayWatchBeforePublishing_data()
         << u"selected"_s << startAnswer({{u"recipientIdentities"_s, QJsonArray{u"u2"_s}}}) << u""_s << true
         << QStringList();
     QTest::newRow("scope missing means everyone")
-        << u"selected"_s << startAnswer({{u"scope"_s, QJsonValue::Undefined}}) << u""_s << true
-        << QStringList();
+        << u"selected"_s << startAnswer({{u"scope"_s, QJsonValue()}}) << u""_s << true << QStringList();
 }
 
 void ScreenShareControllerTest::startSetsWhoMayWatchBeforePublishing()
@@ -357,7 +364,10 @@ void ScreenShareControllerTest::startSetsWhoMayWatchBeforePublishing()
     QCOMPARE(room.screenCalls[0], qMakePair(true, sourceId));
     QVERIFY(room.cameraCalls.isEmpty() && room.microphoneCalls.isEmpty());
 
-    const QString n = QString::number(allowed.size());
+    QStringList answered =
+        QJsonDocument::fromJson(answer).object().value("recipientIdentities"_L1).toVariant().toStringList();
+    answered.removeAll(QString());
+    const QString n = QString::number(answered.size());
     const QString scope = everyone ? u"everyone"_s : u"selected"_s;
     QCOMPARE(steps(),
              (QStringList{
@@ -418,7 +428,10 @@ void ScreenShareControllerTest::overlappingCallsSendNothing()
     _rooms->prepare = [](FakeMediaRoom& room) { room.holdJoin = true; };
     ScreenShareController* controller = _controller();
     auto first = testing::started([](ScreenShareController* c) -> QCoro::Task<> {
-        co_await c->start({}, u"everyone"_s, {});
+        const QStringList nobody;
+        const QString scope = u"everyone"_s;
+        const QString wholeScreen;
+        co_await c->start(nobody, scope, wholeScreen);
     }(controller));
     QTRY_COMPARE(_rooms->rooms.size(), 1);
     QVERIFY(controller->busy());
@@ -480,7 +493,10 @@ void ScreenShareControllerTest::disposeDuringConnectLeavesNoConnection()
     QSignalSpy changes(controller, &ScreenShareController::changed);
     std::optional<bool> result;
     auto done = testing::started([](ScreenShareController* c, std::optional<bool>* out) -> QCoro::Task<> {
-        *out = co_await c->start({}, u"everyone"_s, {});
+        const QStringList nobody;
+        const QString scope = u"everyone"_s;
+        const QString wholeScreen;
+        *out = co_await c->start(nobody, scope, wholeScreen);
     }(controller, &result));
     QTRY_COMPARE(_rooms->rooms.size(), 1);
     const int before = int(changes.size());
