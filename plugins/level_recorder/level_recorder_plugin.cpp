@@ -1,5 +1,6 @@
 #include "level_recorder_plugin.h"
 
+#include "core/errors/app_exception.h"
 #include "core/platform/plugin_registrar.h"
 #include "core/platform/wav_header.h"
 
@@ -32,19 +33,18 @@ QCoro::Task<> QtLevelRecorder::start(QString path, Settings settings)
     _finish();
     const QAudioDevice device = QMediaDevices::defaultAudioInput();
     if (device.isNull())
-        throw std::runtime_error("No microphone is connected.");
+        throw AppException(QStringLiteral("No microphone is connected."));
     QAudioFormat format;
     format.setSampleRate(settings.sampleRate);
     format.setChannelCount(settings.channels);
     format.setSampleFormat(QAudioFormat::Int16);
     if (!device.isFormatSupported(format))
-        throw std::runtime_error("The microphone cannot record 16-bit sound at this rate.");
+        throw AppException(QStringLiteral("The microphone cannot record 16-bit sound at this rate."));
     _file.setFileName(path);
     // Owner-only from the start: test recordings sit in the shared temporary folder.
     if (!_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::NewOnly,
                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw std::runtime_error("The recording file cannot be written: " +
-                                 _file.errorString().toStdString());
+        throw AppException(QStringLiteral("The recording file cannot be written: ") + _file.errorString());
     _settings = settings;
     _dataBytes = 0;
     _peak = 0;
@@ -56,7 +56,7 @@ QCoro::Task<> QtLevelRecorder::start(QString path, Settings settings)
     if (!_input || _source->error() != QAudio::NoError) {
         _finish();
         QFile::remove(path);
-        throw std::runtime_error("The microphone could not be opened.");
+        throw AppException(QStringLiteral("The microphone could not be opened."));
     }
     connect(_input, &QIODevice::readyRead, this, &QtLevelRecorder::_read);
     _readings->start(int(settings.readingInterval.count()));

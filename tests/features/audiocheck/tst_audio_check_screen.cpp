@@ -1,3 +1,4 @@
+#include "core/errors/app_exception.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/audio_player.h"
 #include "core/platform/level_recorder.h"
@@ -31,7 +32,7 @@ public:
     QCoro::Task<> start(QString path, Settings settings) override
     {
         if (failStart)
-            throw std::runtime_error("The device is busy.");
+            throw AppException(u"The device is busy."_s);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write");

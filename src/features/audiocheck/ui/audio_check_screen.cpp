@@ -1,6 +1,7 @@
 #include "features/audiocheck/ui/audio_check_screen.h"
 
 #include "core/desktop/microphone_settings.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/platform/audio_player.h"
@@ -326,7 +327,7 @@ QCoro::Task<> AudioCheckScreen::startMicTest()
     }
     try {
         if (!_platform.recorder)
-            throw std::runtime_error(L10n::t(u"No microphone is available."_s).toStdString());
+            throw AppException(L10n::t(u"No microphone is available."_s));
         if (_platform.player) {
             _platform.player->stop();
             // The player says nothing when it is stopped: whatever played has stopped now.
