@@ -169,8 +169,8 @@ private Q_SLOTS:
         QTest::newRow("splash") << u"/splash"_s << u"Quorvel"_s << u"Quorvel"_s;
         QTest::newRow("login") << u"/login"_s << u"Sign In"_s << u"تسجيل الدخول"_s;
         QTest::newRow("guest meeting") << u"/guest-meeting"_s << u"Loading"_s << u"جارٍ التحميل"_s;
-        QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << QString();
-        QTest::newRow("room lobby") << u"/room"_s << u"Room screen"_s << QString();
+        QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << u"شاشة القاعة"_s;
+        QTest::newRow("room lobby") << u"/room"_s << u"Room screen"_s << u"شاشة القاعة"_s;
     }
 
     // Every route's page in English and Arabic, light and dark, written as pictures to look at.
