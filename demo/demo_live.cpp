@@ -126,6 +126,10 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
                                        .title = other.value(u"title"_s).toString(),
                                        .state = other.value(u"state"_s).toString(),
                                        .sessionDayId = other.value(u"sessionDayId"_s).toString()};
+        // Its pack's documents, as the running meeting's: the reader finds the pack through the snapshot.
+        if (other.value(u"hasPack"_s).toBool())
+            extra.documents =
+                objectOfFile(read(u"packs/"_s + extra.id + u".json"_s)).value(u"documents"_s).toArray();
         for (const QJsonObject& m : objectList(other.value(u"members"_s)))
             extra.members.append(demoLiveMember(m, users));
         _live->add(extra);
