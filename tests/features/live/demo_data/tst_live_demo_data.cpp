@@ -115,7 +115,13 @@ private Q_SLOTS:
         QCOMPARE(result.yesCount + result.noCount, 2);
 
         testing::waitTask(daniel.postChat(kLive, u"Thanks, all."_s));
-        QCOMPARE(testing::waitTask(amira.snapshot(kLive, kDay)).chats.last().authorName, u"Daniel Okafor"_s);
+        // The seeded lines are dated at fixed times of today: the new line is found by its text, not its
+        // place.
+        const auto chats = testing::waitTask(amira.snapshot(kLive, kDay)).chats;
+        const auto posted = std::find_if(chats.begin(), chats.end(),
+                                         [](const auto& c) { return c.text == u"Thanks, all."_s; });
+        QVERIFY(posted != chats.end());
+        QCOMPARE(posted->authorName, u"Daniel Okafor"_s);
     }
 
     // Amira's December board meeting has not started: she organises it, and nobody is in the room yet.
