@@ -118,7 +118,9 @@ private Q_SLOTS:
         const auto omar = f.room().remotes.first();
         omar->publications.first()->muted = true;
         Q_EMIT f.room().trackMuted(omar, omar->publications.first());
-        QTRY_VERIFY(!rosterRow(sheet, u"u-2"_s)->findChild<QPushButton*>(u"rosterMute"_s));
+        // The sheet rebuilds its rows on the change: wait for his new row.
+        QTRY_VERIFY(rosterRow(sheet, u"u-2"_s) &&
+                    !rosterRow(sheet, u"u-2"_s)->findChild<QPushButton*>(u"rosterMute"_s));
         QVERIFY(rosterRow(sheet, u"u-2"_s)->findChild<QWidget*>(u"rosterMicOff"_s));
         sheet->dismiss();
     }
