@@ -63,6 +63,8 @@ VideoFilmstrip::VideoFilmstrip(LiveMediaController* controller, std::function<vo
     _scroll->setWidget(_row);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
+    // The tiles take the focus, not the strip around them.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->setStyleSheet(u"QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"_s);

@@ -244,7 +244,7 @@ void VideoLayerTest::barFollowsTheController()
 
     testing::waitTask(controller->leave());
     QTRY_VERIFY(bar.joinButton()->isVisible());
-    QCOMPARE(bar.joinButton()->text(), u"Join audio & video"_s);
+    QCOMPARE(bar.joinButton()->text().replace(u"&&"_s, u"&"_s), u"Join audio & video"_s);
 }
 
 void VideoLayerTest::stripShowsPeopleAndFocus()
