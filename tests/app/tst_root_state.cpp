@@ -328,7 +328,8 @@ private Q_SLOTS:
             // The guest lands in the meeting; its first join settles before the test ends.
             QVERIFY(guest->workspace());
             QTRY_VERIFY_WITH_TIMEOUT(!guest->workspace()->controller()->state().refreshing &&
-                                         guest->workspace()->controller()->phase() != LiveWorkspacePhase::loading,
+                                         guest->workspace()->controller()->phase() !=
+                                             LiveWorkspacePhase::loading,
                                      10000);
         } else
             QVERIFY(qobject_cast<PlaceholderPage*>(a.page()));

@@ -16,10 +16,10 @@ public:
 
 // The plug-ins the host registers, in their registration order.
 inline constexpr const char* kPlatformPluginOrder[] = {
-    "app_links", "audio_player",     "connectivity", "secure_storage", "time_zone",      "text_to_speech",
-    "webrtc",    "media_rooms",      "local_auth",   "permissions",    "audio_recorder", "screen_info",
-    "share",     "sqlite_libraries", "tray",         "url_launcher",   "window_manager", "level_recorder",
-    "desktop_sources", "wake_lock",
+    "app_links",      "audio_player",   "connectivity",   "secure_storage",   "time_zone",
+    "text_to_speech", "webrtc",         "media_rooms",    "local_auth",       "permissions",
+    "audio_recorder", "screen_info",    "share",          "sqlite_libraries", "tray",
+    "url_launcher",   "window_manager", "level_recorder", "desktop_sources",  "wake_lock",
 };
 
 } // namespace quorvel
