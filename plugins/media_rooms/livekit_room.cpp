@@ -168,10 +168,11 @@ QCoro::Task<> LiveKitRoom::setCameraEnabled(bool enabled)
         co_return;
     }
     const VideoCaptureConstraints constraints = liveKitCaptureConstraints(_options.camera);
-    co_await _enableVideo(
-        livekit::CAMERA, [engine = _engine, constraints, synthetic = _options.syntheticCamera]() {
-            return synthetic ? engine->createSyntheticVideo(constraints) : engine->getUserVideo(constraints);
-        });
+    // Named before the await: g++ 12 destroys a temporary built in an awaited call's arguments twice.
+    VideoOpener open = [engine = _engine, constraints, synthetic = _options.syntheticCamera]() {
+        return synthetic ? engine->createSyntheticVideo(constraints) : engine->getUserVideo(constraints);
+    };
+    co_await _enableVideo(livekit::CAMERA, std::move(open));
 }
 
 QCoro::Task<> LiveKitRoom::setScreenShareEnabled(bool enabled, QString sourceId)
@@ -183,9 +184,10 @@ QCoro::Task<> LiveKitRoom::setScreenShareEnabled(bool enabled, QString sourceId)
     const VideoCaptureConstraints constraints = liveKitCaptureConstraints(_options.screenShare);
     // No source named: the whole of the first screen.
     const QString source = sourceId.isEmpty() ? QStringLiteral("screen:0") : sourceId;
-    co_await _enableVideo(livekit::SCREEN_SHARE, [engine = _engine, constraints, source]() {
+    VideoOpener open = [engine = _engine, constraints, source]() {
         return engine->getDisplayMedia(source, constraints);
-    });
+    };
+    co_await _enableVideo(livekit::SCREEN_SHARE, std::move(open));
 }
 
 std::shared_ptr<MediaStream>& LiveKitRoom::_videoStream(livekit::TrackSource source)
@@ -200,8 +202,7 @@ std::shared_ptr<TrackPublication>& LiveKitRoom::_videoPublication(livekit::Track
 
 // Opens the camera or the screen and publishes it; a second switch-on while one runs or is done does
 // nothing. A capture that cannot be published is not left running.
-QCoro::Task<> LiveKitRoom::_enableVideo(livekit::TrackSource source,
-                                        std::function<QCoro::Task<std::shared_ptr<MediaStream>>()> open)
+QCoro::Task<> LiveKitRoom::_enableVideo(livekit::TrackSource source, VideoOpener open)
 {
     if (!_local || _left)
         throw std::runtime_error("The room is not joined.");

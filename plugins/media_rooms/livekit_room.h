@@ -60,8 +60,9 @@ private:
     QCoro::Task<> _publish(livekit::TrackSource source);
     std::shared_ptr<MediaStream>& _videoStream(livekit::TrackSource source);
     std::shared_ptr<TrackPublication>& _videoPublication(livekit::TrackSource source);
-    QCoro::Task<> _enableVideo(livekit::TrackSource source,
-                               std::function<QCoro::Task<std::shared_ptr<MediaStream>>()> open);
+    // Opens a capture: the camera's or a screen's.
+    using VideoOpener = std::function<QCoro::Task<std::shared_ptr<MediaStream>>()>;
+    QCoro::Task<> _enableVideo(livekit::TrackSource source, VideoOpener open);
     QCoro::Task<> _unpublishVideo(livekit::TrackSource source);
     QCoro::Task<> _republishAfterRejoin();
     std::shared_ptr<RoomParticipant> _remoteBySid(const QString& sid) const;

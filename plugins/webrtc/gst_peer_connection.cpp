@@ -3,6 +3,7 @@
 #include "gst_video_track.h"
 #include "gst_web_rtc.h"
 #include "ice_servers.h"
+#include "thread_guard.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -330,18 +331,27 @@ GstElement* shielded(GstElement* element)
 
 // --- data channels
 
-GstDataChannel::GstDataChannel(GstWebRTCDataChannel* channel) : _channel(channel)
+GstDataChannel::GstDataChannel(GstWebRTCDataChannel* channel)
+    : _channel(channel)
+    , _guard(std::make_shared<ThreadGuard<GstDataChannel>>(this))
 {
     g_object_ref(_channel);
-    g_signal_connect(_channel, "on-open", G_CALLBACK(glibCallback(&GstDataChannel::_onOpen)), this);
-    g_signal_connect(_channel, "on-close", G_CALLBACK(glibCallback(&GstDataChannel::_onClose)), this);
-    g_signal_connect(_channel, "on-message-string", G_CALLBACK(glibCallback(&GstDataChannel::_onText)), this);
-    g_signal_connect(_channel, "on-message-data", G_CALLBACK(glibCallback(&GstDataChannel::_onData)), this);
+    using Guard = ThreadGuard<GstDataChannel>;
+    _handlers << Guard::connect(_channel, "on-open", G_CALLBACK(glibCallback(&GstDataChannel::_onOpen)),
+                                _guard)
+              << Guard::connect(_channel, "on-close", G_CALLBACK(glibCallback(&GstDataChannel::_onClose)),
+                                _guard)
+              << Guard::connect(_channel, "on-message-string",
+                                G_CALLBACK(glibCallback(&GstDataChannel::_onText)), _guard)
+              << Guard::connect(_channel, "on-message-data",
+                                G_CALLBACK(glibCallback(&GstDataChannel::_onData)), _guard);
 }
 
 GstDataChannel::~GstDataChannel()
 {
-    g_signal_handlers_disconnect_by_data(_channel, this);
+    _guard->release();
+    for (const unsigned long handler : std::as_const(_handlers))
+        g_signal_handler_disconnect(_channel, handler);
     g_object_unref(_channel);
 }
 
@@ -383,36 +393,40 @@ void GstDataChannel::close()
     g_signal_emit_by_name(_channel, "close");
 }
 
-void GstDataChannel::_onOpen(GstWebRTCDataChannel*, void* self)
+void GstDataChannel::_onOpen(GstWebRTCDataChannel*, void* guard)
 {
-    auto* channel = static_cast<GstDataChannel*>(self);
-    QMetaObject::invokeMethod(
-        channel, [channel] { Q_EMIT channel->opened(); }, Qt::QueuedConnection);
+    ThreadGuard<GstDataChannel>::of(guard).with([](GstDataChannel* channel) {
+        QMetaObject::invokeMethod(
+            channel, [channel] { Q_EMIT channel->opened(); }, Qt::QueuedConnection);
+    });
 }
 
-void GstDataChannel::_onClose(GstWebRTCDataChannel*, void* self)
+void GstDataChannel::_onClose(GstWebRTCDataChannel*, void* guard)
 {
-    auto* channel = static_cast<GstDataChannel*>(self);
-    QMetaObject::invokeMethod(
-        channel, [channel] { Q_EMIT channel->closed(); }, Qt::QueuedConnection);
+    ThreadGuard<GstDataChannel>::of(guard).with([](GstDataChannel* channel) {
+        QMetaObject::invokeMethod(
+            channel, [channel] { Q_EMIT channel->closed(); }, Qt::QueuedConnection);
+    });
 }
 
-void GstDataChannel::_onText(GstWebRTCDataChannel*, char* text, void* self)
+void GstDataChannel::_onText(GstWebRTCDataChannel*, char* text, void* guard)
 {
-    auto* channel = static_cast<GstDataChannel*>(self);
     const QString message = QString::fromUtf8(text);
-    QMetaObject::invokeMethod(
-        channel, [channel, message] { Q_EMIT channel->textReceived(message); }, Qt::QueuedConnection);
+    ThreadGuard<GstDataChannel>::of(guard).with([&message](GstDataChannel* channel) {
+        QMetaObject::invokeMethod(
+            channel, [channel, message] { Q_EMIT channel->textReceived(message); }, Qt::QueuedConnection);
+    });
 }
 
-void GstDataChannel::_onData(GstWebRTCDataChannel*, GBytes* data, void* self)
+void GstDataChannel::_onData(GstWebRTCDataChannel*, GBytes* data, void* guard)
 {
-    auto* channel = static_cast<GstDataChannel*>(self);
     gsize size = 0;
     const auto* bytes = static_cast<const char*>(data ? g_bytes_get_data(data, &size) : nullptr);
     const QByteArray message(bytes, qsizetype(size));
-    QMetaObject::invokeMethod(
-        channel, [channel, message] { Q_EMIT channel->binaryReceived(message); }, Qt::QueuedConnection);
+    ThreadGuard<GstDataChannel>::of(guard).with([&message](GstDataChannel* channel) {
+        QMetaObject::invokeMethod(
+            channel, [channel, message] { Q_EMIT channel->binaryReceived(message); }, Qt::QueuedConnection);
+    });
 }
 
 // --- peer connections
@@ -422,6 +436,7 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
     , _pipeline(engine->pipeline())
     , _mixer(engine->mixer())
     , _receiveGate(std::make_shared<ReceiveGate>())
+    , _guard(std::make_shared<ThreadGuard<GstPeerConnection>>(this))
     , _stallTimeout(configuration.stallTimeout.count() > 0 ? configuration.stallTimeout
                                                            : WebRtc::kStallTimeout)
 {
@@ -446,15 +461,16 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
         if (ice)
             g_object_unref(ice);
     }
-    g_signal_connect(_webrtc, "on-ice-candidate",
-                     G_CALLBACK(glibCallback(&GstPeerConnection::_onIceCandidate)), this);
+    using Guard = ThreadGuard<GstPeerConnection>;
+    _guardedHandlers << Guard::connect(_webrtc, "on-ice-candidate",
+                                       G_CALLBACK(glibCallback(&GstPeerConnection::_onIceCandidate)), _guard);
     g_signal_connect(_webrtc, "pad-added", G_CALLBACK(glibCallback(&GstPeerConnection::_onPadAdded)), this);
-    g_signal_connect(_webrtc, "notify::connection-state",
-                     G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), this);
-    g_signal_connect(_webrtc, "notify::ice-connection-state",
-                     G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), this);
-    g_signal_connect(_webrtc, "on-data-channel", G_CALLBACK(glibCallback(&GstPeerConnection::_onDataChannel)),
-                     this);
+    _guardedHandlers << Guard::connect(_webrtc, "notify::connection-state",
+                                       G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), _guard);
+    _guardedHandlers << Guard::connect(_webrtc, "notify::ice-connection-state",
+                                       G_CALLBACK(glibCallback(&GstPeerConnection::_onStateNotify)), _guard);
+    _guardedHandlers << Guard::connect(_webrtc, "on-data-channel",
+                                       G_CALLBACK(glibCallback(&GstPeerConnection::_onDataChannel)), _guard);
     // webrtcbin adds a transport's elements when a description first needs them.
     g_signal_connect(_webrtc, "deep-element-added",
                      G_CALLBACK(glibCallback(&GstPeerConnection::_onElementAdded)), this);
@@ -477,7 +493,11 @@ void GstPeerConnection::close()
         return;
     _closed = true;
     _watchdog.stop();
+    _guard->release();
     g_signal_handlers_disconnect_by_data(_webrtc, this);
+    for (const unsigned long handler : std::as_const(_guardedHandlers))
+        g_signal_handler_disconnect(_webrtc, handler);
+    _guardedHandlers.clear();
     if (_engine) {
         // What we send leaves the tracks' tees first (see cutFeeds); then webrtcbin, whose threads stop
         // before the elements they feed go.
@@ -1049,19 +1069,20 @@ void GstPeerConnection::_addRemoteVideo(GstPad* pad)
         Qt::QueuedConnection);
 }
 
-void GstPeerConnection::_onIceCandidate(GstElement*, unsigned mline, char* candidate, void* self)
+void GstPeerConnection::_onIceCandidate(GstElement*, unsigned mline, char* candidate, void* guard)
 {
-    auto* connection = static_cast<GstPeerConnection*>(self);
     const QString text = QString::fromUtf8(candidate);
-    QMetaObject::invokeMethod(
-        connection,
-        [connection, mline, text] {
-            if (connection->_closed)
-                return;
-            const RtcIceCandidate found{text, connection->_localMids.value(qsizetype(mline)), int(mline)};
-            Q_EMIT connection->iceCandidate(found);
-        },
-        Qt::QueuedConnection);
+    ThreadGuard<GstPeerConnection>::of(guard).with([mline, &text](GstPeerConnection* connection) {
+        QMetaObject::invokeMethod(
+            connection,
+            [connection, mline, text] {
+                if (connection->_closed)
+                    return;
+                const RtcIceCandidate found{text, connection->_localMids.value(qsizetype(mline)), int(mline)};
+                Q_EMIT connection->iceCandidate(found);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void GstPeerConnection::_onPadAdded(GstElement*, GstPad* pad, void* self)
@@ -1084,41 +1105,43 @@ void GstPeerConnection::_onElementAdded(GstElement*, GstElement*, GstElement* el
     static_cast<GstPeerConnection*>(self)->_guardReceiving(element);
 }
 
-void GstPeerConnection::_onStateNotify(GstElement* webrtc, void*, void* self)
+void GstPeerConnection::_onStateNotify(GstElement* webrtc, void*, void* guard)
 {
-    auto* connection = static_cast<GstPeerConnection*>(self);
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     GstWebRTCICEConnectionState ice = GST_WEBRTC_ICE_CONNECTION_STATE_NEW;
     g_object_get(webrtc, "connection-state", &state, "ice-connection-state", &ice, nullptr);
-    QMetaObject::invokeMethod(
-        connection,
-        [connection, state, ice] {
-            if (connection->_closed)
-                return;
-            const auto iceState = RtcIceConnectionState(int(ice));
-            if (iceState != connection->_iceState) {
-                connection->_iceState = iceState;
-                Q_EMIT connection->iceConnectionStateChanged(iceState);
-            }
-            connection->_setState(RtcPeerConnectionState(int(state)));
-        },
-        Qt::QueuedConnection);
+    ThreadGuard<GstPeerConnection>::of(guard).with([state, ice](GstPeerConnection* connection) {
+        QMetaObject::invokeMethod(
+            connection,
+            [connection, state, ice] {
+                if (connection->_closed)
+                    return;
+                const auto iceState = RtcIceConnectionState(int(ice));
+                if (iceState != connection->_iceState) {
+                    connection->_iceState = iceState;
+                    Q_EMIT connection->iceConnectionStateChanged(iceState);
+                }
+                connection->_setState(RtcPeerConnectionState(int(state)));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
-void GstPeerConnection::_onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* self)
+void GstPeerConnection::_onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* guard)
 {
-    auto* connection = static_cast<GstPeerConnection*>(self);
     // Wrapped at once, so that no message sent right after opening is missed; handed to the
     // interface thread, where its signals are delivered.
     auto wrapped = std::make_shared<GstDataChannel>(channel);
-    wrapped->moveToThread(connection->thread());
-    QMetaObject::invokeMethod(
-        connection,
-        [connection, wrapped] {
-            if (!connection->_closed)
-                Q_EMIT connection->dataChannelAdded(wrapped);
-        },
-        Qt::QueuedConnection);
+    ThreadGuard<GstPeerConnection>::of(guard).with([&wrapped](GstPeerConnection* connection) {
+        wrapped->moveToThread(connection->thread());
+        QMetaObject::invokeMethod(
+            connection,
+            [connection, wrapped] {
+                if (!connection->_closed)
+                    Q_EMIT connection->dataChannelAdded(wrapped);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 } // namespace quorvel

@@ -22,6 +22,8 @@ class GstLocalTrack;
 class GstMediaStream;
 
 // A data channel of webrtcbin; its signals come on the interface thread.
+template <class T> class ThreadGuard;
+
 class GstDataChannel : public RtcDataChannel {
     Q_OBJECT
 public:
@@ -34,12 +36,15 @@ public:
     void close() override;
 
 private:
-    static void _onOpen(GstWebRTCDataChannel*, void* self);
-    static void _onClose(GstWebRTCDataChannel*, void* self);
-    static void _onText(GstWebRTCDataChannel*, char* text, void* self);
-    static void _onData(GstWebRTCDataChannel*, GBytes* data, void* self);
+    static void _onOpen(GstWebRTCDataChannel*, void* guard);
+    static void _onClose(GstWebRTCDataChannel*, void* guard);
+    static void _onText(GstWebRTCDataChannel*, char* text, void* guard);
+    static void _onData(GstWebRTCDataChannel*, GBytes* data, void* guard);
 
     GstWebRTCDataChannel* _channel;
+    // The channel's signals come from webrtcbin's threads, also while this object is being deleted.
+    std::shared_ptr<ThreadGuard<GstDataChannel>> _guard;
+    QList<unsigned long> _handlers;
 };
 
 class GstPeerConnection : public RtcPeerConnection {
@@ -108,10 +113,10 @@ private:
     // Gives lines created by the far end's offer the codecs it offered, so that we can offer again.
     void _keepRemoteCodecs();
 
-    static void _onIceCandidate(GstElement*, unsigned mline, char* candidate, void* self);
+    static void _onIceCandidate(GstElement*, unsigned mline, char* candidate, void* guard);
     static void _onPadAdded(GstElement*, GstPad* pad, void* self);
-    static void _onStateNotify(GstElement*, void*, void* self);
-    static void _onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* self);
+    static void _onStateNotify(GstElement*, void*, void* guard);
+    static void _onDataChannel(GstElement*, GstWebRTCDataChannel* channel, void* guard);
     static void _onElementAdded(GstElement*, GstElement*, GstElement* element, void* self);
 
     QPointer<GstWebRtc> _engine;
@@ -129,6 +134,11 @@ private:
     std::shared_ptr<GstMediaStream> _remoteStream;
     // Shared with the probes on webrtcbin's streaming threads, which may outlive the connection.
     std::shared_ptr<ReceiveGate> _receiveGate;
+    // Candidates, state changes and data channels come from webrtcbin's own thread, which runs until
+    // webrtcbin is finalised, after this connection has gone (see ThreadGuard). Pads and elements come
+    // from streaming threads, which closing stops.
+    std::shared_ptr<ThreadGuard<GstPeerConnection>> _guard;
+    QList<unsigned long> _guardedHandlers;
     RtcPeerConnectionState _state = RtcPeerConnectionState::New;
     RtcIceConnectionState _iceState = RtcIceConnectionState::New;
     std::chrono::milliseconds _stallTimeout;

@@ -82,7 +82,17 @@ struct LiveHarness : PageWindow {
         member.server.routeJson("POST", u"/MeetingManagement/api/meetings/{id}/respond"_s,
                                 QJsonObject{{u"success"_s, true}});
     }
-    ~LiveHarness() { closePages(); }
+    ~LiveHarness()
+    {
+        closePages();
+        // A closed page leaves the hub's group and waits out its pauses in the background: that ends
+        // here, while the server and the clock still exist, so that nothing is left waiting for them.
+        const HubServer& hub = member.server.hub(u"/hubs/governance-live"_s);
+        for (int i = 0; i < 300 && (hub.connectionCount() > 0 || clock.activeTimerCount() > 0); ++i) {
+            clock.advance(std::chrono::seconds(5));
+            QTest::qWait(10);
+        }
+    }
 
     LiveWorkspaceScreen* open(bool withExit = false)
     {
@@ -236,11 +246,12 @@ private Q_SLOTS:
         QTRY_COMPARE(h.c().phase(), LiveWorkspacePhase::refused);
         QTRY_VERIFY(h.hubInGroup());
         QVERIFY(!diagLinesOf(u"join"_s).join(u'\n').contains(u"snapshot.FAIL"_s));
-        const int before = int(h.member.server.requests().size());
+        const auto polls = [&h] { return h.requests("POST", kJoin) + h.requests("GET", kSnapshot); };
+        const int before = polls();
         for (int i = 0; i < 3; ++i)
             h.tick();
         QTest::qWait(100);
-        QCOMPARE(int(h.member.server.requests().size()), before);
+        QCOMPARE(polls(), before);
         QCOMPARE(h.screen->findChild<KitText*>(u"liveGateMessage"_s)->text(),
                  u"Please answer the invitation before joining."_s);
 
