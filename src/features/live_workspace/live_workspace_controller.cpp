@@ -237,9 +237,14 @@ QCoro::Task<> LiveWorkspaceController::_connect()
 
 QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
 {
-    if (_s.refreshing || _disposed)
+    if (_disposed)
         co_return;
+    if (_s.refreshing) {
+        _s.refreshAgain = true;
+        co_return;
+    }
     _s.refreshing = true;
+    _s.refreshAgain = false;
     QPointer<LiveWorkspaceController> self(this);
     const std::shared_ptr<LiveRepository> repository = _repository;
     std::exception_ptr failure;
@@ -290,6 +295,8 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
     _s.refreshing = false;
     if (_alive())
         _rebuild();
+    if (_alive() && std::exchange(_s.refreshAgain, false) && !_s.accessDenied)
+        spawn(refreshSnapshot());
 }
 
 void LiveWorkspaceController::_applySnapshot(const LiveSnapshot& snap)
@@ -405,7 +412,9 @@ void LiveWorkspaceController::_onPollTick()
         return;
     if (_s.snapshot && _s.snapshot->lifecycle() == LiveLifecycle::ended)
         return;
-    spawn(refreshSnapshot());
+    // A poll that finds a refresh running leaves it be: the next tick comes soon enough.
+    if (!_s.refreshing)
+        spawn(refreshSnapshot());
     spawn(maybeAutoStartAsHost());
     maybeAutoJoinAudio();
     // Screen sharing's poll joins here.
