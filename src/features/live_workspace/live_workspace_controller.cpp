@@ -211,10 +211,11 @@ QCoro::Task<> LiveWorkspaceController::_connect()
             spawn(refreshSnapshot());
     });
     QObject::connect(hub, &LiveWorkspaceService::roomEvent, this, &LiveWorkspaceController::applyRoomEvent);
-    QObject::connect(hub, &LiveWorkspaceService::event, this, [this](const LiveEvent& e) {
-        if (_alive() && (e.type == u"peerJoined"_s || e.type == u"peerLeft"_s))
-            spawn(refreshSnapshot());
-    });
+    QObject::connect(hub, qOverload<const LiveEvent&>(&LiveWorkspaceService::event), this,
+                     [this](const LiveEvent& e) {
+                         if (_alive() && (e.type == u"peerJoined"_s || e.type == u"peerLeft"_s))
+                             spawn(refreshSnapshot());
+                     });
 
     co_await refreshSnapshot(true);
     if (!self || !self->_alive())

@@ -49,6 +49,9 @@ public:
     // Sends a participant reaction to the room; whether the hub accepted it.
     QCoro::Task<bool> broadcastRoomEvent(QString meetingId, QJsonObject payload);
 
+    // The signal below shares its name with QObject's event handler, which stays as it is.
+    using QObject::event;
+
 Q_SIGNALS:
     void event(const quorvel::LiveEvent& event);
     void roomEvent(const quorvel::LiveRoomEvent& event);

@@ -29,7 +29,7 @@ public:
     {
         connect(&service, &LiveWorkspaceService::connectionState, this,
                 [this](const QString& s) { lines.append(u"state:"_s + s); });
-        connect(&service, &LiveWorkspaceService::event, this,
+        connect(&service, qOverload<const LiveEvent&>(&LiveWorkspaceService::event), this,
                 [this](const LiveEvent& e) { lines.append(u"event:"_s + e.type); });
         connect(&service, &LiveWorkspaceService::roomEvent, this, [this](const LiveRoomEvent& e) {
             lines.append(u"room:"_s + e.type);
