@@ -1,12 +1,14 @@
 // quorvel-demo-server: a local organisation server with seeded demo data, for trying the client.
 #include "demo_audio_colleague.h"
 #include "demo_data_dir.h"
+#include "demo_media_room.h"
 #include "demo_server.h"
 
 #include "org_server/test_org_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <memory>
@@ -31,6 +33,10 @@ int main(int argc, char* argv[])
     parser.addOption(portOption);
     parser.addOption(dataOption);
     parser.addOption(colleagueOption);
+    const QCommandLineOption mediaRoomOption(
+        u"media-room"_s, u"Node script of the media server whose room the demo's video and calls use."_s,
+        u"script"_s);
+    parser.addOption(mediaRoomOption);
     parser.process(app);
 
     bool portOk = false;
@@ -48,6 +54,10 @@ int main(int argc, char* argv[])
         if (parser.isSet(colleagueOption))
             colleague = std::make_unique<quorvel::DemoAudioColleague>(demo.server(), demo.users(),
                                                                       parser.value(colleagueOption));
+        std::unique_ptr<quorvel::DemoMediaRoom> mediaRoom;
+        if (parser.isSet(mediaRoomOption))
+            mediaRoom = std::make_unique<quorvel::DemoMediaRoom>(
+                QDir(parser.value(dataOption)), demo.server(), demo.users(), parser.value(mediaRoomOption));
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

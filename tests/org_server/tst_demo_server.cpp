@@ -1,5 +1,6 @@
 #include "core/network/signalr/hub_connection.h"
 #include "http_probe.h"
+#include "node_peer.h"
 #include "task_wait.h"
 
 #include "core/diag/diag_log.h"
@@ -27,12 +28,14 @@ const QByteArray kAmiraToken = "demo.amira.Qm9hcmQtc2VjcmV0YXJ5LTIwMjY";
 // The demo server program on a free port, stopped when the test is done with it.
 class DemoProcess {
 public:
-    explicit DemoProcess(const QString& dataDir)
+    explicit DemoProcess(const QString& dataDir, const QStringList& more = {},
+                         const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
+        _process.setProcessEnvironment(environment);
         _process.start(qEnvironmentVariable("QUORVEL_BUNDLE_DIR") + u"/quorvel-demo-server"_s,
-                       {u"--port"_s, u"0"_s, u"--data"_s, dataDir});
+                       QStringList{u"--port"_s, u"0"_s, u"--data"_s, dataDir} + more);
         (void)QTest::qWaitFor(
-            [this] { return _process.canReadLine() || _process.state() == QProcess::NotRunning; }, 10000);
+            [this] { return _process.canReadLine() || _process.state() == QProcess::NotRunning; }, 30000);
         const QByteArray line = _process.readLine().trimmed();
         const qsizetype at = line.indexOf("http://");
         if (at >= 0)
@@ -73,6 +76,7 @@ private slots:
     void signIn();
     void hubsNeedASignedInUser();
     void mediaRoomsAreOffUntilCallScreensCome();
+    void theMediaRoomAdmitsTheSignedInPerson();
     void guestCallsOfAmira();
     void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
@@ -240,6 +244,50 @@ void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
         QCOMPARE(probe.status, 200);
         const QJsonObject answer = QJsonDocument::fromJson(probe.body).object();
         QCOMPARE(answer.value(u"videoEnabled"_s), QJsonValue(false));
+    }
+}
+
+// With its media room, calls and the video meetings answer tokens the scripted media server accepts.
+void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
+{
+    QString problem;
+    const QString modules = NodePeer::modulesDir(u"livekit"_s, u"@livekit/protocol"_s, &problem);
+    if (modules.isEmpty())
+        QFAIL(qPrintable(problem));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NODE_PATH"_s, modules);
+    DemoProcess demo(kDemoData,
+                     {u"--media-room"_s,
+                      QStringLiteral(QUORVEL_SOURCE_DIR "/tests/conformance/livekit/livekit_server.js")},
+                     environment);
+    QVERIFY(!demo.base.isEmpty());
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};
+    const auto answer = [&](const QString& path) {
+        const HttpProbe probe = HttpProbe::send("GET", demo.url(path), {}, bearer);
+        return probe.status == 200 ? QJsonDocument::fromJson(probe.body).object() : QJsonObject{};
+    };
+    // The running live meeting keeps its audio on the mesh.
+    QCOMPARE(answer(u"/api/meetings/m-1/video/token?sessionDayId=d-1"_s).value(u"videoEnabled"_s),
+             QJsonValue(false));
+    const QList<std::pair<QString, QString>> admitted{
+        {u"/api/meetings/media-gallery/video/token"_s, u"amira.haddad@northwind.example"_s},
+        {u"/api/call/token?callId=c-1&threadId=t-1"_s, u"amira.haddad@northwind.example"_s},
+        {u"/api/call/screen-token?callId=c-1&threadId=t-1"_s, u"amira.haddad@northwind.example#screen"_s}};
+    for (const auto& [path, identity] : admitted) {
+        QCOMPARE(HttpProbe::send("GET", demo.url(path)).status, 401);
+        const QJsonObject token = answer(path);
+        QCOMPARE(token.value(u"videoEnabled"_s), QJsonValue(true));
+        QCOMPARE(token.value(u"identity"_s).toString(), identity);
+        QCOMPARE(token.value(u"displayName"_s).toString(), u"Amira Haddad"_s);
+        QCOMPARE(token.value(u"roomName"_s).toString(), u"board"_s);
+        const QUrl room(token.value(u"url"_s).toString());
+        QCOMPARE(room.host(), u"127.0.0.1"_s);
+        // The media server itself takes the token for its room, and refuses one it did not sign.
+        QUrl validate = room.resolved(QUrl(u"/rtc/validate"_s));
+        validate.setQuery(u"access_token="_s + token.value(u"token"_s).toString());
+        QCOMPARE(HttpProbe::send("GET", validate).status, 200);
+        validate.setQuery(u"access_token="_s + token.value(u"token"_s).toString().chopped(2) + u"xx"_s);
+        QCOMPARE(HttpProbe::send("GET", validate).status, 401);
     }
 }
 

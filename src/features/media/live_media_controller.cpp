@@ -8,6 +8,7 @@
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "features/media/media_step_log.h"
+#include "features/media/room_addresses.h"
 #include "features/media/room_data_messages.h"
 #include "features/media/video_meeting_repository.h"
 
@@ -402,7 +403,7 @@ LiveMediaController::_joinRoom(VideoTokenInfo token, std::shared_ptr<MediaRoom>&
                 AudioCaptureConstraints{false, false, false, false, options.microphone.deviceId};
         }
         options.syntheticCamera = _platform.syntheticCamera;
-        options.localAddresses = _platform.localAddresses;
+        options.localAddresses = roomLocalAddresses(token.url, _platform.localAddresses);
         room = _platform.rooms->createRoom(options);
         forwarding =
             QObject::connect(room.get(), &MediaRoom::changed, this, &LiveMediaController::_safeNotify);

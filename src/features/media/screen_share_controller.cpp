@@ -6,6 +6,7 @@
 #include "core/platform/error_hooks.h"
 #include "core/util/async.h"
 #include "features/media/media_step_log.h"
+#include "features/media/room_addresses.h"
 #include "features/media/screen_share_repository.h"
 
 using namespace Qt::StringLiterals;
@@ -87,7 +88,7 @@ QCoro::Task<bool> ScreenShareController::start(QStringList recipientEmails, QStr
                 QString::number(info->recipientIdentities.size()));
 
         MediaRoomOptions options = roomOptions();
-        options.localAddresses = _platform.localAddresses;
+        options.localAddresses = roomLocalAddresses(info->url, _platform.localAddresses);
         room = _platform.rooms->createRoom(options);
         ssCrumb(u"connecting url="_s + info->url);
         // The screen participant watches nothing: its connection carries no incoming media.

@@ -4,10 +4,15 @@
 //   node livekit_server.js '<options JSON>'
 //     options: apiKey, apiSecret (access tokens are checked against them), pingInterval, pingTimeout
 //              (seconds, sent in the join answer), toneHz (the extra participant's tone, 0 for none),
-//              toneVideo (the extra participant also shows a moving 320x240 picture).
+//              toneVideo (the extra participant also shows a moving 320x240 picture),
+//              cameras ([{identity, name}]: colleagues on test-pattern cameras, 320x240, each its own
+//              colour with a bright bar moving across), presenter ({identity, name}: "<identity>#screen"
+//              shares a 640x360 screen of four quarters, red and green above, blue and white below).
+//              Those two are sent to participants who subscribe automatically.
 //
 // It prints one JSON object per line: {"event": "listening", "url": ...} first, then every HTTP request,
-// every signalling message both ways, ICE states, data packets received (their size and SHA-256, the
+// every signalling message both ways, ICE states, the frames of each received video track (with the
+// colours at the centres of its four quarters), data packets received (their size and SHA-256, the
 // payload itself when short), the tones measured on what participants publish, published tracks it could
 // not pair with their request ("unpaired") and the tracks they unpublish. It reads commands, one JSON
 // object per line, on stdin:
@@ -19,6 +24,9 @@
 //   {"cmd": "token", "identity": ..., "name": ..., "ttl": seconds, "secret": ...}
 //                                         mints an access token to this room with the LiveKit server SDK
 //                                         ("token", with the token); under another secret when given
+//   {"cmd": "speakers", "identities": [...]}
+//                                         tells every participant that those (the server's own colleagues or
+//                                         participants) speak now, and no one else
 //   {"cmd": "quit"}
 // A published track is paired with the add-track request that announced it by the request's "cid", which
 // names the track as the publisher's offer does ("a=msid:<stream> <cid>"), as a media server pairs them;
@@ -45,6 +53,7 @@ const {
 
 const options = Object.assign({
     apiKey: 'devkey', apiSecret: '', pingInterval: 2, pingTimeout: 6, toneHz: 660, toneVideo: false,
+    cameras: [], presenter: null,
 }, JSON.parse(process.argv[2] || '{}'));
 if (!options.apiSecret) {
     console.error('livekit_server.js: an apiSecret is required');
@@ -93,6 +102,97 @@ function startPicture() {
     return { track: source.createTrack(), stop: () => clearInterval(timer) };
 }
 
+// ---- test patterns ------------------------------------------------------------------------------------
+
+// A colour in the video range of BT.601, as Y, U and V.
+function yuvOf([r, g, b]) {
+    const y = 16 + (65.738 * r + 129.057 * g + 25.064 * b) / 256;
+    const u = 128 + (-37.945 * r - 74.494 * g + 112.439 * b) / 256;
+    const v = 128 + (112.439 * r - 94.154 * g - 18.285 * b) / 256;
+    return [y, u, v].map((c) => Math.round(Math.min(255, Math.max(0, c))));
+}
+
+// The colour of an I420 frame's pixel, back in RGB.
+function rgbAt(frame, x, y) {
+    const { width, height, data } = frame;
+    const chroma = (width >> 1) * (height >> 1);
+    const at = (y >> 1) * (width >> 1) + (x >> 1);
+    const c = data[y * width + x] - 16;
+    const d = data[width * height + at] - 128;
+    const e = data[width * height + chroma + at] - 128;
+    const clamp = (value) => Math.min(255, Math.max(0, Math.round(value)));
+    return [clamp(1.164 * c + 1.596 * e), clamp(1.164 * c - 0.392 * d - 0.813 * e), clamp(1.164 * c + 2.017 * d)];
+}
+
+// Fills a rectangle (even corners and sizes) of an I420 frame with an RGB colour.
+function fillRect(frame, x, y, w, h, rgb) {
+    const { width, height, data } = frame;
+    const [cy, cu, cv] = yuvOf(rgb);
+    for (let row = y; row < y + h; ++row)
+        data.fill(cy, row * width + x, row * width + x + w);
+    const half = width >> 1;
+    const u = width * height;
+    const v = u + half * (height >> 1);
+    for (let row = y >> 1; row < (y + h) >> 1; ++row) {
+        data.fill(cu, u + row * half + (x >> 1), u + row * half + ((x + w) >> 1));
+        data.fill(cv, v + row * half + (x >> 1), v + row * half + ((x + w) >> 1));
+    }
+}
+
+// Sends what `paint(frame, count)` draws, `fps` frames a second.
+function startPattern(width, height, fps, paint) {
+    const source = new wrtc.nonstandard.RTCVideoSource();
+    let count = 0;
+    const timer = setInterval(() => {
+        const frame = { width, height, data: new Uint8ClampedArray(width * height * 3 / 2) };
+        paint(frame, count++);
+        source.onFrame(frame);
+    }, 1000 / fps);
+    return { track: source.createTrack(), stop: () => clearInterval(timer) };
+}
+
+const kCameraColours = [[46, 125, 50], [21, 101, 192], [173, 20, 87], [239, 108, 0], [69, 90, 100]];
+const kQuarters = [[255, 0, 0], [0, 255, 0], [0, 0, 255], [255, 255, 255]];
+
+function cameraPainter(index) {
+    const colour = kCameraColours[index % kCameraColours.length];
+    return (frame, count) => {
+        fillRect(frame, 0, 0, frame.width, frame.height, colour);
+        const bar = (count * 4) % frame.width;
+        fillRect(frame, bar, 0, Math.min(32, frame.width - bar), frame.height, [235, 235, 235]);
+    };
+}
+
+function quartersPainter(frame) {
+    const w = frame.width / 2;
+    const h = frame.height / 2;
+    kQuarters.forEach((colour, i) => fillRect(frame, (i % 2) * w, Math.floor(i / 2) * h, w, h, colour));
+}
+
+// The participants this server plays itself beside the tone: cameras and a shared screen.
+const synthetic = [];
+options.cameras.forEach((camera, i) => synthetic.push({ sid: `PA_camera${i + 1}`, identity: camera.identity,
+    name: camera.name || camera.identity, tracks: [{ sid: `TR_camera${i + 1}`, source: TrackSource.CAMERA,
+        name: 'camera', width: 320, height: 240, start: () => startPattern(320, 240, 15, cameraPainter(i)) }] }));
+if (options.presenter) {
+    synthetic.push({ sid: 'PA_screen', identity: `${options.presenter.identity}#screen`,
+        name: options.presenter.name || options.presenter.identity, tracks: [{ sid: 'TR_screen',
+            source: TrackSource.SCREEN_SHARE, name: 'screen', width: 640, height: 360,
+            start: () => startPattern(640, 360, 5, quartersPainter) }] });
+}
+
+// A colleague on camera also has a microphone on (that sends nothing), so that the others show it speaking.
+function syntheticInfo(participant) {
+    const tracks = participant.tracks.map((t) => new TrackInfo({ sid: t.sid, type: TrackType.VIDEO,
+        name: t.name, source: t.source, mimeType: 'video/vp8', width: t.width, height: t.height }));
+    if (participant.tracks.some((t) => t.source === TrackSource.CAMERA)) {
+        tracks.push(new TrackInfo({ sid: `${participant.sid}_microphone`, type: TrackType.AUDIO,
+            name: 'microphone', source: TrackSource.MICROPHONE, mimeType: 'audio/opus' }));
+    }
+    return new ParticipantInfo({ sid: participant.sid, identity: participant.identity, name: participant.name,
+        state: ParticipantInfo_State.ACTIVE, isPublisher: true, tracks });
+}
+
 // Measures a received audio track every half second.
 function listen(track, fields) {
     const sink = new wrtc.nonstandard.RTCAudioSink(track);
@@ -117,10 +217,13 @@ function watch(track, fields) {
     let changed = 0;
     let last = null;
     let size = { width: 0, height: 0 };
+    let quarters = [];
     let since = Date.now();
     sink.onframe = ({ frame }) => {
         ++frames;
         size = { width: frame.width, height: frame.height };
+        quarters = [[1, 1], [3, 1], [1, 3], [3, 3]].map(([x, y]) =>
+            rgbAt(frame, Math.floor(frame.width * x / 4), Math.floor(frame.height * y / 4)));
         // A sample of the luma plane is enough to tell frames apart.
         const luma = Math.min(frame.data.length, frame.width * frame.height);
         const sample = Buffer.alloc(Math.ceil(luma / 97));
@@ -130,7 +233,7 @@ function watch(track, fields) {
             ++changed;
         last = sample;
         if (Date.now() - since >= 500) {
-            log('video', Object.assign({}, fields, size, { frames, changed }));
+            log('video', Object.assign({}, fields, size, { frames, changed, quarters }));
             frames = 0;
             changed = 0;
             since = Date.now();
@@ -237,6 +340,8 @@ class Session {
                         source: TrackSource.CAMERA, mimeType: 'video/vp8', width: 320, height: 240 })]
                     : []) }));
         }
+        if (this.autoSubscribe)
+            others.push(...synthetic.map(syntheticInfo));
         this.send({ case: 'join', value: new JoinResponse({
             room: kRoom, participant: self, otherParticipants: others, serverVersion: '1.9.0',
             subscriberPrimary: true, pingInterval: options.pingInterval, pingTimeout: options.pingTimeout,
@@ -268,6 +373,15 @@ class Session {
                 this.subscriber.addTrack(this.picture.track, new wrtc.MediaStream([this.picture.track]));
                 this.names.set(this.picture.track.id, { stream: `${kTone.sid}|${kTone.video}`,
                     track: kTone.video });
+            }
+        }
+        this.patterns = [];
+        for (const participant of this.autoSubscribe ? synthetic : []) {
+            for (const t of participant.tracks) {
+                const pattern = t.start();
+                this.patterns.push(pattern);
+                this.subscriber.addTrack(pattern.track, new wrtc.MediaStream([pattern.track]));
+                this.names.set(pattern.track.id, { stream: `${participant.sid}|${t.sid}`, track: t.sid });
             }
         }
         for (const other of sessions) {
@@ -606,6 +720,8 @@ class Session {
             this.tone.stop();
         if (this.picture)
             this.picture.stop();
+        for (const pattern of this.patterns || [])
+            pattern.stop();
         for (const sink of this.sinks)
             sink.stop();
         for (const sid of [...this.received.keys()])
@@ -700,6 +816,14 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
     } else if (command.cmd === 'token') {
         mint(command).then((token) => log('token', { identity: command.identity, token }),
             (error) => log('error', { case: 'token', error: String(error) }));
+    } else if (command.cmd === 'speakers') {
+        const everyone = synthetic.map((p) => ({ sid: p.sid, identity: p.identity }))
+            .concat([...sessions].map((p) => ({ sid: p.sid, identity: p.identity })));
+        const speaking = new Set(command.identities || []);
+        const speakers = everyone.map((p) => ({ sid: p.sid, level: speaking.has(p.identity) ? 0.8 : 0,
+            active: speaking.has(p.identity) }));
+        for (const s of sessions)
+            s.send({ case: 'speakersChanged', value: { speakers } });
     } else if (command.cmd === 'quit') {
         quit(0);
     }

@@ -43,4 +43,17 @@ inline QString mintLiveKitToken(const LiveKitGrant& grant)
     return QString::fromLatin1(signedPart + '.' + encode(signature));
 }
 
+// The organisation's answer to a media token request: video on, the room at `mediaUrl`, and a token for
+// `grant` with whom it admits.
+inline QJsonObject mediaTokenAnswer(const QString& mediaUrl, const LiveKitGrant& grant)
+{
+    return QJsonObject{{QStringLiteral("videoEnabled"), true},
+                       {QStringLiteral("url"), mediaUrl},
+                       {QStringLiteral("token"), mintLiveKitToken(grant)},
+                       {QStringLiteral("roomName"), grant.room},
+                       {QStringLiteral("identity"), grant.identity},
+                       {QStringLiteral("displayName"), grant.name},
+                       {QStringLiteral("canPublish"), true}};
+}
+
 } // namespace quorvel::testing

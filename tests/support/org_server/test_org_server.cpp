@@ -95,13 +95,7 @@ void TestOrgServer::routeJson(const QByteArray& method, const QString& pattern, 
 void TestOrgServer::routeMediaTokens(const QString& mediaUrl, const testing::LiveKitGrant& grant, Auth auth)
 {
     const auto answer = [mediaUrl](const testing::LiveKitGrant& g) {
-        return TestResponse::json(QJsonObject{{u"videoEnabled"_s, true},
-                                              {u"url"_s, mediaUrl},
-                                              {u"token"_s, testing::mintLiveKitToken(g)},
-                                              {u"roomName"_s, g.room},
-                                              {u"identity"_s, g.identity},
-                                              {u"displayName"_s, g.name},
-                                              {u"canPublish"_s, true}});
+        return TestResponse::json(testing::mediaTokenAnswer(mediaUrl, g));
     };
     route(
         "GET", u"/api/meetings/{id}/video/token"_s,

@@ -118,7 +118,6 @@ void ParticipantTile::refresh()
     _video->setMask(QRegion(shape.toFillPolygon().toPolygon()));
     setAccessibleName(nameText());
     setToolTip(nameText());
-    _overlay->raise();
     update();
     _overlay->update();
 }

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -64,15 +65,53 @@ QWidget* shareTitleRow(const QString& title, QWidget* parent)
     return row;
 }
 
+// A second line beneath a radio mark's or check box's title, set in as far as the title (on the right
+// when the layout runs right to left).
+QHBoxLayout* shareIndentedLine(QWidget* line)
+{
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(Space::xl + Space::md);
+    row->addWidget(line, 1);
+    return row;
+}
+
+// A scope choice that answers a tap anywhere on its row, and on the line beneath its title.
+class ShareScopeRadio : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+    void takeTapsOf(QWidget* line)
+    {
+        line->setCursor(Qt::PointingHandCursor);
+        line->installEventFilter(this);
+    }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease && isEnabled() &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
+            static_cast<QWidget*>(watched)->rect().contains(
+                static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            click();
+            return true;
+        }
+        return QRadioButton::eventFilter(watched, event);
+    }
+};
+
 // One of the two scope rows: a radio mark, a title and a line beneath.
 QRadioButton* shareScopeRow(const QString& title, const QString& line, QWidget* parent, QVBoxLayout* into)
 {
-    auto* radio = new QRadioButton(title, parent);
+    auto* radio = new ShareScopeRadio(title, parent);
+    radio->setCursor(Qt::PointingHandCursor);
     radio->setAccessibleDescription(line);
     auto* sub = new KitText(line, TextStyle::caption, KitPalette::currentMuted, parent);
-    sub->setContentsMargins(Space::xl + Space::md, 0, 0, 0);
+    radio->takeTapsOf(sub);
     into->addWidget(radio);
-    into->addWidget(sub);
+    into->addLayout(shareIndentedLine(sub));
     return radio;
 }
 
@@ -206,6 +245,9 @@ ScreenShareStartSheet::ScreenShareStartSheet(QList<ScreenShareCandidate> candida
         auto* scroll = new QScrollArea(_people);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
+        // The check boxes take the focus, not the list around them; the list scrolls only up and down.
+        scroll->setFocusPolicy(Qt::NoFocus);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* list = new QWidget;
         auto* rows = new QVBoxLayout(list);
         rows->setContentsMargins(0, 0, 0, 0);
@@ -219,8 +261,7 @@ ScreenShareStartSheet::ScreenShareStartSheet(QList<ScreenShareCandidate> candida
             rows->addWidget(box);
             if (!person.name.isEmpty()) {
                 auto* mail = new KitText(person.email, TextStyle::caption, KitPalette::currentMuted, list);
-                mail->setContentsMargins(Space::xl + Space::md, 0, 0, 0);
-                rows->addWidget(mail);
+                rows->addLayout(shareIndentedLine(mail));
             }
             connect(box, &QCheckBox::toggled, this,
                     [this, email = person.email](bool on) { _tick(email, on); });
@@ -315,6 +356,8 @@ ScreenSourcePicker::ScreenSourcePicker(std::shared_ptr<DesktopSources> sources, 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The cards take the focus, not the column around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(_body);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(kGap);

@@ -135,6 +135,11 @@ void VideoFilmstrip::_rebuild()
     for (ParticipantTile* gone : std::as_const(_byIdentity))
         delete gone;
     _byIdentity = kept;
+    // Laid out and shown at once, not at the next turn of the event loop: the strip is painted, grabbed
+    // and tapped as it now is.
+    _rowLayout->activate();
+    for (ParticipantTile* tile : std::as_const(kept))
+        tile->setVisible(true);
 }
 
 } // namespace quorvel

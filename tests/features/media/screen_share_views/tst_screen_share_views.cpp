@@ -94,6 +94,18 @@ void ScreenShareViewsTest::sheetScopesAndTicks()
     QTest::mouseClick(sheet.everyoneRow(), Qt::LeftButton);
     QTest::mouseClick(sheet.selectedRow(), Qt::LeftButton);
     QVERIFY(omar->isChecked() && lena->isChecked());
+    // The line beneath a row's title answers a tap as the row does.
+    KitText* everyoneLine = nullptr;
+    for (KitText* text : sheet.findChildren<KitText*>()) {
+        if (text->text() == u"All participants can see your screen."_s)
+            everyoneLine = text;
+    }
+    QVERIFY(everyoneLine);
+    QTest::mouseClick(everyoneLine, Qt::LeftButton, {}, QPoint(everyoneLine->width() - 4, 4));
+    QVERIFY(!sheet.selectedScope());
+    QVERIFY(sheet.everyoneRow()->isChecked());
+    QTest::mouseClick(sheet.selectedRow(), Qt::LeftButton);
+    QVERIFY(sheet.selectedScope());
     QTest::mouseClick(sheet.everyoneRow(), Qt::LeftButton);
     std::optional<ScreenShareChoice> chosen;
     connect(&sheet, &ScreenShareStartSheet::chosen, this, [&](const ScreenShareChoice& c) { chosen = c; });

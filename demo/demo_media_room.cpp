@@ -1,0 +1,154 @@
+#include "demo_media_room.h"
+
+#include "demo_server.h"
+
+#include "org_server/livekit_token.h"
+#include "org_server/recorded_request.h"
+#include "org_server/test_org_server.h"
+#include "org_server/test_response.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+// The one room the scripted media server holds.
+constexpr auto kDemoMediaRoomName = "board";
+
+QString demoMediaSecret()
+{
+    QByteArray bytes(24, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+} // namespace
+
+DemoMediaRoom::DemoMediaRoom(const QDir& data, TestOrgServer& server, const QList<DemoUser>& users,
+                             const QString& script, QObject* parent)
+    : QObject(parent)
+    , _users(users)
+    , _apiSecret(demoMediaSecret())
+{
+    const QString path = data.filePath(u"media/media_room.json"_s);
+    if (!QFileInfo::exists(path))
+        return;
+    const QJsonObject file = readDemoJson(path).object();
+    _apiKey = file.value(u"apiKey"_s).toString(u"demo-media"_s);
+    for (const QJsonValue& id : file.value(u"videoMeetings"_s).toArray())
+        _videoMeetings << id.toString();
+
+    // The colleagues on camera are demo users, by e-mail; the presenter is one of them.
+    QJsonArray cameras;
+    QJsonObject presenter;
+    const QString presenterEmail = file.value(u"presenter"_s).toString();
+    for (const QJsonValue& value : file.value(u"colleagues"_s).toArray()) {
+        const QString email = value.toString();
+        const auto user = std::find_if(users.cbegin(), users.cend(), [&](const DemoUser& u) {
+            return u.email.compare(email, Qt::CaseInsensitive) == 0;
+        });
+        if (user == users.cend())
+            throw DemoServer::DataError("media/media_room.json: no user " + email.toStdString());
+        const QJsonObject person{{u"identity"_s, user->email}, {u"name"_s, user->fullName}};
+        cameras.append(person);
+        if (email.compare(presenterEmail, Qt::CaseInsensitive) == 0)
+            presenter = person;
+    }
+    QJsonObject options{
+        {u"apiKey"_s, _apiKey}, {u"apiSecret"_s, _apiSecret}, {u"toneHz"_s, 0}, {u"cameras"_s, cameras}};
+    if (!presenter.isEmpty())
+        options.insert(u"presenter"_s, presenter);
+    if (!_start(script, options))
+        return;
+
+    const QByteArray videoTokenFile = [&] {
+        QFile token(data.filePath(u"media/video_token.json"_s));
+        return token.open(QIODevice::ReadOnly) ? token.readAll() : QByteArray(R"({"videoEnabled": false})");
+    }();
+    server.route(
+        "GET", u"/api/meetings/{id}/video/token"_s,
+        [this, videoTokenFile](const RecordedRequest& r) {
+            if (_videoMeetings.contains(r.params.value(u"id"_s)))
+                return _token(r, QString());
+            return TestResponse::json(QJsonDocument::fromJson(videoTokenFile).object());
+        },
+        TestOrgServer::Auth::Bearer);
+    server.route(
+        "GET", u"/api/call/token"_s, [this](const RecordedRequest& r) { return _token(r, QString()); },
+        TestOrgServer::Auth::Bearer);
+    server.route(
+        "GET", u"/api/call/screen-token"_s,
+        [this](const RecordedRequest& r) { return _token(r, u"#screen"_s); }, TestOrgServer::Auth::Bearer);
+}
+
+DemoMediaRoom::~DemoMediaRoom()
+{
+    if (!_process)
+        return;
+    _process->write("{\"cmd\": \"quit\"}\n");
+    _process->closeWriteChannel();
+    if (!_process->waitForFinished(3000))
+        _process->kill();
+    _process->waitForFinished(1000);
+}
+
+bool DemoMediaRoom::_start(const QString& script, const QJsonObject& options)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(u"node"_s,
+                   {script, QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))});
+    if (!process->waitForStarted(5000)) {
+        std::fprintf(stderr, "quorvel-demo-server: the media room did not start (is node on the PATH?)\n");
+        return false;
+    }
+    // Its first line tells where it listens.
+    QDeadlineTimer deadline(kStartTimeoutMs);
+    while (_url.isEmpty() && !deadline.hasExpired()) {
+        if (!process->canReadLine() && !process->waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        while (process->canReadLine()) {
+            const QJsonObject event = QJsonDocument::fromJson(process->readLine()).object();
+            if (event.value(u"event"_s).toString() == u"listening"_s)
+                _url = event.value(u"url"_s).toString();
+        }
+    }
+    if (_url.isEmpty()) {
+        std::fprintf(stderr, "quorvel-demo-server: the media room did not answer; meetings keep to audio\n");
+        process->kill();
+        process->waitForFinished(1000);
+        return false;
+    }
+    // Its reports of every message are of no use here, but must be read for it to go on.
+    QProcess* running = process.get();
+    connect(running, &QProcess::readyReadStandardOutput, this,
+            [running] { running->readAllStandardOutput(); });
+    _process = std::move(process);
+    // On the error channel: the first line of the standard output is the server's own address.
+    std::fprintf(stderr, "quorvel-demo-server: media room at %s\n", qPrintable(_url));
+    return true;
+}
+
+TestResponse DemoMediaRoom::_token(const RecordedRequest& request, const QString& suffix) const
+{
+    const DemoUser* user = demoUserWithToken(_users, request.bearerToken());
+    if (!user)
+        return TestResponse::json(QJsonObject{{u"message"_s, u"Unauthorized."_s}}, 401);
+    const testing::LiveKitGrant grant{_apiKey, _apiSecret, user->email + suffix, user->fullName,
+                                      QString::fromLatin1(kDemoMediaRoomName)};
+    return TestResponse::json(testing::mediaTokenAnswer(_url, grant));
+}
+
+} // namespace quorvel

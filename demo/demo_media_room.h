@@ -1,0 +1,48 @@
+#pragma once
+
+#include "demo_user.h"
+
+#include <QDir>
+#include <QList>
+#include <QObject>
+#include <QProcess>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorvel {
+
+class RecordedRequest;
+class TestOrgServer;
+struct TestResponse;
+
+// The demo's media room: the scripted media server under Node (tests/conformance/livekit), run with the
+// node found on the PATH and the packages on NODE_PATH, with three colleagues on test-pattern cameras and
+// one of them presenting a screen. While it runs, the media token routes admit the signed-in person to it:
+// calls, and the meetings media/media_room.json lists (the others keep their audio on the mesh). Its API
+// secret is made anew for each run and never leaves this process and the child.
+class DemoMediaRoom : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kStartTimeoutMs = 20000;
+
+    DemoMediaRoom(const QDir& data, TestOrgServer& server, const QList<DemoUser>& users,
+                  const QString& script, QObject* parent = nullptr);
+    ~DemoMediaRoom() override;
+
+    // The room's address, or "" when the media server did not start.
+    QString url() const { return _url; }
+
+private:
+    bool _start(const QString& script, const QJsonObject& options);
+    TestResponse _token(const RecordedRequest& request, const QString& suffix) const;
+
+    QList<DemoUser> _users;
+    QStringList _videoMeetings;
+    QString _apiKey;
+    QString _apiSecret;
+    QString _url;
+    std::unique_ptr<QProcess> _process;
+};
+
+} // namespace quorvel
