@@ -2,6 +2,7 @@
 
 #include "app/home/home_navigation.h"
 #include "core/l10n/l10n.h"
+#include "core/util/async.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
 #include "domain/meetings_filters.h"
@@ -62,6 +63,12 @@ HomeBrainScreens homeBrainScreens(ProviderScope& scope)
         .module = [s](AskModule module) { return askModulePage(*s, module); },
         .search = [s](QString query) -> QWidget* { return new DocumentSearchScreen(*s, std::move(query)); },
     };
+}
+
+// Declared with the shell's other page actions.
+void openAskQuorvel(QWidget* context, ProviderScope& scope)
+{
+    spawn(askQuorvel(context, scope));
 }
 
 QCoro::Task<> askQuorvel(QWidget* context, ProviderScope& scope,

@@ -1,7 +1,5 @@
 #include "router/home_pages.h"
 
-#include "router/ask_quorvel_entry.h"
-
 #include "app/home/home_navigation.h"
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
@@ -118,11 +116,6 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
 void startQuickMeeting(QWidget* context, ProviderScope& scope)
 {
     spawn(quorvel::startQuickMeeting(context, scope));
-}
-
-void openAskQuorvel(QWidget* context, ProviderScope& scope)
-{
-    spawn(askQuorvel(context, scope));
 }
 
 } // namespace quorvel::home_pages
