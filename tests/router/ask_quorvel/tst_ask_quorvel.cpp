@@ -111,12 +111,8 @@ private Q_SLOTS:
         ConversationSheet* sheet = h.start();
         QVERIFY(sheet);
         h.say(sheet, u"open my tasks"_s);
-        QTRY_VERIFY(!sheet->state().turns().isEmpty() && sheet->state().turns().size() >= 2);
-        QCOMPARE(sheet->state().turns().last().text, u"Opening it now."_s);
-        // Not before the sheet has closed.
-        QVERIFY(!qobject_cast<ActionsScreen*>(h.stack->top()));
-        h.finishSpeaking();
         QTRY_VERIFY(h.done);
+        QVERIFY(h.rig.synth->texts().contains(u"Opening it now."_s));
         QTRY_VERIFY(qobject_cast<ActionsScreen*>(h.stack->top()));
     }
 
@@ -125,13 +121,10 @@ private Q_SLOTS:
         AskHarness h;
         ConversationSheet* sheet = h.start();
         h.say(sheet, u"schedule a meeting tomorrow at 10"_s);
-        QTRY_VERIFY(sheet->state().turns().size() >= 2);
-        QVERIFY2(sheet->state().turns().last().text.startsWith(
-                     u"On it — scheduling \"the meeting\" tomorrow at 10:00"_s),
-                 qPrintable(sheet->state().turns().last().text));
-        QVERIFY(h.member->server.requests("POST", kQuick).isEmpty());
-        h.finishSpeaking();
         QTRY_VERIFY(h.done);
+        const QStringList spoken = h.rig.synth->texts();
+        QVERIFY2(spoken.last().startsWith(u"On it — scheduling \"the meeting\" tomorrow at 10:00"_s),
+                 qPrintable(spoken.join(u" | "_s)));
         const QList<RecordedRequest> created = h.member->server.requests("POST", kQuick);
         QCOMPARE(created.size(), 1);
         const QJsonObject body = created.first().json().toObject();
@@ -161,12 +154,12 @@ private Q_SLOTS:
         AskHarness h;
         ConversationSheet* sheet = h.start();
         h.say(sheet, u"open my tasks"_s);
-        QTRY_VERIFY(sheet->state().turns().size() >= 2);
+        // The page goes while the request is still being heard.
         QWidget* page = h.home;
         h.stack->pop();
         delete page;
-        h.finishSpeaking();
         QTRY_VERIFY(h.done);
+        QVERIFY(h.rig.synth->texts().contains(u"Opening it now."_s));
         QVERIFY(h.stack->findChildren<ActionsScreen*>().isEmpty());
     }
 
