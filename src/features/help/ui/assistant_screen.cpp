@@ -63,6 +63,13 @@ void AssistantQuestionField::_fitLines()
     setFixedHeight(sizeHint().height());
 }
 
+void AssistantQuestionField::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    // The frame and the font are known once the field is polished.
+    _fitLines();
+}
+
 void AssistantQuestionField::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
