@@ -120,6 +120,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
                                          [this](const QString& file) { return _fileBody(file); });
     // The assistant's speech-to-text, heard offline.
     _voice = std::make_unique<DemoVoice>(_data, *_server);
+    // The help assistant, answered from a table of keywords.
+    _helpAssistant = std::make_unique<DemoHelpAssistant>(_data, *_server);
 }
 
 DemoServer::~DemoServer() = default;

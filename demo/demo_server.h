@@ -6,6 +6,7 @@
 #include "demo_calls.h"
 #include "demo_documents.h"
 #include "demo_guest_calls.h"
+#include "demo_help_assistant.h"
 #include "demo_live.h"
 #include "demo_meeting_desk.h"
 #include "demo_meeting_records.h"
@@ -111,6 +112,7 @@ private:
     std::unique_ptr<DemoMeetingRecords> _meetingRecords;
     std::unique_ptr<DemoCalls> _calls;
     std::unique_ptr<DemoVoice> _voice;
+    std::unique_ptr<DemoHelpAssistant> _helpAssistant;
 };
 
 } // namespace quorvel

@@ -11,6 +11,7 @@
 #include "features/documents/ui/document_center_screen.h"
 #include "features/documents/ui/document_search_screen.h"
 #include "features/documents/ui/shared_with_me_screen.h"
+#include "features/help/ui/assistant_screen.h"
 #include "features/help/ui/help_hub_screen.h"
 #include "features/meetings/ui/agenda_review_screen.h"
 #include "features/meetings/ui/meetings_screen.h"
@@ -106,8 +107,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"calls")
         return sideStandIn(u"callsScreen"_s, u"Calls"_s, u"The call history comes here."_s);
     if (key == u"assistant")
-        return sideStandIn(u"assistantScreen"_s, u"Help Assistant"_s,
-                           u"The Help Assistant's text chat comes here."_s);
+        return new AssistantScreen(scope);
     if (key == u"offline")
         return new OfflineMeetingsScreen(scope);
     return nullptr;
@@ -116,16 +116,6 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
 void startQuickMeeting(QWidget* context, ProviderScope& scope)
 {
     spawn(quorvel::startQuickMeeting(context, scope));
-}
-
-void openAskQuorvel(QWidget* context, ProviderScope&)
-{
-    if (PageNavigator* navigator = PageNavigator::of(context)) {
-        navigator->push(
-            sideStandIn(u"askQuorvelStandIn"_s, u"Quorvel Co-pilot"_s,
-                        u"The spoken co-pilot comes here: ask about meetings, resolutions, surveys and "
-                        "people, and act on the answer."_s));
-    }
 }
 
 } // namespace quorvel::home_pages

@@ -51,9 +51,9 @@ protected:
     }
 };
 
-class Divider : public QWidget {
+class TranscriptDivider : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
+    explicit TranscriptDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -188,7 +188,7 @@ QWidget* MeetingTranscriptScreen::_body(QWidget* parent)
     countRow->addWidget(_matchCount);
     column->addLayout(countRow);
     column->addSpacing(Space::md);
-    column->addWidget(new Divider(body));
+    column->addWidget(new TranscriptDivider(body));
 
     // The turns, or what says that none contains the search.
     _results = new QStackedWidget(body);
