@@ -45,3 +45,4 @@ quorvel_feature(workspaces DEPENDS auth meetings organisation)
 quorvel_feature(review_rooms DEPENDS auth reviewpack)
 
 quorvel_feature(live_workspace DEPENDS auth calls live media meetings organisation resolutions reviewpack)
+quorvel_feature(calling DEPENDS auth calls guest media messaging organisation profile)
