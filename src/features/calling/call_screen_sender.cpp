@@ -130,10 +130,9 @@ QCoro::Task<bool> CallScreenSender::start(std::optional<QString> sourceId)
         const QString source = sourceId.value_or(QString());
         co_await room->setScreenShareEnabled(true, source);
         ssCrumb(u"callscreen setScreenShareEnabled OK"_s);
-        if (*gone) {
-            _release(room);
+        // A disposal meanwhile has released the room already.
+        if (*gone)
             co_return false;
-        }
         _state = CallShareState::sharing;
         ssCrumb(u"callscreen SHARING"_s);
         _busy = false;

@@ -308,8 +308,8 @@ private Q_SLOTS:
         dialog->findChildren<QCheckBox*>().first()->setChecked(true);
         QVERIFY(dialog->addButton()->isEnabled());
         // A new search keeps the tick.
-        dialog->search()->findChild<QLineEdit*>()->setText(u"li"_s);
-        h.clock.advance(300ms);
+        QTest::keyClicks(dialog->search()->findChild<QLineEdit*>(), u"li"_s);
+        h.pass(1s);
         QTRY_COMPARE(h.member->server.requests("GET", u"/api/messaging/Contacts"_s).size(), 2);
         QTRY_VERIFY(!dialog->isLoading());
         QVERIFY(dialog->findChildren<QCheckBox*>().first()->isChecked());

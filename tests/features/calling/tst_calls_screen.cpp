@@ -25,6 +25,12 @@ QDateTime local(int day, int hour, int minute = 0)
     return QDateTime(QDate(2024, 11, day), QTime(hour, minute), Qt::LocalTime);
 }
 
+// The session's "now" in the calls harness.
+QDateTime harnessNow()
+{
+    return QDateTime(QDate(2024, 11, 13), QTime(10, 30), Qt::UTC).toLocalTime();
+}
+
 QJsonObject historyEntry(const QString& thread, const QString& caller, bool outgoing, bool missed, bool video,
                          const QDateTime& started, const QJsonValue& seconds = QJsonValue())
 {
@@ -172,7 +178,7 @@ private Q_SLOTS:
 
     void historyRows()
     {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = harnessNow();
         CallsPage p(QJsonArray{
             historyEntry(u"t1"_s, QString(), true, true, false, now.addSecs(-120)),
             historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, now.addSecs(-3600 * 30), 125),
@@ -214,8 +220,7 @@ private Q_SLOTS:
 
     void callingBack()
     {
-        CallsPage p(
-            QJsonArray{historyEntry(u"t1"_s, QString(), true, false, true, QDateTime::currentDateTime())});
+        CallsPage p(QJsonArray{historyEntry(u"t1"_s, QString(), true, false, true, harnessNow())});
         p.h.board->setThreadMembers(u"t1"_s, {u"u-1"_s, u"u-omar"_s});
         // Two quick taps place one call.
         p.rows(u"callRow"_s).first()->press();
@@ -231,8 +236,7 @@ private Q_SLOTS:
 
     void aCallBackWithoutAnIdOpensNothing()
     {
-        CallsPage p(
-            QJsonArray{historyEntry(u"t1"_s, QString(), true, false, false, QDateTime::currentDateTime())});
+        CallsPage p(QJsonArray{historyEntry(u"t1"_s, QString(), true, false, false, harnessNow())});
         p.h.board->setStartAnswer(QJsonObject{{u"ok"_s, true}});
         p.rows(u"callRow"_s).first()->press();
         QTRY_COMPARE(p.h.sent().count(u"StartCall t1"_s), 1);
@@ -286,7 +290,7 @@ private Q_SLOTS:
         QFETCH(bool, dark);
         QFETCH(bool, arabic);
         setAppearance(dark, arabic);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = harnessNow();
         CallsPage p(
             QJsonArray{historyEntry(u"t1"_s, QString(), true, true, false, now.addSecs(-120)),
                        historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, now.addSecs(-3600 * 3), 312),

@@ -6,6 +6,7 @@
 #include "core/util/clock.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
@@ -34,7 +35,8 @@ AddPeopleDialog::AddPeopleDialog(std::shared_ptr<MessagingRepository> messages, 
     resize(kMaxWidth, kMaxHeight);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(Space::md);
-    auto* title = new KitText(L10n::t(u"Add people"_s), TextStyle::bodyLargeBold, {}, this);
+    auto* title = new KitText(
+        L10n::t(u"Add people"_s), TextStyle::bodyLargeBold, [] { return KitPalette::current().title; }, this);
     title->setHeading(true);
     column->addWidget(title);
     _search = new AppSearchField(L10n::t(u"Add people"_s), [this](const QString& text) {
@@ -48,6 +50,7 @@ AddPeopleDialog::AddPeopleDialog(std::shared_ptr<MessagingRepository> messages, 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
     _list = new QWidget(scroll);
     _list->setObjectName(u"addPeopleList"_s);
     _rows = new QVBoxLayout(_list);

@@ -395,7 +395,8 @@ QCoro::Task<> CallScreen::_join()
 
 void CallScreen::_onNoAnswer()
 {
-    if (!_shown() || _media->participantCount() >= 2)
+    // The failure view stays until it is closed: the person reads why the call did not connect.
+    if (!_shown() || _failed || _media->participantCount() >= 2)
         return;
     rootScaffoldMessengerKey.showMessage(L10n::t(u"No answer."_s));
     spawn(end());
@@ -639,6 +640,7 @@ QWidget* CallScreen::_header()
     statusRow->setObjectName(u"callStatusRow"_s);
     statusRow->setAutoRaise(true);
     statusRow->setCursor(Qt::PointingHandCursor);
+    statusRow->setAccessibleName(L10n::t(u"People"_s));
     auto* status = new QHBoxLayout(statusRow);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(Space::sm);
@@ -779,6 +781,7 @@ QWidget* CallScreen::_sharingLayout(const QList<std::shared_ptr<RoomParticipant>
         strip->setWidgetResizable(true);
         strip->setStyleSheet(u"background: transparent;"_s);
         strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        strip->setFocusPolicy(Qt::NoFocus);
         auto* inner = new QWidget(strip);
         auto* row = new QHBoxLayout(inner);
         row->setContentsMargins(0, 0, 0, 0);

@@ -271,7 +271,8 @@ QWidget* CallsScreen::_actionsRow()
         icon->setPalette(palette);
         KitAccessibility::setDecorative(icon);
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* text = new KitText(label, TextStyle::labelSemibold, {}, face);
+        auto* text = new KitText(
+            label, TextStyle::labelSemibold, [] { return KitPalette::current().title; }, face);
         text->setMaxLines(1);
         text->setAlignment(Qt::AlignHCenter);
         column->addWidget(text);
@@ -306,9 +307,10 @@ QWidget* CallsScreen::_tile(const CallLogEntry& entry)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(Space::xxs);
     const QString peer = peerOf(entry);
-    auto* title = new KitText(
-        peer, TextStyle::bodySemibold,
-        entry.missed ? KitText::ColorFn([] { return QColor(KitPalette::kRed); }) : KitText::ColorFn(), face);
+    auto* title = new KitText(peer, TextStyle::bodySemibold,
+                              entry.missed ? KitText::ColorFn([] { return QColor(KitPalette::kRed); })
+                                           : KitText::ColorFn([] { return KitPalette::current().title; }),
+                              face);
     title->setObjectName(u"callPeer"_s);
     title->setMaxLines(1);
     texts->addWidget(title);
@@ -322,12 +324,15 @@ QWidget* CallsScreen::_tile(const CallLogEntry& entry)
         [] { return KitPalette::current().muted; }, face);
     KitAccessibility::setDecorative(kindIcon);
     subtitleRow->addWidget(kindIcon);
-    auto* subtitle = new KitText(kind, TextStyle::caption, {}, face);
+    auto* subtitle = new KitText(
+        kind, TextStyle::caption, [] { return KitPalette::current().muted; }, face);
     subtitle->setObjectName(u"callKind"_s);
     subtitleRow->addWidget(subtitle, 1);
     texts->addLayout(subtitleRow);
     row->addLayout(texts, 1);
-    auto* when = new KitText(call_times::when(entry.startedUtc, _now()), TextStyle::caption, {}, face);
+    auto* when = new KitText(
+        call_times::when(entry.startedUtc, _now()), TextStyle::caption,
+        [] { return KitPalette::current().muted; }, face);
     when->setObjectName(u"callWhen"_s);
     row->addWidget(when);
     auto* card = new AppListCard(face, [this, entry] { spawn(callBack(entry)); });
@@ -351,7 +356,8 @@ QWidget* CallsScreen::_hostCallTile(const HostCall& call, bool ongoing)
     texts->setSpacing(Space::xxs);
     const QString titleText =
         call.title.trimmed().isEmpty() ? L10n::t(u"Guest call"_s) : call.title.trimmed();
-    auto* title = new KitText(titleText, TextStyle::bodySemibold, {}, face);
+    auto* title = new KitText(
+        titleText, TextStyle::bodySemibold, [] { return KitPalette::current().title; }, face);
     title->setObjectName(u"hostCallTitle"_s);
     title->setMaxLines(1);
     texts->addWidget(title);
@@ -365,9 +371,10 @@ QWidget* CallsScreen::_hostCallTile(const HostCall& call, bool ongoing)
     const QString when = call_times::hostWhen(call, _now());
     if (!when.isEmpty())
         status += u"  ·  "_s + when;
-    auto* subtitle =
-        new KitText((call.isLive ? u"● "_s : QString()) + status, TextStyle::caption,
-                    call.isLive ? KitText::ColorFn([green] { return green; }) : KitText::ColorFn(), face);
+    auto* subtitle = new KitText((call.isLive ? u"● "_s : QString()) + status, TextStyle::caption,
+                                 call.isLive ? KitText::ColorFn([green] { return green; })
+                                             : KitText::ColorFn([] { return KitPalette::current().title; }),
+                                 face);
     subtitle->setObjectName(u"hostCallStatus"_s);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);

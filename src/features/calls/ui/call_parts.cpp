@@ -91,6 +91,9 @@ CallCompanyMark::CallCompanyMark(ProviderScope& scope, const CompanyBranding& co
 QString CallCompanyMark::letters(const CompanyBranding& company)
 {
     QString label = company.shortLabel().trimmed();
+    // A blank short name counts as none: the display name gives the letters.
+    if (label.isEmpty())
+        label = company.name().trimmed();
     if (label.isEmpty())
         label = u"Quorvel"_s;
     return label.left(2).toUpper();
