@@ -106,8 +106,7 @@ private Q_SLOTS:
                                   << int(CallShareState::failed);
         QTest::newRow("no participant")
             << u"participant"_s << u"Screen participant did not connect."_s << int(CallShareState::idle);
-        QTest::newRow("publishing refused")
-            << u"publish"_s << u"screen refused"_s << int(CallShareState::idle);
+        QTest::newRow("publishing refused") << u"publish"_s << QString() << int(CallShareState::idle);
     }
 
     void failures()
