@@ -635,12 +635,14 @@ QWidget* CallScreen::_header()
     title->setObjectName(u"callTitle"_s);
     title->setMaxLines(1);
     title->setHeading(true);
+    title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     texts->addWidget(title);
     auto* statusRow = new QToolButton(header);
     statusRow->setObjectName(u"callStatusRow"_s);
     statusRow->setAutoRaise(true);
     statusRow->setCursor(Qt::PointingHandCursor);
     statusRow->setAccessibleName(L10n::t(u"People"_s));
+    statusRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* status = new QHBoxLayout(statusRow);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(Space::sm);
@@ -868,6 +870,9 @@ void CallScreen::_rebuild()
     const int count = _media->participantCount();
     static_cast<CallStatusDot*>(_dot)->setLive(connected && count > 1);
     _status->setText(statusText());
+    // The row is a button holding a layout, which its own size hint does not see.
+    if (QWidget* row = _status->parentWidget())
+        row->setMinimumSize(row->layout()->sizeHint());
     _peopleIcon->setVisible(connected);
     _showArea();
     _waitLine->setText(waitText());
