@@ -3,6 +3,7 @@
 #include "org_server/call_switchboard.h"
 #include "org_server/test_org_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
@@ -53,14 +54,73 @@ DemoCalls::DemoCalls(const QList<DemoUser>& users, TestOrgServer& server, FileRe
         QStringList colleagues;
         for (const QJsonValue& id : thread.value("participants"_L1).toArray())
             colleagues.append(id.toString());
-        _threads.append({thread.value("threadId"_L1).toString(), colleagues});
+        _threads.append(
+            {thread.value("threadId"_L1).toString(), colleagues, thread.value("title"_L1).toString()});
         _board->setThreadMembers(thread.value("threadId"_L1).toString(), memberIds + colleagues);
     }
+    connect(_board.get(), &CallSwitchboard::callStarted, this, [this](const QString& callId) {
+        const std::optional<CallSwitchboard::Call> call = _board->call(callId);
+        if (!call)
+            return;
+        _placed.append({{u"callId"_s, callId},
+                        {u"threadId"_s, call->threadId},
+                        {u"outgoing"_s, true},
+                        {u"video"_s, call->video},
+                        {u"missed"_s, false},
+                        {u"startedUtc"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
+    });
+    _routeHistory();
     connect(&hub, &HubServer::clientConnected, this, &DemoCalls::_onConnected);
     connect(&hub, &HubServer::clientDisconnected, this, &DemoCalls::_onDisconnected);
 }
 
 DemoCalls::~DemoCalls() = default;
+
+void DemoCalls::_routeHistory()
+{
+    _server.route(
+        "GET", u"/api/call/history"_s,
+        [this](const RecordedRequest&) {
+            // Calls of the last week with the direct conversations' colleagues, relative to now.
+            struct Past {
+                int minutesAgo;
+                bool outgoing;
+                bool missed;
+                bool video;
+                int seconds;
+            };
+            static const QList<Past> pattern{
+                {25, false, true, true, 0},          {190, true, false, false, 312},
+                {60 * 26, false, false, true, 1520}, {60 * 52, true, true, false, 0},
+                {60 * 75, false, false, false, 45},  {60 * 24 * 6, true, false, true, 2710}};
+            QList<Thread> direct;
+            for (const Thread& t : std::as_const(_threads)) {
+                if (t.colleagues.size() == 1)
+                    direct.append(t);
+            }
+            QJsonArray calls;
+            for (auto it = _placed.crbegin(); it != _placed.crend(); ++it)
+                calls.append(*it);
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int i = 0; i < pattern.size() && !direct.isEmpty(); ++i) {
+                const Past& past = pattern.at(i);
+                const Thread& thread = direct.at(i % direct.size());
+                QJsonObject entry{
+                    {u"callId"_s, u"hist-%1"_s.arg(i)},
+                    {u"threadId"_s, thread.threadId},
+                    {u"callerName"_s, past.outgoing ? QString() : thread.title},
+                    {u"outgoing"_s, past.outgoing},
+                    {u"missed"_s, past.missed},
+                    {u"video"_s, past.video},
+                    {u"startedUtc"_s, now.addSecs(-60LL * past.minutesAgo).toString(Qt::ISODate)}};
+                if (past.seconds > 0)
+                    entry.insert(u"durationSeconds"_s, past.seconds);
+                calls.append(entry);
+            }
+            return TestResponse::json(QJsonObject{{u"calls"_s, calls}});
+        },
+        TestOrgServer::Auth::Bearer);
+}
 
 void DemoCalls::_onConnected(const QString& connectionId)
 {

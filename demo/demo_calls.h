@@ -27,6 +27,9 @@ class TestOrgServer;
 // (QUORVEL_DEMO_RING_AFTER, in seconds, sets this first wait), then every 10 minutes while the member
 // is not in a call; audio and video by turns, the third time as a group call. A call nobody answers
 // ends after 50 seconds ("callEnded").
+//
+// The call history ("/api/call/history") holds calls with the colleagues of the last days, missed, made
+// and received, and every call a member places on top.
 class DemoCalls : public QObject {
 public:
     static constexpr std::chrono::seconds kFirstRing{45};
@@ -46,12 +49,14 @@ private:
     struct Thread {
         QString threadId;
         QStringList colleagues;
+        QString title;
     };
     struct Member {
         QTimer* timer = nullptr;
         int rings = 0;
     };
 
+    void _routeHistory();
     void _onConnected(const QString& connectionId);
     void _onDisconnected();
     void _ringDue(const QString& userId);
@@ -63,6 +68,8 @@ private:
     QList<Thread> _threads;
     QHash<QString, Member> _members;
     std::chrono::milliseconds _firstRing;
+    // Calls placed by members since the server started, newest last.
+    QList<QJsonObject> _placed;
 };
 
 } // namespace quorvel

@@ -3,7 +3,7 @@
 #include "features/actions/ui/actions_screens.h"
 #include "features/audiocheck/ui/audio_check_screens.h"
 #include "features/auth/ui/auth_screens.h"
-#include "features/calls/ui/calls_screens.h"
+#include "features/calling/ui/calling_screens.h"
 #include "features/guest/ui/guest_screens.h"
 #include "features/help/ui/help_screens.h"
 #include "features/live/ui/live_screens.h"
@@ -26,7 +26,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerActionsScreens(registry);
     registerAudioCheckScreens(registry);
     registerAuthScreens(registry);
-    registerCallsScreens(registry);
+    registerCallingScreens(registry);
     registerGuestScreens(registry);
     registerHelpScreens(registry);
     registerLiveScreens(registry);

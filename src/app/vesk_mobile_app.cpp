@@ -22,10 +22,10 @@
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/page_stack.h"
 #include "features/auth/auth_providers.h"
+#include "features/calling/ui/call_screen.h"
 #include "features/calls/busy_screens.h"
 #include "features/calls/call_keep_alive.h"
 #include "features/calls/calls_providers.h"
-#include "features/calls/ui/call_screen.h"
 #include "features/kit_gallery/ui/kit_gallery_screen.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/conversation_screen.h"
@@ -420,7 +420,7 @@ QCoro::Task<> VeskMobileApp::_answerCall(QString callId, QString action, QString
     if (mounted.expired())
         co_return;
     if (RouterView* navigator = rootNavigatorKey.currentState())
-        navigator->push(new CallScreen(callId, threadId, caller, video));
+        navigator->push(new CallScreen(navigator->scope(), callId, threadId, caller, video));
 }
 
 void VeskMobileApp::setLifecycleState(AppLifecycleState state)

@@ -8,6 +8,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/actions/ui/actions_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
+#include "features/calling/ui/calls_screen.h"
 #include "features/documents/ui/document_center_screen.h"
 #include "features/documents/ui/document_search_screen.h"
 #include "features/documents/ui/shared_with_me_screen.h"
@@ -105,7 +106,7 @@ QWidget* sidePage(ProviderScope& scope, const QString& key)
     if (key == u"chats")
         return new ChatsScreen(scope);
     if (key == u"calls")
-        return sideStandIn(u"callsScreen"_s, u"Calls"_s, u"The call history comes here."_s);
+        return new CallsScreen(scope);
     if (key == u"assistant")
         return new AssistantScreen(scope);
     if (key == u"offline")

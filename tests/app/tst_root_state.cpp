@@ -18,9 +18,9 @@
 #include "features/auth/session_harness.h"
 #include "features/auth/ui/biometric_gate.h"
 #include "features/auth/ui/login_screen.h"
+#include "features/calling/ui/call_screen.h"
 #include "features/calls/busy_screens.h"
 #include "features/calls/calls_providers.h"
-#include "features/calls/ui/call_screen.h"
 #include "features/live_workspace/ui/guest_meeting_shell.h"
 #include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/messaging/messaging_providers.h"
@@ -579,7 +579,8 @@ private Q_SLOTS:
     {
         App a;
         a.startRestoredMember();
-        a.app->navigator()->push(new CallScreen(u"c-1"_s, u"t-1"_s, u"Omar"_s, false));
+        a.app->navigator()->push(
+            new CallScreen(a.app->navigator()->scope(), u"c-1"_s, u"t-1"_s, u"Omar"_s, false));
         QCOMPARE(busyScreens().value(), 1);
         QVERIFY(!a.app->idleWatch().isArmed());
         QVERIFY(a.hasIdleLine(u"skip  live-session-active (meeting/call)"_s));

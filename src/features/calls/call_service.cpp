@@ -125,20 +125,22 @@ void CallService::_onEvent(const QString& kind, const QJsonArray& arguments)
     Q_EMIT events(CallEvent{kind, *payload});
 }
 
-QCoro::Task<> CallService::_invoke(QString method, QJsonArray arguments)
+QCoro::Task<bool> CallService::_invoke(QString method, QJsonArray arguments)
 {
     const QPointer<CallService> self(this);
     co_await ensureConnected();
     const QPointer<HubConnection> hub = self ? connection() : nullptr;
     if (!hub) {
         diag(kTag, method + u".no-conn"_s, u"hub is down"_s);
-        co_return;
+        co_return false;
     }
     try {
         co_await hub->invoke(method, arguments, kInvokeTimeout);
     } catch (...) {
         diag(kTag, method + u".FAIL"_s, hubErrorText(std::current_exception()));
+        co_return false;
     }
+    co_return true;
 }
 
 QCoro::Task<std::optional<QJsonObject>> CallService::startCall(QString threadId, bool video)
@@ -166,20 +168,23 @@ QCoro::Task<std::optional<QJsonObject>> CallService::startCall(QString threadId,
 
 QCoro::Task<> CallService::accept(QString callId)
 {
-    return _invoke(u"Accept"_s, QJsonArray{callId});
+    const QJsonArray arguments{callId};
+    co_await _invoke(u"Accept"_s, arguments);
 }
 
 QCoro::Task<> CallService::decline(QString callId)
 {
-    return _invoke(u"Decline"_s, QJsonArray{callId});
+    const QJsonArray arguments{callId};
+    co_await _invoke(u"Decline"_s, arguments);
 }
 
 QCoro::Task<> CallService::leave(QString callId)
 {
-    return _invoke(u"Leave"_s, QJsonArray{callId});
+    const QJsonArray arguments{callId};
+    co_await _invoke(u"Leave"_s, arguments);
 }
 
-QCoro::Task<> CallService::addParticipants(QString callId, QStringList emails)
+QCoro::Task<bool> CallService::addParticipants(QString callId, QStringList emails)
 {
     return _invoke(u"AddParticipants"_s, QJsonArray{callId, QJsonArray::fromStringList(emails)});
 }

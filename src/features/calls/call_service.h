@@ -53,7 +53,8 @@ public:
     virtual QCoro::Task<> accept(QString callId);
     virtual QCoro::Task<> decline(QString callId);
     virtual QCoro::Task<> leave(QString callId);
-    virtual QCoro::Task<> addParticipants(QString callId, QStringList emails);
+    // Rings more people into the call; whether the hub took the request.
+    virtual QCoro::Task<bool> addParticipants(QString callId, QStringList emails);
     // Stops everything for good: nothing reconnects and nothing more is delivered.
     void dispose();
 
@@ -71,7 +72,7 @@ Q_SIGNALS:
     void closed();
 
 private:
-    QCoro::Task<> _invoke(QString method, QJsonArray arguments);
+    QCoro::Task<bool> _invoke(QString method, QJsonArray arguments);
     void _onIncoming(const QJsonArray& arguments);
     void _onEvent(const QString& kind, const QJsonArray& arguments);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace quorvel {
 
 // The guest pages others open by route (router/screen_registry.h).
@@ -12,6 +14,8 @@ struct GuestJoinRoute {
 // Starting a guest meeting as its host.
 struct MeetGuestRoute {
     static constexpr const char* kRoute = "meet-guest";
+    // An earlier or scheduled call of the host's to start again; empty for a new instant call.
+    QString inviteId;
 };
 
 // The guest calls planned ahead.

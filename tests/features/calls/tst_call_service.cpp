@@ -313,7 +313,7 @@ void CallServiceTest::aCallRingsTheOthersAndTheirAnswersComeBack()
     QVERIFY(amira.events.isEmpty());
 
     // Lina is added by e-mail and rings as a member of a call of three.
-    waitTask(omar.service->addParticipants(callId, {u"LINA@northwind.example"_s}));
+    QVERIFY(waitTask(omar.service->addParticipants(callId, {u"LINA@northwind.example"_s})));
     QTRY_COMPARE(lina.calls.size(), 1);
     QCOMPARE(lina.calls.first().memberCount, 3);
     waitTask(lina.service->decline(callId));
@@ -395,11 +395,15 @@ void CallServiceTest::invocationsWithoutAHubOnlyLog()
     Client amira(office.server, u"tok-amira"_s, &clock);
     office.server.setFault("POST", kNegotiate, RouteFault::withStatus(503));
     CallService& s = *amira.service;
-    QCoro::Task<> task = method == "Accept"_L1    ? s.accept(u"c1"_s)
-                         : method == "Decline"_L1 ? s.decline(u"c1"_s)
-                         : method == "Leave"_L1   ? s.leave(u"c1"_s)
-                                                  : s.addParticipants(u"c1"_s, {u"x@y.example"_s});
-    waitTask(std::move(task));
+    if (method == "AddParticipants"_L1) {
+        // The caller learns that nothing was sent.
+        QVERIFY(!waitTask(s.addParticipants(u"c1"_s, {u"x@y.example"_s})));
+    } else {
+        QCoro::Task<> task = method == "Accept"_L1    ? s.accept(u"c1"_s)
+                             : method == "Decline"_L1 ? s.decline(u"c1"_s)
+                                                      : s.leave(u"c1"_s);
+        waitTask(std::move(task));
+    }
     // It tried to connect first.
     QCOMPARE(amira.negotiates(), 1);
     QCOMPARE(diagCount("[call]  "_L1 + method + ".no-conn  hub is down"_L1), 1);

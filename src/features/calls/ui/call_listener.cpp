@@ -13,13 +13,14 @@
 #include "features/calls/busy_screens.h"
 #include "features/calls/call_service.h"
 #include "features/calls/calls_providers.h"
+#include "features/calls/calls_routes.h"
 #include "features/calls/ui/call_action_button.h"
 #include "features/calls/ui/call_heads_up.h"
 #include "features/calls/ui/call_look.h"
-#include "features/calls/ui/call_screen.h"
 #include "features/calls/ui/incoming_call_screen.h"
 #include "router/root_navigator_key.h"
 #include "router/router_view.h"
+#include "router/screen_registry.h"
 #include "session/session_clock_provider.h"
 
 #include <QEvent>
@@ -154,7 +155,7 @@ void CallListener::_acceptFromHeadsUp(const IncomingCall& call)
 {
     _removeHeadsUp();
     RouterView* navigator = rootNavigatorKey.currentState();
-    // Every page above the first closes; a call screen among them ends by closing, without hanging up.
+    // Every page above the first closes; a call screen among them hangs up as it closes.
     if (navigator) {
         for (int guard = 0; guard < 64 && navigator->canPop(); ++guard)
             navigator->pop();
@@ -162,7 +163,8 @@ void CallListener::_acceptFromHeadsUp(const IncomingCall& call)
     if (_service)
         spawn(_service->accept(call.callId));
     if (navigator)
-        navigator->push(new CallScreen(call.callId, call.threadId, call.callerName, call.video));
+        navigator->push(screenRegistry().build(
+            navigator->scope(), CallRoute{call.callId, call.threadId, call.callerName, call.video}));
 }
 
 namespace {

@@ -1,5 +1,3 @@
-#include "features/calls/ui/calls_screens.h"
-
 #include "core/l10n/l10n.h"
 #include "core/notifications/local_notifications.h"
 #include "core/state/provider_scope.h"
@@ -20,7 +18,6 @@
 #include "features/calls/ui/call_action_button.h"
 #include "features/calls/ui/call_company_mark.h"
 #include "features/calls/ui/call_look.h"
-#include "features/calls/ui/call_screen.h"
 #include "features/calls/ui/call_secured_footer.h"
 #include "features/calls/ui/incoming_call_screen.h"
 #include "features/organisation/organisation_providers.h"
@@ -37,13 +34,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-void registerCallsScreens(ScreenRegistry& registry)
-{
-    registry.addPage<CallRoute>([](const CallRoute& route) {
-        return new CallScreen(route.callId, route.threadId, route.callerName, route.video);
-    });
-}
 
 namespace {
 
@@ -96,6 +86,7 @@ QWidget* labelledAction(CallActionButton* button, const QString& label, QWidget*
 
 IncomingCallScreen::IncomingCallScreen(ProviderScope& scope, IncomingCall call, QWidget* parent)
     : QWidget(parent)
+    , _scope(scope)
     , _call(std::move(call))
     , _service(scope.read(callServiceProvider))
 {
@@ -256,7 +247,8 @@ void IncomingCallScreen::accept()
     spawn(_service->accept(_call.callId));
     PageNavigator* navigator = PageNavigator::of(this);
     const bool current = _isCurrentPage();
-    auto* callPage = new CallScreen(_call.callId, _call.threadId, _call.callerName, _call.video);
+    QWidget* callPage = screenRegistry().build(
+        _scope, CallRoute{_call.callId, _call.threadId, _call.callerName, _call.video});
     if (navigator) {
         if (current)
             navigator->pop();

@@ -58,6 +58,7 @@ private:
     void _close();
     bool _isCurrentPage() const;
 
+    ProviderScope& _scope;
     IncomingCall _call;
     std::shared_ptr<CallService> _service;
     QMetaObject::Connection _eventSub;

@@ -1,13 +1,12 @@
-#include "features/calls/ui/call_screen.h"
-
 #include "core/l10n/l10n.h"
+#include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_palette.h"
+#include "core/widgets/kit_text.h"
 #include "core/widgets/logo_image.h"
-#include "core/widgets/placeholder_page.h"
 #include "core/widgets/text_style.h"
 #include "features/calls/ui/call_action_button.h"
 #include "features/calls/ui/call_company_mark.h"
@@ -21,19 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-CallScreen::CallScreen(QString callId, QString threadId, QString callerName, bool video, QWidget* parent)
-    : PageScaffold(L10n::t(u"Call"_s),
-                   placeholderNote(u"The call with %1 (call %2) opens here once calls are built."_s.arg(
-                       callerName, callId)),
-                   {}, parent)
-    , _callId(std::move(callId))
-    , _threadId(std::move(threadId))
-    , _callerName(std::move(callerName))
-    , _video(video)
-{
-    setObjectName(u"callScreen"_s);
-}
 
 CallActionButton::CallActionButton(AppGlyph glyph, QColor fill, int side, const QString& label,
                                    QWidget* parent)
@@ -105,6 +91,9 @@ CallCompanyMark::CallCompanyMark(ProviderScope& scope, const CompanyBranding& co
 QString CallCompanyMark::letters(const CompanyBranding& company)
 {
     QString label = company.shortLabel().trimmed();
+    // A blank short name counts as none: the display name gives the letters.
+    if (label.isEmpty())
+        label = company.name().trimmed();
     if (label.isEmpty())
         label = u"Quorvel"_s;
     return label.left(2).toUpper();

@@ -5,6 +5,6 @@ namespace quorvel {
 class ScreenRegistry;
 
 // Registers the call page that other features open by route.
-void registerCallsScreens(ScreenRegistry& registry);
+void registerCallingScreens(ScreenRegistry& registry);
 
 } // namespace quorvel
