@@ -463,7 +463,6 @@ void LiveCockpit::_renderOverlays()
         u"QToolButton { background: %1; border-radius: %2px; }"_s.arg(KitPalette::current().primary.name())
             .arg(kFabSize / 2));
     _fabs->setVisible(live && chatOn && floatingButtonsShown(s.chatOpen, s.annotating, s.rosterOpen));
-    _areas.overlayArea->setVisible(live);
     _participantsButton->setChecked(s.rosterOpen);
     _participantsButton->setIcon(
         AppIcon::icon(s.rosterOpen ? AppGlyph::group : AppGlyph::person, &KitPalette::currentTitle));
@@ -498,7 +497,7 @@ void LiveCockpit::_placeOverlays()
             region += part->geometry();
     }
     // An empty mask would mean "no mask": an empty overlay hides instead.
-    overlay->setVisible(overlay->isVisible() && !region.isEmpty());
+    overlay->setVisible(_controller->phase() == LiveWorkspacePhase::live && !region.isEmpty());
     if (!region.isEmpty())
         overlay->setMask(region);
     overlay->raise();
