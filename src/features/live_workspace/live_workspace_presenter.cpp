@@ -2,6 +2,7 @@
 // over, request and answer requests, follow. Every change is confirmed by reading the snapshot again.
 
 #include "core/diag/diag.h"
+#include "core/errors/app_exception.h"
 #include "core/errors/user_error_message.h"
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
@@ -13,8 +14,6 @@
 #include "features/reviewpack/reviewpack_providers.h"
 
 #include <QPointer>
-
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -83,7 +82,7 @@ QCoro::Task<> LiveWorkspaceController::present()
     try {
         const QString documentId = co_await packs->resolveDocArchiveId(meetingId);
         if (documentId.isEmpty())
-            throw std::runtime_error(L10n::t(u"No agenda pack to present."_s).toStdString());
+            throw AppException(L10n::t(u"No agenda pack to present."_s));
         co_await repository->presentDocument(meetingId, documentId);
         if (self && _alive()) {
             _s.presenting = true;

@@ -129,6 +129,18 @@ LiveMeetingTab::~LiveMeetingTab()
     delete _reader.data();
 }
 
+void LiveMeetingTab::_dropReader()
+{
+    _readerKey.clear();
+    if (!_reader)
+        return;
+    // Later: this may run inside one of the reader's own handlers.
+    _readerLayout->removeWidget(_reader);
+    _reader->hide();
+    _reader->deleteLater();
+    _reader = nullptr;
+}
+
 bool LiveMeetingTab::showsDocument() const
 {
     const LiveWorkspaceState& s = _controller->state();
@@ -148,10 +160,7 @@ void LiveMeetingTab::render(const DocumentBarInputs& bar)
         _renderDocument(*s.snapshot, bar);
         _views->setCurrentWidget(_documentView);
     } else {
-        if (_reader) {
-            delete _reader.data();
-            _readerKey.clear();
-        }
+        _dropReader();
         _renderList(bar);
         _views->setCurrentWidget(_listView);
     }
@@ -214,7 +223,7 @@ void LiveMeetingTab::_renderDocument(const LiveSnapshot& snapshot, const Documen
     const LiveWorkspaceState& s = _controller->state();
     const QString key = u"live-pack-"_s + s.shownDocId;
     if (!_reader || key != _readerKey) {
-        delete _reader.data();
+        _dropReader();
         _readerKey = key;
         // A fresh controller: the old reader's callbacks go with it.
         *_packController = ReviewPackController{};

@@ -64,6 +64,7 @@ protected:
 private:
     void _renderDocument(const LiveSnapshot& snapshot, const DocumentBarInputs& bar);
     void _renderList(const DocumentBarInputs& bar);
+    void _dropReader();
     void _renderBar(const QList<DocumentBarButton>& buttons);
     void _runBar(const QString& id);
     QWidget* _noDocCard(const LiveSnapshot* snapshot, const DocumentBarInputs& bar);

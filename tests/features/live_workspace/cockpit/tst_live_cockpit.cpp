@@ -362,7 +362,8 @@ private Q_SLOTS:
         h.waitForReader();
         QCOMPARE(h.reader()->objectName(), u"live-pack-"_s + kPackDocumentId);
         QCOMPARE(h.reader()->page(), 1);
-        QCOMPARE(h.barIds(), (QStringList{u"annotate"_s, u"agenda"_s, u"follow"_s, u"request"_s}));
+        QCOMPARE(h.barIds(),
+                 (QStringList{u"annotate"_s, u"laser"_s, u"agenda"_s, u"follow"_s, u"request"_s}));
         h.meeting().page = 4;
         h.live.announce(kCockpitMeeting, u"document.page.sync"_s, {{u"pageNo"_s, 4}});
         QTRY_COMPARE(h.reader()->page(), 4);
@@ -439,7 +440,6 @@ private Q_SLOTS:
         // No pack: the role is not claimed.
         h.meeting().documents = QJsonArray();
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/bootstrap"_s, QJsonObject());
-        h.member.server.routeJson("GET", u"/api/meetings/{id}/pack/document-id"_s, QJsonObject());
         const int presents = h.requests("POST", u"/api/live-workspace/{id}/present-document"_s);
         spawn(h.c().present());
         QTRY_VERIFY(h.toasts.contains(u"No agenda pack to present."_s));
@@ -572,8 +572,7 @@ private Q_SLOTS:
                                       u"decision"_s, u"end"_s}));
         delete menu;
         h.cockpit().runMenu(u"annotations"_s);
-        QTRY_VERIFY(KitModalSheet::of(h.screen->window()->findChild<QWidget*>(u"packAnnotationsList"_s)) ||
-                    h.screen->window()->findChildren<KitModalSheet*>().size() == 1);
+        QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(u"annotationsListSheet"_s));
         for (KitModalSheet* sheet : h.screen->window()->findChildren<KitModalSheet*>())
             sheet->dismiss();
         h.cockpit().runMenu(u"nonsense"_s);
@@ -601,7 +600,7 @@ private Q_SLOTS:
         QTRY_VERIFY(answered);
         QVERIFY(!leave);
 
-        h.meeting().joined = {kOmar};
+        h.meeting().joined.insert(kOmar);
         spawn(h.c().refreshSnapshot());
         QTRY_COMPARE(h.c().peopleInRoom(), 2);
         answered = false;

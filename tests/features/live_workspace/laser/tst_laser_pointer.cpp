@@ -341,22 +341,23 @@ private Q_SLOTS:
         QTest::mouseMove(layer, QPoint(420, 150));
         QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(420, 150));
         QCOMPARE(documentPresses, 1);
-        QTRY_COMPARE(rig.moves(), 2);
+        // Press, the drag pinned to the right edge, and the release at once after it.
+        QTRY_COMPARE(rig.moves(), 3);
         QList<HubInvocation> sent = rig.hub().invocations(u"MoveLaser"_s);
-        QCOMPARE(sent[1].arguments.at(1).toDouble(), 1.0);
-        QCOMPARE(sent[1].arguments.at(3).toBool(), false);
+        QCOMPARE(sent[1].arguments, (QJsonArray{kLaserMeeting, 1.0, 0.5, true}));
+        QCOMPARE(sent[2].arguments, (QJsonArray{kLaserMeeting, 1.0, 0.5, false}));
         QVERIFY(!layer->ownPosition());
 
         rig.clock.advance(60ms);
         QTest::mousePress(layer, Qt::LeftButton, {}, QPoint(40, 30));
         layer->setPointing(false);
         QVERIFY(!layer->ownPosition());
-        QTRY_COMPARE(rig.moves(), 4);
+        QTRY_COMPARE(rig.moves(), 5);
         sent = rig.hub().invocations(u"MoveLaser"_s);
         QCOMPARE(sent.last().arguments, (QJsonArray{kLaserMeeting, 0.1, 0.1, false}));
         QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(40, 30));
         QTest::qWait(50);
-        QCOMPARE(rig.moves(), 4);
+        QCOMPARE(rig.moves(), 5);
     }
 
     // --- the painter
