@@ -226,7 +226,8 @@ QCoro::Task<> LiveWorkspaceController::_connect()
             spawn(refreshSnapshot());
     });
 
-    auto* laser = new LaserService(apiBase, readHubToken, _services.clock, this);
+    // The pointer's channel keeps real time (its throttle and expiry): it does not pace the workspace.
+    auto* laser = new LaserService(apiBase, readHubToken, nullptr, this);
     _s.laser = laser;
     QObject::connect(laser, &LaserService::changed, this, &LiveWorkspaceController::_onLaserChanged);
 
