@@ -76,6 +76,7 @@ LiveMeetingTab::LiveMeetingTab(ProviderScope& scope, LiveWorkspaceController* co
     _barScroll = new QScrollArea(_documentView);
     _barScroll->setObjectName(u"liveDocumentBarScroll"_s);
     _barScroll->setWidgetResizable(true);
+    _barScroll->setFocusPolicy(Qt::NoFocus);
     _barScroll->setFrameShape(QFrame::NoFrame);
     _barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -106,6 +107,8 @@ LiveMeetingTab::LiveMeetingTab(ProviderScope& scope, LiveWorkspaceController* co
     head->addWidget(refresh);
     list->addLayout(head);
     auto* scroll = new QScrollArea(_listView);
+    // The cards take the focus, not their frame.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* cardsHost = new QWidget;

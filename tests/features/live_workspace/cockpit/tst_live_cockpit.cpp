@@ -126,7 +126,7 @@ struct CockpitHarness : PageWindow {
     }
     ~CockpitHarness() { closePages(); }
 
-    LiveWorkspaceScreen* open(QSize size = {900, 700})
+    void open(QSize size = {900, 700})
     {
         LiveWorkspaceServices services;
         services.clock = &clock;
@@ -137,7 +137,6 @@ struct CockpitHarness : PageWindow {
         showWindow(size);
         QTRY_VERIFY(!live.groupOf(kCockpitMeeting).isEmpty());
         QTRY_VERIFY(c().state().snapshot && !c().state().refreshing);
-        return screen;
     }
     LiveWorkspaceController& c() { return *screen->controller(); }
     LiveCockpit& cockpit() { return *screen->cockpit(); }
