@@ -1,5 +1,6 @@
 #include "demo_live.h"
 
+#include "org_server/fake_laser_hub.h"
 #include "org_server/fake_live_meetings.h"
 #include "org_server/test_org_server.h"
 
@@ -8,6 +9,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTimer>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -53,6 +56,9 @@ testing::FakeLiveMember demoLiveMember(const QJsonObject& m, const QList<DemoUse
 }
 
 constexpr int kDemoTimelineFirstStepMs = 8000;
+constexpr int kDemoPointerStepMs = 50;
+// One lap of the chair's pointer takes this many steps.
+constexpr int kDemoPointerLap = 160;
 
 } // namespace
 
@@ -74,6 +80,9 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
         meeting.members.append(demoLiveMember(m, users));
         if (m.value(u"inTheRoom"_s).toBool())
             meeting.joined.insert(meeting.members.last().email);
+        // A member in the room who has asked to present: the presenter's banner shows the request.
+        if (m.value(u"asksToPresent"_s).toBool())
+            meeting.presenterRequests.insert(meeting.members.last().email);
     }
     // The guest invited to the meeting joins it with the token of the guest sign-in.
     for (const QJsonObject& guest :
@@ -89,6 +98,9 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
     meeting.presentedDocumentId = presenting.value(u"documentArchiveId"_s).toString();
     meeting.presentedDocumentTitle = presenting.value(u"title"_s).toString();
     meeting.page = presenting.value(u"page"_s).toInt(1);
+    _chairEmail = meeting.controllerEmail;
+    _pageCount = objectOfFile(read(u"packs/"_s + id + u".json"_s)).value(u"pageCount"_s).toInt(1);
+    const int turnEvery = presenting.value(u"turnPageEverySeconds"_s).toInt();
     for (const QJsonObject& state : objectList(seed.value(u"agendaStates"_s))) {
         const QString item = state.value(u"agendaItemId"_s).toString();
         meeting.agendaStates.insert(item, state.value(u"agendaState"_s).toString());
@@ -135,6 +147,16 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
         _live->add(extra);
     }
 
+    if (turnEvery > 0 && _pageCount > 1) {
+        _pageTurner = std::make_unique<QTimer>();
+        QObject::connect(_pageTurner.get(), &QTimer::timeout, _pageTurner.get(),
+                         [this, id] { _turnPage(id); });
+        _pageTurner->start(turnEvery * 1000);
+        // The chair sweeps a named pointer over the page, 20 moves a second.
+        _pointer = std::make_unique<QTimer>();
+        QObject::connect(_pointer.get(), &QTimer::timeout, _pointer.get(), [this, id] { _sweepPointer(id); });
+        _pointer->start(kDemoPointerStepMs);
+    }
     QObject::connect(&server, &TestOrgServer::requestReceived, &server,
                      [this](const RecordedRequest& request) { _acceptOnRespond(request); });
 
@@ -187,7 +209,11 @@ void DemoLive::_playStep()
     _nextStep = (_nextStep + 1) % int(_timeline.size());
     const bool joins = step.value(u"action"_s).toString() == u"join"_s;
     const QString email = step.value(u"participantEmail"_s).toString();
-    bool known = false;
+    bool known = meeting->member(email) != nullptr;
+    if (known && joins)
+        meeting->joined.insert(email);
+    else if (known)
+        meeting->joined.remove(email);
     for (QJsonObject& guest : meeting->guests) {
         if (guest.value(u"participantEmail"_s).toString() == email) {
             guest.insert(u"presenceStatus"_s, joins ? u"Joined"_s : u"Left"_s);
@@ -203,6 +229,29 @@ void DemoLive::_playStep()
     }
     _live->sendToGroup(_timelineMeeting, joins ? u"peerJoined"_s : u"peerLeft"_s, QJsonArray{email});
     _player->start(_timeline.at(_nextStep).value(u"afterSeconds"_s).toInt(15) * 1000);
+}
+
+void DemoLive::_turnPage(const QString& meetingId)
+{
+    testing::FakeLiveMeeting* meeting = _live->meeting(meetingId);
+    // The chair turns pages only while presenting and while someone watches.
+    if (!meeting || meeting->controllerEmail != _chairEmail || meeting->presentedDocumentId.isEmpty() ||
+        _live->groupOf(meetingId).isEmpty())
+        return;
+    meeting->page = meeting->page % _pageCount + 1;
+    _live->announce(meetingId, u"document.page.sync"_s, {{u"pageNo"_s, meeting->page}});
+}
+
+void DemoLive::_sweepPointer(const QString& meetingId)
+{
+    testing::FakeLiveMeeting* meeting = _live->meeting(meetingId);
+    if (!meeting || meeting->controllerEmail != _chairEmail || meeting->presentedDocumentId.isEmpty() ||
+        _live->laser().channelOf(meetingId).isEmpty())
+        return;
+    // A slow figure over the middle of the page.
+    const double t = 2 * M_PI * (_pointerStep++ % kDemoPointerLap) / kDemoPointerLap;
+    _live->laser().point(meetingId, _chairEmail, 0.5 + 0.3 * std::sin(t), 0.45 + 0.25 * std::sin(2 * t),
+                         true);
 }
 
 bool DemoLive::holds(const QString& meetingId) const

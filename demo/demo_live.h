@@ -31,7 +31,8 @@ class FakeLiveMeetings;
 // Beside it: the organiser's meetings that have not started or have ended (live/others.json), an
 // unanswered invitation that the workspace's gate accepts (a member's "rsvp"), and a timeline
 // (live/timeline.json) played on a loop, in which people in the room come and go over the
-// governance-live hub.
+// governance-live hub. While the chair presents, the chair turns a page every so often and sweeps a
+// named pointer over it; a member in the room has asked to present.
 class DemoLive {
 public:
     using FileReader = std::function<QByteArray(const QString& file)>;
@@ -48,6 +49,10 @@ public:
 private:
     void _acceptOnRespond(const RecordedRequest& request);
     void _playStep();
+    // The virtual chair's next page of the presented pack, announced to the room.
+    void _turnPage(const QString& meetingId);
+    // The virtual chair's pointer, one step further along its path.
+    void _sweepPointer(const QString& meetingId);
 
     std::unique_ptr<testing::FakeLiveMeetings> _live;
     QList<DemoUser> _users;
@@ -56,6 +61,11 @@ private:
     QList<QJsonObject> _timeline;
     int _nextStep = 0;
     std::unique_ptr<QTimer> _player;
+    QString _chairEmail;
+    int _pageCount = 1;
+    std::unique_ptr<QTimer> _pageTurner;
+    std::unique_ptr<QTimer> _pointer;
+    int _pointerStep = 0;
 };
 
 } // namespace quorvel

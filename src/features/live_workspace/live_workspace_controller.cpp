@@ -22,6 +22,8 @@
 #include "features/live/live_access_exception.h"
 #include "features/live/live_providers.h"
 #include "features/live/live_repository.h"
+#include "features/live_workspace/laser_service.h"
+#include "features/live_workspace/live_hub_token.h"
 #include "features/live_workspace/live_workspace_service.h"
 #include "features/media/audio_meeting_service.h"
 #include "features/media/live_media_controller.h"
@@ -159,6 +161,16 @@ void LiveWorkspaceController::dispose()
         _s.media->dispose();
         _s.media->deleteLater();
     }
+    if (QPointer<LaserService> laser = _s.laser) {
+        laser->QObject::disconnect(this);
+        laser->dispose();
+        laser->setParent(nullptr);
+        spawn([](QPointer<LaserService> service) -> QCoro::Task<> {
+            co_await service->disconnect();
+            if (service)
+                service->deleteLater();
+        }(laser));
+    }
     if (QPointer<LiveWorkspaceService> hub = _s.hub) {
         // The hub client outlives the screen only as long as its goodbye takes.
         hub->setParent(nullptr);
@@ -196,15 +208,13 @@ QCoro::Task<> LiveWorkspaceController::_connect()
             });
     }
 
+    const LiveHubTokenReader readHubToken = [store]() -> QCoro::Task<std::optional<QString>> {
+        if (!store)
+            co_return std::nullopt;
+        co_return co_await store->readToken();
+    };
     const QString hubBase = hubBaseUrl(apiBase, _scope.read(organizationsProvider));
-    auto* hub = new LiveWorkspaceService(
-        apiBase, hubBase,
-        [store]() -> QCoro::Task<std::optional<QString>> {
-            if (!store)
-                co_return std::nullopt;
-            co_return co_await store->readToken();
-        },
-        _services.clock, this);
+    auto* hub = new LiveWorkspaceService(apiBase, hubBase, readHubToken, _services.clock, this);
     _s.hub = hub;
     QObject::connect(hub, &LiveWorkspaceService::connectionState, this, [this](const QString& state) {
         if (_alive() && state == u"connected"_s)
@@ -217,9 +227,16 @@ QCoro::Task<> LiveWorkspaceController::_connect()
                              spawn(refreshSnapshot());
                      });
 
+    // The pointer's channel keeps real time (its throttle and expiry): it does not pace the workspace.
+    auto* laser = new LaserService(apiBase, readHubToken, nullptr, this);
+    _s.laser = laser;
+    QObject::connect(laser, &LaserService::changed, this, &LiveWorkspaceController::_onLaserChanged);
+
     co_await refreshSnapshot(true);
     if (!self || !self->_alive())
         co_return;
+    if (QPointer<LaserService> pointer = _s.laser)
+        spawn(pointer->connect(_args.meetingId));
     spawn(syncPackVersionBaseline());
     co_await maybeAutoStartAsHost();
     if (!self || !self->_alive())
@@ -795,24 +812,31 @@ void LiveWorkspaceController::leaveMeeting()
 
 QCoro::Task<bool> LiveWorkspaceController::runHost(std::function<QCoro::Task<>()> action, QString successText)
 {
+    const QString failure = co_await runHostReporting(std::move(action), std::move(successText));
+    co_return failure.isEmpty();
+}
+
+QCoro::Task<QString> LiveWorkspaceController::runHostReporting(std::function<QCoro::Task<>()> action,
+                                                               QString successText)
+{
     QPointer<LiveWorkspaceController> self(this);
     _s.busy = true;
     _rebuild();
-    bool ok = false;
+    QString failure;
     try {
         co_await action();
-        ok = true;
         if (self && _alive())
             toast(successText);
     } catch (...) {
+        failure = userErrorMessage(std::current_exception());
         if (self && _alive())
-            toast(userErrorMessage(std::current_exception()));
+            toast(failure);
     }
     if (self && _alive()) {
         _s.busy = false;
         _rebuild();
     }
-    co_return ok;
+    co_return failure;
 }
 
 QCoro::Task<> LiveWorkspaceController::endSessionNow()
@@ -962,7 +986,10 @@ void LiveWorkspaceController::applyRoomEvent(const LiveRoomEvent& event)
 
 void LiveWorkspaceController::closeChat()
 {
+    if (!_s.chatOpen)
+        return;
     _s.chatOpen = false;
+    _s.chatSeenCount = int(_s.chatMessages.size());
     _rebuild();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/live/live_device.h"
 #include "features/live_workspace/live_event.h"
 #include "features/live_workspace/live_workspace_state.h"
 
@@ -120,8 +121,43 @@ public:
     void closeChat();
     void leaveFullscreen();
 
+    // --- the cockpit (live_workspace_cockpit.cpp) ---------------------------------------------------------
+    // The presenter test: the own claim or the snapshot's.
+    bool isPresenter() const;
+    void openChat();
+    void toggleRoster();
+    // A tile of the video strip: the same identity again returns to the meeting area.
+    void focusVideo(const QString& identity);
+    void clearFocusedVideo();
+    void toggleDocFullscreen();
+    // Loads the pack's agenda map once (on first need); a failure leaves it empty.
+    QCoro::Task<> ensureAgendaNav();
+    QCoro::Task<> toggleAnnotate();
+    void toggleLaser();
+    // Switches the own pointer off.
+    void laserOff();
+    // The page the presenter's reader jumps to (agenda tiles, spoken page commands).
+    void jumpEmbeddedTo(int page);
+
+    // --- presenter hand-over (live_workspace_presenter.cpp) ---------------------------------------------
+    // Both answer the failure text, empty on success (the voice commands read it out).
+    QCoro::Task<QString> takeControl();
+    QCoro::Task<QString> stopPresenting();
+    QCoro::Task<> takeControlOnDevice(LiveDevice device);
+    QCoro::Task<> present();
+    QCoro::Task<> assignPresenterTo(LiveParticipant participant);
+    // Whether the role went to `participant`.
+    QCoro::Task<bool> handOverTo(LiveParticipant participant);
+    QCoro::Task<> requestPresenter();
+    QCoro::Task<> acceptRequest(LiveParticipant requester);
+    QCoro::Task<> declineRequest(LiveParticipant requester);
+    QCoro::Task<> follow();
+    QCoro::Task<> toggleLock();
+
     // --- pieces other parts of the workspace call -------------------------------------------------------
     QCoro::Task<bool> runHost(std::function<QCoro::Task<>()> action, QString successText);
+    // As runHost; answers the failure text shown, empty on success.
+    QCoro::Task<QString> runHostReporting(std::function<QCoro::Task<>()> action, QString successText);
     void toast(const QString& text, std::chrono::milliseconds duration = kToastDuration);
     void startPolling();
     QCoro::Task<> pollPackVersion();
@@ -146,8 +182,14 @@ Q_SIGNALS:
     void toastRequested(const QString& text, std::chrono::milliseconds duration);
     // The page should close (no `onExit` was given).
     void closeRequested();
+    // The embedded reader should show `page` (asked again for the same page, it moves again).
+    void pageJumpRequested(int page);
 
 private:
+    // Accepts or declines one request, its row busy meanwhile.
+    QCoro::Task<> _answerRequest(LiveParticipant requester, bool accept);
+    // The pointer's channel changed: a host's block switches the own pointer off unless the user manages.
+    void _onLaserChanged();
     QCoro::Task<> _connect();
     QCoro::Task<> _ensurePackPresented();
     // The pack's version on the server; -1 when unknown, failed, or the workspace closed meanwhile.

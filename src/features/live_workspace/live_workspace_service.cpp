@@ -2,6 +2,7 @@
 
 #include "core/diag/diag.h"
 #include "core/network/signalr/hub_connection.h"
+#include "features/live_workspace/live_hub_token.h"
 
 #include <QUrl>
 
@@ -79,12 +80,7 @@ QCoro::Task<> LiveWorkspaceService::connect(QString meetingId)
 
     HubConnectionOptions options;
     options.url = QUrl(hubUrl());
-    options.accessTokenFactory = [readToken = _readToken]() -> QCoro::Task<QString> {
-        if (!readToken)
-            co_return QString();
-        const std::optional<QString> token = co_await readToken();
-        co_return token.value_or(QString());
-    };
+    options.accessTokenFactory = liveHubAccessToken(_readToken);
     options.reconnectDelays = kHubReconnectDelaysLong;
     options.requestTimeout = kRequestTimeout;
     options.diagTag = u"live"_s;

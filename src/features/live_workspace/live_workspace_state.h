@@ -21,6 +21,7 @@ namespace quorvel {
 
 class AudioMeetingService;
 class ClockTimer;
+class LaserService;
 class LiveMediaController;
 class LiveWorkspaceService;
 class MeetingAudioRecorder;
@@ -40,7 +41,8 @@ struct LiveWorkspaceState {
     bool transcriptRecording = false;
     std::optional<QString> focusedIdentity;
     bool rosterOpen = false;
-    // The laser pointer's hub client plugs in here.
+    // The laser pointer's hub client, and whether the user's own pointer is on.
+    QPointer<LaserService> laser;
     bool laserMode = false;
 
     // --- the meeting as last seen -----------------------------------------------------------------------

@@ -37,9 +37,13 @@ std::optional<QList<PackPageMarker>> buildPackMarkers(const QList<AgendaNavItem>
 bool packPageAnnotatable(const std::optional<QList<PackPageMarker>>& markers, int page,
                          bool signOnly = false);
 
+struct ReviewPackParams;
+
 // The callbacks a host reaches the reader through. The host creates it empty and keeps it; the reader
 // fills what it offers.
 struct ReviewPackController {
+    // The host's new parameters for the embedded reader it keeps showing.
+    std::function<void(const ReviewPackParams&)> setParams;
     std::function<void()> openAnnotationsList;
     std::function<void()> deleteMyPrivateAnnotations;
     std::function<void()> markAsRead;

@@ -1,5 +1,6 @@
 #include "org_server/fake_live_meetings.h"
 
+#include "org_server/fake_laser_hub.h"
 #include "org_server/hub_server.h"
 
 #include <QDateTime>
@@ -147,6 +148,7 @@ FakeLiveMeetings::FakeLiveMeetings(TestOrgServer& server, TestOrgServer::Auth au
                          for (QStringList& group : _groups)
                              group.removeAll(connection);
                      });
+    _laser = std::make_unique<FakeLaserHub>(_server, *this);
 }
 
 FakeLiveMeetings::~FakeLiveMeetings()
@@ -458,6 +460,11 @@ void FakeLiveMeetings::_announceWrite(const FakeLiveMeeting& m, const QString& p
         {u"/chat"_s, u"chat.new"_s},
         {u"/RaiseHand"_s, u"hand.raised"_s},
         {u"/attachments/{kind}"_s, u"agenda.attachment.added"_s},
+        // Requests to present and the lock change what the presenter's and the followers' snapshots say.
+        {u"/Presenter/Request"_s, u"document.presentation.updated"_s},
+        {u"/Presenter/CancelRequest"_s, u"document.presentation.updated"_s},
+        {u"/Presenter/Decline"_s, u"document.presentation.updated"_s},
+        {u"/Presenter/LockScreens"_s, u"document.presentation.updated"_s},
     };
     if (pattern.endsWith(u"/state"_s)) {
         if (m.state == u"Completed"_s && before != m.state)

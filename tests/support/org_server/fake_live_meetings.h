@@ -16,6 +16,8 @@
 
 namespace quorvel::testing {
 
+class FakeLaserHub;
+
 // How a join address answers a member.
 enum class LiveJoinAnswer {
     accepted,      // 200 with {"joined": true}
@@ -93,6 +95,8 @@ struct FakeLiveMeeting {
     int packVersion = 1;
     // The workspace's snapshot wrapped in {"data": …}.
     bool dataEnvelope = false;
+    // Whether participants who may not manage the pointer channel may point.
+    bool laserAllowParticipants = true;
 
     FakeLiveMember* member(const QString& email);
     // The session of a member in the meeting (empty before the member joined).
@@ -123,6 +127,7 @@ public:
     QJsonObject snapshot(const FakeLiveMeeting& m, const QString& email, bool flat) const;
     // Who is in a meeting's group of the governance-live hub ("JoinMeetingGroup").
     QStringList groupOf(const QString& meetingId) const { return _groups.value(meetingId); }
+    FakeLaserHub& laser() { return *_laser; }
     // Sends a hub message to everyone in the meeting's group.
     void sendToGroup(const QString& meetingId, const QString& target, const QJsonArray& arguments);
     // Announces a room event to the meeting's group; the envelope's shape and the message's name vary
@@ -179,6 +184,8 @@ private:
     int _announced = 0;
     // The context of the hub's listeners: they end with it.
     std::unique_ptr<QObject> _hubListeners = std::make_unique<QObject>();
+    // The meetings' laser-pointer hub.
+    std::unique_ptr<FakeLaserHub> _laser;
 };
 
 } // namespace quorvel::testing

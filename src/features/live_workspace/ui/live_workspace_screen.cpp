@@ -13,6 +13,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
+#include "features/live_workspace/ui/live_cockpit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -191,6 +192,13 @@ LiveWorkspaceScreen::LiveWorkspaceScreen(ProviderScope& scope, LiveWorkspaceCont
 
     _messages = new BottomMessageHost(this);
     _messages->setObjectName(u"liveMessages"_s);
+
+    _cockpit = new LiveCockpit(scope, _controller,
+                               {.screen = this,
+                                .appBarActions = _appBarActions,
+                                .cockpitArea = _cockpitArea,
+                                .overlayArea = _overlayArea,
+                                .bottomBarArea = _bottomBarArea});
 
     connect(_controller, &LiveWorkspaceController::changed, this, &LiveWorkspaceScreen::_render);
     connect(_controller, &LiveWorkspaceController::toastRequested, this, &LiveWorkspaceScreen::_showToast);
@@ -420,7 +428,10 @@ QCoro::Task<> LiveWorkspaceScreen::handleLeaveRequest()
         const LiveHostLeaveChoice choice = co_await _askHostChoice();
         if (!self)
             co_return;
-        leave = co_await _controller->carryOutHostChoice(choice);
+        if (choice == LiveHostLeaveChoice::assign)
+            leave = co_await _cockpit->assignPresenterThenLeave();
+        else
+            leave = co_await _controller->carryOutHostChoice(choice);
     } else {
         leave = co_await _confirmLeaveSimple();
     }
@@ -450,8 +461,13 @@ QCoro::Task<LiveHostLeaveChoice> LiveWorkspaceScreen::_askHostChoice()
                          L10n::t(u"You're hosting this meeting. Choose what happens when you leave:"_s),
                          {{L10n::t(u"Stay"_s), false, ChoiceDialog::Look::text, u"liveLeaveStay"_s}}, this);
     dialog->setObjectName(u"liveHostLeaveDialog"_s);
-    // The hand-over entry joins here with presenter hand-over.
     auto choice = std::make_shared<LiveHostLeaveChoice>(LiveHostLeaveChoice::stay);
+    auto* handOver = KitButton::outlined(L10n::t(u"Hand over presenter & leave"_s), dialog);
+    handOver->setObjectName(u"liveLeaveHandOver"_s);
+    connect(handOver, &QPushButton::clicked, dialog, [dialog, choice] {
+        *choice = LiveHostLeaveChoice::assign;
+        dialog->accept();
+    });
     auto* keep = KitButton::outlined(L10n::t(u"Leave — keep meeting live"_s), dialog);
     keep->setObjectName(u"liveLeaveKeepLive"_s);
     connect(keep, &QPushButton::clicked, dialog, [dialog, choice] {
@@ -468,10 +484,12 @@ QCoro::Task<LiveHostLeaveChoice> LiveWorkspaceScreen::_askHostChoice()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(kLiveChoiceSpacing);
+    layout->addWidget(handOver);
     layout->addWidget(keep);
     layout->addWidget(end);
-    // The dialog lays its content out once: the two choices ask for their whole height from the start.
-    column->setMinimumHeight(keep->sizeHint().height() + end->sizeHint().height() + kLiveChoiceSpacing);
+    // The dialog lays its content out once: the three choices ask for their whole height from the start.
+    column->setMinimumHeight(handOver->sizeHint().height() + keep->sizeHint().height() +
+                             end->sizeHint().height() + 2 * kLiveChoiceSpacing);
     dialog->addContent(column);
     co_await askChoice(this, dialog);
     co_return *choice;

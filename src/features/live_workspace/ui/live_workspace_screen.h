@@ -14,6 +14,7 @@ class QVBoxLayout;
 namespace quorvel {
 
 class BottomMessageHost;
+class LiveCockpit;
 class KitText;
 class ProviderScope;
 
@@ -43,6 +44,7 @@ public:
     QWidget* cockpitArea() const { return _cockpitArea; }
     QWidget* overlayArea() const { return _overlayArea; }
     QWidget* bottomBarArea() const { return _bottomBarArea; }
+    LiveCockpit* cockpit() const { return _cockpit; }
 
     // The back gesture: the workspace's own rules while it guards it, else the page closes.
     void handleBack();
@@ -86,6 +88,7 @@ private:
     QWidget* _overlayArea;
     QWidget* _bottomBarArea;
     BottomMessageHost* _messages;
+    LiveCockpit* _cockpit;
     bool _asking = false;
 };
 

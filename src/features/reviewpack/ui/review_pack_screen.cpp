@@ -339,6 +339,10 @@ ReviewPackScreen::ReviewPackScreen(ProviderScope& scope, ReviewPackParams params
     }
     if (_params.controller) {
         const std::weak_ptr<bool> alive = _alive;
+        _params.controller->setParams = [alive, this](const ReviewPackParams& params) {
+            if (!alive.expired())
+                setParams(params);
+        };
         _params.controller->openAnnotationsList = [alive, this] {
             if (!alive.expired())
                 _lists->openAnnotationsList();
