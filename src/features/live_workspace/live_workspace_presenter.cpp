@@ -35,18 +35,19 @@ QCoro::Task<QString> LiveWorkspaceController::takeControl()
         co_await present();
         co_return QString();
     }
-    const QString failure = co_await runHostReporting(
-        [this, own]() -> QCoro::Task<> {
-            QPointer<LiveWorkspaceController> self(this);
-            const std::shared_ptr<LiveRepository> repository = _repository;
-            const QString meetingId = _args.meetingId;
-            co_await repository->assignPresenter(meetingId, own);
-            if (!self || !_alive())
-                co_return;
-            _s.presenting = true;
-            co_await refreshSnapshot();
-        },
-        L10n::t(u"You have control"_s));
+    // Named before the await: g++ 12 destroys a lambda turned into a temporary function twice.
+    std::function<QCoro::Task<>()> steps = [this, own]() -> QCoro::Task<> {
+        QPointer<LiveWorkspaceController> self(this);
+        const std::shared_ptr<LiveRepository> repository = _repository;
+        const QString meetingId = _args.meetingId;
+        co_await repository->assignPresenter(meetingId, own);
+        if (!self || !_alive())
+            co_return;
+        _s.presenting = true;
+        co_await refreshSnapshot();
+    };
+    const QString doneText = L10n::t(u"You have control"_s);
+    const QString failure = co_await runHostReporting(std::move(steps), doneText);
     co_return failure;
 }
 
@@ -57,16 +58,15 @@ QCoro::Task<> LiveWorkspaceController::takeControlOnDevice(LiveDevice device)
         co_return;
     }
     const QString moved = L10n::f(u"Control moved to {0}"_s, {device.deviceName});
-    co_await runHost(
-        [this, device]() -> QCoro::Task<> {
-            QPointer<LiveWorkspaceController> self(this);
-            const std::shared_ptr<LiveRepository> repository = _repository;
-            const QString meetingId = _args.meetingId;
-            co_await repository->assignPresenter(meetingId, device.sessionId);
-            if (self && _alive())
-                co_await refreshSnapshot();
-        },
-        moved);
+    std::function<QCoro::Task<>()> steps = [this, device]() -> QCoro::Task<> {
+        QPointer<LiveWorkspaceController> self(this);
+        const std::shared_ptr<LiveRepository> repository = _repository;
+        const QString meetingId = _args.meetingId;
+        co_await repository->assignPresenter(meetingId, device.sessionId);
+        if (self && _alive())
+            co_await refreshSnapshot();
+    };
+    co_await runHost(std::move(steps), moved);
 }
 
 QCoro::Task<> LiveWorkspaceController::present()
@@ -102,52 +102,50 @@ QCoro::Task<> LiveWorkspaceController::present()
 
 QCoro::Task<QString> LiveWorkspaceController::stopPresenting()
 {
-    const QString failure = co_await runHostReporting(
-        [this]() -> QCoro::Task<> {
-            QPointer<LiveWorkspaceController> self(this);
-            const std::shared_ptr<LiveRepository> repository = _repository;
-            const QString meetingId = _args.meetingId;
-            co_await repository->stopPresenting(meetingId);
-            if (!self || !_alive())
-                co_return;
-            _s.presenting = false;
-            _s.shownDocId.clear();
-            _s.docMisses = 0;
-            _s.annotating = false;
-            _s.laserMode = false;
-            co_await refreshSnapshot();
-        },
-        L10n::t(u"Stopped presenting"_s));
+    std::function<QCoro::Task<>()> steps = [this]() -> QCoro::Task<> {
+        QPointer<LiveWorkspaceController> self(this);
+        const std::shared_ptr<LiveRepository> repository = _repository;
+        const QString meetingId = _args.meetingId;
+        co_await repository->stopPresenting(meetingId);
+        if (!self || !_alive())
+            co_return;
+        _s.presenting = false;
+        _s.shownDocId.clear();
+        _s.docMisses = 0;
+        _s.annotating = false;
+        _s.laserMode = false;
+        co_await refreshSnapshot();
+    };
+    const QString doneText = L10n::t(u"Stopped presenting"_s);
+    const QString failure = co_await runHostReporting(std::move(steps), doneText);
     co_return failure;
 }
 
 QCoro::Task<> LiveWorkspaceController::assignPresenterTo(LiveParticipant participant)
 {
     const QString assigned = L10n::f(u"Presenter assigned to {0}"_s, {participant.name});
-    co_await runHost(
-        [this, participant]() -> QCoro::Task<> {
-            QPointer<LiveWorkspaceController> self(this);
-            const std::shared_ptr<LiveRepository> repository = _repository;
-            const QString meetingId = _args.meetingId;
-            co_await repository->assignPresenter(meetingId, participant.sessionId);
-            if (self && _alive())
-                co_await refreshSnapshot();
-        },
-        assigned);
+    std::function<QCoro::Task<>()> steps = [this, participant]() -> QCoro::Task<> {
+        QPointer<LiveWorkspaceController> self(this);
+        const std::shared_ptr<LiveRepository> repository = _repository;
+        const QString meetingId = _args.meetingId;
+        co_await repository->assignPresenter(meetingId, participant.sessionId);
+        if (self && _alive())
+            co_await refreshSnapshot();
+    };
+    co_await runHost(std::move(steps), assigned);
 }
 
 QCoro::Task<bool> LiveWorkspaceController::handOverTo(LiveParticipant participant)
 {
     auto handed = std::make_shared<bool>(false);
     const QString handedText = L10n::f(u"Handed over to {0}"_s, {presenterPersonName(participant)});
-    co_await runHost(
-        [this, participant, handed]() -> QCoro::Task<> {
-            const std::shared_ptr<LiveRepository> repository = _repository;
-            const QString meetingId = _args.meetingId;
-            co_await repository->assignPresenter(meetingId, participant.sessionId);
-            *handed = true;
-        },
-        handedText);
+    std::function<QCoro::Task<>()> steps = [this, participant, handed]() -> QCoro::Task<> {
+        const std::shared_ptr<LiveRepository> repository = _repository;
+        const QString meetingId = _args.meetingId;
+        co_await repository->assignPresenter(meetingId, participant.sessionId);
+        *handed = true;
+    };
+    co_await runHost(std::move(steps), handedText);
     co_return *handed;
 }
 
@@ -258,13 +256,12 @@ QCoro::Task<> LiveWorkspaceController::toggleLock()
     QString done = L10n::t(u"Screens unlocked"_s);
     if (locked)
         done = L10n::t(u"Screens locked"_s);
-    const bool ok = co_await runHost(
-        [this, locked, day]() -> QCoro::Task<> {
-            const std::shared_ptr<LiveRepository> repository = _repository;
-            const QString meetingId = _args.meetingId;
-            co_await repository->lockScreens(meetingId, locked, day);
-        },
-        done);
+    std::function<QCoro::Task<>()> steps = [this, locked, day]() -> QCoro::Task<> {
+        const std::shared_ptr<LiveRepository> repository = _repository;
+        const QString meetingId = _args.meetingId;
+        co_await repository->lockScreens(meetingId, locked, day);
+    };
+    const bool ok = co_await runHost(std::move(steps), done);
     // A lock that failed is not shown as set.
     if (ok && self && _alive()) {
         _s.screensLocked = locked;
