@@ -4,8 +4,6 @@
 #include "core/l10n/l10n.h"
 #include "core/util/async.h"
 #include "core/widgets/page_navigator.h"
-#include "core/widgets/page_scaffold.h"
-#include "core/widgets/placeholder_page.h"
 #include "features/actions/ui/actions_screen.h"
 #include "features/announcements/ui/announcements_screen.h"
 #include "features/calling/ui/calls_screen.h"
@@ -31,14 +29,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel::home_pages {
 
 namespace {
-
-// A side screen's full page that is still to be built.
-QWidget* sideStandIn(const QString& objectName, const QString& englishTitle, const QString& note)
-{
-    auto* page = new PageScaffold(L10n::t(englishTitle), placeholderNote(note));
-    page->setObjectName(objectName);
-    return page;
-}
 
 QWidget* meetingsScreen(ProviderScope& scope)
 {
