@@ -217,7 +217,8 @@ QCoro::Task<> LiveWorkspaceController::_connect()
     auto* hub = new LiveWorkspaceService(apiBase, hubBase, readHubToken, _services.clock, this);
     _s.hub = hub;
     QObject::connect(hub, &LiveWorkspaceService::connectionState, this, [this](const QString& state) {
-        if (_alive() && state == u"connected"_s)
+        // At the gate the page waits for the user's answer: a reconnected hub asks nothing meanwhile.
+        if (_alive() && state == u"connected"_s && !_s.accessDenied)
             spawn(refreshSnapshot());
     });
     QObject::connect(hub, &LiveWorkspaceService::roomEvent, this, &LiveWorkspaceController::applyRoomEvent);
