@@ -256,14 +256,9 @@ QCoro::Task<> LiveWorkspaceController::_connect()
 
 QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
 {
-    if (_disposed)
+    if (_s.refreshing || _disposed)
         co_return;
-    if (_s.refreshing) {
-        _s.refreshAgain = true;
-        co_return;
-    }
     _s.refreshing = true;
-    _s.refreshAgain = false;
     QPointer<LiveWorkspaceController> self(this);
     const std::shared_ptr<LiveRepository> repository = _repository;
     std::exception_ptr failure;
@@ -314,8 +309,6 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
     _s.refreshing = false;
     if (_alive())
         _rebuild();
-    if (_alive() && std::exchange(_s.refreshAgain, false) && !_s.accessDenied)
-        spawn(refreshSnapshot());
 }
 
 void LiveWorkspaceController::_applySnapshot(const LiveSnapshot& snap)
@@ -431,9 +424,7 @@ void LiveWorkspaceController::_onPollTick()
         return;
     if (_s.snapshot && _s.snapshot->lifecycle() == LiveLifecycle::ended)
         return;
-    // A poll that finds a refresh running leaves it be: the next tick comes soon enough.
-    if (!_s.refreshing)
-        spawn(refreshSnapshot());
+    spawn(refreshSnapshot());
     spawn(maybeAutoStartAsHost());
     maybeAutoJoinAudio();
     // Screen sharing's poll joins here.

@@ -59,9 +59,6 @@ struct LiveWorkspaceState {
     bool resolutionVoting = false;
     bool handRaised = false;
     bool refreshing = false;
-    // A refresh asked for while one ran (a room event, a reconnect): it runs once that one ends, so
-    // that a change announced meanwhile is not lost until the next poll.
-    bool refreshAgain = false;
     bool busy = false;
     bool screensLocked = false;
     bool presenting = false;

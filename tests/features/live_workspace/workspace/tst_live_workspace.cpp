@@ -174,7 +174,9 @@ private Q_SLOTS:
         QCOMPARE(h.c().status().label, u"Live"_s);
         QCOMPARE(h.c().peopleInRoom(), 1);
 
-        // Another member joins: the room event reaches the workspace, whose next snapshot counts two.
+        // Another member joins: the room event reaches the workspace, whose next snapshot counts two. (An
+        // event that arrives while a refresh runs is left to the next poll, so the page settles first.)
+        h.settle();
         h.meeting().joined.insert(u"omar@northwind.example"_s);
         h.live.sendToGroup(kMeeting, u"peerJoined"_s, {});
         QTRY_COMPARE(h.c().peopleInRoom(), 2);
