@@ -387,7 +387,8 @@ private Q_SLOTS:
         dayless.settle();
         const int joins = dayless.requests("POST", kJoin);
         dayless.tick();
-        QTRY_COMPARE(dayless.requests("POST", kJoin), joins + 1);
+        // At least one more: under load a refresh asked for by the hub may join once more beside the poll.
+        QTRY_VERIFY(dayless.requests("POST", kJoin) > joins);
         QCOMPARE(dayless.c().state().sessionDayId, QString());
     }
 
