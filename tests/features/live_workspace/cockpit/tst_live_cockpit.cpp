@@ -15,6 +15,7 @@
 
 #include "org_server/fake_live_meetings.h"
 #include "support/accessibility_check.h"
+#include "support/drain_live_pages.h"
 #include "support/member_scope.h"
 #include "support/pack_fixture.h"
 #include "support/page_window.h"
@@ -124,7 +125,11 @@ struct CockpitHarness : PageWindow {
                                 QJsonObject{{u"navigation"_s, QJsonArray()}});
         member.server.routeJson("GET", kPackAnnotations, QJsonArray());
     }
-    ~CockpitHarness() { closePages(); }
+    ~CockpitHarness()
+    {
+        closePages();
+        drainLivePages(member.server, clock);
+    }
 
     void open(QSize size = {900, 700})
     {

@@ -15,6 +15,7 @@
 #include "org_server/hub_server.h"
 #include "support/accessibility_check.h"
 #include "support/diag_lines.h"
+#include "support/drain_live_pages.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
 #include "support/screenshots.h"
@@ -85,13 +86,7 @@ struct LiveHarness : PageWindow {
     ~LiveHarness()
     {
         closePages();
-        // A closed page leaves the hub's group and waits out its pauses in the background: that ends
-        // here, while the server and the clock still exist, so that nothing is left waiting for them.
-        const HubServer& hub = member.server.hub(u"/hubs/governance-live"_s);
-        for (int i = 0; i < 300 && (hub.connectionCount() > 0 || clock.activeTimerCount() > 0); ++i) {
-            clock.advance(std::chrono::seconds(5));
-            QTest::qWait(10);
-        }
+        drainLivePages(member.server, clock);
     }
 
     LiveWorkspaceScreen* open(bool withExit = false)
