@@ -180,7 +180,7 @@ void DeepLinkHandler::_openGuestCall(const GuestCallLink& link)
 void DeepLinkHandler::_pushHostResume(const HostSession& session)
 {
     pushOnRootOrRetryOnce(this, [session](ProviderScope& scope) {
-        return new MeetGuestScreen(scope, session.invite.linkCode, session);
+        return new MeetGuestScreen(scope, {.resumeCode = session.invite.linkCode, .presetSession = session});
     });
 }
 

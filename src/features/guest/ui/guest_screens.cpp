@@ -12,9 +12,8 @@ void registerGuestScreens(ScreenRegistry& registry)
 {
     registry.addScreen<GuestJoinRoute>(
         [](ProviderScope& scope, const GuestJoinRoute&) { return new GuestJoinScreen(scope); });
-    registry.addScreen<MeetGuestRoute>([](ProviderScope& scope, const MeetGuestRoute&) {
-        return new MeetGuestScreen(scope, QString(), std::nullopt);
-    });
+    registry.addScreen<MeetGuestRoute>(
+        [](ProviderScope& scope, const MeetGuestRoute&) { return new MeetGuestScreen(scope); });
     registry.addPage<ScheduledCallsRoute>(
         [](const ScheduledCallsRoute&) { return new ScheduledCallsScreen; });
 }

@@ -13,18 +13,16 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-MeetGuestScreen::MeetGuestScreen(ProviderScope&, QString resumeCode, std::optional<HostSession> presetSession,
-                                 QWidget* parent)
+MeetGuestScreen::MeetGuestScreen(ProviderScope&, MeetGuestOptions options, QWidget* parent)
     : PageScaffold(L10n::t(u"Guest call"_s), new QWidget, {}, parent)
-    , _resumeCode(std::move(resumeCode))
-    , _presetSession(std::move(presetSession))
+    , _options(std::move(options))
 {
     setObjectName(u"meetGuestScreen"_s);
     auto* column = new QVBoxLayout(body());
     column->setContentsMargins(Space::xxxl, Space::xxxl, Space::xxxl, Space::xxxl);
-    const QString title = _presetSession && !_presetSession->invite.title.isEmpty()
-                              ? _presetSession->invite.title
-                              : _resumeCode;
+    const auto& preset = _options.presetSession;
+    const QString title =
+        preset && !preset->invite.title.isEmpty() ? preset->invite.title : _options.resumeCode;
     auto* heading = new KitText(
         title, TextStyle::titleBold, [] { return KitPalette::current().title; }, body());
     heading->setObjectName(u"meetGuestTitle"_s);
