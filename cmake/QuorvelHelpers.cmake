@@ -3,19 +3,50 @@ function(quorvel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# Compiles a target's sources a few at a time in one unit each (neighbours in the source tree share a
-# unit): headers are parsed once per unit instead of once per file, while a change still compiles only
-# its own small batch. The files of one batch share a unit, so names in
-# anonymous namespaces must not collide between neighbours.
+# Compiles a target's sources a few at a time in one unit each: headers are parsed once per unit
+# instead of once per file, while a change still compiles only its own small batch. Batches are cut per
+# source folder (sorted names, a few at a time), so a file added to or removed from one folder regroups
+# only the batches of that folder, and every other unit stays what the compiler cache already holds.
+# The files of one batch share a unit, so names in anonymous namespaces must not collide between
+# neighbours.
 set(QUORVEL_UNITY_BATCH_SIZE 4 CACHE STRING "Sources compiled together in one unit (0: no unity build)")
 function(quorvel_unity_build target)
-    if(QUORVEL_UNITY_BATCH_SIZE GREATER 1)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-            UNITY_BUILD_BATCH_SIZE ${QUORVEL_UNITY_BATCH_SIZE})
-        # Two files of a batch that each use a type from an anonymous namespace in a member would
-        # otherwise be told about it (GCC); they are one unit by our choice, not by their design.
-        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    if(NOT QUORVEL_UNITY_BATCH_SIZE GREATER 1)
+        return()
     endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    set(folders "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
+            continue()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
+        get_source_file_property(skip "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+        if(skip)
+            continue()
+        endif()
+        get_filename_component(folder "${path}" DIRECTORY)
+        file(RELATIVE_PATH folder_key "${CMAKE_SOURCE_DIR}" "${folder}")
+        string(MAKE_C_IDENTIFIER "${folder_key}" folder_key)
+        list(APPEND folders ${folder_key})
+        list(APPEND "files_${folder_key}" "${source}")
+    endforeach()
+    list(REMOVE_DUPLICATES folders)
+    foreach(folder_key IN LISTS folders)
+        list(SORT "files_${folder_key}")
+        set(index 0)
+        foreach(source IN LISTS "files_${folder_key}")
+            math(EXPR batch "${index} / ${QUORVEL_UNITY_BATCH_SIZE}")
+            set_property(SOURCE "${source}" TARGET_DIRECTORY ${target}
+                PROPERTY UNITY_GROUP "${folder_key}_${batch}")
+            math(EXPR index "${index} + 1")
+        endforeach()
+    endforeach()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # Two files of a batch that each use a type from an anonymous namespace in a member would
+    # otherwise be told about it (GCC); they are one unit by our choice, not by their design.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
 # Qt and QCoro headers that nearly every translation unit includes: one precompiled header serves all.
