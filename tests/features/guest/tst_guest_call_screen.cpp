@@ -194,10 +194,9 @@ private Q_SLOTS:
         QPointer<GuestCallScreen> page = rig.open();
         QTRY_VERIFY(rig.joined(page));
         FakeMediaRoom* room = rig.room();
-        auto* hangUp = page->findChild<QAbstractButton*>(u"guestCallHangUp"_s);
+        QPointer<QAbstractButton> hangUp = page->findChild<QAbstractButton*>(u"guestCallHangUp"_s);
         hangUp->click();
-        QVERIFY(page->leaving());
-        if (page)
+        if (hangUp)
             hangUp->click();
         QTRY_VERIFY(!page);
         QTest::qWait(50);

@@ -55,12 +55,25 @@ constexpr QRgb kGuestControlIdle = 0xFF3F3F46;
 const auto kGuestWhite = [] { return QColor(Qt::white); };
 const auto kGuestSoft = [] { return QColor(255, 255, 255, 190); };
 
-QCoro::Task<> guestCallQuietly(QCoro::Task<> task)
+// Runs one of the controller's operations, keeping the controller alive until it ends even when the
+// page goes first; its failures are not the guest's concern.
+QCoro::Task<> guestCallQuietly(std::shared_ptr<LiveMediaController> media,
+                               QCoro::Task<> (LiveMediaController::*operation)())
 {
     try {
-        co_await std::move(task);
+        co_await (media.get()->*operation)();
     } catch (...) {
     }
+}
+
+// Leaves the room, then lets the controller go.
+QCoro::Task<> guestCallLeave(std::shared_ptr<LiveMediaController> media)
+{
+    try {
+        co_await media->leave();
+    } catch (...) {
+    }
+    media->dispose();
 }
 
 // A pill on the dark header: the guest's name and "External".
@@ -206,7 +219,9 @@ GuestCallScreen::~GuestCallScreen()
     _watchdog->stop();
     _media->disconnect(this);
     _media->onMutedByHost = nullptr;
-    _media->dispose();
+    // A leave under way lets the controller go once it has left.
+    if (!_roomLeft)
+        _media->dispose();
 }
 
 int GuestCallScreen::columnsFor(int count)
@@ -248,8 +263,10 @@ QCoro::Task<> GuestCallScreen::_join(QPointer<GuestCallScreen> page,
         co_return;
     if (page->_failed || page->_ended) {
         // Connected only after the watchdog gave up: the failure view stays, and the room is left.
-        if (page->_connected())
-            spawn(guestCallQuietly(media->leave()));
+        if (page->_connected()) {
+            page->_roomLeft = true;
+            spawn(guestCallLeave(media));
+        }
         co_return;
     }
     if (refused || !page->_connected()) {
@@ -258,7 +275,7 @@ QCoro::Task<> GuestCallScreen::_join(QPointer<GuestCallScreen> page,
         co_return;
     }
     // The controller comes out of connect with the microphone off.
-    co_await guestCallQuietly(media->toggleMic());
+    co_await guestCallQuietly(media, &LiveMediaController::toggleMic);
     if (page && !page->_closing)
         page->_rebuild();
 }
@@ -282,7 +299,7 @@ void GuestCallScreen::_onMedia()
     if (!_othersSeen && _media->participantCount() > 1) {
         _othersSeen = true;
         if (_media->micOn())
-            spawn(guestCallQuietly(_media->republishMic()));
+            spawn(guestCallQuietly(_media, &LiveMediaController::republishMic));
     }
     if (!_closing)
         _scheduleRebuild();
@@ -302,7 +319,10 @@ void GuestCallScreen::leave()
         return;
     _leaving = true;
     _watchdog->stop();
-    spawn(guestCallQuietly(_media->leave()));
+    if (!_roomLeft) {
+        _roomLeft = true;
+        spawn(guestCallLeave(_media));
+    }
     PageNavigator* navigator = PageNavigator::of(this);
     if (navigator && navigator->canPop())
         navigator->pop();
@@ -405,7 +425,8 @@ QWidget* GuestCallScreen::_controls()
     row->addStretch(1);
     _mic = new GuestCallButton(L10n::t(u"Microphone"_s), kControl, kControlIcon, bar);
     _mic->setObjectName(u"guestCallMic"_s);
-    connect(_mic, &QAbstractButton::clicked, this, [this] { spawn(guestCallQuietly(_media->toggleMic())); });
+    connect(_mic, &QAbstractButton::clicked, this,
+            [this] { spawn(guestCallQuietly(_media, &LiveMediaController::toggleMic)); });
     row->addWidget(_mic);
     auto* devices = new GuestCallButton(L10n::t(u"Audio devices"_s), kControl, kControlIcon, bar);
     devices->setObjectName(u"guestCallDevices"_s);
@@ -414,7 +435,8 @@ QWidget* GuestCallScreen::_controls()
     row->addWidget(devices);
     _cam = new GuestCallButton(L10n::t(u"Camera"_s), kControl, kControlIcon, bar);
     _cam->setObjectName(u"guestCallCam"_s);
-    connect(_cam, &QAbstractButton::clicked, this, [this] { spawn(guestCallQuietly(_media->toggleCam())); });
+    connect(_cam, &QAbstractButton::clicked, this,
+            [this] { spawn(guestCallQuietly(_media, &LiveMediaController::toggleCam)); });
     row->addWidget(_cam);
     _chat = new GuestCallButton(L10n::t(u"Chat"_s), kControl, kControlIcon, bar);
     _chat->setObjectName(u"guestCallChat"_s);

@@ -100,6 +100,8 @@ private:
     std::shared_ptr<LiveMediaController> _media;
     ClockTimer* _watchdog;
     bool _leaving = false;
+    // A leave of the room was started (by the guest, or after a connection came too late).
+    bool _roomLeft = false;
     bool _failed = false;
     bool _ended = false;
     bool _chatOpen = false;

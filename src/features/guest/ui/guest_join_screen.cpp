@@ -538,10 +538,12 @@ void GuestJoinScreen::_enterCall(const GuestTicket& ticket, const QString& typed
     PageNavigator* navigator = PageNavigator::of(this);
     if (!navigator)
         return;
-    // The call takes this page's place: back from it does not come here.
+    // The call takes this page's place: back from it does not come here. This page may be gone once
+    // popped, so nothing of it is used after.
+    ProviderScope& scope = _scope;
     if (navigator->canPop())
         navigator->pop();
-    navigator->push(new GuestCallScreen(_scope, params));
+    navigator->push(new GuestCallScreen(scope, params));
 }
 
 void GuestJoinScreen::_cancelLobby()
