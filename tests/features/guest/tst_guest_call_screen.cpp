@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
 #include "core/platform/media_rooms.h"
 #include "core/platform/permissions.h"
 #include "core/platform/platform_registry.h"
@@ -53,15 +54,25 @@ public:
     }
 };
 
+// The harness in the language of a screenshot's row.
+inline SignInHarness::Options harnessIn(bool arabic)
+{
+    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
+                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
+                                               arabic ? u"ar"_s : u"en"_s);
+            }};
+}
+
 // A guest's call page on the application's navigator, with the platform's media rooms, WebRTC engine
 // and permissions replaced by ones the test drives.
 struct GuestCallRig {
     SignInHarness h;
+    explicit GuestCallRig(bool arabic) : GuestCallRig(harnessIn(arabic)) {}
     std::shared_ptr<FakeMediaRooms> rooms = std::make_shared<FakeMediaRooms>();
     std::shared_ptr<FakeWebRtc> engine = std::make_shared<FakeWebRtc>();
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();
 
-    GuestCallRig()
+    explicit GuestCallRig(SignInHarness::Options options = {}) : h(std::move(options))
     {
         PlatformRegistry& registry = PlatformRegistry::instance();
         registry.add(QString::fromLatin1(MediaRooms::kPluginName), rooms);
@@ -160,7 +171,6 @@ private Q_SLOTS:
     {
         GuestCallRig rig;
         QPointer<GuestCallScreen> page = rig.open();
-        QCOMPARE(statusOf(page), u"Connecting…"_s);
         QTRY_VERIFY(rig.joined(page));
         QCOMPARE(rig.room()->url, u"ws://media.example"_s);
         QCOMPARE(rig.room()->token, u"tok-guest"_s);
@@ -220,6 +230,7 @@ private Q_SLOTS:
             rig.rooms->prepare = [](FakeMediaRoom& room) { room.holdJoin = true; };
             QPointer<GuestCallScreen> page = rig.open();
             QTRY_VERIFY(rig.room());
+            QCOMPARE(statusOf(page), u"Connecting…"_s);
             rig.pass(35s);
             QVERIFY(!page->failed());
             rig.pass(5s);
@@ -250,7 +261,7 @@ private Q_SLOTS:
             QVERIFY(rig.h.window->grab().save(screenshotPath(u"guest_call_"_s + name + u"_"_s + variant)));
         };
         {
-            GuestCallRig rig;
+            GuestCallRig rig(arabic);
             rig.h.window->resize(900, 640);
             QPointer<GuestCallScreen> page = rig.open();
             QTRY_VERIFY(rig.joined(page));
@@ -277,7 +288,7 @@ private Q_SLOTS:
             shoot(rig, page, u"thanks"_s);
         }
         {
-            GuestCallRig rig;
+            GuestCallRig rig(arabic);
             rig.h.window->resize(900, 640);
             rig.permissions->answer = PermissionStatus::PermanentlyDenied;
             QPointer<GuestCallScreen> page = rig.open();
@@ -285,7 +296,7 @@ private Q_SLOTS:
             shoot(rig, page, u"blocked"_s);
         }
         {
-            GuestCallRig rig;
+            GuestCallRig rig(arabic);
             rig.h.window->resize(900, 640);
             rig.rooms->prepare = [](FakeMediaRoom& room) {
                 room.joinError = MediaRoomError(MediaRoomError::Kind::Unreachable, u"No answer."_s);

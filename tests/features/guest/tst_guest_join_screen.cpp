@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
 #include "core/network/http/http_client.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/kit_text.h"
@@ -26,9 +27,20 @@ namespace {
 const QString kJoin = u"/api/guest/join"_s;
 const QString kTicket = u"/api/guest/ticket/{id}"_s;
 
+// The harness in the language of a screenshot's row.
+inline SignInHarness::Options harnessIn(bool arabic)
+{
+    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
+                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
+                                               arabic ? u"ar"_s : u"en"_s);
+            }};
+}
+
 // The sign-in page's navigator with the join page opened from "Join a call with a code", the test
 // server's guest calls and one call running with its lobby on.
 struct JoinRig {
+    explicit JoinRig(bool arabic = false) : h(harnessIn(arabic)) {}
+
     SignInHarness h;
     GuestCalls calls{h.server,
                      {.memberAuth = TestOrgServer::Auth::None, .now = [this] { return h.clock.now(); }}};
@@ -73,11 +85,6 @@ struct JoinRig {
         waitTask(host.decide(call.inviteId, ticket, admit));
     }
 };
-
-QString ticketJson(const QString& status, const QString& extra = {})
-{
-    return uR"({"status":"%1","ticketId":"t-1"%2})"_s.arg(status, extra);
-}
 
 } // namespace
 
@@ -338,7 +345,7 @@ private Q_SLOTS:
         QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
         const QString variant = appearanceName(dark, arabic);
-        JoinRig rig;
+        JoinRig rig(arabic);
         rig.h.window->resize(700, 900);
         QJsonObject answer;
         rig.h.server.route("POST", kJoin, [&](const RecordedRequest&) {

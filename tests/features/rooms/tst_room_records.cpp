@@ -18,6 +18,19 @@ using namespace quorvel::testing;
 
 namespace {
 
+// The body as the server sends it: JSON with its content type, anything else as plain text.
+TestResponse answerOf(const QByteArray& body, int status)
+{
+    if (body.isEmpty())
+        return TestResponse::empty(status);
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (doc.isObject())
+        return TestResponse::json(doc.object(), status);
+    if (doc.isArray())
+        return TestResponse::json(doc.array(), status);
+    return TestResponse::text(body, status);
+}
+
 QJsonObject roomJson(const QString& name, const QString& company, const QString& logo)
 {
     return {{u"roomProfileId"_s, u"rp-7"_s},
@@ -143,9 +156,8 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, error);
-        _server->route("POST", u"/api/room-devices/pair"_s, [&](const RecordedRequest&) {
-            return body.isEmpty() ? TestResponse::empty(status) : TestResponse::text(body, status);
-        });
+        _server->route("POST", u"/api/room-devices/pair"_s,
+                       [&](const RecordedRequest&) { return answerOf(body, status); });
         RoomRepository rooms(_http);
         const QString address = u"  "_s + _server->baseUrl().toString() + u" "_s;
         QString thrown;
@@ -206,7 +218,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, ok);
         _server->route("GET", u"/api/room/schedule"_s,
-                       [&](const RecordedRequest&) { return TestResponse::text(body, status); });
+                       [&](const RecordedRequest&) { return answerOf(body, status); });
         RoomRepository rooms(_http);
         if (ok) {
             const RoomSchedule s = waitTask(rooms.schedule());

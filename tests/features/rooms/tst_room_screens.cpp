@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
 #include "core/storage/secure_store_keys.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/kit_icon_button.h"
@@ -56,7 +57,18 @@ QJsonObject dayOf(const QDateTime& nowUtc)
          }}};
 }
 
+// The harness in the language of a screenshot's row.
+SignInHarness::Options harnessIn(bool arabic)
+{
+    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
+                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
+                                               arabic ? u"ar"_s : u"en"_s);
+            }};
+}
+
 struct RoomRig {
+    explicit RoomRig(bool arabic = false) : h(harnessIn(arabic)) {}
+
     SignInHarness h;
 
     void pairRoute(const QJsonObject& room = boardRoomA())
@@ -170,7 +182,6 @@ private Q_SLOTS:
         const QString logo = u"ftp://files.example/logo.png"_s;
         rig.pairRoute(boardRoomA(logo));
         rig.scheduleRoute(dayOf(rig.h.clock.now()));
-        rig.h.preferences->setString(QString::fromLatin1(kApiBaseUrlKey), u"https://old.example"_s);
         RoomPairingScreen* page = rig.openPairing();
         QVERIFY(page);
         page->serverField()->setText(u" "_s + rig.h.server.baseUrl().toString() + u"/ "_s);
@@ -300,7 +311,7 @@ private Q_SLOTS:
         AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
         const QString variant = appearanceName(dark, arabic);
         {
-            RoomRig rig;
+            RoomRig rig(arabic);
             rig.h.window->resize(900, 800);
             RoomPairingScreen* page = rig.openPairing();
             QVERIFY(page);
@@ -315,12 +326,14 @@ private Q_SLOTS:
             QVERIFY(expectAccessible(page));
         }
         for (const bool empty : {false, true}) {
-            RoomRig rig;
+            RoomRig rig(arabic);
             rig.h.window->resize(1100, 700);
             rig.scheduleRoute(empty ? QJsonObject{{u"room"_s, boardRoomA()}} : dayOf(rig.h.clock.now()));
             RoomLobbyScreen* page = rig.lobby();
             QVERIFY(page);
             QCOMPARE(page->exitButton()->toolTip(), u"Exit room mode"_s);
+            QTRY_VERIFY(page->rows().isEmpty() || page->rows().constFirst()->isVisible());
+            QTest::qWait(50);
             QVERIFY(rig.h.window->grab().toImage().save(
                 screenshotPath((empty ? u"room_lobby_empty_"_s : u"room_lobby_live_"_s) + variant)));
             QVERIFY(expectAccessible(page));
