@@ -571,6 +571,8 @@ QWidget* GuestCallScreen::_grid(const QList<std::shared_ptr<RoomParticipant>>& p
         // The person tile of guest calls takes this place once it is shared with the host's page.
         auto* tile = new ParticipantTile(people.at(i), false, grid);
         tile->setObjectName(u"guestCallTile"_s);
+        tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        tile->setMinimumSize(int(kTileMinHeight * kTileAspect), kTileMinHeight);
         layout->addWidget(tile, i / _gridColumns, i % _gridColumns);
     }
     return grid;

@@ -48,6 +48,7 @@ public:
     static constexpr int kHangUpIcon = 30;
     static constexpr int kGridSpacing = 10;
     static constexpr double kTileAspect = 0.82;
+    static constexpr int kTileMinHeight = 120;
     static constexpr int kThanksMaxWidth = 460;
     // Where the thank-you view's two buttons lead.
     static constexpr const char* kRequestDemoUrl = "https://quorvel.example/request-a-demo";

@@ -144,6 +144,8 @@ RoomLobbyScreen::RoomLobbyScreen(ProviderScope& scope, QWidget* parent)
     , _clock(*scope.read(sessionClockProvider))
 {
     setObjectName(u"roomLobbyScreen"_s);
+    // Its texts are English whatever the interface's language, and read left to right.
+    setLayoutDirection(Qt::LeftToRight);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(Space::section, Space::xxxl, Space::section, Space::xxxl);
     page->setSpacing(Space::xl);

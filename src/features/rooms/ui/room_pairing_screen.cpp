@@ -41,6 +41,8 @@ KitText* pairingCaption(const QString& text, QWidget* parent)
 RoomPairingScreen::RoomPairingScreen(ProviderScope& scope, QWidget* parent) : QWidget(parent), _scope(scope)
 {
     setObjectName(u"roomPairingScreen"_s);
+    // Its texts are English whatever the interface's language, and read left to right.
+    setLayoutDirection(Qt::LeftToRight);
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new KitScrollArea(this);
