@@ -54,20 +54,11 @@ public:
     }
 };
 
-// The harness in the language of a screenshot's row.
-inline SignInHarness::Options harnessIn(bool arabic)
-{
-    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
-                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
-                                               arabic ? u"ar"_s : u"en"_s);
-            }};
-}
-
 // A guest's call page on the application's navigator, with the platform's media rooms, WebRTC engine
 // and permissions replaced by ones the test drives.
 struct GuestCallRig {
     SignInHarness h;
-    explicit GuestCallRig(bool arabic) : GuestCallRig(harnessIn(arabic)) {}
+    explicit GuestCallRig(bool arabic) : GuestCallRig(SignInOptions::inLanguage(arabic)) {}
     std::shared_ptr<FakeMediaRooms> rooms = std::make_shared<FakeMediaRooms>();
     std::shared_ptr<FakeWebRtc> engine = std::make_shared<FakeWebRtc>();
     std::shared_ptr<FakePermissions> permissions = std::make_shared<FakePermissions>();

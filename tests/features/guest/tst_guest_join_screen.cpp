@@ -27,19 +27,10 @@ namespace {
 const QString kJoin = u"/api/guest/join"_s;
 const QString kTicket = u"/api/guest/ticket/{id}"_s;
 
-// The harness in the language of a screenshot's row.
-inline SignInHarness::Options harnessIn(bool arabic)
-{
-    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
-                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
-                                               arabic ? u"ar"_s : u"en"_s);
-            }};
-}
-
 // The sign-in page's navigator with the join page opened from "Join a call with a code", the test
 // server's guest calls and one call running with its lobby on.
 struct JoinRig {
-    explicit JoinRig(bool arabic = false) : h(harnessIn(arabic)) {}
+    explicit JoinRig(bool arabic = false) : h(SignInOptions::inLanguage(arabic)) {}
 
     SignInHarness h;
     GuestCalls calls{h.server,

@@ -57,17 +57,8 @@ QJsonObject dayOf(const QDateTime& nowUtc)
          }}};
 }
 
-// The harness in the language of a screenshot's row.
-SignInHarness::Options harnessIn(bool arabic)
-{
-    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
-                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
-                                               arabic ? u"ar"_s : u"en"_s);
-            }};
-}
-
 struct RoomRig {
-    explicit RoomRig(bool arabic = false) : h(harnessIn(arabic)) {}
+    explicit RoomRig(bool arabic = false) : h(SignInOptions::inLanguage(arabic)) {}
 
     SignInHarness h;
 
