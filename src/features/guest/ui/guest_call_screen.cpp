@@ -22,6 +22,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
 #include "features/guest/guest_call_media.h"
+#include "features/guest/ui/guest_person_tile.h"
 #include "features/media/media_providers.h"
 #include "features/media/room_data_messages.h"
 #include "features/media/ui/call_audio_devices_sheet.h"
@@ -29,7 +30,6 @@
 #include "features/media/ui/call_roster_sheet.h"
 #include "features/media/ui/media_glyphs.h"
 #include "features/media/ui/mic_blocked_view.h"
-#include "features/media/ui/participant_tile.h"
 #include "features/media/ui/presentation_stage.h"
 #include "features/media/video_meeting_repository.h"
 
@@ -568,8 +568,7 @@ QWidget* GuestCallScreen::_grid(const QList<std::shared_ptr<RoomParticipant>>& p
     layout->setSpacing(kGridSpacing);
     _gridColumns = columnsFor(int(people.size()));
     for (int i = 0; i < people.size(); ++i) {
-        // The person tile of guest calls takes this place once it is shared with the host's page.
-        auto* tile = new ParticipantTile(people.at(i), false, grid);
+        auto* tile = new GuestPersonTile(people.at(i), _tileNaming(), grid);
         tile->setObjectName(u"guestCallTile"_s);
         tile->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         tile->setMinimumSize(int(kTileMinHeight * kTileAspect), kTileMinHeight);
@@ -592,7 +591,7 @@ void GuestCallScreen::_showStage()
         key += u"|"_s + person->sid + u"/"_s + QString::number(quintptr(person.get()));
     if (key == _stageKey) {
         if (_stageContent)
-            for (ParticipantTile* tile : _stageContent->findChildren<ParticipantTile*>())
+            for (GuestPersonTile* tile : _stageContent->findChildren<GuestPersonTile*>())
                 tile->refresh();
         return;
     }
@@ -612,9 +611,8 @@ void GuestCallScreen::_showStage()
     } else if (shared) {
         auto* stage = new PresentationStage(
             shared, people,
-            [](const std::shared_ptr<RoomParticipant>& person, QWidget* parent) -> QWidget* {
-                return new ParticipantTile(person, true, parent);
-            },
+            [naming = _tileNaming()](const std::shared_ptr<RoomParticipant>& person, QWidget* parent)
+                -> QWidget* { return new GuestPersonTile(person, naming, parent); },
             L10n::t(u"Presentation"_s), false, _stage);
         stage->setObjectName(u"guestCallPresentation"_s);
         _stageContent = stage;
@@ -635,6 +633,11 @@ void GuestCallScreen::_showStage()
         _stageContent = _grid(people);
     }
     _stageLayout->addWidget(_stageContent);
+}
+
+GuestPersonTile::Naming GuestCallScreen::_tileNaming() const
+{
+    return {.localFallback = _params.displayName, .markLocal = true};
 }
 
 void GuestCallScreen::_scheduleRebuild()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/guest/ui/guest_person_tile.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -95,6 +97,7 @@ private:
     QWidget* _failedView();
     QWidget* _thanksView();
     QWidget* _grid(const QList<std::shared_ptr<RoomParticipant>>& people);
+    GuestPersonTile::Naming _tileNaming() const;
 
     ProviderScope& _scope;
     GuestCallParams _params;
