@@ -81,6 +81,8 @@ DemoGuestCalls::DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, T
             .startedUtc = seedTime(seed, u"started"_s, now),
             .endedUtc = seedTime(seed, u"ended"_s, now),
         };
+        if (const QJsonValue admit = seed.value(u"admitOnPoll"_s); admit.isDouble())
+            call.admitOnPoll = admit.toInt();
         for (const QJsonValue& r : seed.value(u"recipients"_s).toArray()) {
             call.recipients.append(testing::GuestCallRecipient::fromJson(r.toObject()));
         }
@@ -96,5 +98,11 @@ DemoGuestCalls::DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, T
 }
 
 DemoGuestCalls::~DemoGuestCalls() = default;
+
+void DemoGuestCalls::useMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret)
+{
+    if (_calls && !url.isEmpty())
+        _calls->setMediaServer(url, apiKey, apiSecret);
+}
 
 } // namespace quorvel

@@ -24,6 +24,9 @@ public:
     DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server);
     ~DemoGuestCalls();
 
+    // Admitted guests get tokens for the demo's own media server from now on.
+    void useMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret);
+
 private:
     std::unique_ptr<testing::GuestCalls> _calls;
 };

@@ -141,6 +141,11 @@ bool DemoMediaRoom::_start(const QString& script, const QJsonObject& options)
     return true;
 }
 
+void DemoMediaRoom::shareWith(DemoGuestCalls& guestCalls) const
+{
+    guestCalls.useMediaServer(_url, _apiKey, _apiSecret);
+}
+
 TestResponse DemoMediaRoom::_token(const RecordedRequest& request, const QString& suffix) const
 {
     const DemoUser* user = demoUserWithToken(_users, request.bearerToken());

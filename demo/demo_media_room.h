@@ -14,6 +14,7 @@ namespace quorvel {
 
 class RecordedRequest;
 class TestOrgServer;
+class DemoGuestCalls;
 struct TestResponse;
 
 // The demo's media room: the scripted media server under Node (tests/conformance/livekit), run with the
@@ -32,6 +33,8 @@ public:
 
     // The room's address, or "" when the media server did not start.
     QString url() const { return _url; }
+    // Lets the demo's guest calls mint tokens for this server, in this process.
+    void shareWith(DemoGuestCalls& guestCalls) const;
 
 private:
     bool _start(const QString& script, const QJsonObject& options);

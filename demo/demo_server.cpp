@@ -95,6 +95,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
                                                      [this](const QString& file) { return _fileBody(file); });
     // After the file routes: the guest calls keep their own state.
     _guestCalls = std::make_unique<DemoGuestCalls>(_data, _users, *_server);
+    // Meeting-room displays: pairing code ROOM-4411 and the room's day.
+    _rooms = std::make_unique<DemoRooms>(_data, *_server);
     // Voice of a live meeting without a media room, and the recordings its participants upload (kept in
     // the temporary folder, where whoever runs the demo can listen to them).
     AudioRoomHandler::install(_server->hub(QString::fromLatin1(AudioRoomHandler::kPath)));

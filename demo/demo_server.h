@@ -18,6 +18,7 @@
 #include "demo_qsign.h"
 #include "demo_resolutions.h"
 #include "demo_review_rooms.h"
+#include "demo_rooms.h"
 #include "demo_search.h"
 #include "demo_shared_with_me.h"
 #include "demo_signature_tasks.h"
@@ -71,6 +72,7 @@ public:
 
     TestOrgServer& server() { return *_server; }
     DemoDocuments& documents() { return *_documents; }
+    DemoGuestCalls& guestCalls() { return *_guestCalls; }
     const QList<DemoUser>& users() const { return _users; }
     DemoNotifications& notifications() { return *_notifications; }
     DemoCalls& calls() { return *_calls; }
@@ -109,6 +111,7 @@ private:
     std::unique_ptr<DemoSharedWithMe> _sharedWithMe;
     std::unique_ptr<DemoReviewRooms> _reviewRooms;
     std::unique_ptr<DemoGuestCalls> _guestCalls;
+    std::unique_ptr<DemoRooms> _rooms;
     std::unique_ptr<DemoMeetingRecords> _meetingRecords;
     std::unique_ptr<DemoCalls> _calls;
     std::unique_ptr<DemoVoice> _voice;

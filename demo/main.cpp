@@ -58,6 +58,8 @@ int main(int argc, char* argv[])
         if (parser.isSet(mediaRoomOption))
             mediaRoom = std::make_unique<quorvel::DemoMediaRoom>(
                 QDir(parser.value(dataOption)), demo.server(), demo.users(), parser.value(mediaRoomOption));
+        if (mediaRoom)
+            mediaRoom->shareWith(demo.guestCalls());
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

@@ -20,7 +20,7 @@ quorvel_feature(settings)
 quorvel_feature(splash)
 quorvel_feature(surveys)
 
-quorvel_feature(guest DEPENDS organisation)
+quorvel_feature(guest DEPENDS media organisation UI media)
 
 quorvel_feature(auth DEPENDS guest organisation settings)
 
@@ -48,3 +48,4 @@ quorvel_feature(live_workspace DEPENDS actions auth calls documents guest live m
 
 quorvel_feature(home_assistant DEPENDS actions assistant meetings notifications resolutions reviewpack surveys)
 quorvel_feature(calling DEPENDS auth calls guest media messaging organisation profile UI calls media)
+quorvel_feature(rooms DEPENDS auth organisation)

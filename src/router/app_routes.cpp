@@ -3,11 +3,12 @@
 #include "app/home/home_shell.h"
 #include "core/state/providers.h"
 #include "core/util/async.h"
-#include "core/widgets/placeholder_page.h"
 #include "features/auth/auth_providers.h"
 #include "features/auth/ui/biometric_gate.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/live_workspace/ui/guest_meeting_shell.h"
+#include "features/rooms/ui/room_lobby_screen.h"
+#include "features/rooms/ui/room_pairing_screen.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
 #include "router/app_router.h"
@@ -18,11 +19,6 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
-
-PlaceholderPage::Action signOutAction(ProviderScope& scope, const QString& englishLabel)
-{
-    return {englishLabel, [&scope] { spawn(scope.read(authControllerProvider.notifier).signOut()); }};
-}
 
 // The guest's live meeting. A guest session without a meeting has nothing to show: it ends at once.
 QWidget* guestMeeting(ProviderScope& scope)
@@ -46,26 +42,18 @@ QList<AppRoute> appRoutes()
          }},
         {QString(route_paths::guestMeeting), &guestMeeting},
         {QString(route_paths::roomPairing),
-         [](ProviderScope& scope) {
-             return new PlaceholderPage(
-                 scope, u"Room screen"_s,
-                 u"Pairing this computer as a meeting room's screen comes here: the server address and the "
-                 "pairing code."_s,
-                 PlaceholderPage::Action{u"Back"_s, [&scope] {
-                                             const auto router = scope.read(routerProvider);
-                                             if (router->canPop())
-                                                 router->pop();
-                                             else
-                                                 router->go(QString(route_paths::login));
-                                         }});
+         [](ProviderScope& scope) -> QWidget* {
+             auto* screen = new RoomPairingScreen(scope);
+             QObject::connect(screen, &RoomPairingScreen::backRequested, screen, [&scope] {
+                 const auto router = scope.read(routerProvider);
+                 if (router->canPop())
+                     router->pop();
+                 else
+                     router->go(QString(route_paths::login));
+             });
+             return screen;
          }},
-        {QString(route_paths::room),
-         [](ProviderScope& scope) {
-             return new PlaceholderPage(
-                 scope, u"Room screen"_s,
-                 u"The room's schedule lobby comes here once room displays are built."_s,
-                 signOutAction(scope, u"Leave"_s));
-         }},
+        {QString(route_paths::room), [](ProviderScope& scope) { return new RoomLobbyScreen(scope); }},
         {QString(route_paths::welcome),
          [](ProviderScope& scope) { return new WorkspaceSelectScreen(scope); }},
         {QString(route_paths::home),

@@ -27,6 +27,7 @@
 #include "features/messaging/ui/conversation_screen.h"
 #include "features/notifications/notifications_providers.h"
 #include "features/notifications/ui/notifications_screen.h"
+#include "features/rooms/ui/room_lobby_screen.h"
 #include "features/security/security_providers.h"
 #include "features/splash/ui/splash_screen.h"
 #include "features/workspaces/ui/workspace_select_screen.h"
@@ -332,7 +333,7 @@ private Q_SLOTS:
                                              LiveWorkspacePhase::loading,
                                      10000);
         } else
-            QVERIFY(qobject_cast<PlaceholderPage*>(a.page()));
+            QVERIFY(qobject_cast<RoomLobbyScreen*>(a.page()));
     }
 
     void unauthorisedRequestReturnsToSignIn()

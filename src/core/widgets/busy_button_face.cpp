@@ -60,6 +60,18 @@ bool BusyButtonFace::isBusy() const
     return !_ring->isHidden();
 }
 
+void BusyButtonFace::setLabel(const QString& label)
+{
+    _label->setText(label);
+    if (auto* button = qobject_cast<QWidget*>(parent()))
+        button->setAccessibleName(label);
+}
+
+QString BusyButtonFace::label() const
+{
+    return _label->text();
+}
+
 QIcon passwordEyeIcon(bool struck)
 {
     return AppIcon::icon(struck ? AppIcon::visibilityOff : AppIcon::visibility,

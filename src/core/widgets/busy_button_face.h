@@ -27,6 +27,9 @@ public:
 
     void setBusy(bool busy);
     bool isBusy() const;
+    // A label of its own while busy ("Connecting…"); the button's accessible name follows it.
+    void setLabel(const QString& label);
+    QString label() const;
 
 private:
     AppIconView* _icon = nullptr;

@@ -97,6 +97,13 @@ GuestCall GuestCalls::add(GuestCall call)
     return call;
 }
 
+void GuestCalls::setMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret)
+{
+    _options.mediaUrl = url;
+    _options.apiKey = apiKey;
+    _options.apiSecret = apiSecret;
+}
+
 const GuestCall* GuestCalls::call(const QString& inviteId) const
 {
     return const_cast<GuestCalls*>(this)->_find(inviteId);
@@ -556,6 +563,9 @@ void GuestCalls::_guestRoutes()
                 if (call.isOver())
                     ticket.status = u"denied"_s;
                 _advance(call, ticket);
+                ++ticket.polls;
+                if (ticket.status == u"pending"_s && call.admitOnPoll && ticket.polls >= *call.admitOnPoll)
+                    ticket.status = u"admitted"_s;
                 return ok(_ticket(call, ticket));
             }
         }

@@ -19,6 +19,7 @@ struct GuestCallTicket {
     QString name = {};
     QString status = QStringLiteral("pending");
     QDateTime createdOnUtc = {};
+    int polls = 0; // how often the guest has asked
 };
 
 // An invitee of a planned call: a member ("internal") or an e-mail address ("external").
@@ -62,6 +63,9 @@ struct GuestCall {
     QList<GuestCallRecipient> recipients = {};
     QStringList muted = {};                     // identities the host muted, in order
     QList<QPair<QString, QString>> mailed = {}; // e-mail address and language of each invitation sent
+    // A host who lets every waiting guest in on the guest's this many-th poll (the demo's scripted host);
+    // none: the lobby waits for the host's requests.
+    std::optional<int> admitOnPoll = {};
 
     bool isLive() const { return startedUtc && !endedUtc && !revoked; }
     bool isOver() const { return endedUtc || revoked; }
@@ -99,6 +103,9 @@ struct GuestCallsOptions {
 class GuestCalls {
 public:
     explicit GuestCalls(TestOrgServer& server, GuestCallsOptions options = {});
+
+    // The media server that tokens are minted for from now on.
+    void setMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret);
 
     // Keeps the call, making what it lacks; a copy of the kept call.
     GuestCall add(GuestCall call);

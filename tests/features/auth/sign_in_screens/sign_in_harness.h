@@ -5,6 +5,7 @@
 #include "core/device/device_identity.h"
 #include "core/device/device_identity_provider.h"
 #include "core/l10n/l10n.h"
+#include "core/l10n/locale_controller.h"
 #include "core/network/http/cache_backend.h"
 #include "core/network/http/http_cache_store.h"
 #include "core/network/http/http_cache_store_provider.h"
@@ -86,6 +87,9 @@ struct SignInOptions {
     std::optional<QString> apiBaseUrl; // the test server when not given
     // Runs before the screens are made: keyring, preferences, the biometric prompt.
     std::function<void(SignInHarness&)> before;
+
+    // The application in Arabic or English from its start, as a screenshot's row asks.
+    static SignInOptions inLanguage(bool arabic);
 };
 
 // The application's navigator and router in a window, over the test organisation server as the current
@@ -194,5 +198,13 @@ struct SignInHarness {
         return shown ? found : nullptr;
     }
 };
+
+inline SignInOptions SignInOptions::inLanguage(bool arabic)
+{
+    return {.orgAllowsBiometric = false, .apiBaseUrl = {}, .before = [arabic](SignInHarness& harness) {
+                harness.preferences->setString(QString::fromLatin1(kAppLanguageKey),
+                                               arabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            }};
+}
 
 } // namespace quorvel::testing
