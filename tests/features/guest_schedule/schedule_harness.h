@@ -78,9 +78,9 @@ struct ScheduleHarness : PageWindow {
     ProviderScope& scope() { return *member->scope; }
     TestOrgServer& server() { return member->server; }
 
-    // A planned call of Amira's, `minutesAhead` from now (none: without a start).
-    GuestCall plan(const QString& title, std::optional<int> minutesAhead,
-                   QList<GuestCallRecipient> recipients = {})
+    // A planned call of Amira's, `minutesAhead` from now (none: without a start), not yet kept.
+    GuestCall draft(const QString& title, std::optional<int> minutesAhead,
+                    QList<GuestCallRecipient> recipients = {})
     {
         GuestCall call{.hostEmail = QStringLiteral("amira@northwind.example"),
                        .title = title,
@@ -89,7 +89,13 @@ struct ScheduleHarness : PageWindow {
                        .recipients = recipients};
         if (minutesAhead)
             call.scheduledStartUtc = kNow.addSecs(*minutesAhead * 60);
-        return calls->add(call);
+        return call;
+    }
+    // The same, kept by the organisation.
+    GuestCall plan(const QString& title, std::optional<int> minutesAhead,
+                   QList<GuestCallRecipient> recipients = {})
+    {
+        return calls->add(draft(title, minutesAhead, std::move(recipients)));
     }
 
     // Colleagues the people search finds: every contact whose name holds the query.

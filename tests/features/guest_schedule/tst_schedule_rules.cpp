@@ -1,4 +1,4 @@
-#include "features/guest_schedule/schedule_rules.h"
+#include "features/guest_schedule/ui/schedule_rules.h"
 
 #include <QTest>
 

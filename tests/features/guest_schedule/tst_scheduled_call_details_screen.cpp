@@ -123,7 +123,7 @@ private Q_SLOTS:
         QFETCH(QStringList, absent);
         DetailsHarness h;
         const GuestCall call = h.calls->add(withState(
-            h.plan(u"Audit prep"_s, 60, {{.id = u"r1"_s, .email = u"g@acme.example"_s}}), started, ended));
+            h.draft(u"Audit prep"_s, 60, {{.id = u"r1"_s, .email = u"g@acme.example"_s}}), started, ended));
         h.openPlanned(call);
         QCOMPARE(h.page->findChild<AppPill*>(u"detailsStatus"_s)->text(), pill);
         for (const QString& name : present)
@@ -159,7 +159,11 @@ private Q_SLOTS:
         QCOMPARE(h.text(u"detailsInviteesHeading"_s), u"Invitees  (3)"_s);
         QCOMPARE(h.recipientTexts(), (QStringList{u"Omar / omar@x.example [Member]"_s,
                                                   u"g@acme.example [Guest]"_s, u"external [Guest]"_s}));
+    }
 
+    // A call whose details can't be loaded shows the call it was opened with and no invitees.
+    void failedLoadKeepsTheCallGiven()
+    {
         DetailsHarness failed;
         const GuestCall call =
             failed.plan(u"Audit prep"_s, 60, {{.id = u"r1"_s, .email = u"g@acme.example"_s}});
@@ -202,7 +206,7 @@ private Q_SLOTS:
         QFETCH(bool, changed);
         DetailsHarness h;
         const GuestCall call = h.calls->add(withState(
-            h.plan(u"Audit prep"_s, 60, {{.id = u"r1"_s, .email = u"g@acme.example"_s}, {.id = u"r2"_s}}),
+            h.draft(u"Audit prep"_s, 60, {{.id = u"r1"_s, .email = u"g@acme.example"_s}, {.id = u"r2"_s}}),
             true, false));
         h.openPlanned(call);
         const QMap<QString, QString> paths{
@@ -388,7 +392,7 @@ private Q_SLOTS:
             DetailsHarness h;
             h.setLook(dark, arabic);
             const GuestCall call = h.calls->add(
-                withState(h.plan(u"Quarterly audit review"_s, 90, people), state.first, state.second));
+                withState(h.draft(u"Quarterly audit review"_s, 90, people), state.first, state.second));
             h.openPlanned(call);
             h.shoot(h.page, u"scheduled_call_details_"_s + name, dark, arabic);
         }

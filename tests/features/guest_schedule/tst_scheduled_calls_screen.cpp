@@ -133,7 +133,7 @@ private Q_SLOTS:
     {
         ListHarness h;
         h.plan(u"Upcoming"_s, 120);
-        GuestCall over = h.plan(u"Finished"_s, -120);
+        GuestCall over = h.draft(u"Finished"_s, -120);
         over.endedUtc = ScheduleHarness::kNow;
         h.calls->add(over);
         h.openList();
@@ -169,12 +169,12 @@ private Q_SLOTS:
         QFETCH(bool, ended);
         QFETCH(QStringList, entries);
         ListHarness h;
-        GuestCall call = h.plan(u"Audit prep"_s, 60);
+        GuestCall call = h.draft(u"Audit prep"_s, 60);
         if (started)
             call.startedUtc = ScheduleHarness::kNow;
         if (ended)
             call.endedUtc = ScheduleHarness::kNow;
-        h.calls->add(call);
+        call = h.calls->add(call);
         h.openList();
         if (ended) {
             h.screen->toggleShowPast();
@@ -296,20 +296,16 @@ private Q_SLOTS:
         QFETCH(bool, arabic);
         ListHarness h;
         h.setLook(dark, arabic);
-        {
-            ListHarness empty;
-            empty.openList();
-            empty.shoot(empty.screen, u"scheduled_calls_empty"_s, dark, arabic);
-        }
-        GuestCall live = h.plan(u"Board sync with Acme"_s, -10, {{.id = u"r1"_s}, {.id = u"r2"_s}});
+        h.openList();
+        h.shoot(h.screen, u"scheduled_calls_empty"_s, dark, arabic);
+        GuestCall live = h.draft(u"Board sync with Acme"_s, -10, {{.id = u"r1"_s}, {.id = u"r2"_s}});
         live.startedUtc = ScheduleHarness::kNow;
-        h.calls->add(live);
+        live = h.calls->add(live);
         h.plan(u"Quarterly audit review"_s, 26 * 60, {{.id = u"r3"_s}});
-        GuestCall ended = h.plan(u"Investor briefing"_s, -600);
+        GuestCall ended = h.draft(u"Investor briefing"_s, -600);
         ended.startedUtc = ScheduleHarness::kNow.addSecs(-600 * 60);
         ended.endedUtc = ScheduleHarness::kNow.addSecs(-560 * 60);
         h.calls->add(ended);
-        h.openList();
         h.screen->toggleShowPast();
         QTRY_VERIFY(!h.screen->isLoading());
         QCOMPARE(h.screen->calls().size(), 3);

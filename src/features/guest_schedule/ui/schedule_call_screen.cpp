@@ -27,7 +27,7 @@
 #include "core/widgets/toggle_switch.h"
 #include "features/guest/guest_host_repository.h"
 #include "features/guest/guest_providers.h"
-#include "features/guest_schedule/person_search.h"
+#include "features/guest_schedule/ui/person_search.h"
 #include "features/guest_schedule/ui/schedule_parts.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/messaging_repository.h"

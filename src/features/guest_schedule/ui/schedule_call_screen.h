@@ -2,7 +2,7 @@
 
 #include "features/guest/scheduled_call.h"
 #include "features/guest/scheduled_invitee.h"
-#include "features/guest_schedule/schedule_rules.h"
+#include "features/guest_schedule/ui/schedule_rules.h"
 #include "features/messaging/chat_records.h"
 
 #include <QCoroTask>

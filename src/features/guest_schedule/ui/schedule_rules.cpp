@@ -1,4 +1,4 @@
-#include "features/guest_schedule/schedule_rules.h"
+#include "features/guest_schedule/ui/schedule_rules.h"
 
 #include "core/l10n/l10n.h"
 

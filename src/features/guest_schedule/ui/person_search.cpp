@@ -1,8 +1,8 @@
-#include "features/guest_schedule/person_search.h"
+#include "features/guest_schedule/ui/person_search.h"
 
 #include "core/util/async.h"
 #include "core/util/clock.h"
-#include "features/guest_schedule/schedule_rules.h"
+#include "features/guest_schedule/ui/schedule_rules.h"
 
 #include <QPointer>
 
