@@ -502,11 +502,7 @@ void ScheduleCallScreen::_showResults()
     if (!_search)
         return;
     _searching->setVisible(_search->isSearching());
-    while (QLayoutItem* item = _results->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    schedule_parts::clearLayout(_results);
     for (const ChatContact& person : _search->results())
         _results->addWidget(_resultRow(person));
     _resultsBox->setVisible(!_search->results().isEmpty());

@@ -232,16 +232,31 @@ QCoro::Task<bool> confirmCancel(QWidget* context)
     co_return co_await askChoice(context, dialog);
 }
 
+void retire(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->hide();
+    widget->setObjectName(QString());
+    for (QWidget* named : widget->findChildren<QWidget*>())
+        named->setObjectName(QString());
+    widget->deleteLater();
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        retire(item->widget());
+        delete item;
+    }
+}
+
 void setFlowChildren(QWidget* holder, const QList<QWidget*>& chips)
 {
     QLayout* flow = holder->layout();
     if (!flow)
         flow = new ScheduleChipFlow(holder);
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearLayout(flow);
     for (QWidget* chip : chips) {
         chip->setParent(holder);
         flow->addWidget(chip);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QLayout;
 class QToolButton;
 
 namespace quorvel {
@@ -44,6 +45,12 @@ void showMessage(const QWidget* context, const QString& text);
 
 // Asks whether to cancel the call: yes only on "Cancel call".
 QCoro::Task<bool> confirmCancel(QWidget* context);
+
+// Takes `widget` off the page: hidden, its names cleared (so that nothing finds it by name any more)
+// and deleted once control returns to the event loop, since a slot of it may be running.
+void retire(QWidget* widget);
+// Retires every widget of `layout` and empties it.
+void clearLayout(QLayout* layout);
 
 // Puts the widgets of a wrapping row of chips into `holder` (its layout flows like text).
 void setFlowChildren(QWidget* holder, const QList<QWidget*>& chips);

@@ -24,9 +24,9 @@
 #include "features/guest/guest_host_repository.h"
 #include "features/guest/guest_providers.h"
 #include "features/guest_schedule/ui/person_search.h"
-#include "features/guest_schedule/ui/schedule_rules.h"
 #include "features/guest_schedule/ui/schedule_call_screen.h"
 #include "features/guest_schedule/ui/schedule_parts.h"
+#include "features/guest_schedule/ui/schedule_rules.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/messaging_repository.h"
 #include "session/session_clock_provider.h"
@@ -172,8 +172,7 @@ private:
         _searching->setVisible(_search->isSearching());
         while (_results->count() > 1) {
             QLayoutItem* item = _results->takeAt(0);
-            if (QWidget* w = item->widget())
-                w->deleteLater();
+            schedule_parts::retire(item->widget());
             delete item;
         }
         int at = 0;
@@ -303,7 +302,7 @@ void ScheduledCallDetailsScreen::_show()
 {
     if (_contentHost) {
         _body->removeWidget(_contentHost);
-        _contentHost->deleteLater();
+        schedule_parts::retire(_contentHost);
         _contentHost = nullptr;
     }
     if (_loading) {

@@ -22,9 +22,9 @@
 #include "core/widgets/text_style.h"
 #include "features/guest/guest_host_repository.h"
 #include "features/guest/guest_providers.h"
-#include "features/guest_schedule/ui/schedule_rules.h"
 #include "features/guest_schedule/ui/schedule_call_screen.h"
 #include "features/guest_schedule/ui/schedule_parts.h"
+#include "features/guest_schedule/ui/schedule_rules.h"
 #include "features/guest_schedule/ui/scheduled_call_details_screen.h"
 #include "session/session_clock_provider.h"
 
@@ -173,11 +173,7 @@ void ScheduledCallsScreen::_showToggle()
 
 void ScheduledCallsScreen::_show()
 {
-    while (QLayoutItem* item = _list->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    schedule_parts::clearLayout(_list);
     if (_loading) {
         _body->setCurrentWidget(_spinnerPage);
         return;
