@@ -28,7 +28,7 @@
 #include "features/guest/guest_host_repository.h"
 #include "features/guest/guest_providers.h"
 #include "features/guest_schedule/ui/person_search.h"
-#include "features/guest_schedule/ui/schedule_parts.h"
+#include "features/guest_schedule/ui/scheduling_parts.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/messaging_repository.h"
 #include "session/session_clock_provider.h"

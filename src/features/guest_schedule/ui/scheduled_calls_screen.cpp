@@ -23,9 +23,9 @@
 #include "features/guest/guest_host_repository.h"
 #include "features/guest/guest_providers.h"
 #include "features/guest_schedule/ui/schedule_call_screen.h"
-#include "features/guest_schedule/ui/schedule_parts.h"
 #include "features/guest_schedule/ui/schedule_rules.h"
 #include "features/guest_schedule/ui/scheduled_call_details_screen.h"
+#include "features/guest_schedule/ui/scheduling_parts.h"
 #include "session/session_clock_provider.h"
 
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "features/guest_schedule/ui/guest_schedule_screens.h"
+#include "features/guest_schedule/ui/scheduling_screens.h"
 
 #include "features/guest/guest_routes.h"
 #include "features/guest_schedule/ui/scheduled_calls_screen.h"

@@ -1,4 +1,4 @@
-#include "features/guest_schedule/ui/schedule_parts.h"
+#include "features/guest_schedule/ui/scheduling_parts.h"
 
 #include "core/l10n/l10n.h"
 #include "core/theme/app_metrics.h"
