@@ -17,7 +17,7 @@ struct MeetGuestRoute {
     // An earlier or scheduled call of the host's to start again; empty for a new instant call.
     QString inviteId;
     // The call's title; empty for none.
-    QString title;
+    QString title = {};
 };
 
 // The guest calls planned ahead.
