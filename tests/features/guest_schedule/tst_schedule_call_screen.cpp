@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(h.inviteesLabel(), u"INVITEES"_s);
         QVERIFY(form->findChild<AppChoiceChip*>(u"duration_30"_s)->isSelected());
         QVERIFY(form->lobbyEnabled());
-        QCOMPARE(h.button(u"scheduleSubmit"_s)->text(), u"Schedule & send invites"_s);
+        QCOMPARE(h.button(u"scheduleSubmit"_s)->text(), u"Schedule && send invites"_s);
     }
 
     void pickingTheStart()
@@ -116,8 +116,10 @@ private Q_SLOTS:
         QCOMPARE(form->chosenStart(), QDateTime(QDate(2027, 3, 5), QTime(14, 30)));
         QCOMPARE(form->error(), QString());
         QVERIFY(h.text(u"scheduleWhenText"_s).contains(u" • "_s));
-        // Opening again starts at the chosen start.
+        // Opening again starts at the chosen start; cancelling the time keeps it.
+        h.picker.dates = {QDate(2027, 3, 6)};
         waitTask(form->pickDateTime());
+        QCOMPARE(form->chosenStart(), QDateTime(QDate(2027, 3, 5), QTime(14, 30)));
         QCOMPARE(h.picker.dateRequests.last().initial, QDate(2027, 3, 5));
         QCOMPARE(h.picker.timeRequests.last(), QTime(14, 30));
     }

@@ -31,7 +31,11 @@ ScheduledCall scheduled(const QString& inviteId, const QString& title = {})
 
 struct DetailsHarness : ScheduleHarness {
     QPointer<ScheduledCallDetailsScreen> page;
-    std::optional<std::optional<bool>> closedWith;
+    // What the page closed with, once it has; shared with the opener, which may resume after this
+    // harness is gone.
+    std::shared_ptr<std::optional<std::optional<bool>>> closing =
+        std::make_shared<std::optional<std::optional<bool>>>();
+    const std::optional<std::optional<bool>>& closedWith = *closing;
 
     DetailsHarness()
     {
@@ -39,16 +43,21 @@ struct DetailsHarness : ScheduleHarness {
         routeContacts({contact(u"u-omar"_s, u"Omar Khalil"_s, u"omar@northwind.example"_s, u"OK"_s),
                        contact(QString(), u"Sara Noid"_s, u"Sara@Acme.example"_s)});
     }
-    // Pages first: a page's waiting opener writes into this harness when the page goes.
-    ~DetailsHarness() { closePages(); }
+    // Pages first, and their waiting openers run to their end before the server goes.
+    ~DetailsHarness()
+    {
+        closePages();
+        settle();
+    }
     // Opens the page as the list does and keeps what it closes with.
     void openDetails(const ScheduledCall& call)
     {
-        spawn([](DetailsHarness* h, ScheduledCall shown) -> QCoro::Task<> {
+        spawn([](std::shared_ptr<std::optional<std::optional<bool>>> into, ProviderScope* scope,
+                 QWidget* context, ScheduledCall shown) -> QCoro::Task<> {
             const std::optional<bool> result =
-                co_await ScheduledCallDetailsScreen::show(h->scope(), h->top(), shown);
-            h->closedWith = result;
-        }(this, call));
+                co_await ScheduledCallDetailsScreen::show(*scope, context, shown);
+            *into = result;
+        }(closing, &scope(), top(), call));
         QTRY_VERIFY((page = qobject_cast<ScheduledCallDetailsScreen*>(top())));
         QTRY_VERIFY(!page->isLoading());
     }

@@ -579,7 +579,9 @@ void ScheduleCallScreen::_showSaving()
         _submit->setIcon({});
         return;
     }
-    _submit->setText(isEdit() ? L10n::t(u"Save changes"_s) : L10n::t(u"Schedule & send invites"_s));
+    // "&" would mark a shortcut: doubled, it shows as itself.
+    const QString label = isEdit() ? L10n::t(u"Save changes"_s) : L10n::t(u"Schedule & send invites"_s);
+    _submit->setText(QString(label).replace(u'&', u"&&"_s));
     _submit->setIcon(AppIcon::icon(isEdit() ? AppIcon::save : AppIcon::send,
                                    [] { return KitPalette::current().onPrimary; }));
 }
