@@ -50,6 +50,7 @@ namespace {
 
 // The most the form's result box grows before it scrolls.
 constexpr int kResultsMaxHeight = 240;
+constexpr int kResultRowHeight = 60;
 constexpr int kPersonChipMaxWidth = 200;
 constexpr int kGuestChipMaxWidth = 150;
 
@@ -247,7 +248,7 @@ ScheduleCallScreen::ScheduleCallScreen(ProviderScope& scope, std::optional<Sched
     column->addStretch(1);
 
     auto* scroll = new KitScrollArea;
-    scroll->setContent(new ContentWidthLimiter(content, ContentWidthLimiter::kPageMaxWidth / 2));
+    scroll->setContent(new ContentWidthLimiter(content, ContentWidthLimiter::kPageMaxWidth));
     auto* page =
         new PageScaffold(isEdit() ? L10n::t(u"Reschedule call"_s) : L10n::t(u"Schedule a call"_s), scroll);
     auto* outer = new QVBoxLayout(this);
@@ -505,6 +506,8 @@ void ScheduleCallScreen::_showResults()
     schedule_parts::clearLayout(_results);
     for (const ChatContact& person : _search->results())
         _results->addWidget(_resultRow(person));
+    // As tall as its rows, up to the most it grows before scrolling.
+    _resultsBox->setMinimumHeight(qMin(kResultsMaxHeight, int(_search->results().size()) * kResultRowHeight));
     _resultsBox->setVisible(!_search->results().isEmpty());
 }
 

@@ -343,7 +343,7 @@ void ScheduledCallDetailsScreen::_show()
     column->addWidget(_actionButton(cancelButton, u"detailsCancel"_s, [this] { return cancel(); }), 0,
                       Qt::AlignLeft);
     column->addStretch(1);
-    scroll->setContent(new ContentWidthLimiter(content, ContentWidthLimiter::kPageMaxWidth / 2));
+    scroll->setContent(new ContentWidthLimiter(content, ContentWidthLimiter::kPageMaxWidth));
     _contentHost = scroll;
     _body->addWidget(scroll);
     _body->setCurrentWidget(scroll);
@@ -547,8 +547,8 @@ QWidget* ScheduledCallDetailsScreen::_invitees(QWidget* parent)
         tag->setObjectName(u"recipientTag"_s);
         row->addWidget(tag);
         if (!_call.isEnded) {
-            auto* remove = new QPushButton(line);
-            remove->setFlat(true);
+            QPushButton* remove = KitButton::text(QString(), line);
+            remove->setFixedSize(Size::iconButton, Size::iconButton);
             remove->setIcon(AppIcon::icon(AppIcon::close, &KitPalette::currentMuted));
             remove->setToolTip(L10n::t(u"Remove"_s));
             remove->setAccessibleName(L10n::t(u"Remove"_s) + u' ' + recipient.display());
