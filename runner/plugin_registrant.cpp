@@ -8,6 +8,7 @@
 #include "core/platform/plugin_registrar.h"
 #include "permissions_plugin.h"
 #include "sqlite_libraries_plugin.h"
+#include "time_zone_plugin.h"
 #include "tray_plugin.h"
 #include "url_launcher_plugin.h"
 #include "wake_lock_plugin.h"
@@ -39,7 +40,7 @@ constexpr std::array<PluginRow, 20> kPlugins{{
     {"audio_player", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_player"},
     {"connectivity", &RegisterConnectivityPlugin},
     {"secure_storage", nullptr, "quorvel_plugin_secure_storage", "quorvel_register_secure_storage"},
-    {"time_zone", &RegisterUnavailablePlugin},
+    {"time_zone", &RegisterTimeZonePlugin},
     {"text_to_speech", nullptr, "quorvel_plugin_text_to_speech", "quorvel_register_text_to_speech"},
 #ifdef QUORVEL_HAS_WEBRTC_PLUGIN
     {"webrtc", nullptr, "quorvel_plugin_webrtc", "quorvel_register_webrtc"},

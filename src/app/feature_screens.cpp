@@ -5,6 +5,7 @@
 #include "features/auth/ui/auth_screens.h"
 #include "features/calling/ui/calling_screens.h"
 #include "features/guest/ui/guest_screens.h"
+#include "features/guest_schedule/ui/scheduling_screens.h"
 #include "features/help/ui/help_screens.h"
 #include "features/live/ui/live_screens.h"
 #include "features/live_workspace/ui/live_workspace_screens.h"
@@ -28,6 +29,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerAuthScreens(registry);
     registerCallingScreens(registry);
     registerGuestScreens(registry);
+    registerGuestScheduleScreens(registry);
     registerHelpScreens(registry);
     registerLiveScreens(registry);
     registerMeetingsScreens(registry);

@@ -49,3 +49,4 @@ quorvel_feature(live_workspace DEPENDS actions auth calls documents guest live m
 quorvel_feature(home_assistant DEPENDS actions assistant meetings notifications resolutions reviewpack surveys)
 quorvel_feature(calling DEPENDS auth calls guest media messaging organisation profile UI calls media)
 quorvel_feature(rooms DEPENDS auth organisation)
+quorvel_feature(guest_schedule DEPENDS guest messaging)

@@ -7,6 +7,7 @@
 #include "core/platform/media_rooms.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/secure_storage.h"
+#include "core/platform/time_zone.h"
 #include "core/platform/tray.h"
 #include "core/platform/window_manager.h"
 #include "host_application.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
         QVERIFY(PlatformRegistry::instance().get<WebRtc>());
         QVERIFY(PlatformRegistry::instance().get<MediaRooms>());
 #endif
-        QVERIFY(!PlatformRegistry::instance().find(QStringLiteral("time_zone")));
+        QVERIFY(PlatformRegistry::instance().get<TimeZone>());
     }
 
     void deferredPlugInsLoadOnceOnFirstUse()

@@ -16,6 +16,8 @@ struct MeetGuestRoute {
     static constexpr const char* kRoute = "meet-guest";
     // An earlier or scheduled call of the host's to start again; empty for a new instant call.
     QString inviteId;
+    // The call's title; empty for none.
+    QString title = {};
 };
 
 // The guest calls planned ahead.

@@ -10,7 +10,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/centered_column.h"
-#include "core/widgets/choice_dialog.h"
+#include "core/widgets/date_time_picker.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_button.h"
@@ -27,7 +27,6 @@
 #include "features/actions/ui/assignee_picker.h"
 #include "session/session_clock_provider.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -481,24 +480,18 @@ QCoro::Task<> ActionItemSheet::_pickDate(bool due)
         co_return;
     const QPointer<ActionItemSheet> self(this);
     const QDate today = _clock.now().toLocalTime().date();
-    auto* picker = new ChoiceDialog(due ? L10n::t(u"Due date"_s) : L10n::t(u"As of"_s), QString(),
-                                    {{L10n::t(u"Cancel"_s), false, ChoiceDialog::Look::text, u"cancel"_s},
-                                     {L10n::t(u"OK"_s), true, ChoiceDialog::Look::filled, u"ok"_s}});
-    picker->setObjectName(u"actionDatePicker"_s);
-    auto* calendar = new QCalendarWidget(picker);
-    calendar->setObjectName(u"actionDateCalendar"_s);
-    calendar->setDateRange(firstPickableDay(today), lastPickableDay(today));
-    calendar->setSelectedDate((due ? _due : _asOf).toLocalTime().date());
-    picker->addContent(calendar);
-    const QPointer<QCalendarWidget> chosen(calendar);
-    const bool picked = co_await askChoice(this, picker);
+    const DatePickRequest request{.title = due ? L10n::t(u"Due date"_s) : L10n::t(u"As of"_s),
+                                  .first = firstPickableDay(today),
+                                  .last = lastPickableDay(today),
+                                  .initial = (due ? _due : _asOf).toLocalTime().date()};
+    const std::optional<QDate> picked = co_await DateTimePicker::current().pickDate(this, request);
     // The sheet may have closed while the picker was open; its answer then goes nowhere.
-    if (!self || !picked || !chosen)
+    if (!self || !picked)
         co_return;
     if (due)
-        setDueDay(chosen->selectedDate());
+        setDueDay(*picked);
     else
-        setAsOfDay(chosen->selectedDate());
+        setAsOfDay(*picked);
 }
 
 QCoro::Task<> ActionItemSheet::_pickAssignee()

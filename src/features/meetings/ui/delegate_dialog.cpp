@@ -5,7 +5,7 @@
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
-#include "core/widgets/choice_dialog.h"
+#include "core/widgets/date_time_picker.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_line_edit.h"
@@ -16,7 +16,6 @@
 #include "features/meetings/meeting_detail_rules.h"
 #include "features/meetings/meetings_repository.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -190,24 +189,13 @@ QCoro::Task<> DelegateDialog::_pickExpiry()
 {
     const QPointer<DelegateDialog> self(this);
     const ExpiryRange range = expiryRange(_clock.now().toLocalTime().date(), _expiry);
-    auto* picker = new ChoiceDialog(L10n::t(u"Set expiry"_s), QString(),
-                                    {{L10n::t(u"Cancel"_s), false, ChoiceDialog::Look::text, u"cancel"_s},
-                                     {L10n::t(u"OK"_s), true, ChoiceDialog::Look::filled, u"ok"_s}});
-    picker->setObjectName(u"expiryPicker"_s);
-    auto* calendar = new QCalendarWidget(picker);
-    calendar->setObjectName(u"expiryCalendar"_s);
-    calendar->setDateRange(range.first, range.last);
-    calendar->setSelectedDate(range.initial);
-    picker->addContent(calendar);
-    const QPointer<QCalendarWidget> chosen(calendar);
-    picker->setParent(this, picker->windowFlags());
-    picker->open();
-    co_await dialogAnswer(picker);
-    if (!self || !chosen)
-        co_return;
-    if (picker->answer())
-        setExpiryDay(chosen->selectedDate());
-    picker->deleteLater();
+    const DatePickRequest request{.title = L10n::t(u"Set expiry"_s),
+                                  .first = range.first,
+                                  .last = range.last,
+                                  .initial = range.initial};
+    const std::optional<QDate> picked = co_await DateTimePicker::current().pickDate(this, request);
+    if (self && picked)
+        setExpiryDay(*picked);
 }
 
 void DelegateDialog::_submit()

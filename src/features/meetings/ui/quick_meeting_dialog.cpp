@@ -8,8 +8,8 @@
 #include "core/util/clock.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/date_time_picker.h"
 #include "core/widgets/detail_parts.h"
-#include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
@@ -19,14 +19,11 @@
 #include "session/selected_company.h"
 #include "session/workspaces_providers.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimeEdit>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -43,34 +40,6 @@ KitText* fieldLabel(const QString& text, QWidget* parent)
 {
     return new KitText(
         text, TextStyle::captionSemibold, [] { return KitPalette::current().muted; }, parent);
-}
-
-// A small modal dialog holding `editor` with Cancel and OK. On OK `read` takes the editor's value
-// before the dialog goes; gives the answer.
-QCoro::Task<bool> askWith(QWidget* parent, QWidget* editor, QString objectName, std::function<void()> read)
-{
-    QPointer<QDialog> dialog = new QDialog(parent);
-    dialog->setObjectName(objectName);
-    auto* column = new QVBoxLayout(dialog.data());
-    editor->setParent(dialog.data());
-    column->addWidget(editor);
-    auto* buttons = new QDialogButtonBox(dialog.data());
-    QPushButton* cancel = buttons->addButton(L10n::t(u"Cancel"_s), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(u"pickerCancel"_s);
-    QPushButton* ok = buttons->addButton(L10n::t(u"OK"_s), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(u"pickerOk"_s);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog.data(), &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog.data(), &QDialog::reject);
-    column->addWidget(buttons);
-    dialog->open();
-    const int answer = co_await dialogAnswer(dialog.data());
-    if (!dialog)
-        co_return false;
-    const bool accepted = answer == QDialog::Accepted;
-    if (accepted)
-        read();
-    dialog->deleteLater();
-    co_return accepted;
 }
 
 } // namespace
@@ -334,28 +303,12 @@ QCoro::Task<std::optional<QDateTime>> QuickMeetingDialog::_pick(QDateTime curren
 {
     const QPointer<QuickMeetingDialog> self(this);
     const quick_meeting::DateRange range = quick_meeting::pickableDates(_clock.now().toLocalTime().date());
-    auto* calendar = new QCalendarWidget;
-    calendar->setObjectName(u"datePicker"_s);
-    calendar->setDateRange(range.first, range.last);
-    calendar->setSelectedDate(current.date());
-    QDate day;
-    const std::function<void()> readDay = [calendar, &day] { day = calendar->selectedDate(); };
-    const QString dateName = u"datePickerDialog"_s;
-    const bool datePicked = co_await askWith(this, calendar, dateName, readDay);
-    if (!self || !datePicked)
+    const DatePickRequest day{
+        .title = {}, .first = range.first, .last = range.last, .initial = current.date()};
+    const std::optional<QDateTime> picked = co_await pickDateAndTime(this, day, current.time());
+    if (!self)
         co_return std::nullopt;
-    auto* clock = new QTimeEdit(QTime(current.time().hour(), current.time().minute()));
-    clock->setObjectName(u"timePicker"_s);
-    clock->setDisplayFormat(u"HH:mm"_s);
-    QTime at;
-    const std::function<void()> readTime = [clock, &at] {
-        at = QTime(clock->time().hour(), clock->time().minute());
-    };
-    const QString timeName = u"timePickerDialog"_s;
-    const bool timePicked = co_await askWith(this, clock, timeName, readTime);
-    if (!self || !timePicked)
-        co_return std::nullopt;
-    co_return QDateTime(day, at);
+    co_return picked;
 }
 
 QString QuickMeetingDialog::formatRowTime(const QDateTime& time)

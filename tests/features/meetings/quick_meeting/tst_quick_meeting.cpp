@@ -275,20 +275,20 @@ void QuickMeetingTest::pickingFromAndTo()
     QCOMPARE(calendar->minimumDate(), QDate(2025, 1, 1));
     QCOMPARE(calendar->maximumDate(), QDate(2028, 1, 1));
     calendar->setSelectedDate(QDate(2026, 12, 16));
-    dates->findChild<QPushButton*>(u"pickerOk"_s)->click();
+    dates->findChild<QPushButton*>(u"ok"_s)->click();
     QDialog* times = pickerDialog(u"timePickerDialog"_s);
     QVERIFY(times);
     QCOMPARE(times->findChild<QTimeEdit*>()->time(), QTime(15, 0));
     times->findChild<QTimeEdit*>()->setTime(QTime(17, 0));
-    times->findChild<QPushButton*>(u"pickerOk"_s)->click();
+    times->findChild<QPushButton*>(u"ok"_s)->click();
     waitTask(std::move(pick));
     QCOMPARE(dialog->span().from, QDateTime(QDate(2026, 12, 16), QTime(17, 0)));
     QCOMPARE(dialog->span().to, QDateTime(QDate(2026, 12, 16), QTime(18, 15)));
 
     // Cancelling the time picker changes nothing.
     QCoro::Task<> cancelled = dialog->pickTo();
-    pickerDialog(u"datePickerDialog"_s)->findChild<QPushButton*>(u"pickerOk"_s)->click();
-    pickerDialog(u"timePickerDialog"_s)->findChild<QPushButton*>(u"pickerCancel"_s)->click();
+    pickerDialog(u"datePickerDialog"_s)->findChild<QPushButton*>(u"ok"_s)->click();
+    pickerDialog(u"timePickerDialog"_s)->findChild<QPushButton*>(u"cancel"_s)->click();
     waitTask(std::move(cancelled));
     QCOMPARE(dialog->span().to, QDateTime(QDate(2026, 12, 16), QTime(18, 15)));
     delete dialog;

@@ -9,7 +9,7 @@
 #include "core/widgets/page_stack.h"
 #include "core/widgets/tap_card.h"
 #include "features/guest/ui/meet_guest_screen.h"
-#include "features/guest/ui/scheduled_calls_screen.h"
+#include "features/guest_schedule/ui/scheduled_calls_screen.h"
 #include "features/messaging/chat_realtime.h"
 #include "features/messaging/messaging_providers.h"
 #include "features/messaging/ui/chat_list_view.h"
