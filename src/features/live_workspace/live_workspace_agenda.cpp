@@ -45,13 +45,14 @@ QCoro::Task<> LiveWorkspaceController::_setAgendaItem(LiveAgendaItem item, QStri
 
 QCoro::Task<> LiveWorkspaceController::makeCurrent(LiveAgendaItem item)
 {
-    co_await _setAgendaItem(item, u"UnderDiscussion"_s, true,
-                            L10n::f(u"Marked \"{0}\" current"_s, {item.title}));
+    const QString success = L10n::f(u"Marked \"{0}\" current"_s, {item.title});
+    co_await _setAgendaItem(item, u"UnderDiscussion"_s, true, success);
 }
 
 QCoro::Task<> LiveWorkspaceController::closeAgendaItem(LiveAgendaItem item)
 {
-    co_await _setAgendaItem(item, u"Closed"_s, false, L10n::f(u"Closed \"{0}\""_s, {item.title}));
+    const QString success = L10n::f(u"Closed \"{0}\""_s, {item.title});
+    co_await _setAgendaItem(item, u"Closed"_s, false, success);
 }
 
 QCoro::Task<> LiveWorkspaceController::nextAgendaItem()
@@ -81,14 +82,21 @@ int LiveWorkspaceController::timerMinutesFor(const LiveAgendaItem& item)
 
 QCoro::Task<> LiveWorkspaceController::agendaTimerAction(LiveAgendaItem item, QString action, int seconds)
 {
-    const int duration = action == u"Start"_s ? seconds : 0;
+    const bool starts = action == u"Start"_s;
+    int duration = 0;
+    if (starts)
+        duration = seconds;
     const std::shared_ptr<LiveRepository> repository = _repository;
     const QString meetingId = _args.meetingId;
-    const QString day = _s.snapshot ? _s.snapshot->sessionDayId : QString();
+    QString day;
+    if (_s.snapshot)
+        day = _s.snapshot->sessionDayId;
+    const QString lower = action.toLower();
+    const QString success = L10n::f(u"Timer {0}"_s, {lower});
     // No refresh: the timer's new state arrives as a room event.
     co_await runHost([repository, meetingId, action, item, duration,
                       day] { return repository->agendaTimer(meetingId, action, item.id, duration, day); },
-                     L10n::f(u"Timer {0}"_s, {action.toLower()}));
+                     success);
 }
 
 // --- meeting files ----------------------------------------------------------------------------------
@@ -112,10 +120,11 @@ QCoro::Task<> LiveWorkspaceController::addMeetingFile(AgendaNavItem item, QStrin
         [repository, meetingId, libraryFileId, index, title, self] {
             return [](std::shared_ptr<LiveRepository> r, QString m, QString fileId, int at, QString name,
                       QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
+                const QString board = name.isEmpty() ? u"Whiteboard"_s : name;
                 if (!fileId.isEmpty())
                     co_await r->attachLibraryFileToAgenda(m, fileId, at);
                 else
-                    co_await r->createAgendaWhiteboard(m, at, name.isEmpty() ? u"Whiteboard"_s : name);
+                    co_await r->createAgendaWhiteboard(m, at, board);
                 if (!c || c->disposed())
                     co_return;
                 c->reloadLivePack();
@@ -154,6 +163,7 @@ QCoro::Task<> LiveWorkspaceController::launchVote(VoteLaunch launch)
     const std::shared_ptr<LiveRepository> repository = _repository;
     const QString meetingId = _args.meetingId;
     QPointer<LiveWorkspaceController> self(this);
+    const QString success = L10n::t(u"Vote started"_s);
     co_await runHost(
         [repository, meetingId, launch, subject, self] {
             return [](std::shared_ptr<LiveRepository> r, QString m, VoteLaunch l, QString sub,
@@ -164,7 +174,7 @@ QCoro::Task<> LiveWorkspaceController::launchVote(VoteLaunch launch)
                     co_await c->refreshSnapshot();
             }(repository, meetingId, launch, subject, self);
         },
-        L10n::t(u"Vote started"_s));
+        success);
 }
 
 std::optional<LiveVote> LiveWorkspaceController::currentVoteForScreen() const
@@ -283,9 +293,10 @@ QCoro::Task<> LiveWorkspaceController::recordDecision(QString title, QString tex
     const std::shared_ptr<LiveRepository> repository = _repository;
     const QString meetingId = _args.meetingId;
     const QString details = text.trimmed();
+    const QString success = L10n::t(u"Decision recorded"_s);
     co_await runHost([repository, meetingId, name,
                       details] { return repository->captureDecision(meetingId, name, details); },
-                     L10n::t(u"Decision recorded"_s));
+                     success);
 }
 
 } // namespace quorvel

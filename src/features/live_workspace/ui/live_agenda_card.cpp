@@ -235,11 +235,13 @@ QCoro::Task<> LiveAgendaCard::_startTimer(LiveAgendaItem item)
 {
     QPointer<LiveAgendaCard> self(this);
     QPointer<LiveWorkspaceController> controller(_controller);
-    const std::optional<int> minutes =
-        co_await promptMinutes(this, LiveWorkspaceController::timerMinutesFor(item));
+    const int suggested = LiveWorkspaceController::timerMinutesFor(item);
+    const std::optional<int> minutes = co_await promptMinutes(this, suggested);
     if (!self || !controller || !minutes || *minutes < 1)
         co_return;
-    co_await controller->agendaTimerAction(item, u"Start"_s, *minutes * kSecondsPerMinute);
+    const QString start = u"Start"_s;
+    const int seconds = *minutes * kSecondsPerMinute;
+    co_await controller->agendaTimerAction(item, start, seconds);
 }
 
 QCoro::Task<std::optional<int>> LiveAgendaCard::promptMinutes(QWidget* context, int suggested)
@@ -249,7 +251,8 @@ QCoro::Task<std::optional<int>> LiveAgendaCard::promptMinutes(QWidget* context, 
     options.initial = QString::number(suggested);
     options.keyboardType = PromptKeyboard::number;
     options.okLabel = L10n::t(u"Start"_s);
-    const std::optional<QString> answer = co_await promptText(context, L10n::t(u"Timer length"_s), options);
+    const QString title = L10n::t(u"Timer length"_s);
+    const std::optional<QString> answer = co_await promptText(context, title, options);
     if (!answer)
         co_return std::nullopt;
     bool ok = false;

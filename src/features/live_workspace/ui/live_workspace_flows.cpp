@@ -119,6 +119,11 @@ LiveWorkspaceFlows::LiveWorkspaceFlows(ProviderScope& scope, LiveWorkspaceContro
 
 // --- the vote screen ---------------------------------------------------------------------------------------
 
+LiveVoteScreen* LiveWorkspaceFlows::voteScreen() const
+{
+    return qobject_cast<LiveVoteScreen*>(_voteScreen.data());
+}
+
 void LiveWorkspaceFlows::_openVoteScreen(const LiveVote&, bool canManage, const QString& subject)
 {
     if (_voteScreen)
@@ -353,8 +358,8 @@ QCoro::Task<> LiveWorkspaceFlows::addMeetingFile()
         co_return;
     QString fileId;
     if (source == u"library"_s) {
-        const std::optional<DocFile> file =
-            co_await screenRegistry().ask(screen, _scope, LibraryFileChoiceRoute{});
+        const LibraryFileChoiceRoute route;
+        const std::optional<DocFile> file = co_await screenRegistry().ask(screen, _scope, route);
         if (!self || !controller || controller->disposed() || !file)
             co_return;
         fileId = file->id;
@@ -439,21 +444,27 @@ QCoro::Task<> LiveWorkspaceFlows::launchVoteFlow(QString presetSubject)
 QCoro::Task<> LiveWorkspaceFlows::recordDecision()
 {
     QPointer<LiveWorkspaceFlows> self(this);
-    QList<PromptField> fields{PromptField{.key = u"title"_s,
-                                          .label = L10n::t(u"Title"_s),
-                                          .keyboardType = PromptKeyboard::text,
-                                          .autofocus = true},
-                              PromptField{.key = u"text"_s,
-                                          .label = L10n::t(u"Details"_s),
-                                          .keyboardType = PromptKeyboard::multiline,
-                                          .minLines = 2,
-                                          .maxLines = 4,
-                                          .autofocus = false}};
+    PromptField title;
+    title.key = u"title"_s;
+    title.label = L10n::t(u"Title"_s);
+    title.keyboardType = PromptKeyboard::text;
+    PromptField details;
+    details.key = u"text"_s;
+    details.label = L10n::t(u"Details"_s);
+    details.keyboardType = PromptKeyboard::multiline;
+    details.minLines = 2;
+    details.maxLines = 4;
+    details.autofocus = false;
+    const QList<PromptField> fields{title, details};
+    const QString confirm = L10n::t(u"Record"_s);
+    const QString heading = L10n::t(u"Record decision"_s);
     const std::optional<QMap<QString, QString>> answer =
-        co_await promptFields(_screen, fields, L10n::t(u"Record"_s), L10n::t(u"Record decision"_s));
+        co_await promptFields(_screen, fields, confirm, heading);
     if (!self || !answer)
         co_return;
-    co_await _controller->recordDecision(answer->value(u"title"_s), answer->value(u"text"_s));
+    const QString decisionTitle = answer->value(u"title"_s);
+    const QString text = answer->value(u"text"_s);
+    co_await _controller->recordDecision(decisionTitle, text);
 }
 
 QCoro::Task<> LiveWorkspaceFlows::openAgendaVote(QString resolutionId)

@@ -43,7 +43,7 @@ public:
     // A resolution whose vote needs its form.
     void openResolutionForm(const QString& resolutionId, const QString& title);
 
-    LiveVoteScreen* voteScreen() const { return _voteScreen; }
+    LiveVoteScreen* voteScreen() const;
 
 private:
     void _openVoteScreen(const LiveVote& vote, bool canManage, const QString& subject);
@@ -52,7 +52,7 @@ private:
     ProviderScope& _scope;
     LiveWorkspaceController* _controller;
     QWidget* _screen;
-    QPointer<LiveVoteScreen> _voteScreen;
+    QPointer<QWidget> _voteScreen;
 };
 
 } // namespace quorvel
