@@ -1,12 +1,16 @@
 #include "core/l10n/l10n.h"
+#include "core/offline/offline_store_providers.h"
+#include "core/offline/offline_test_support.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
 #include "features/documents/documents_routes.h"
+#include "features/live_workspace/live_vote_feed.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_agenda_card.h"
 #include "features/live_workspace/ui/live_cockpit.h"
@@ -72,14 +76,20 @@ QStringList valuesOf(const QList<LiveAgendaMenuEntry>& entries)
 // A started meeting with three agenda items over the fake live meetings, nothing presented: Amira (the
 // user), Omar the chair and Layla. The pack's agenda map and version come from the meeting.
 struct AgendaHarness : PageWindow {
-    MemberScope member{memberSession(u"Amira Haddad"_s)};
+    // The offline store a banner vote is kept in while the server cannot be reached.
+    OfflineStoreFixture offline;
+    std::shared_ptr<OfflineStore> store;
+    MemberScope member;
     FakeLiveMeetings live{member.server};
     ManualClock clock;
     QPointer<LiveWorkspaceScreen> screen;
     QStringList toasts;
 
     explicit AgendaHarness(bool organizer)
+        : store(offlineStore(offline))
+        , member(memberSession(u"Amira Haddad"_s), {offlineStoreProvider.overrideWithValue(store)})
     {
+        waitTask(member.store->writeUser(u"u-1"_s, u"amira"_s, u"Amira Haddad"_s, kAmira));
         FakeLiveMeeting m;
         m.id = kAgendaMeeting;
         m.title = u"Board meeting"_s;
@@ -99,6 +109,12 @@ struct AgendaHarness : PageWindow {
     {
         closePages();
         drainLivePages(member.server, clock);
+        offline.tearDown();
+    }
+    static std::shared_ptr<OfflineStore> offlineStore(OfflineStoreFixture& fixture)
+    {
+        fixture.setUp(QDateTime(QDate(2026, 12, 17), QTime(9, 0), Qt::UTC));
+        return fixture.newStore();
     }
 
     void open(QSize size = {900, 760})
@@ -667,6 +683,148 @@ private Q_SLOTS:
         QCOMPARE(h.meeting().decisions[0].value(u"decisionTitle"_s).toString(), u"Adopt the budget"_s);
         QCOMPARE(h.meeting().decisions[0].value(u"decisionText"_s), QJsonValue(u""_s));
         QCOMPARE(h.meeting().decisions[0].value(u"decisionStatus"_s).toString(), u"Draft"_s);
+    }
+
+    // --- looks ---------------------------------------------------------------------------------------------
+
+    void looks_data() { addAppearanceRows(); }
+
+    void looks()
+    {
+        QFETCH(bool, dark);
+        QFETCH(bool, arabic);
+        L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+        AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+        const QString look = appearanceName(dark, arabic);
+        const auto shoot = [&look](QWidget* w, const QString& name) {
+            PageWindow::settle();
+            QVERIFY2(expectAccessible(w), qPrintable(name));
+            QVERIFY(w->grab().save(screenshotPath(u"live_agenda_"_s + name + u'_' + look)));
+        };
+        const auto sheetIn = [](AgendaHarness& h, const QString& name) -> QWidget* {
+            QWidget* found = nullptr;
+            [&] { QTRY_VERIFY((found = h.inWindow(name)) != nullptr); }();
+            return found;
+        };
+        {
+            // The host's list: the agenda card with current and closed items, the running timer, a vote in
+            // progress and the resolution banner, open.
+            AgendaHarness h(true);
+            h.meeting().currentAgendaItemId = u"a2"_s;
+            h.meeting().agendaStates = {{u"a1"_s, u"Closed"_s}, {u"a2"_s, u"UnderDiscussion"_s}};
+            h.meeting().timer = {
+                {u"state"_s, u"Running"_s}, {u"agendaItemId"_s, u"a2"_s}, {u"remainingSeconds"_s, 46}};
+            h.member.server.routeJson(
+                "GET", kVotesPath,
+                QJsonObject{{u"items"_s, QJsonArray{QJsonObject{{u"id"_s, u"r1"_s},
+                                                                {u"isFromMeeting"_s, true},
+                                                                {u"sourceMeetingId"_s, kAgendaMeeting},
+                                                                {u"isCirculated"_s, true}}}}});
+            h.member.server.routeJson(
+                "GET", kVotesPath + u"/r1"_s,
+                QJsonObject{
+                    {u"id"_s, u"r1"_s},
+                    {u"subject"_s, u"Approve the audit plan"_s},
+                    {u"canVote"_s, true},
+                    {u"selectedChoice"_s, u"yes"_s},
+                    {u"quorumRequiredCast"_s, 3},
+                    {u"quorumMet"_s, true},
+                    {u"votingDeadlineLabel"_s, u"Closes 18 Dec, 17:00"_s},
+                    {u"counts"_s,
+                     QJsonObject{{u"yes"_s, 3}, {u"no"_s, 1}, {u"needMoreInfo"_s, 1}, {u"pending"_s, 1}}}});
+            h.serverOpensVote();
+            h.meeting().votes[0].ballots.insert(kOmar, u"Approve"_s);
+            h.open({900, 900});
+            QTRY_VERIFY(h.voteScreen());
+            shoot(h.voteScreen(), u"vote_cast_three"_s);
+            QTest::mouseClick(h.voteScreen()->findChildren<VoteOptionButton*>().at(0), Qt::LeftButton);
+            QTRY_COMPARE(h.voteScreen()->mode(), VotePageMode::voted);
+            shoot(h.voteScreen(), u"vote_voted"_s);
+            h.voteScreen()->handleBack();
+            QTRY_VERIFY(!h.voteScreen());
+            h.live.tickTimers();
+            QTRY_VERIFY(h.screen->findChild<QWidget*>(u"liveResolutionBanner"_s));
+            QTRY_VERIFY(h.screen->findChild<QWidget*>(u"liveTimerCard"_s));
+            shoot(h.screen, u"agenda_card"_s);
+            h.click(u"liveResolutionHeader"_s);
+            QTRY_VERIFY(h.screen->findChild<KitText*>(u"liveResolutionCounts"_s));
+            shoot(h.screen, u"resolution_open"_s);
+
+            spawn(h.flows().openAgendaSheet());
+            QWidget* sheet = sheetIn(h, u"liveAgendaSheet"_s);
+            shoot(&h.window, u"agenda_sheet"_s);
+            KitModalSheet::of(sheet)->dismiss();
+            spawn(h.flows().addMeetingFile());
+            sheet = sheetIn(h, u"liveAgendaPicker"_s);
+            shoot(&h.window, u"item_picker"_s);
+            sheet->findChildren<QPushButton*>(u"liveAgendaPick"_s).at(1)->click();
+            sheet = sheetIn(h, u"liveFileSourcePicker"_s);
+            shoot(&h.window, u"source_picker"_s);
+            KitModalSheet::of(sheet)->dismiss();
+            QTRY_VERIFY(!h.inWindow(u"liveFileSourcePicker"_s));
+
+            h.meeting().votes[0].status = u"Closed"_s;
+            h.meeting().votes[0].resultSummary = u"Approved (2 for, 0 against)"_s;
+            h.refresh();
+            QTRY_COMPARE(h.screen->findChild<KitText*>(u"liveVoteBannerTitle"_s)->text(),
+                         L10n::t(u"Vote approved"_s));
+            shoot(h.screen, u"vote_banner_closed"_s);
+            spawn(h.flows().launchVoteFlow(u"Adopt the risk appetite statement"_s));
+            sheet = sheetIn(h, u"liveLaunchSheet"_s);
+            shoot(&h.window, u"launch_sheet"_s);
+            KitModalSheet::of(sheet)->dismiss();
+            QTRY_VERIFY(!h.inWindow(u"liveLaunchSheet"_s));
+            spawn(h.flows().recordDecision());
+            QTRY_VERIFY(PageWindow::dialog<FieldsDialog>());
+            shoot(PageWindow::dialog<FieldsDialog>(), u"decision_dialog"_s);
+            PageWindow::dialog<FieldsDialog>()->cancelButton()->click();
+            QTRY_VERIFY(!PageWindow::dialog<FieldsDialog>());
+        }
+        {
+            // The vote screen's other modes, fed directly: a yes/no vote waiting, managed and closed.
+            AgendaHarness h(false);
+            h.open();
+            LiveVoteFeed feed;
+            LiveVote vote = LiveVote::fromJson(QJsonObject{{u"id"_s, u"v-7"_s},
+                                                           {u"status"_s, u"Open"_s},
+                                                           {u"voteType"_s, u"YesNo"_s},
+                                                           {u"voteMode"_s, u"Unanimous"_s},
+                                                           {u"eligibleVoters"_s, 5},
+                                                           {u"yesCount"_s, 2},
+                                                           {u"noCount"_s, 1},
+                                                           {u"isAnonymous"_s, true},
+                                                           {u"canVote"_s, false}});
+            feed.setVote(vote);
+            const auto page = [&h, &feed](bool manage) {
+                auto* p = new LiveVoteScreen(
+                    *h.member.scope, kAgendaMeeting, &feed, manage, [](bool) -> QCoro::Task<> { co_return; },
+                    u"Renew the auditor"_s);
+                h.stack->push(p);
+                return p;
+            };
+            LiveVoteScreen* waiting = page(false);
+            QCOMPARE(waiting->mode(), VotePageMode::waiting);
+            shoot(waiting, u"vote_waiting_yesno"_s);
+            waiting->handleBack();
+            QTRY_VERIFY(h.stack->top() != waiting);
+            LiveVoteScreen* manage = page(true);
+            QCOMPARE(manage->mode(), VotePageMode::manage);
+            shoot(manage, u"vote_manage_yesno"_s);
+            vote.status = u"Closed"_s;
+            vote.resultSummary = u"Rejected (2 for, 1 against)"_s;
+            feed.setVote(vote);
+            QTRY_COMPARE(manage->mode(), VotePageMode::result);
+            shoot(manage, u"vote_result"_s);
+            vote.status = u"Open"_s;
+            vote.canVote = true;
+            feed.setVote(vote);
+            QTRY_COMPARE(manage->mode(), VotePageMode::cast);
+            shoot(manage, u"vote_cast_yesno"_s);
+            manage->handleBack();
+            QTRY_VERIFY(h.stack->top() != manage);
+        }
+        L10n::setLanguage(AppLanguage::english);
+        AppTheme::apply(AppTheme::light());
     }
 
 private:
