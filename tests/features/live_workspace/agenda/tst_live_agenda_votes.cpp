@@ -484,11 +484,11 @@ private Q_SLOTS:
                 !h.screen->findChild<QWidget*>(u"liveVoteBanner"_s)->isVisibleTo(h.screen));
     }
 
-    // Leaving by back keeps the outcome banner until "Dismiss"; the banner's "Vote" reopens a running
+    // Leaving by back keeps the outcome banner until "Dismiss"; the banner's "Open" reopens a running
     // vote; a screen left open closes itself when the vote disappears.
     void bannersFollowTheVote()
     {
-        AgendaHarness h(false);
+        AgendaHarness h(true);
         h.serverOpensVote(u"YesNo"_s);
         h.open();
         QTRY_VERIFY(h.voteScreen());
@@ -805,7 +805,7 @@ private Q_SLOTS:
             LiveVoteScreen* waiting = page(false);
             QCOMPARE(waiting->mode(), VotePageMode::waiting);
             shoot(waiting, u"vote_waiting_yesno"_s);
-            waiting->handleBack();
+            h.stack->pop();
             QTRY_VERIFY(h.stack->top() != waiting);
             LiveVoteScreen* manage = page(true);
             QCOMPARE(manage->mode(), VotePageMode::manage);
