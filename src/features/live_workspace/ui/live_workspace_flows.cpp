@@ -97,6 +97,23 @@ QPushButton* livePickRow(const QString& name, const QString& badge, AppGlyph gly
     return row;
 }
 
+// Pressing `row` runs `pick` and closes the sheet that holds `content`.
+void livePickOn(QPushButton* row, QWidget* content, std::function<void()> pick)
+{
+    QObject::connect(row, &QPushButton::clicked, content, [content, pick] {
+        pick();
+        if (KitModalSheet* sheet = KitModalSheet::of(content))
+            sheet->dismiss();
+    });
+}
+
+// Shows `content` in a sheet as tall as it asks over `context` and waits until the sheet has closed.
+QCoro::Task<> liveShowSheet(QWidget* context, QWidget* content)
+{
+    QPointer<KitModalSheet> modal = KitModalSheet::open(context, content, KitSheetHeight::fitting(0.85));
+    co_await signalOrGone(modal.data(), &KitModalSheet::closed);
+}
+
 QWidget* liveSheetContent(const QString& name)
 {
     auto* content = new QWidget;
@@ -297,15 +314,10 @@ QCoro::Task<std::optional<AgendaNavItem>> LiveWorkspaceFlows::pickAgendaItem(QWi
                                  : L10n::f(u"{0} document(s)"_s, {int(item.attachments.size())});
         auto* row =
             livePickRow(u"liveAgendaPick"_s, QString::number(position), kNoGlyph, title, line, content);
-        connect(row, &QPushButton::clicked, content, [chosen, item, content] {
-            *chosen = item;
-            if (KitModalSheet* sheet = KitModalSheet::of(content))
-                sheet->dismiss();
-        });
+        livePickOn(row, content, [chosen, item] { *chosen = item; });
         column->addWidget(row);
     }
-    QPointer<KitModalSheet> modal = KitModalSheet::open(context, content, KitSheetHeight::fitting(0.85));
-    co_await signalOrGone(modal.data(), &KitModalSheet::closed);
+    co_await liveShowSheet(context, content);
     co_return *chosen;
 }
 
@@ -325,15 +337,10 @@ QCoro::Task<QString> LiveWorkspaceFlows::pickFileSource(QWidget* context, QStrin
          L10n::t(u"Add an empty page to annotate"_s)}};
     for (const auto& [value, glyph, title, line] : sources) {
         auto* row = livePickRow(u"liveSource_"_s + value, {}, glyph, title, line, content);
-        connect(row, &QPushButton::clicked, content, [chosen, value, content] {
-            *chosen = value;
-            if (KitModalSheet* sheet = KitModalSheet::of(content))
-                sheet->dismiss();
-        });
+        livePickOn(row, content, [chosen, value] { *chosen = value; });
         column->addWidget(row);
     }
-    QPointer<KitModalSheet> modal = KitModalSheet::open(context, content, KitSheetHeight::fitting(0.85));
-    co_await signalOrGone(modal.data(), &KitModalSheet::closed);
+    co_await liveShowSheet(context, content);
     co_return *chosen;
 }
 
