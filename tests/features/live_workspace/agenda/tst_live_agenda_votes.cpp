@@ -63,6 +63,21 @@ LiveAgendaItem liveItem(const QString& id, const QString& title, int minutes = 0
     return LiveAgendaItem{.id = id, .orderNo = 1, .title = title, .estimatedDurationMinutes = minutes};
 }
 
+AgendaNavItem navItem(int agendaIndex)
+{
+    AgendaNavItem item;
+    item.agendaIndex = agendaIndex;
+    return item;
+}
+
+DocFile libraryFile(const QString& id)
+{
+    DocFile file;
+    file.id = id;
+    file.name = u"Audit.pdf"_s;
+    return file;
+}
+
 QStringList valuesOf(const QList<LiveAgendaMenuEntry>& entries)
 {
     QStringList values;
@@ -208,9 +223,9 @@ private Q_SLOTS:
         QCOMPARE(LiveWorkspaceController::timerMinutesFor(liveItem(u"a"_s, u"x"_s, 0)), 5);
         QCOMPARE(LiveWorkspaceController::timerMinutesFor(liveItem(u"a"_s, u"x"_s, 12)), 12);
 
-        QCOMPARE(LiveWorkspaceController::attachmentIndexOf(AgendaNavItem{.agendaIndex = 1}), 0);
-        QCOMPARE(LiveWorkspaceController::attachmentIndexOf(AgendaNavItem{.agendaIndex = 0}), 0);
-        QCOMPARE(LiveWorkspaceController::attachmentIndexOf(AgendaNavItem{.agendaIndex = 4}), 3);
+        QCOMPARE(LiveWorkspaceController::attachmentIndexOf(navItem(1)), 0);
+        QCOMPARE(LiveWorkspaceController::attachmentIndexOf(navItem(0)), 0);
+        QCOMPARE(LiveWorkspaceController::attachmentIndexOf(navItem(4)), 3);
         QCOMPARE(LiveWorkspaceController::thresholdFor(u"SuperMajority"_s), 0.67);
         QCOMPARE(LiveWorkspaceController::thresholdFor(u"Unanimous"_s), 1.0);
         QCOMPARE(LiveWorkspaceController::thresholdFor(u"Majority"_s), 0.5);
@@ -414,7 +429,7 @@ private Q_SLOTS:
         // From the library, for the first item: index 0 and the file's id; a closed picker sends nothing.
         const int adds = h.requests("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s);
         for (const bool picks : {false, true}) {
-            _pickedFile = picks ? std::optional<DocFile>(DocFile{.id = u"lib-9"_s, .name = u"Audit.pdf"_s})
+            _pickedFile = picks ? std::optional<DocFile>(libraryFile(u"lib-9"_s))
                                 : std::nullopt;
             spawn(h.flows().addMeetingFile());
             QTRY_VERIFY(h.inWindow(u"liveAgendaPicker"_s));
