@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
@@ -31,16 +33,16 @@ QCoro::Task<> LiveWorkspaceController::_setAgendaItem(LiveAgendaItem item, QStri
     const std::shared_ptr<LiveRepository> repository = _repository;
     const QString meetingId = _args.meetingId;
     QPointer<LiveWorkspaceController> self(this);
-    co_await runHost(
-        [repository, meetingId, item, state, current, self]() -> QCoro::Task<> {
-            return [](std::shared_ptr<LiveRepository> r, QString m, QString id, QString st, bool cur,
-                      QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
-                co_await r->setAgendaState(m, id, st, cur);
-                if (c && !c->disposed())
-                    co_await c->refreshSnapshot();
-            }(repository, meetingId, item.id, state, current, self);
-        },
-        successText);
+    const std::function<QCoro::Task<>()> step = [repository, meetingId, item, state, current,
+                                                 self]() -> QCoro::Task<> {
+        return [](std::shared_ptr<LiveRepository> r, QString m, QString id, QString st, bool cur,
+                  QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
+            co_await r->setAgendaState(m, id, st, cur);
+            if (c && !c->disposed())
+                co_await c->refreshSnapshot();
+        }(repository, meetingId, item.id, state, current, self);
+    };
+    co_await runHost(step, successText);
 }
 
 QCoro::Task<> LiveWorkspaceController::makeCurrent(LiveAgendaItem item)
@@ -94,9 +96,10 @@ QCoro::Task<> LiveWorkspaceController::agendaTimerAction(LiveAgendaItem item, QS
     const QString lower = action.toLower();
     const QString success = L10n::f(u"Timer {0}"_s, {lower});
     // No refresh: the timer's new state arrives as a room event.
-    co_await runHost([repository, meetingId, action, item, duration,
-                      day] { return repository->agendaTimer(meetingId, action, item.id, duration, day); },
-                     success);
+    const std::function<QCoro::Task<>()> step = [repository, meetingId, action, item, duration, day] {
+        return repository->agendaTimer(meetingId, action, item.id, duration, day);
+    };
+    co_await runHost(step, success);
 }
 
 // --- meeting files ----------------------------------------------------------------------------------
@@ -116,24 +119,23 @@ QCoro::Task<> LiveWorkspaceController::addMeetingFile(AgendaNavItem item, QStrin
     const std::shared_ptr<LiveRepository> repository = _repository;
     const QString meetingId = _args.meetingId;
     QPointer<LiveWorkspaceController> self(this);
-    co_await runHost(
-        [repository, meetingId, libraryFileId, index, title, self] {
-            return [](std::shared_ptr<LiveRepository> r, QString m, QString fileId, int at, QString name,
-                      QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
-                const QString board = name.isEmpty() ? u"Whiteboard"_s : name;
-                if (!fileId.isEmpty())
-                    co_await r->attachLibraryFileToAgenda(m, fileId, at);
-                else
-                    co_await r->createAgendaWhiteboard(m, at, board);
-                if (!c || c->disposed())
-                    co_return;
-                c->reloadLivePack();
-                co_await c->syncPackVersionBaseline();
-                if (c && !c->disposed())
-                    co_await c->refreshSnapshot();
-            }(repository, meetingId, libraryFileId, index, title, self);
-        },
-        success);
+    const std::function<QCoro::Task<>()> step = [repository, meetingId, libraryFileId, index, title, self] {
+        return [](std::shared_ptr<LiveRepository> r, QString m, QString fileId, int at, QString name,
+                  QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
+            const QString board = name.isEmpty() ? u"Whiteboard"_s : name;
+            if (!fileId.isEmpty())
+                co_await r->attachLibraryFileToAgenda(m, fileId, at);
+            else
+                co_await r->createAgendaWhiteboard(m, at, board);
+            if (!c || c->disposed())
+                co_return;
+            c->reloadLivePack();
+            co_await c->syncPackVersionBaseline();
+            if (c && !c->disposed())
+                co_await c->refreshSnapshot();
+        }(repository, meetingId, libraryFileId, index, title, self);
+    };
+    co_await runHost(step, success);
 }
 
 // --- live votes -------------------------------------------------------------------------------------
@@ -164,17 +166,15 @@ QCoro::Task<> LiveWorkspaceController::launchVote(VoteLaunch launch)
     const QString meetingId = _args.meetingId;
     QPointer<LiveWorkspaceController> self(this);
     const QString success = L10n::t(u"Vote started"_s);
-    co_await runHost(
-        [repository, meetingId, launch, subject, self] {
-            return [](std::shared_ptr<LiveRepository> r, QString m, VoteLaunch l, QString sub,
-                      QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
-                co_await r->launchLiveVote(m, l.voteType, l.voteMode, thresholdFor(l.voteMode), l.anonymous,
-                                           sub);
-                if (c && !c->disposed())
-                    co_await c->refreshSnapshot();
-            }(repository, meetingId, launch, subject, self);
-        },
-        success);
+    const std::function<QCoro::Task<>()> step = [repository, meetingId, launch, subject, self] {
+        return [](std::shared_ptr<LiveRepository> r, QString m, VoteLaunch l, QString sub,
+                  QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
+            co_await r->launchLiveVote(m, l.voteType, l.voteMode, thresholdFor(l.voteMode), l.anonymous, sub);
+            if (c && !c->disposed())
+                co_await c->refreshSnapshot();
+        }(repository, meetingId, launch, subject, self);
+    };
+    co_await runHost(step, success);
 }
 
 std::optional<LiveVote> LiveWorkspaceController::currentVoteForScreen() const
@@ -266,14 +266,20 @@ QCoro::Task<bool> LiveWorkspaceController::voteOnResolution(QString value, QStri
     _rebuild();
     const QString id = _s.resolution->id;
     const std::shared_ptr<ResolutionsRepository> repository = _scope.read(resolutionsRepositoryProvider);
+    // No note and no form answers; named, so the awaited call takes no temporaries.
+    const QString note;
+    const QString answers = u"{}"_s;
     try {
-        const VoteOutcome outcome = co_await repository->vote(id, value);
+        const VoteOutcome outcome = co_await repository->vote(id, value, note, answers);
         if (self && _alive())
             co_await refreshResolution();
+        QString said;
+        if (outcome == VoteOutcome::queued)
+            said = L10n::f(u"Saved offline — your {0} vote will sync when you reconnect"_s, {label});
+        else
+            said = L10n::f(u"Voted: {0}"_s, {label});
         if (self && _alive())
-            toast(outcome == VoteOutcome::queued
-                      ? L10n::f(u"Saved offline — your {0} vote will sync when you reconnect"_s, {label})
-                      : L10n::f(u"Voted: {0}"_s, {label}));
+            toast(said);
     } catch (...) {
         if (self && _alive())
             toast(L10n::f(u"Vote failed: {0}"_s, {userErrorMessage(std::current_exception())}));
@@ -294,9 +300,10 @@ QCoro::Task<> LiveWorkspaceController::recordDecision(QString title, QString tex
     const QString meetingId = _args.meetingId;
     const QString details = text.trimmed();
     const QString success = L10n::t(u"Decision recorded"_s);
-    co_await runHost([repository, meetingId, name,
-                      details] { return repository->captureDecision(meetingId, name, details); },
-                     success);
+    const std::function<QCoro::Task<>()> step = [repository, meetingId, name, details] {
+        return repository->captureDecision(meetingId, name, details);
+    };
+    co_await runHost(step, success);
 }
 
 } // namespace quorvel
