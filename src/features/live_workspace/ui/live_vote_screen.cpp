@@ -92,11 +92,11 @@ QString liveVoteValueKey(const QString& value)
 // --- the option tile ----------------------------------------------------------------------------------
 
 VoteOptionButton::VoteOptionButton(const QString& label, const QColor& color, QWidget* parent)
-    : QWidget(parent)
-    , _label(label)
+    : QAbstractButton(parent)
     , _color(color)
 {
     setObjectName(u"liveVoteOption"_s);
+    setText(label);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(label);
@@ -129,23 +129,7 @@ void VoteOptionButton::paintEvent(QPaintEvent*)
     f.setWeight(QFont::Black);
     p.setFont(f);
     p.setPen(KitPalette::textTone(_color, KitPalette::tint(_color, 0.12)));
-    p.drawText(r, Qt::AlignCenter, _label);
-}
-
-void VoteOptionButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (isEnabled() && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        Q_EMIT clicked();
-}
-
-void VoteOptionButton::keyPressEvent(QKeyEvent* event)
-{
-    if (isEnabled() &&
-        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        Q_EMIT clicked();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    p.drawText(r, Qt::AlignCenter, text());
 }
 
 // --- the page -----------------------------------------------------------------------------------------
@@ -164,7 +148,7 @@ LiveVoteScreen::LiveVoteScreen(ProviderScope& scope, QString meetingId, LiveVote
 {
     setObjectName(u"liveVoteScreen"_s);
     setAttribute(Qt::WA_StyledBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::ClickFocus);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
@@ -537,7 +521,7 @@ QWidget* LiveVoteScreen::_options(const LiveVote& vote)
         auto* option = new VoteOptionButton(label, colorForValue(value), box);
         option->setProperty("voteValue", value);
         option->setEnabled(!_busy);
-        connect(option, &VoteOptionButton::clicked, this, [this, value] { spawn(cast(value)); });
+        connect(option, &QAbstractButton::clicked, this, [this, value] { spawn(cast(value)); });
         row->addWidget(option, 1);
     }
     return box;
@@ -594,8 +578,10 @@ QWidget* LiveVoteScreen::_noteField()
 
 QWidget* LiveVoteScreen::_closeButton()
 {
+    // "&" would mark a shortcut letter: doubled, it shows as written.
     auto* button = new QPushButton(AppIcon::icon(AppGlyph::close, QColor(Qt::white)),
-                                   L10n::t(u"Close & record result"_s));
+                                   L10n::t(u"Close & record result"_s).replace(u'&', u"&&"_s));
+    button->setAccessibleName(L10n::t(u"Close & record result"_s));
     button->setObjectName(u"liveVoteClose"_s);
     button->setMinimumHeight(44);
     button->setStyleSheet(
@@ -664,7 +650,8 @@ QCoro::Task<> LiveVoteScreen::closeVote()
         L10n::t(u"Close vote"_s),
         L10n::t(u"Close this vote and record the result? No further ballots will be accepted."_s),
         {{L10n::t(u"Cancel"_s), false, ChoiceDialog::Look::text, u"liveVoteCloseCancel"_s},
-         {L10n::t(u"Close & record"_s), true, ChoiceDialog::Look::destructive, u"liveVoteCloseConfirm"_s}},
+         {L10n::t(u"Close & record"_s).replace(u'&', u"&&"_s), true, ChoiceDialog::Look::destructive,
+          u"liveVoteCloseConfirm"_s}},
         this);
     dialog->setObjectName(u"liveVoteCloseDialog"_s);
     const bool yes = co_await askChoice(this, dialog);

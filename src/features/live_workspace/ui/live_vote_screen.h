@@ -4,6 +4,7 @@
 #include "domain/resolution_settings.h"
 #include "features/live/live_vote.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -25,26 +26,20 @@ class ProviderScope;
 
 // A large tappable tile of one ballot option: the label centred in its colour on the colour at 12 %
 // with a 1.5-pixel border at 55 %; drawn at half opacity and inert while disabled.
-class VoteOptionButton : public QWidget {
+class VoteOptionButton : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int kRadius = 14;
 
     VoteOptionButton(const QString& label, const QColor& color, QWidget* parent = nullptr);
 
-    QString label() const { return _label; }
+    QString label() const { return text(); }
     QSize sizeHint() const override;
-
-Q_SIGNALS:
-    void clicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QString _label;
     QColor _color;
 };
 

@@ -178,6 +178,16 @@ struct AgendaHarness : PageWindow {
         meeting().votes.prepend(
             FakeLiveVote{.id = u"v-%1"_s.arg(meeting().votes.size() + 1), .voteType = type});
     }
+    // The options of the vote screen as now shown.
+    QList<VoteOptionButton*> options() const
+    {
+        QList<VoteOptionButton*> shown;
+        for (VoteOptionButton* b : voteScreen()->findChildren<VoteOptionButton*>()) {
+            if (b->isVisibleTo(voteScreen()))
+                shown << b;
+        }
+        return shown;
+    }
     // A text of the vote screen by object name.
     QString voteText(const QString& name) const
     {
@@ -429,8 +439,7 @@ private Q_SLOTS:
         // From the library, for the first item: index 0 and the file's id; a closed picker sends nothing.
         const int adds = h.requests("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s);
         for (const bool picks : {false, true}) {
-            _pickedFile = picks ? std::optional<DocFile>(libraryFile(u"lib-9"_s))
-                                : std::nullopt;
+            _pickedFile = picks ? std::optional<DocFile>(libraryFile(u"lib-9"_s)) : std::nullopt;
             spawn(h.flows().addMeetingFile());
             QTRY_VERIFY(h.inWindow(u"liveAgendaPicker"_s));
             h.inWindow(u"liveAgendaPicker"_s)->findChildren<QPushButton*>(u"liveAgendaPick"_s).at(0)->click();
@@ -439,7 +448,12 @@ private Q_SLOTS:
             QTRY_VERIFY(!h.inWindow(u"liveFileSourcePicker"_s));
         }
         QTRY_VERIFY(h.toasts.contains(u"Added to \"Opening\" — everyone has been updated"_s));
-        QCOMPARE(h.requests("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s), adds + 1);
+        QStringList sent;
+        for (const RecordedRequest& r :
+             h.member.server.requests("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s)
+                 .mid(adds))
+            sent << r.path + u' ' + QString::fromUtf8(r.body);
+        QCOMPARE(sent.size(), 1);
         body = h.lastBody("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s);
         QCOMPARE(body.value(u"libraryFileId"_s).toString(), u"lib-9"_s);
         QCOMPARE(body.value(u"agendaItemIndex"_s).toInt(), 0);
@@ -460,7 +474,7 @@ private Q_SLOTS:
         QVERIFY(page->locked());
         QCOMPARE(h.voteText(u"liveVoteSubject"_s), u"Motion"_s);
         QStringList options;
-        for (VoteOptionButton* b : page->findChildren<VoteOptionButton*>())
+        for (VoteOptionButton* b : h.options())
             options << b->label();
         QCOMPARE(options, (QStringList{u"Approve"_s, u"Reject"_s, u"Abstain"_s}));
         page->handleBack();
@@ -470,7 +484,7 @@ private Q_SLOTS:
         h.refresh();
         QCOMPARE(h.voteScreen(), page); // two snapshots, one screen
 
-        QTest::mouseClick(page->findChildren<VoteOptionButton*>().at(1), Qt::LeftButton);
+        h.options().at(1)->click();
         QTRY_COMPARE(page->mode(), VotePageMode::voted);
         QCOMPARE(
             h.lastBody("POST", u"/api/live-workspace/{id}/votes/submit"_s).value(u"voteValue"_s).toString(),
@@ -517,7 +531,7 @@ private Q_SLOTS:
         h.click(u"liveVoteBannerOpen"_s);
         QTRY_VERIFY(h.voteScreen());
         QStringList options;
-        for (VoteOptionButton* b : h.voteScreen()->findChildren<VoteOptionButton*>())
+        for (VoteOptionButton* b : h.options())
             options << b->label();
         QCOMPARE(options, (QStringList{u"Yes"_s, u"No"_s}));
 
@@ -551,9 +565,9 @@ private Q_SLOTS:
         h.open();
         QTRY_VERIFY(h.voteScreen());
         LiveVoteScreen* page = h.voteScreen();
-        QTRY_COMPARE(page->findChildren<VoteOptionButton*>().size(), 2);
+        QTRY_COMPARE(h.options().size(), 2);
         QCOMPARE(h.voteText(u"liveVoteNoteLabel"_s), u"Note (required)"_s);
-        QTest::mouseClick(page->findChildren<VoteOptionButton*>().at(0), Qt::LeftButton);
+        h.options().at(0)->click();
         QTRY_COMPARE(h.voteText(u"liveVoteNoteError"_s), u"A note is required to submit this vote."_s);
         QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/votes/submit"_s), 0);
         auto* note = page->findChild<QPlainTextEdit*>(u"liveVoteNote"_s);
@@ -563,7 +577,7 @@ private Q_SLOTS:
         // "already": a closed vote is not a cast ballot.
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"Voting has already closed."_s}}, 400);
-        QTest::mouseClick(page->findChildren<VoteOptionButton*>().at(1), Qt::LeftButton);
+        h.options().at(1)->click();
         QTRY_COMPARE(page->findChild<BottomMessageHost*>()->currentMessage(),
                      u"Voting has already closed."_s);
         QCOMPARE(page->mode(), VotePageMode::cast);
@@ -571,7 +585,7 @@ private Q_SLOTS:
         h.meeting().votes[0].ballots.insert(kAmira, u"Reject"_s);
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"You have already voted."_s}}, 400);
-        QTest::mouseClick(page->findChildren<VoteOptionButton*>().at(1), Qt::LeftButton);
+        h.options().at(1)->click();
         QTRY_COMPARE(page->mode(), VotePageMode::voted);
 
         // Reconnecting: even a locked page may be left.
@@ -579,6 +593,7 @@ private Q_SLOTS:
         h.refresh();
         QTRY_VERIFY(page->locked());
         h.member.server.setFault("GET", u"/api/live-workspace/{id}/snapshot"_s, RouteFault::withStatus(500));
+        h.member.server.setFault("GET", u"/api/meetings/{id}/live/snapshot"_s, RouteFault::withStatus(500));
         h.refresh();
         QTRY_VERIFY(!page->locked());
         h.member.server.clearFaults();
@@ -752,7 +767,7 @@ private Q_SLOTS:
             h.open({900, 900});
             QTRY_VERIFY(h.voteScreen());
             shoot(h.voteScreen(), u"vote_cast_three"_s);
-            QTest::mouseClick(h.voteScreen()->findChildren<VoteOptionButton*>().at(0), Qt::LeftButton);
+            h.options().at(0)->click();
             QTRY_COMPARE(h.voteScreen()->mode(), VotePageMode::voted);
             shoot(h.voteScreen(), u"vote_voted"_s);
             h.voteScreen()->handleBack();
