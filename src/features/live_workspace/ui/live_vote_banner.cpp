@@ -181,7 +181,8 @@ QWidget* LiveVoteBanners::_resolutionBanner(const ResolutionDetails& d)
     header->setAccessibleName(headline);
     header->setCheckable(true);
     header->setChecked(_resolutionExpanded);
-    header->setStyleSheet(u"QPushButton { border: none; text-align: left; padding: 0; }"_s);
+    header->setStyleSheet(u"QPushButton, QPushButton:checked, QPushButton:hover, QPushButton:pressed { "
+                          u"background: transparent; border: none; padding: 0; }"_s);
     connect(header, &QPushButton::clicked, this, &LiveVoteBanners::toggleResolution);
     auto* line = new QHBoxLayout(header);
     line->setContentsMargins(0, 0, 0, 0);
