@@ -1,5 +1,7 @@
 #include "demo_live.h"
 
+#include "demo_live_votes.h"
+
 #include "org_server/fake_laser_hub.h"
 #include "org_server/fake_live_meetings.h"
 #include "org_server/test_org_server.h"
@@ -159,6 +161,7 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
     }
     QObject::connect(&server, &TestOrgServer::requestReceived, &server,
                      [this](const RecordedRequest& request) { _acceptOnRespond(request); });
+    _votes = std::make_unique<DemoLiveVotes>(*_live, id, objectOfFile(read(u"live/virtual_votes.json"_s)));
 
     const QJsonObject timeline = objectOfFile(read(u"live/timeline.json"_s));
     _timelineMeeting = timeline.value(u"meetingId"_s).toString();

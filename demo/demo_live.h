@@ -14,6 +14,7 @@ class QTimer;
 
 namespace quorvel {
 
+class DemoLiveVotes;
 class TestOrgServer;
 struct RecordedRequest;
 struct TestResponse;
@@ -66,6 +67,8 @@ private:
     std::unique_ptr<QTimer> _pageTurner;
     std::unique_ptr<QTimer> _pointer;
     int _pointerStep = 0;
+    // The virtual chair's live votes and the running agenda timer.
+    std::unique_ptr<DemoLiveVotes> _votes;
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 #include "features/audiocheck/ui/audio_check_screens.h"
 #include "features/auth/ui/auth_screens.h"
 #include "features/calling/ui/calling_screens.h"
+#include "features/documents/ui/documents_screens.h"
 #include "features/guest/ui/guest_screens.h"
 #include "features/guest_schedule/ui/scheduling_screens.h"
 #include "features/help/ui/help_screens.h"
@@ -14,6 +15,7 @@
 #include "features/organisation/ui/organisation_screens.h"
 #include "features/presence/ui/presence_screens.h"
 #include "features/qsign/ui/qsign_screens.h"
+#include "features/resolutions/ui/resolutions_screens.h"
 #include "features/reviewpack/ui/reviewpack_screens.h"
 #include "features/security/ui/security_screens.h"
 #include "features/settings/ui/settings_screens.h"
@@ -41,6 +43,8 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerSecurityScreens(registry);
     registerSettingsScreens(registry);
     registerLiveWorkspaceScreens(registry);
+    registerDocumentsScreens(registry);
+    registerResolutionsScreens(registry);
 }
 
 } // namespace quorvel

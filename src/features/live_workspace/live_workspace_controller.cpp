@@ -103,6 +103,7 @@ LiveWorkspaceController::LiveWorkspaceController(ProviderScope& scope, Args args
     , _services(std::move(services))
     , _clock(_services.clock ? _services.clock : &Clock::system())
     , _repository(scope.read(liveRepositoryProvider))
+    , _voteFeed(new LiveVoteFeed(this))
 {
 }
 
@@ -302,6 +303,7 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
         }
         diag(u"join"_s, u"snapshot.FAIL"_s, text);
         _s.synced = false;
+        _voteFeed->setReconnecting(true);
         if (!_s.snapshot)
             _s.loadError = friendlyError(failure);
         _rebuild();
@@ -362,6 +364,7 @@ void LiveWorkspaceController::_applySnapshot(const LiveSnapshot& snap)
     }
     if (snap.lifecycle() == LiveLifecycle::ended)
         handleEnded();
+    _syncVoteScreen();
     _rebuild();
 }
 
@@ -911,6 +914,8 @@ QCoro::Task<> LiveWorkspaceController::_exitAfterEnd(std::function<void()> onExi
         spawn(liveWorkspaceQuietly(audio->leave()));
     if (!_alive())
         co_return;
+    // An open vote screen goes first, so that the page that closes next is the workspace.
+    _voteFeed->setVote(std::nullopt);
     if (onExit)
         onExit();
     else

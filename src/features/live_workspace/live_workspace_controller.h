@@ -1,7 +1,10 @@
 #pragma once
 
+#include "core/pack/agenda_nav_item.h"
+#include "features/live/live_agenda_item.h"
 #include "features/live/live_device.h"
 #include "features/live_workspace/live_event.h"
+#include "features/live_workspace/live_vote_feed.h"
 #include "features/live_workspace/live_workspace_state.h"
 
 #include <QCoroTask>
@@ -168,6 +171,44 @@ public:
     void maybeAutoJoinAudio();
     void handleEnded();
 
+    // --- agenda, meeting files, live votes, the resolution banner (live_workspace_agenda.cpp) -------------
+    QCoro::Task<> makeCurrent(LiveAgendaItem item);
+    QCoro::Task<> closeAgendaItem(LiveAgendaItem item);
+    // The item after the current one (the first when none is current) becomes current.
+    QCoro::Task<> nextAgendaItem();
+    // "Start", "Pause", "Resume" or "Stop"; the seconds count only for "Start". The new timer state
+    // comes back as a room event.
+    QCoro::Task<> agendaTimerAction(LiveAgendaItem item, QString action, int seconds);
+    // The minutes the timer prompt suggests for an item.
+    static int timerMinutesFor(const LiveAgendaItem& item);
+    // An agenda item as the attachment requests address it.
+    static int attachmentIndexOf(const AgendaNavItem& item);
+    // Adds a library file (its id) or, with an empty id, a blank whiteboard to an agenda item; then
+    // reloads the pack and takes the new version as the baseline.
+    QCoro::Task<> addMeetingFile(AgendaNavItem item, QString libraryFileId);
+    struct VoteLaunch {
+        QString subject;
+        QString voteType = QStringLiteral("ApproveRejectAbstain");
+        QString voteMode = QStringLiteral("Majority");
+        bool anonymous = false;
+    };
+    static double thresholdFor(const QString& voteMode);
+    // Whether a launch may start: no vote is open (else the user is told).
+    bool mayLaunchVote();
+    QCoro::Task<> launchVote(VoteLaunch launch);
+    // The vote the open vote screen follows; none when it should close.
+    LiveVoteFeed* voteFeed() const { return _voteFeed; }
+    std::optional<LiveVote> currentVoteForScreen() const;
+    // The vote the live-vote banner shows, or none.
+    std::optional<LiveVote> voteCardFor() const;
+    void openVoteScreenManual();
+    // The vote screen closed, with the vote's id when it was left with "Done".
+    void voteScreenClosed(const QString& doneId);
+    void dismissVote(const QString& voteId);
+    // A banner vote on the meeting's resolution; false when the resolution has a form to fill instead.
+    QCoro::Task<bool> voteOnResolution(QString value, QString label);
+    QCoro::Task<> recordDecision(QString title, QString text);
+
     static QString friendlyError(std::exception_ptr error);
     // The roster without repeats: one entry per e-mail, else name, else session; the user's own and
     // connected entries win.
@@ -184,6 +225,8 @@ Q_SIGNALS:
     void closeRequested();
     // The embedded reader should show `page` (asked again for the same page, it moves again).
     void pageJumpRequested(int page);
+    // The vote screen should open for `vote` (one at a time).
+    void voteScreenRequested(const LiveVote& vote, bool canManage, const QString& subject);
 
 private:
     // Accepts or declines one request, its row busy meanwhile.
@@ -201,6 +244,10 @@ private:
     QCoro::Task<bool> _endSessionReporting();
     // Ends the session on the server, reads the ended snapshot and reloads the meeting lists.
     QCoro::Task<> _endSessionSteps();
+    // After each loaded snapshot: the vote feed and the automatic opening of the vote screen.
+    void _syncVoteScreen();
+    void _openVoteScreen(const LiveVote& vote);
+    QCoro::Task<> _setAgendaItem(LiveAgendaItem item, QString state, bool current, QString successText);
     bool _alive() const { return !_disposed; }
     void _rebuild() { Q_EMIT changed(); }
 
@@ -214,6 +261,7 @@ private:
     bool _disposed = false;
     bool _counted = false;
     QMetaObject::Connection _pipConnection;
+    LiveVoteFeed* _voteFeed;
 };
 
 } // namespace quorvel

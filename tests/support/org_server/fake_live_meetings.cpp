@@ -737,4 +737,65 @@ TestResponse FakeLiveMeetings::_uploadClip(FakeLiveMeeting& m, const QString&, c
                     {u"voiceDurationSeconds"_s, duration ? QString::fromUtf8(duration->body).toInt() : 0}});
 }
 
+// --- the pack's agenda map and version, and the ticking timer ----------------------------------------------
+
+QJsonObject FakeLiveMeetings::agendaMap(const FakeLiveMeeting& m) const
+{
+    // Each item's cover page, then two pages per file added to it.
+    QJsonArray navigation;
+    int page = 1;
+    for (qsizetype i = 0; i < m.agendaItems.size(); ++i) {
+        const QJsonObject& item = m.agendaItems[i];
+        const int start = page++;
+        QJsonArray files;
+        for (const QJsonObject& a : m.attachments) {
+            if (a.value(u"agendaItemIndex"_s).toInt() != i)
+                continue;
+            const QString name = a.value(u"kind"_s).toString() == u"whiteboard"_s
+                                     ? a.value(u"title"_s).toString()
+                                     : u"Library file %1"_s.arg(a.value(u"libraryFileId"_s).toString());
+            files.append(
+                QJsonObject{{u"fileName"_s, name}, {u"startPageNumber"_s, page}, {u"isVoteEntry"_s, false}});
+            page += 2;
+        }
+        navigation.append(QJsonObject{{u"agendaIndex"_s, int(i) + 1},
+                                      {u"agendaTitle"_s, item.value(u"title"_s).toString()},
+                                      {u"agendaStartPageNumber"_s, start},
+                                      {u"attachments"_s, files}});
+    }
+    return {{u"navigation"_s, navigation}};
+}
+
+void FakeLiveMeetings::servePack()
+{
+    _server.route(
+        "GET", kWorkspace + u"/agenda-navigation-map"_s,
+        [this](const RecordedRequest& r) {
+            FakeLiveMeeting* m = _meetingOf(r);
+            return m ? TestResponse::json(agendaMap(*m)) : liveMessage(404, u"Meeting not found."_s);
+        },
+        _auth);
+    _server.route(
+        "GET", u"/MeetingManagement/DeliveryStatus/{id}/Version"_s,
+        [this](const RecordedRequest& r) {
+            FakeLiveMeeting* m = _meetingOf(r);
+            return m ? TestResponse::json(QJsonObject{{u"currentVersion"_s, m->packVersion}})
+                     : liveMessage(404, u"Meeting not found."_s);
+        },
+        _auth);
+}
+
+void FakeLiveMeetings::tickTimers()
+{
+    for (const auto& m : _meetings) {
+        if (m->timer.value(u"state"_s).toString() != u"Running"_s)
+            continue;
+        const int left = std::max(0, m->timer.value(u"remainingSeconds"_s).toInt() - 1);
+        m->timer.insert(u"remainingSeconds"_s, left);
+        if (left == 0)
+            m->timer.insert(u"state"_s, u"Elapsed"_s);
+        announce(m->id, u"agenda.timer.updated"_s, m->timer);
+    }
+}
+
 } // namespace quorvel::testing

@@ -134,6 +134,15 @@ public:
     // from one event to the next, as they do on real servers.
     void announce(const QString& meetingId, const QString& type, const QJsonObject& payload = {});
 
+    // --- opt-in: the pack's agenda map and version, and a ticking agenda timer ---------------------------
+    // Serves each meeting's agenda navigation map (its agenda items, each with the files added to it)
+    // and its pack version.
+    void servePack();
+    // One second of every running agenda timer: each counts down and announces its new state. The
+    // owner calls it every second of its clock.
+    void tickTimers();
+    QJsonObject agendaMap(const FakeLiveMeeting& m) const;
+
     // The answers of the two routes other servers share with a meeting pack (the demo's).
     TestResponse snapshotAnswer(const RecordedRequest& r);
     TestResponse bootstrapAnswer(const RecordedRequest& r);

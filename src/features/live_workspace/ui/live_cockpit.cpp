@@ -17,6 +17,8 @@
 #include "features/live_workspace/laser_service.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_meeting_tab.h"
+#include "features/live_workspace/ui/live_vote_banner.h"
+#include "features/live_workspace/ui/live_workspace_flows.h"
 #include "features/reviewpack/reviewpack_routes.h"
 #include "router/screen_registry.h"
 #include "session/settings_providers.h"
@@ -83,7 +85,17 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
     new QVBoxLayout(_requestBanner);
     _requestBanner->hide();
     column->addWidget(_requestBanner);
+    // The agenda timer and the vote banners, then the meeting tab; the flows that ask first.
+    _voteBanners = new LiveVoteBanners(_controller, _areas.cockpitArea);
+    column->addWidget(_voteBanners);
+    _flows = new LiveWorkspaceFlows(scope, _controller, _screen);
+    connect(_voteBanners, &LiveVoteBanners::resolutionFormWanted, _flows,
+            &LiveWorkspaceFlows::openResolutionForm);
     _tab = new LiveMeetingTab(scope, _controller, _areas.cockpitArea);
+    _tab->setVoteLinkHandler([flows = QPointer<LiveWorkspaceFlows>(_flows)](const QString& id) {
+        if (flows)
+            spawn(flows->openAgendaVote(id));
+    });
     column->addWidget(_tab, 1);
     connect(_tab, &LiveMeetingTab::barAction, this, &LiveCockpit::_onBarAction);
 
@@ -170,6 +182,10 @@ void LiveCockpit::runMenu(const QString& value)
         screenRegistry().push(_screen, _scope, DocumentVersionsRoute{_controller->args().meetingId});
     else if (value == u"end"_s)
         spawn(_endSession());
+    else if (value == u"startvote"_s)
+        spawn(_flows->launchVoteFlow());
+    else if (value == u"decision"_s)
+        spawn(_flows->recordDecision());
     // "devices", "startvote" and "decision" open the sheets of the own devices, live votes and decisions.
 }
 
@@ -216,6 +232,10 @@ void LiveCockpit::_onBarAction(const QString& id)
         spawn(assignPresenter());
     if (QPointer<LaserService> laser = _controller->state().laser; laser && id == u"laserpolicy"_s)
         spawn(laser->setParticipantLaser(!laser->allowParticipants()));
+    if (id == u"agenda"_s)
+        spawn(_flows->openAgendaSheet());
+    else if (id == u"addfile"_s)
+        spawn(_flows->addMeetingFile());
     // "agenda" and "addfile" open the agenda sheet and the file picker.
 }
 

@@ -17,6 +17,8 @@ namespace quorvel {
 
 class KitText;
 class LiveMeetingTab;
+class LiveVoteBanners;
+class LiveWorkspaceFlows;
 class LiveWorkspaceController;
 class ProviderScope;
 
@@ -41,6 +43,8 @@ public:
     LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controller, LiveCockpitAreas areas);
 
     LiveMeetingTab* meetingTab() const { return _tab; }
+    LiveVoteBanners* voteBanners() const { return _voteBanners; }
+    LiveWorkspaceFlows* flows() const { return _flows; }
     QToolButton* menuButton() const { return _menuButton; }
     // The overflow menu's entries for the state now.
     QList<CockpitMenuEntry> menuEntries() const;
@@ -91,6 +95,8 @@ private:
     QToolButton* _chatFab;
     KitText* _chatBadge;
     QString _laserPolicy = QStringLiteral("Anyone");
+    LiveVoteBanners* _voteBanners;
+    LiveWorkspaceFlows* _flows;
 };
 
 } // namespace quorvel

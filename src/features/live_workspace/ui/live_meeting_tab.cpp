@@ -12,6 +12,7 @@
 #include "core/widgets/kit_text.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/laser_layer.h"
+#include "features/live_workspace/ui/live_agenda_card.h"
 #include "router/screen_registry.h"
 #include "session/settings_providers.h"
 
@@ -114,6 +115,7 @@ LiveMeetingTab::LiveMeetingTab(ProviderScope& scope, LiveWorkspaceController* co
     auto* cardsHost = new QWidget;
     _cards = new QVBoxLayout(cardsHost);
     _cards->setContentsMargins(12, 8, 12, 12);
+    _cards->addWidget(new LiveAgendaCard(_controller, cardsHost));
     _cards->addStretch();
     scroll->setWidget(cardsHost);
     list->addWidget(scroll, 1);
@@ -217,6 +219,10 @@ ReviewPackParams LiveMeetingTab::_readerParams(const LiveSnapshot& snapshot) con
     p.reviewFeedback = false;
     p.signOnly = false;
     p.agenda = s.agendaNav;
+    p.onVoteLink = [this](QString resolutionId) {
+        if (_voteLink)
+            _voteLink(resolutionId);
+    };
     p.clock = nullptr;
     return p;
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QScrollArea;
@@ -50,6 +51,8 @@ public:
     // The bar's buttons as last built.
     const QList<DocumentBarButton>& barButtons() const { return _barButtons; }
     QToolButton* barButton(const QString& id) const;
+    // What a resolution-vote link of the reader opens.
+    void setVoteLinkHandler(std::function<void(const QString&)> handler) { _voteLink = std::move(handler); }
     // The pointer layer over the reader while the workspace has a pointer channel.
     LaserLayer* laserLayer() const { return _laserLayer; }
 
@@ -102,6 +105,7 @@ private:
     QVBoxLayout* _cards;
     QWidget* _card = nullptr;
     QString _cardKey;
+    std::function<void(const QString&)> _voteLink;
 };
 
 } // namespace quorvel
