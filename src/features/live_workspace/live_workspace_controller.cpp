@@ -836,7 +836,8 @@ QCoro::Task<QString> LiveWorkspaceController::runHostReporting(std::function<QCo
 
 QCoro::Task<> LiveWorkspaceController::endSessionNow()
 {
-    co_await runHost([this] { return _endSessionSteps(); }, L10n::t(u"Meeting ended"_s));
+    std::function<QCoro::Task<>()> steps = [this] { return _endSessionSteps(); };
+    co_await runHost(std::move(steps), L10n::t(u"Meeting ended"_s));
 }
 
 QCoro::Task<bool> LiveWorkspaceController::carryOutHostChoice(LiveHostLeaveChoice choice)
@@ -853,7 +854,8 @@ QCoro::Task<bool> LiveWorkspaceController::carryOutHostChoice(LiveHostLeaveChoic
 
 QCoro::Task<bool> LiveWorkspaceController::_endSessionReporting()
 {
-    const bool ok = co_await runHost([this] { return _endSessionSteps(); }, L10n::t(u"Meeting ended"_s));
+    std::function<QCoro::Task<>()> steps = [this] { return _endSessionSteps(); };
+    const bool ok = co_await runHost(std::move(steps), L10n::t(u"Meeting ended"_s));
     co_return ok;
 }
 
