@@ -499,6 +499,7 @@ QCoro::Task<> LiveChatPanel::stopAndSend()
     if (_ticker)
         _ticker->stop();
     const int seconds = _elapsed;
+    const QString started = _recordingPath;
     _recording = false;
     _sending = true;
     _renderComposer();
@@ -532,9 +533,7 @@ QCoro::Task<> LiveChatPanel::stopAndSend()
     } catch (...) {
         failure = std::current_exception();
     }
-    chatPanelRemove(path);
-    if (path.isEmpty())
-        chatPanelRemove(_recordingPath);
+    chatPanelRemove(path.isEmpty() ? started : path);
     if (!self)
         co_return;
     _recordingPath.clear();

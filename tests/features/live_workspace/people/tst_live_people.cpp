@@ -266,10 +266,9 @@ private Q_SLOTS:
         QTRY_COMPARE(h.requests("POST", path), 3);
         QTRY_VERIFY(!h.c().boardIdentityOf(stranger).has_value());
         // Nobody with an address: the identities go, without a request.
-        h.meeting().members.clear();
-        h.meeting().guests.clear();
-        h.refresh();
-        QTRY_VERIFY(h.c().state().boardIdentities.isEmpty());
+        QTRY_VERIFY(!h.c().state().boardIdentities.isEmpty());
+        h.c().maybeRefreshBoardIdentities(LiveSnapshot());
+        QVERIFY(h.c().state().boardIdentities.isEmpty());
         QCOMPARE(h.requests("POST", path), 3);
     }
 
@@ -410,12 +409,13 @@ private Q_SLOTS:
         QCOMPARE(h.c().guestInviteSessionDay(), u"day-1"_s);
 
         const auto openSheet = [&h] {
+            QTRY_VERIFY(!h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s));
             QTest::mouseClick(h.button(u"liveInviteParticipant"_s), Qt::LeftButton);
             QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s));
             QTRY_VERIFY(!h.screen->window()->findChildren<QPushButton*>(u"liveInviteUser"_s).isEmpty());
-            return h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s);
         };
-        QWidget* sheet = openSheet();
+        openSheet();
+        QWidget* sheet = h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s);
         QCOMPARE(h.requests("GET", u"/api/users/active"_s), 1);
         QCOMPARE(KitModalSheet::of(sheet)->heightShare(), 0.7);
         // A user without an address does nothing when picked.
@@ -437,7 +437,8 @@ private Q_SLOTS:
         QTRY_VERIFY(h.rowNames(u"liveRosterInvited"_s).contains(u"Karim Aziz"_s));
 
         // By address: blank keeps the sheet open; a name-less address reads as the address.
-        sheet = openSheet();
+        openSheet();
+        sheet = h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s);
         sheet->findChild<QLineEdit*>(u"liveInviteEmail"_s)->setText(u"   "_s);
         sheet->findChild<QPushButton*>(u"liveInviteSubmit"_s)->click();
         QVERIFY(KitModalSheet::of(sheet));
@@ -491,6 +492,7 @@ private Q_SLOTS:
         QCOMPARE(rows.at(0)->findChild<QPushButton*>(u"liveDeviceControl"_s)->text(), u"Take control here"_s);
         QVERIFY(!rows.at(1)->findChild<QPushButton*>(u"liveDeviceControl"_s));
         KitModalSheet::of(sheet)->dismiss();
+        QTRY_VERIFY(!h.screen->window()->findChild<QWidget*>(u"liveDevicesSheet"_s));
 
         // This device in control: no banner; "Give control" on the other, and it is nameless.
         h.meeting().devices.insert(kAmira, QJsonArray{device(u"s-this"_s, u"Board laptop"_s, true, true),
