@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -229,8 +230,14 @@ LiveChatPanel::~LiveChatPanel()
 
 void LiveChatPanel::setMessages(const QList<LiveChatMessage>& messages)
 {
+    const auto same = [](const LiveChatMessage& a, const LiveChatMessage& b) {
+        return a.id == b.id && a.text == b.text && a.voiceUrl == b.voiceUrl && a.isMine == b.isMine;
+    };
+    if (std::equal(messages.cbegin(), messages.cend(), _messages.cbegin(), _messages.cend(), same))
+        return;
     _messages = messages;
     _renderList();
+    // The newest message in view once the list has its new height.
     QTimer::singleShot(0, this, &LiveChatPanel::_scrollToEnd);
 }
 

@@ -155,9 +155,12 @@ void LiveRosterOverlay::_place()
 void LiveRosterOverlay::render()
 {
     const LiveWorkspaceState& s = _controller->state();
-    setStyleSheet(u"#liveRosterOverlay { background: %1; } #liveRosterSheet { background: %2; "
-                  u"border-top-left-radius: 16px; border-top-right-radius: 16px; }"_s.arg(
-                      KitPalette::scrim().name(QColor::HexArgb), KitPalette::theme().scheme.surface.name()));
+    const QString style =
+        u"#liveRosterOverlay { background: %1; } #liveRosterSheet { background: %2; "
+        u"border-top-left-radius: 16px; border-top-right-radius: 16px; }"_s.arg(
+            KitPalette::scrim().name(QColor::HexArgb), KitPalette::theme().scheme.surface.name());
+    if (styleSheet() != style)
+        setStyleSheet(style);
     if (!s.rosterOpen)
         return;
     // The tab is rebuilt only when what it shows changed.
