@@ -1,4 +1,5 @@
 #include "features/live_workspace/ui/live_chat_panel.h"
+#include "features/live_workspace/ui/live_list_drop.h"
 
 #include "core/errors/app_exception.h"
 #include "core/errors/user_error_message.h"
@@ -312,7 +313,7 @@ void LiveChatPanel::_renderList()
     _listKey = joined;
     while (QLayoutItem* item = _rows->takeAt(0)) {
         if (QWidget* w = item->widget())
-            w->deleteLater();
+            dropLater(w);
         delete item;
     }
     if (_messages.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "features/live_workspace/ui/live_invite_picker.h"
+#include "features/live_workspace/ui/live_list_drop.h"
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
@@ -96,7 +97,7 @@ QCoro::Task<std::optional<LiveInvitee>> pickInvitee(ProviderScope& scope, QWidge
     const auto fill = [state, list, rows, pick] {
         while (QLayoutItem* item = rows->takeAt(0)) {
             if (QWidget* w = item->widget())
-                w->deleteLater();
+                dropLater(w);
             delete item;
         }
         if (!state->users) {

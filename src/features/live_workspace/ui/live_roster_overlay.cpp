@@ -1,4 +1,5 @@
 #include "features/live_workspace/ui/live_roster_overlay.h"
+#include "features/live_workspace/ui/live_list_drop.h"
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
@@ -190,11 +191,11 @@ void LiveRosterOverlay::_fill()
     QLayout* column = _tab->layout();
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget())
-            w->deleteLater();
+            dropLater(w);
         if (QLayout* l = item->layout()) {
             while (QLayoutItem* inner = l->takeAt(0)) {
                 if (QWidget* w = inner->widget())
-                    w->deleteLater();
+                    dropLater(w);
                 delete inner;
             }
         }

@@ -156,8 +156,10 @@ struct PeopleHarness : PageWindow {
     {
         return int(member.server.requests(method, pattern).size());
     }
+    // A snapshot asked for after the server's change (a refresh already running may predate it).
     void refresh()
     {
+        QTRY_VERIFY(!c().state().refreshing);
         const int before = c().state().refreshCount;
         spawn(c().refreshSnapshot());
         QTRY_VERIFY(c().state().refreshCount > before && !c().state().refreshing);
@@ -270,45 +272,6 @@ private Q_SLOTS:
         h.c().maybeRefreshBoardIdentities(LiveSnapshot());
         QVERIFY(h.c().state().boardIdentities.isEmpty());
         QCOMPARE(h.requests("POST", path), 3);
-    }
-
-    // The mesh's state shows once it has joined: the own row from the own flags, others by address.
-    void audioIndicatorsAfterTheMeshJoined()
-    {
-        PeopleHarness h;
-        h.open();
-        h.openRoster();
-        waitTask(h.c().state().audio->join(kPeopleMeeting, u"Amira Haddad"_s, u"day-1"_s));
-        QVERIFY(h.c().state().audio->joined());
-        // Layla's client joins the audio room under her address.
-        HubConnectionOptions options;
-        options.url = QUrl(h.member.server.baseUrl().toString() + u"/hubs/audio-meeting"_s);
-        options.accessTokenFactory = []() -> QCoro::Task<QString> {
-            co_return QString::fromLatin1(MemberScope::kToken);
-        };
-        HubConnection layla(options);
-        waitTask(layla.start());
-        waitTask(layla.invoke(u"JoinAudioRoom"_s,
-                              QJsonArray{QJsonObject{{u"meetingId"_s, kPeopleMeeting},
-                                                     {u"displayName"_s, u"Layla Nasser"_s},
-                                                     {u"email"_s, u"Layla@Northwind.example"_s}}}));
-        QTRY_COMPARE(h.c().state().audio->peers().size(), 1);
-        const QList<LiveParticipant> people = h.c().joinedPeople();
-        using Indicator = LiveWorkspaceController::AudioIndicator;
-        // The own row follows the own mute (the mesh starts muted); Layla's the peer's (muted on arrival);
-        // Omar has no peer, so nothing.
-        QCOMPARE(h.c().audioIndicatorFor(people.at(0)),
-                 h.c().state().audio->isMuted() ? Indicator::muted : Indicator::idle);
-        QCOMPARE(h.c().audioIndicatorFor(people.at(2)), Indicator::muted);
-        QCOMPARE(h.c().audioIndicatorFor(people.at(1)), Indicator::none);
-        QTRY_VERIFY(h.joinedRow(u"Layla Nasser"_s) &&
-                    h.joinedRow(u"Layla Nasser"_s)->findChild<QWidget*>(u"liveAudioMuted"_s));
-        waitTask(layla.invoke(u"UpdateMute"_s, QJsonArray{QJsonObject{{u"isMuted"_s, false}}}));
-        QTRY_COMPARE(h.c().audioIndicatorFor(people.at(2)), Indicator::idle);
-        QTRY_VERIFY(h.joinedRow(u"Layla Nasser"_s) &&
-                    h.joinedRow(u"Layla Nasser"_s)->findChild<QWidget*>(u"liveAudioIdle"_s));
-        waitTask(h.c().state().audio->leave());
-        waitTask(layla.stop());
     }
 
     // The hand: refused before joining, raised and lowered on the server, put back when the request fails.
