@@ -163,8 +163,7 @@ LiveChatPanel::LiveChatPanel(Args args, QWidget* parent)
     _field->setObjectName(u"liveChatField"_s);
     _field->setTabChangesFocus(true);
     const int line = _field->fontMetrics().lineSpacing();
-    _field->setMinimumHeight(line + 16);
-    _field->setMaximumHeight(4 * line + 16);
+    _field->setFixedHeight(line + 16);
     _field->installEventFilter(new ChatPanelSendKey([this] { spawn(sendText()); }, _field));
     connect(_field, &QPlainTextEdit::textChanged, this, [this] {
         const int lines = qBound(1, int(_field->document()->size().height()), 4);

@@ -83,6 +83,7 @@ QPushButton* rosterButton(const QString& objectName, const QString& text, AppGly
     auto* b = new QPushButton(AppIcon::icon(glyph, filled ? QColor(Qt::white) : tone), text, parent);
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
+    b->setFixedHeight(38);
     b->setStyleSheet(filled
                          ? u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; "
                            u"padding: 8px 14px; font-weight: 600; }"_s.arg(tone.name())
