@@ -6,6 +6,7 @@
 #include "org_server/fake_live_meetings.h"
 #include "org_server/test_org_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,13 @@ using namespace Qt::StringLiterals;
 namespace quorvel {
 
 namespace {
+
+// A path segment that picks a data file may only be a plain name.
+bool isDemoPlainName(const QString& value)
+{
+    static const QRegularExpression plain(u"^[A-Za-z0-9_-]+$"_s);
+    return plain.match(value).hasMatch();
+}
 
 QJsonObject objectOfFile(const QByteArray& body)
 {
@@ -67,6 +75,7 @@ constexpr int kDemoPointerLap = 160;
 DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileReader read)
     : _live(std::make_unique<testing::FakeLiveMeetings>(server, TestOrgServer::Auth::Bearer))
     , _users(users)
+    , _read(read)
 {
     const QJsonObject seed = objectOfFile(read(u"live/running.json"_s));
     const QString id = seed.value(u"meetingId"_s).toString();
@@ -132,6 +141,13 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
             vote.ballots.insert(it.key(), it.value().toString());
         meeting.votes.append(vote);
     }
+    // The invited who have not joined, the hands already up and the chair's two devices in the room.
+    meeting.invited = objectList(seed.value(u"invited"_s));
+    for (const QJsonValue& hand : seed.value(u"raisedHands"_s).toArray())
+        meeting.raisedHands.insert(hand.toString());
+    const QJsonObject devices = seed.value(u"devices"_s).toObject();
+    for (auto it = devices.begin(); it != devices.end(); ++it)
+        meeting.devices.insert(it.key(), it.value().toArray());
     _live->add(meeting);
 
     for (const QJsonObject& other :
@@ -210,6 +226,10 @@ void DemoLive::_playStep()
     }
     const QJsonObject step = _timeline.at(_nextStep);
     _nextStep = (_nextStep + 1) % int(_timeline.size());
+    if (_playPeopleStep(*meeting, step)) {
+        _player->start(_timeline.at(_nextStep).value(u"afterSeconds"_s).toInt(15) * 1000);
+        return;
+    }
     const bool joins = step.value(u"action"_s).toString() == u"join"_s;
     const QString email = step.value(u"participantEmail"_s).toString();
     bool known = meeting->member(email) != nullptr;
@@ -270,6 +290,82 @@ TestResponse DemoLive::snapshot(const RecordedRequest& request)
 TestResponse DemoLive::bootstrap(const RecordedRequest& request)
 {
     return _live->bootstrapAnswer(request);
+}
+
+bool DemoLive::_playPeopleStep(testing::FakeLiveMeeting& meeting, const QJsonObject& step)
+{
+    const QString action = step.value(u"action"_s).toString();
+    const QString email = step.value(u"participantEmail"_s).toString();
+    const testing::FakeLiveMember* member = meeting.member(email);
+    QString name = member ? member->name : email;
+    for (const QJsonObject& guest : std::as_const(meeting.guests)) {
+        if (guest.value(u"participantEmail"_s).toString() == email)
+            name = guest.value(u"participantName"_s).toString();
+    }
+    if (action == u"hand"_s || action == u"lower"_s) {
+        if (action == u"hand"_s)
+            meeting.raisedHands.insert(email);
+        else
+            meeting.raisedHands.remove(email);
+        _live->announce(meeting.id, u"hand.raised"_s,
+                        {{u"participantEmail"_s, email}, {u"isRaised"_s, action == u"hand"_s}});
+        return true;
+    }
+    if (action == u"react"_s) {
+        const QString emoji = step.value(u"emoji"_s).toString();
+        _live->announce(meeting.id, u"participant.reaction"_s,
+                        {{u"emoji"_s, emoji}, {u"reaction"_s, emoji}, {u"displayName"_s, name}});
+        return true;
+    }
+    if (action == u"chat"_s || action == u"voice"_s) {
+        QJsonObject chat{{u"id"_s, u"chat-demo-%1"_s.arg(meeting.chats.size() + 100)},
+                         {u"createdBy"_s, email},
+                         {u"createdByName"_s, name},
+                         {u"messageText"_s, step.value(u"text"_s).toString()},
+                         {u"messageKind"_s, u"text"_s},
+                         {u"sentOn"_s, QDateTime::currentDateTime().toString(Qt::ISODate)}};
+        if (action == u"voice"_s) {
+            const QByteArray clip = _read(step.value(u"file"_s).toString());
+            if (clip.isEmpty())
+                return true;
+            const QString file = u"demo-voice-%1.m4a"_s.arg(meeting.chats.size() + 100);
+            meeting.clips.insert(file, clip);
+            chat.insert(u"messageKind"_s, u"voice"_s);
+            chat.insert(u"voiceUrl"_s, u"/api/live-workspace/%1/chat/voice/%2"_s.arg(meeting.id, file));
+            chat.insert(u"voiceDurationSeconds"_s, step.value(u"seconds"_s).toInt());
+            chat.insert(u"voiceMimeType"_s, u"audio/mp4"_s);
+        }
+        meeting.chats.append(chat);
+        _live->announce(meeting.id, u"chat.new"_s, {{u"createdBy"_s, email}});
+        return true;
+    }
+    return false;
+}
+
+void DemoLive::routePeople(TestOrgServer& server)
+{
+    // The running meeting's invited list and adds are its own; other meetings keep their files.
+    server.route(
+        "GET", u"/api/meetings/{id}/participants-min"_s,
+        [this](const RecordedRequest& r) {
+            if (holds(r.params.value(u"id"_s)))
+                return _live->invitedAnswer(r);
+            const QString id = r.params.value(u"id"_s);
+            const QByteArray file = isDemoPlainName(id)
+                                        ? _read(u"meetings/by_id/"_s + id + u"/participants.json"_s)
+                                        : QByteArray();
+            return file.isEmpty() ? TestResponse::json(QJsonArray())
+                                  : TestResponse::bytes(file, "application/json");
+        },
+        TestOrgServer::Auth::Bearer);
+    server.route(
+        "POST", u"/api/meetings/{id}/participants"_s,
+        [this](const RecordedRequest& r) {
+            if (holds(r.params.value(u"id"_s)))
+                return _live->addParticipantAnswer(r);
+            return TestResponse::json(QJsonObject{{u"success"_s, true}});
+        },
+        TestOrgServer::Auth::Bearer);
 }
 
 } // namespace quorvel

@@ -21,7 +21,8 @@ struct TestResponse;
 
 namespace testing {
 class FakeLiveMeetings;
-}
+struct FakeLiveMeeting;
+} // namespace testing
 
 // The demo organisation's running live meeting (live/running.json): its members (demo users, by
 // e-mail, and the guest invited to it), people in the room who are no users here, the agenda with its
@@ -43,6 +44,9 @@ public:
 
     // Whether the meeting is the running one.
     bool holds(const QString& meetingId) const;
+    // Serves the meetings' invited lists and participant adds: the running meeting's as it changes,
+    // the others' from their files. Registered after the file routes, whose place it takes.
+    void routePeople(TestOrgServer& server);
     // Its snapshot and bootstrap answers, for the caller of `request`.
     TestResponse snapshot(const RecordedRequest& request);
     TestResponse bootstrap(const RecordedRequest& request);
@@ -50,6 +54,8 @@ public:
 private:
     void _acceptOnRespond(const RecordedRequest& request);
     void _playStep();
+    // A step of a virtual member's hand, reaction, chat line or voice note; false for other steps.
+    bool _playPeopleStep(testing::FakeLiveMeeting& meeting, const QJsonObject& step);
     // The virtual chair's next page of the presented pack, announced to the room.
     void _turnPage(const QString& meetingId);
     // The virtual chair's pointer, one step further along its path.
@@ -57,6 +63,7 @@ private:
 
     std::unique_ptr<testing::FakeLiveMeetings> _live;
     QList<DemoUser> _users;
+    FileReader _read;
     // The running meeting's timeline and the next step of it.
     QString _timelineMeeting;
     QList<QJsonObject> _timeline;

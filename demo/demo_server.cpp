@@ -62,6 +62,8 @@ DemoServer::DemoServer(const QString& dataDir, quint16 port) : _data(dataDir), _
     _signatureTasks = std::make_unique<DemoSignatureTasks>(_data, _users, *_server, *_signatures);
     _surveys = std::make_unique<DemoSurveys>(_data, _users, *_server);
     _loadRoutes();
+    // After the file routes: the running meeting's invited list follows its invitations.
+    _live->routePeople(*_server);
     // After the file routes too: its device check-in replaces the fixed one.
     _profile = std::make_unique<DemoProfile>(_data, _users, *_server, *_account);
     // After the file routes: the desk's answers take the place of the fixed ones.

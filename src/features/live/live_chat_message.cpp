@@ -29,4 +29,16 @@ LiveChatMessage LiveChatMessage::fromJson(const QJsonObject& j, const QString& m
     };
 }
 
+bool LiveChatMessage::isVoice() const
+{
+    return !voiceUrl.isEmpty() || kind == u"voice"_s || kind == u"mixed"_s;
+}
+
+QString LiveChatMessage::voiceFileName() const
+{
+    if (voiceUrl.isEmpty())
+        return {};
+    return voiceUrl.section(u'?', 0, 0).section(u'/', -1);
+}
+
 } // namespace quorvel

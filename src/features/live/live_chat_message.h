@@ -20,6 +20,11 @@ struct LiveChatMessage {
 
     // `myEmail` is the user's address in lower case.
     static LiveChatMessage fromJson(const QJsonObject& j, const QString& myEmail);
+
+    // Whether the message carries a voice note: a voice URL, or the kind "voice" or "mixed".
+    bool isVoice() const;
+    // The voice URL's last path part before any query; empty without a voice URL.
+    QString voiceFileName() const;
 };
 
 } // namespace quorvel

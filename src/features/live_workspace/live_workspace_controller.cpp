@@ -237,6 +237,7 @@ QCoro::Task<> LiveWorkspaceController::_connect()
     co_await refreshSnapshot(true);
     if (!self || !self->_alive())
         co_return;
+    spawn(liveWorkspaceQuietly(refreshInvited()));
     if (QPointer<LaserService> pointer = _s.laser)
         spawn(pointer->connect(_args.meetingId));
     spawn(syncPackVersionBaseline());
@@ -273,8 +274,10 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
             snap = co_await repository->join(meetingId, day);
         else
             snap = co_await repository->snapshot(meetingId, day);
-        if (self && self->_alive())
+        if (self && self->_alive()) {
             _applySnapshot(snap);
+            maybeRefreshBoardIdentities(snap);
+        }
     } catch (const LiveAccessException& refusal) {
         if (self && self->_alive()) {
             _s.accessDenied = refusal;

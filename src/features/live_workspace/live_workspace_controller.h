@@ -8,6 +8,7 @@
 #include "features/live_workspace/live_workspace_state.h"
 
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -217,6 +218,29 @@ public:
     // The base the governance-live hub hangs off: the web address of the saved organisation whose API
     // address is `apiBase`, else `apiBase` itself.
     static QString hubBaseUrl(const QString& apiBase, const QList<struct Organization>& organizations);
+
+    // --- people: roster, invitations, hands, reactions (live_workspace_people.cpp) ----------------------
+    // How the audio mesh shows one roster entry.
+    enum class AudioIndicator { none, muted, speaking, idle };
+    static constexpr std::chrono::milliseconds kReactionSentDuration{1000};
+    // The de-duplicated roster of the snapshot; none without one.
+    QList<LiveParticipant> joinedPeople() const;
+    // The invited people not in the room: with an e-mail that no joined entry has, in invited order.
+    QList<ParticipantMin> pendingInvited() const;
+    AudioIndicator audioIndicatorFor(const LiveParticipant& entry) const;
+    // The entry's board identity when it holds a board role.
+    std::optional<UserBoardIdentity> boardIdentityOf(const LiveParticipant& entry) const;
+    // The session day the guest invitation is for: the media probe's, else the snapshot's, else empty.
+    QString guestInviteSessionDay() const;
+    QCoro::Task<> toggleHand();
+    // Sends `emoji` to everyone in the room and says whether it went.
+    QCoro::Task<> sendReaction(QString emoji);
+    QJsonObject reactionPayload(const QString& emoji) const;
+    // Adds a picked person (trimmed e-mail, never empty) to the meeting.
+    QCoro::Task<> inviteParticipant(QString email, QString name);
+    QCoro::Task<> refreshInvited();
+    void maybeRefreshBoardIdentities(const LiveSnapshot& snap);
+    Clock* clock() const { return _clock; }
 
 Q_SIGNALS:
     void changed();

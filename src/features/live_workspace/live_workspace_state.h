@@ -7,6 +7,7 @@
 #include "features/live/live_snapshot.h"
 #include "features/live/live_vote.h"
 #include "features/live_workspace/live_event.h"
+#include "features/profile/user_board_identity.h"
 #include "features/resolutions/resolution_details.h"
 
 #include <QHash>
@@ -47,7 +48,8 @@ struct LiveWorkspaceState {
 
     // --- the meeting as last seen -----------------------------------------------------------------------
     std::optional<LiveSnapshot> snapshot;
-    QHash<QString, QString> boardIdentities;
+    // Lower-case e-mail → board identity of the roster's people; the key is the e-mail set last asked.
+    QHash<QString, UserBoardIdentity> boardIdentities;
     QString boardIdentitiesKey;
     QList<ParticipantMin> invited;
     std::optional<ResolutionDetails> resolution;

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvel::testing {
@@ -413,6 +415,7 @@ QJsonObject FakeLiveMeetings::snapshot(const FakeLiveMeeting& m, const QString& 
                            {u"canControlSync"_s, organizer || m.controllerEmail == email},
                            {u"canJoinNow"_s, started || organizer},
                            {u"participantSessionId"_s, mySession},
+                           {u"myDevices"_s, m.devices.value(email)},
                            {u"role"_s, me ? me->role : u"Guest"_s},
                            {u"waitingForOrganizerStart"_s, !started && !organizer}};
     const QJsonObject sync{
@@ -796,6 +799,58 @@ void FakeLiveMeetings::tickTimers()
             m->timer.insert(u"state"_s, u"Elapsed"_s);
         announce(m->id, u"agenda.timer.updated"_s, m->timer);
     }
+}
+
+void FakeLiveMeetings::routePeople()
+{
+    _server.route(
+        "GET", u"/api/users/active"_s,
+        [this](const RecordedRequest&) {
+            QJsonArray users;
+            for (const auto& m : _meetings) {
+                for (const FakeLiveMember& x : m->members)
+                    users.append(QJsonObject{{u"fullName"_s, x.name}, {u"email"_s, x.email}});
+            }
+            for (const QJsonObject& u : activeUsers)
+                users.append(u);
+            return TestResponse::json(users);
+        },
+        _auth);
+    _server.route(
+        "GET", u"/api/meetings/{id}/participants-min"_s,
+        [this](const RecordedRequest& r) { return invitedAnswer(r); }, _auth);
+    _server.route(
+        "POST", u"/api/meetings/{id}/participants"_s,
+        [this](const RecordedRequest& r) { return addParticipantAnswer(r); }, _auth);
+}
+
+TestResponse FakeLiveMeetings::invitedAnswer(const RecordedRequest& r)
+{
+    const FakeLiveMeeting* m = meeting(r.params.value(u"id"_s));
+    if (!m)
+        return liveMessage(404, u"Meeting not found."_s);
+    QJsonArray rows;
+    for (const QJsonObject& p : m->invited)
+        rows.append(p);
+    return TestResponse::json(rows);
+}
+
+TestResponse FakeLiveMeetings::addParticipantAnswer(const RecordedRequest& r)
+{
+    FakeLiveMeeting* m = meeting(r.params.value(u"id"_s));
+    if (!m)
+        return liveMessage(404, u"Meeting not found."_s);
+    const QJsonObject body = bodyOf(r);
+    const QString email = body.value(u"email"_s).toString().trimmed();
+    if (email.isEmpty())
+        return liveMessage(400, u"An e-mail is needed."_s);
+    const bool known = std::any_of(m->invited.cbegin(), m->invited.cend(), [&email](const QJsonObject& p) {
+        return p.value(u"email"_s).toString().compare(email, Qt::CaseInsensitive) == 0;
+    });
+    if (!known)
+        m->invited.append(QJsonObject{
+            {u"name"_s, body.value(u"name"_s).toString()}, {u"email"_s, email}, {u"role"_s, u"Member"_s}});
+    return done();
 }
 
 } // namespace quorvel::testing

@@ -97,6 +97,12 @@ struct FakeLiveMeeting {
     bool dataEnvelope = false;
     // Whether participants who may not manage the pointer channel may point.
     bool laserAllowParticipants = true;
+    // The people invited to the meeting ("name", "email", "role"), as its short participant list gives
+    // them; an add appends to it.
+    QList<QJsonObject> invited = {};
+    // Member e-mail → the member's own devices in the meeting ("sessionId", "deviceName",
+    // "isThisDevice", "isController").
+    QHash<QString, QJsonArray> devices = {};
 
     FakeLiveMember* member(const QString& email);
     // The session of a member in the meeting (empty before the member joined).
@@ -142,6 +148,13 @@ public:
     // owner calls it every second of its clock.
     void tickTimers();
     QJsonObject agendaMap(const FakeLiveMeeting& m) const;
+    // The organisation's active users beside the meetings' members ("fullName", "email").
+    QList<QJsonObject> activeUsers = {};
+    // Serves the active users, the meetings' short participant lists and participant adds (a server
+    // that holds other meetings as well answers those two itself, through the answers below).
+    void routePeople();
+    TestResponse invitedAnswer(const RecordedRequest& r);
+    TestResponse addParticipantAnswer(const RecordedRequest& r);
 
     // The answers of the two routes other servers share with a meeting pack (the demo's).
     TestResponse snapshotAnswer(const RecordedRequest& r);

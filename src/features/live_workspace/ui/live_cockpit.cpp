@@ -14,11 +14,14 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/responsive.h"
+#include "features/live/live_providers.h"
 #include "features/live_workspace/laser_service.h"
 #include "features/live_workspace/live_workspace_controller.h"
+#include "features/live_workspace/ui/live_chat_panel.h"
 #include "features/live_workspace/ui/live_meeting_tab.h"
 #include "features/live_workspace/ui/live_vote_banner.h"
 #include "features/live_workspace/ui/live_workspace_flows.h"
+#include "features/live_workspace/ui/live_roster_overlay.h"
 #include "features/reviewpack/reviewpack_routes.h"
 #include "router/screen_registry.h"
 #include "session/settings_providers.h"
@@ -91,6 +94,8 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
     _flows = new LiveWorkspaceFlows(scope, _controller, _screen);
     connect(_voteBanners, &LiveVoteBanners::resolutionFormWanted, _flows,
             &LiveWorkspaceFlows::openResolutionForm);
+    _deviceBanner = new LiveMultiDeviceBanner(_controller, _areas.cockpitArea);
+    column->addWidget(_deviceBanner);
     _tab = new LiveMeetingTab(scope, _controller, _areas.cockpitArea);
     _tab->setVoteLinkHandler([flows = QPointer<LiveWorkspaceFlows>(_flows)](const QString& id) {
         if (flows)
@@ -109,7 +114,8 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
         _laserPolicy = value ? value->laserPointer : u"Anyone"_s;
         render();
     });
-    for (const QString& name : {u"live.chat"_s, u"live.voting"_s, u"live.addFile"_s, u"live.laser"_s})
+    for (const QString& name :
+         {u"live.chat"_s, u"live.voting"_s, u"live.addFile"_s, u"live.laser"_s, u"live.voiceChat"_s})
         _scope.watch(this, mobileFeatureProvider(name), [this](bool) { render(); });
     connect(_controller, &LiveWorkspaceController::changed, this, &LiveCockpit::render);
     _areas.overlayArea->installEventFilter(this);
@@ -186,7 +192,8 @@ void LiveCockpit::runMenu(const QString& value)
         spawn(_flows->launchVoteFlow());
     else if (value == u"decision"_s)
         spawn(_flows->recordDecision());
-    // "devices", "startvote" and "decision" open the sheets of the own devices, live votes and decisions.
+    else if (value == u"devices"_s && _controller->state().snapshot)
+        showMyDevices(_controller, _screen, *_controller->state().snapshot);
 }
 
 QCoro::Task<> LiveCockpit::_endSession()
@@ -395,20 +402,30 @@ void LiveCockpit::_buildOverlays()
     _chatLayer->setObjectName(u"liveChatLayer"_s);
     _chatLayer->setAttribute(Qt::WA_StyledBackground);
     _chatLayer->installEventFilter(this);
-    _chatPanel = new QWidget(_chatLayer);
-    _chatPanel->setObjectName(u"liveChatPanel"_s);
-    _chatPanel->setAttribute(Qt::WA_StyledBackground);
-    auto* panel = new QVBoxLayout(_chatPanel);
-    auto* head = new QHBoxLayout;
-    auto* title = new KitText(L10n::t(u"Chat"_s), {.pixelSize = 17, .weight = QFont::Bold},
-                              &KitPalette::currentTitle, _chatPanel);
-    title->setHeading(true);
-    head->addWidget(title, 1);
-    auto* close = cockpitIconButton(u"liveChatClose"_s, AppGlyph::close, L10n::t(u"Close"_s), _chatPanel);
-    connect(close, &QToolButton::clicked, _controller, &LiveWorkspaceController::closeChat);
-    head->addWidget(close);
-    panel->addLayout(head);
-    panel->addStretch();
+    _chatPanel =
+        new LiveChatPanel({.repository = _scope.read(liveRepositoryProvider),
+                           .meetingId = _controller->args().meetingId,
+                           .voiceEnabled = _scope.read(mobileFeatureProvider(u"live.voiceChat"_s)),
+                           .folder = {},
+                           .clock = _controller->clock(),
+                           .onClose =
+                               [c = QPointer<LiveWorkspaceController>(_controller)] {
+                                   if (c)
+                                       c->closeChat();
+                               },
+                           .onSent =
+                               [c = QPointer<LiveWorkspaceController>(_controller)] {
+                                   if (c && !c->disposed())
+                                       spawn(c->refreshSnapshot());
+                               },
+                           .onMessage =
+                               [c = QPointer<LiveWorkspaceController>(_controller)](const QString& text) {
+                                   if (c)
+                                       c->toast(text);
+                               }},
+                          _chatLayer);
+
+    _roster = new LiveRosterOverlay(_scope, _controller, overlay);
 
     _fullscreenControls = new QWidget(overlay);
     _fullscreenControls->setObjectName(u"liveFullscreenControls"_s);
@@ -467,6 +484,12 @@ void LiveCockpit::_renderOverlays()
     _areas.bottomBarArea->setVisible(!full);
 
     _chatLayer->setVisible(live && s.chatOpen);
+    _chatPanel->setMessages(s.chatMessages);
+    _chatPanel->setCanChat(s.snapshot && !s.snapshot->participantSessionId.isEmpty());
+    _chatPanel->setVoiceEnabled(_scope.read(mobileFeatureProvider(u"live.voiceChat"_s)));
+    _roster->setVisible(live && s.rosterOpen);
+    _roster->render();
+    _deviceBanner->render();
     _chatLayer->setStyleSheet(u"#liveChatLayer { background: %1; } #liveChatPanel { background: %2; }"_s.arg(
         KitPalette::scrim().name(QColor::HexArgb), KitPalette::theme().scheme.surface.name()));
     _fullscreenControls->setVisible(full);
@@ -498,6 +521,7 @@ void LiveCockpit::_placeOverlays()
     const bool rtl = overlay->layoutDirection() == Qt::RightToLeft;
 
     _chatLayer->setGeometry(body);
+    _roster->setGeometry(body);
     const QRect panel = chatPanelRect(body.size(), isWide(_screen), rtl);
     _chatPanel->setGeometry(panel);
 
@@ -512,7 +536,7 @@ void LiveCockpit::_placeOverlays()
 
     // Presses reach the overlay only where something of it shows; elsewhere the cockpit gets them.
     QRegion region;
-    for (QWidget* part : {_chatLayer, _fullscreenControls, _fabs}) {
+    for (QWidget* part : {_chatLayer, static_cast<QWidget*>(_roster), _fullscreenControls, _fabs}) {
         if (part->isVisibleTo(overlay))
             region += part->geometry();
     }

@@ -16,6 +16,9 @@ class QWidget;
 namespace quorvel {
 
 class KitText;
+class LiveChatPanel;
+class LiveMultiDeviceBanner;
+class LiveRosterOverlay;
 class LiveMeetingTab;
 class LiveVoteBanners;
 class LiveWorkspaceFlows;
@@ -46,6 +49,8 @@ public:
     LiveVoteBanners* voteBanners() const { return _voteBanners; }
     LiveWorkspaceFlows* flows() const { return _flows; }
     QToolButton* menuButton() const { return _menuButton; }
+    LiveChatPanel* chatPanel() const { return _chatPanel; }
+    LiveRosterOverlay* roster() const { return _roster; }
     // The overflow menu's entries for the state now.
     QList<CockpitMenuEntry> menuEntries() const;
     // Builds the overflow menu as it opens (each action carries its value as data).
@@ -88,7 +93,9 @@ private:
     QToolButton* _menuButton;
     // Above the cockpit: the chat layer, the full-screen controls and the floating buttons.
     QWidget* _chatLayer;
-    QWidget* _chatPanel;
+    LiveChatPanel* _chatPanel;
+    LiveRosterOverlay* _roster;
+    LiveMultiDeviceBanner* _deviceBanner;
     QWidget* _fullscreenControls;
     QToolButton* _fullscreenMenuButton;
     QWidget* _fabs;

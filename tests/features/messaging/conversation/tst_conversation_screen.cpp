@@ -26,6 +26,7 @@
 #include "features/messaging/ui/message_view.h"
 #include "session/session_clock_provider.h"
 #include "support/accessibility_check.h"
+#include "support/fake_audio_devices.h"
 #include "support/fake_organisation.h"
 #include "support/page_window.h"
 #include "support/recording_launcher.h"
@@ -103,57 +104,6 @@ public:
             throw std::runtime_error("no file dialog here");
         co_return next;
     }
-};
-
-// The microphone in a test: "records" by writing a small file where it is told to.
-class FakeRecorder : public AudioRecorder {
-public:
-    bool permission = true;
-    bool failStart = false;
-    bool failStop = false;
-    bool writes = true;
-    QString path;
-    QList<int> settings;
-    int stops = 0;
-    QCoro::Task<bool> hasPermission() override { co_return permission; }
-    QCoro::Task<> start(QString to, int bitRate, int sampleRate, int channels) override
-    {
-        if (failStart)
-            throw std::runtime_error("no microphone");
-        path = to;
-        settings = {bitRate, sampleRate, channels};
-        if (writes) {
-            QFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write("m4a voice");
-        }
-        co_return;
-    }
-    QCoro::Task<std::optional<QString>> stop() override
-    {
-        ++stops;
-        if (failStop)
-            throw std::runtime_error("stuck");
-        co_return writes ? std::optional<QString>(path) : std::nullopt;
-    }
-};
-
-// The speaker in a test: remembers what it was asked to play.
-class FakePlayer : public AudioPlayer {
-public:
-    QStringList played;
-    QList<QByteArray> contents;
-    int stops = 0;
-    QCoro::Task<> play(QString path) override
-    {
-        played << path;
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        contents << file.readAll();
-        co_return;
-    }
-    void stop() override { ++stops; }
-    void end() { Q_EMIT finished(); }
 };
 
 // Takes the desktop's place for links: records every address handed to it.
