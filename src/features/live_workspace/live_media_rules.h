@@ -50,7 +50,18 @@ struct AudioBarInputs {
 };
 
 enum class AudioBarAction { none, toggleMute, openSettings, join, toggleSpeaker, toggleRecording, devices };
-enum class AudioBarGlyph { hourglass, mic, micOff, settings, headset, speaker, speakerOff, record, stop, tune };
+enum class AudioBarGlyph {
+    hourglass,
+    mic,
+    micOff,
+    settings,
+    headset,
+    speaker,
+    speakerOff,
+    record,
+    stop,
+    tune
+};
 
 // One round button of the audio bar. A button without an action is dimmed and does not react.
 struct AudioBarButton {

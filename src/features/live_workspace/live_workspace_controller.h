@@ -183,7 +183,10 @@ public:
     QCoro::Task<> joinToView();
     bool transcriptRecording() const;
     // Asks the user's consent to record; the screen sets it. Without it nothing is recorded.
-    void setRecordingConsent(std::function<QCoro::Task<bool>()> ask) { _askRecordingConsent = std::move(ask); }
+    void setRecordingConsent(std::function<QCoro::Task<bool>()> ask)
+    {
+        _askRecordingConsent = std::move(ask);
+    }
     // Stops the mesh's recording, or starts it after the user's consent.
     QCoro::Task<> toggleRecording();
 

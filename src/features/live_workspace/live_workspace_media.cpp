@@ -62,9 +62,8 @@ bool LiveWorkspaceController::mediaAvailable() const
 
 bool LiveWorkspaceController::canScreenShare() const
 {
-    return _s.snapshot &&
-           liveCanScreenShare(_scope.read(mobileFeatureProvider(u"live.screenShare"_s)), mediaAvailable(),
-                              *_s.snapshot);
+    return _s.snapshot && liveCanScreenShare(_scope.read(mobileFeatureProvider(u"live.screenShare"_s)),
+                                             mediaAvailable(), *_s.snapshot);
 }
 
 bool LiveWorkspaceController::sharingScreen() const
@@ -82,8 +81,8 @@ QList<ScreenShareCandidate> LiveWorkspaceController::screenCandidates() const
     return liveScreenCandidates(_s.snapshot);
 }
 
-QCoro::Task<std::optional<QString>> LiveWorkspaceController::startScreenShare(QStringList emails, QString scope,
-                                                                              QString sourceId)
+QCoro::Task<std::optional<QString>> LiveWorkspaceController::startScreenShare(QStringList emails,
+                                                                              QString scope, QString sourceId)
 {
     QPointer<ScreenShareController> share = _s.screenShare;
     if (!canStartScreenShare())

@@ -137,7 +137,8 @@ void paintAudioBarGlyph(QPainter& p, const QRectF& r, AudioBarGlyph glyph, const
 // A section header of the device sheets: small bold secondary text.
 KitText* liveDeviceHeader(const QString& text, QWidget* parent)
 {
-    auto* header = new KitText(text, {.pixelSize = 13, .weight = QFont::Bold}, &KitPalette::mutedText, parent);
+    auto* header =
+        new KitText(text, {.pixelSize = 13, .weight = QFont::Bold}, &KitPalette::mutedText, parent);
     header->setHeading(true);
     header->setContentsMargins(20, 12, 20, 4);
     return header;
@@ -213,8 +214,8 @@ QCoro::Task<> showLiveDeviceSheet(QWidget* context, LiveDeviceSheetInputs in)
     column->addWidget(rule);
     column->addWidget(liveDeviceHeader(L10n::t(u"Speaker"_s), content));
     if (in.outputs.isEmpty()) {
-        auto* none = new KitText(L10n::t(u"No selectable devices."_s), {.pixelSize = 14}, &KitPalette::mutedText,
-                                 content);
+        auto* none = new KitText(L10n::t(u"No selectable devices."_s), {.pixelSize = 14},
+                                 &KitPalette::mutedText, content);
         none->setObjectName(u"liveNoDevices"_s);
         none->setContentsMargins(20, 8, 20, 8);
         column->addWidget(none);
@@ -238,6 +239,36 @@ QCoro::Task<> showLiveDeviceSheet(QWidget* context, LiveDeviceSheetInputs in)
     column->addStretch();
     QPointer<KitModalSheet> sheet = KitModalSheet::open(context, content);
     co_await signalOrGone(sheet.data(), &KitModalSheet::closed);
+}
+
+// The device sheet of either path: its lists are read first, and the sheet is not shown when the
+// workspace closed meanwhile. `marks` gives the chosen microphone and the marked speaker.
+template <class Service, class Marks>
+QCoro::Task<> liveOpenDeviceSheet(QWidget* context, QPointer<LiveWorkspaceController> workspace,
+                                  QPointer<Service> service, Marks marks)
+{
+    QPointer<QWidget> owner(context);
+    if (!service)
+        co_return;
+    const QList<AudioDevice> inputs = co_await service->audioInputs();
+    if (!service || !owner || !workspace || workspace->disposed())
+        co_return;
+    const QList<AudioDevice> outputs = co_await service->audioOutputs();
+    if (!service || !owner || !workspace || workspace->disposed())
+        co_return;
+    LiveDeviceSheetInputs in;
+    in.inputs = inputs;
+    in.outputs = outputs;
+    std::tie(in.chosenMic, in.markedSpeaker) = marks(*service, outputs);
+    in.selectMic = [service](QString id) {
+        if (service)
+            spawn(service->selectMic(id));
+    };
+    in.selectSpeaker = [service](QString id) {
+        if (service)
+            spawn(service->selectSpeaker(id));
+    };
+    co_await showLiveDeviceSheet(owner, std::move(in));
 }
 
 } // namespace
@@ -294,8 +325,8 @@ void LiveAudioCircle::paintEvent(QPaintEvent*)
 
 // --- the area ------------------------------------------------------------------------------------------
 
-LiveMediaArea::LiveMediaArea(ProviderScope& scope, LiveWorkspaceController* controller, LiveCockpitAreas areas,
-                             QWidget* statusStrip)
+LiveMediaArea::LiveMediaArea(ProviderScope& scope, LiveWorkspaceController* controller,
+                             LiveCockpitAreas areas, QWidget* statusStrip)
     : QObject(areas.screen)
     , _scope(scope)
     , _controller(controller)
@@ -322,14 +353,18 @@ LiveMediaArea::LiveMediaArea(ProviderScope& scope, LiveWorkspaceController* cont
     _recPill->setObjectName(u"liveRecPill"_s);
     _recPill->setAttribute(Qt::WA_StyledBackground);
     const QColor accent = QColor::fromRgba(kPillAccent);
-    _recPill->setStyleSheet(u"#liveRecPill { background: %1; border: 1px solid %2; border-radius: 11px; }"_s.arg(
-        KitPalette::tint(accent, 0.14).name(QColor::HexArgb), KitPalette::tint(accent, 0.35).name(QColor::HexArgb)));
+    _recPill->setStyleSheet(
+        u"#liveRecPill { background: %1; border: 1px solid %2; border-radius: 11px; }"_s.arg(
+            KitPalette::tint(accent, 0.14).name(QColor::HexArgb),
+            KitPalette::tint(accent, 0.35).name(QColor::HexArgb)));
     auto* pill = new QHBoxLayout(_recPill);
     pill->setContentsMargins(8, 2, 10, 2);
     pill->setSpacing(4);
-    pill->addWidget(new AppIconView(AppGlyph::record, 14, [accent] { return accent; }, _recPill));
-    auto* pillText = new KitText(L10n::t(u"Transcribing"_s), {.pixelSize = 12, .weight = QFont::Bold},
-                                 [accent] { return KitPalette::textTone(accent); }, _recPill);
+    pill->addWidget(new AppIconView(
+        AppGlyph::record, 14, [accent] { return accent; }, _recPill));
+    auto* pillText = new KitText(
+        L10n::t(u"Transcribing"_s), {.pixelSize = 12, .weight = QFont::Bold},
+        [accent] { return KitPalette::textTone(accent); }, _recPill);
     pill->addWidget(pillText);
     _recPill->setAccessibleName(L10n::t(u"Transcribing"_s));
     if (auto* strip = qobject_cast<QHBoxLayout*>(statusStrip->layout())) {
@@ -353,7 +388,8 @@ LiveMediaArea::LiveMediaArea(ProviderScope& scope, LiveWorkspaceController* cont
         const bool yes = co_await askRecordingConsent();
         co_return yes;
     });
-    for (const QString& name : {u"live.audio"_s, u"live.transcript"_s, u"live.screenShare"_s, u"live.video"_s})
+    for (const QString& name :
+         {u"live.audio"_s, u"live.transcript"_s, u"live.screenShare"_s, u"live.video"_s})
         _scope.watch(this, mobileFeatureProvider(name), [this](bool) { render(); });
     connect(_controller, &LiveWorkspaceController::changed, this, &LiveMediaArea::render);
     render();
@@ -376,11 +412,12 @@ void LiveMediaArea::render()
 void LiveMediaArea::_renderBottomBar()
 {
     const LiveWorkspaceState& s = _controller->state();
-    const LiveBottomBar kind = liveBottomBarOf({.docFullscreen = s.docFullscreen,
-                                                .hasMedia = s.media != nullptr,
-                                                .mediaProbed = s.mediaProbed,
-                                                .mediaState = s.media ? s.media->state() : LiveMediaState::idle,
-                                                .audioSwitchOn = _scope.read(mobileFeatureProvider(u"live.audio"_s))});
+    const LiveBottomBar kind =
+        liveBottomBarOf({.docFullscreen = s.docFullscreen,
+                         .hasMedia = s.media != nullptr,
+                         .mediaProbed = s.mediaProbed,
+                         .mediaState = s.media ? s.media->state() : LiveMediaState::idle,
+                         .audioSwitchOn = _scope.read(mobileFeatureProvider(u"live.audio"_s))});
     QString key = QString::number(int(kind));
     if (kind == LiveBottomBar::audio && s.audio) {
         const AudioBarInputs in =
@@ -436,14 +473,16 @@ QWidget* LiveMediaArea::_audioBar()
     row->addStretch();
     for (const AudioBarButton& b : audioBarButtons(in)) {
         auto* circle = new LiveAudioCircle(b, rowWidget);
-        connect(circle, &QAbstractButton::clicked, this, [this, action = b.action] { _onAudioAction(action); });
+        connect(circle, &QAbstractButton::clicked, this,
+                [this, action = b.action] { _onAudioAction(action); });
         row->addWidget(circle);
     }
     if (in.isJoined()) {
         auto* leave = KitButton::text(L10n::t(u"Leave audio"_s), rowWidget);
         leave->setIcon(AppIcon::icon(AppGlyph::phoneOff, QColor::fromRgba(LiveAudioCircle::kDanger)));
         leave->setObjectName(u"liveLeaveAudio"_s);
-        leave->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(QColor::fromRgba(LiveAudioCircle::kDanger).name()));
+        leave->setStyleSheet(
+            u"QPushButton { color: %1; }"_s.arg(QColor::fromRgba(LiveAudioCircle::kDanger).name()));
         connect(leave, &QPushButton::clicked, this, [this] {
             if (QPointer<AudioMeetingService> mesh = _controller->state().audio)
                 spawn(mesh->leave());
@@ -498,58 +537,23 @@ void LiveMediaArea::_onAudioAction(AudioBarAction action)
 
 QCoro::Task<> LiveMediaArea::openAudioDevices()
 {
-    QPointer<AudioMeetingService> mesh = _controller->state().audio;
-    if (!mesh)
-        co_return;
-    QPointer<LiveMediaArea> self(this);
-    const QList<AudioDevice> inputs = co_await mesh->audioInputs();
-    if (!self || !mesh || _controller->disposed())
-        co_return;
-    const QList<AudioDevice> outputs = co_await mesh->audioOutputs();
-    if (!self || !mesh || _controller->disposed())
-        co_return;
-    LiveDeviceSheetInputs in;
-    in.inputs = inputs;
-    in.outputs = outputs;
-    in.chosenMic = mesh->selectedInputId();
-    in.markedSpeaker = mesh->selectedOutputId();
-    in.selectMic = [mesh](QString id) {
-        if (mesh)
-            spawn(mesh->selectMic(id));
-    };
-    in.selectSpeaker = [mesh](QString id) {
-        if (mesh)
-            spawn(mesh->selectSpeaker(id));
-    };
-    co_await showLiveDeviceSheet(_screen, std::move(in));
+    co_await liveOpenDeviceSheet(_screen, QPointer<LiveWorkspaceController>(_controller),
+                                 QPointer<AudioMeetingService>(_controller->state().audio),
+                                 [](const AudioMeetingService& mesh, const QList<AudioDevice>&) {
+                                     // Marked only after an explicit choice.
+                                     return std::pair{mesh.selectedInputId(), mesh.selectedOutputId()};
+                                 });
 }
 
 QCoro::Task<> LiveMediaArea::openMediaDevices()
 {
-    QPointer<LiveMediaController> media = _controller->state().media;
-    if (!media)
-        co_return;
-    QPointer<LiveMediaArea> self(this);
-    const QList<AudioDevice> inputs = co_await media->audioInputs();
-    if (!self || !media || _controller->disposed())
-        co_return;
-    const QList<AudioDevice> outputs = co_await media->audioOutputs();
-    if (!self || !media || _controller->disposed())
-        co_return;
-    LiveDeviceSheetInputs in;
-    in.inputs = inputs;
-    in.outputs = outputs;
-    in.chosenMic = media->selectedMicId();
-    in.markedSpeaker = media->effectiveOutputId(outputs);
-    in.selectMic = [media](QString id) {
-        if (media)
-            spawn(media->selectMic(id));
-    };
-    in.selectSpeaker = [media](QString id) {
-        if (media)
-            spawn(media->selectSpeaker(id));
-    };
-    co_await showLiveDeviceSheet(_screen, std::move(in));
+    co_await liveOpenDeviceSheet(
+        _screen, QPointer<LiveWorkspaceController>(_controller),
+        QPointer<LiveMediaController>(_controller->state().media),
+        [](const LiveMediaController& media, const QList<AudioDevice>& outputs) {
+            // The choice when listed, else the default device.
+            return std::pair{media.selectedMicId(), media.effectiveOutputId(outputs)};
+        });
 }
 
 // --- screen sharing ------------------------------------------------------------------------------------
@@ -561,8 +565,9 @@ void LiveMediaArea::_renderShareButton()
         _controller->phase() == LiveWorkspacePhase::live && (_controller->canScreenShare() || sharing);
     _shareButton->setVisible(offered);
     const QString tip = sharing ? L10n::t(u"Stop sharing"_s) : L10n::t(u"Share screen"_s);
-    _shareButton->setIcon(sharing ? mediaGlyphIcon(MediaGlyph::stopScreenShare, QColor::fromRgba(kStopShareRed))
-                                  : mediaGlyphIcon(MediaGlyph::screenShare, KitPalette::currentTitle()));
+    _shareButton->setIcon(sharing
+                              ? mediaGlyphIcon(MediaGlyph::stopScreenShare, QColor::fromRgba(kStopShareRed))
+                              : mediaGlyphIcon(MediaGlyph::screenShare, KitPalette::currentTitle()));
     _shareButton->setToolTip(tip);
     _shareButton->setAccessibleName(tip);
     _shareButton->setEnabled(!_controller->state().screenShareBusy);
@@ -578,7 +583,8 @@ QCoro::Task<> LiveMediaArea::startScreenShare()
         co_await showScreenShareStartSheet(_screen, _controller->screenCandidates());
     if (!choice || !self || _controller->disposed())
         co_return;
-    ssCrumb(u"cockpit: audience scope="_s + choice->scope + u" recips="_s + QString::number(choice->emails.size()));
+    ssCrumb(u"cockpit: audience scope="_s + choice->scope + u" recips="_s +
+            QString::number(choice->emails.size()));
     ssCrumb(u"cockpit: opening source picker"_s);
     const std::shared_ptr<DesktopSources> sources = PlatformRegistry::instance().get<DesktopSources>();
     const std::optional<QString> source = co_await showScreenSourcePicker(_screen, sources);
@@ -595,9 +601,9 @@ QCoro::Task<> LiveMediaArea::startScreenShare()
 
 QCoro::Task<> LiveMediaArea::_showShareFailure(QString text)
 {
-    auto* dialog = new ChoiceDialog(L10n::t(u"Screen share failed"_s), text,
-                                    {{L10n::t(u"OK"_s), true, ChoiceDialog::Look::text, u"liveShareFailedOk"_s}},
-                                    _screen);
+    auto* dialog = new ChoiceDialog(
+        L10n::t(u"Screen share failed"_s), text,
+        {{L10n::t(u"OK"_s), true, ChoiceDialog::Look::text, u"liveShareFailedOk"_s}}, _screen);
     dialog->setObjectName(u"liveShareFailedDialog"_s);
     for (QLabel* label : dialog->findChildren<QLabel*>())
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -616,8 +622,8 @@ void LiveMediaArea::_renderOverlay()
     const LiveShareOverlay kind = _controller->phase() == LiveWorkspacePhase::live
                                       ? liveShareOverlayOf(s.screenShareStatus, connected)
                                       : LiveShareOverlay::none;
-    const QString key = QString::number(int(kind)) + s.screenShareStatus.presenterName +
-                        (L10n::arabic() ? u"ar"_s : u"en"_s);
+    const QString key =
+        QString::number(int(kind)) + s.screenShareStatus.presenterName + (L10n::arabic() ? u"ar"_s : u"en"_s);
     if (kind == LiveShareOverlay::viewer && _overlay)
         if (auto* surface = qobject_cast<ScreenPresentingSurface*>(_overlay.data()))
             surface->setTrack(s.media->screenShareTrack());
@@ -662,7 +668,8 @@ QWidget* LiveMediaArea::_joinToViewPanel(const QString& presenterName)
     auto* panel = new QWidget(_areas.cockpitArea);
     panel->setObjectName(u"liveJoinToView"_s);
     panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(u"#liveJoinToView { background: %1; }"_s.arg(QColor::fromRgba(kJoinToViewBackdrop).name()));
+    panel->setStyleSheet(
+        u"#liveJoinToView { background: %1; }"_s.arg(QColor::fromRgba(kJoinToViewBackdrop).name()));
     auto* column = new QVBoxLayout(panel);
     column->setSpacing(12);
     column->addStretch();
@@ -673,14 +680,15 @@ QWidget* LiveMediaArea::_joinToViewPanel(const QString& presenterName)
     const QString title = presenterName.trimmed().isEmpty()
                               ? L10n::t(u"Someone is sharing their screen"_s)
                               : L10n::f(u"{0} is sharing their screen"_s, {presenterName});
-    auto* heading =
-        new KitText(title, {.pixelSize = 18, .weight = QFont::Bold}, [] { return QColor(Qt::white); }, panel);
+    auto* heading = new KitText(
+        title, {.pixelSize = 18, .weight = QFont::Bold}, [] { return QColor(Qt::white); }, panel);
     heading->setObjectName(u"liveJoinToViewTitle"_s);
     heading->setHeading(true);
     heading->setAlignment(Qt::AlignHCenter);
     column->addWidget(heading);
-    auto* line = new KitText(L10n::t(u"Join audio & video to view the shared screen."_s), {.pixelSize = 14},
-                             [] { return QColor(0xC8, 0xD0, 0xDA); }, panel);
+    auto* line = new KitText(
+        L10n::t(u"Join audio & video to view the shared screen."_s), {.pixelSize = 14},
+        [] { return QColor(0xC8, 0xD0, 0xDA); }, panel);
     line->setAlignment(Qt::AlignHCenter);
     column->addWidget(line);
     auto* join = KitButton::filled(L10n::t(u"Join to view"_s), panel);
@@ -701,8 +709,8 @@ void LiveMediaArea::_renderStrip()
                        _scope.read(mobileFeatureProvider(u"live.video"_s));
     if (shown && !_strip) {
         _strip = new VideoFilmstrip(
-            s.media, [this](const QString& identity) { _controller->focusVideo(identity); }, s.focusedIdentity,
-            VideoFilmstrip::kWorkspaceHeight, _areas.cockpitArea);
+            s.media, [this](const QString& identity) { _controller->focusVideo(identity); },
+            s.focusedIdentity, VideoFilmstrip::kWorkspaceHeight, _areas.cockpitArea);
         _strip->setObjectName(u"liveVideoStrip"_s);
         if (auto* column = qobject_cast<QVBoxLayout*>(_areas.cockpitArea->layout()))
             column->insertWidget(std::min(1, column->count()), _strip);
@@ -715,7 +723,8 @@ void LiveMediaArea::_renderStrip()
 
 void LiveMediaArea::_renderPill()
 {
-    _recPill->setVisible(_controller->phase() == LiveWorkspacePhase::live && _controller->transcriptRecording());
+    _recPill->setVisible(_controller->phase() == LiveWorkspacePhase::live &&
+                         _controller->transcriptRecording());
 }
 
 void LiveMediaArea::_renderPip()
@@ -741,8 +750,9 @@ QCoro::Task<bool> LiveMediaArea::askRecordingConsent()
 {
     auto* dialog = new ChoiceDialog(
         L10n::t(u"Record this meeting?"_s),
-        L10n::t(u"Your microphone will be recorded and uploaded to your organisation's server for transcription. "
-                u"It is never sent to any third party."_s),
+        L10n::t(
+            u"Your microphone will be recorded and uploaded to your organisation's server for transcription. "
+            u"It is never sent to any third party."_s),
         {{L10n::t(u"Cancel"_s), false, ChoiceDialog::Look::text, u"liveRecordCancel"_s},
          {L10n::t(u"Record"_s), true, ChoiceDialog::Look::text, u"liveRecordConfirm"_s}},
         _screen);
