@@ -719,6 +719,28 @@ void LiveMediaArea::_renderStrip()
         _strip->setVisible(shown);
         _strip->setFocusedIdentity(s.focusedIdentity);
     }
+
+    // The enlarged video takes the meeting tab's place.
+    const bool enlarged = shown && s.focusedIdentity.has_value();
+    const QString key = enlarged ? *s.focusedIdentity : QString();
+    if (key == _focusedKey)
+        return;
+    _focusedKey = key;
+    if (_focused) {
+        _focused->hide();
+        _focused->deleteLater();
+    }
+    _focused = nullptr;
+    auto* column = qobject_cast<QVBoxLayout*>(_areas.cockpitArea->layout());
+    QWidget* tab = column ? column->itemAt(column->count() - 1)->widget() : nullptr;
+    if (enlarged && column) {
+        _focused = new FocusedVideoView(
+            s.media, *s.focusedIdentity, [this] { _controller->clearFocusedVideo(); }, _areas.cockpitArea);
+        _focused->setObjectName(u"liveFocusedVideo"_s);
+        column->insertWidget(column->count() - 1, _focused, 1);
+    }
+    if (tab)
+        tab->setVisible(!enlarged);
 }
 
 void LiveMediaArea::_renderPill()

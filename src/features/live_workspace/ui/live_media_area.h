@@ -63,6 +63,8 @@ public:
     QWidget* shareOverlay() const { return _overlay; }
     LiveShareOverlay shareOverlayKind() const { return _overlayKind; }
     VideoFilmstrip* videoStrip() const { return _strip; }
+    // The enlarged video in place of the meeting tab, else null.
+    QWidget* focusedVideo() const { return _focused; }
 
     // The device sheets of both paths; each completes when its sheet closes.
     QCoro::Task<> openAudioDevices();
@@ -103,6 +105,8 @@ private:
     LiveShareOverlay _overlayKind = LiveShareOverlay::none;
     QString _overlayKey;
     VideoFilmstrip* _strip = nullptr;
+    QPointer<QWidget> _focused;
+    QString _focusedKey;
     QWidget* _recPill;
     QWidget* _pipPage;
     PipVideoView* _pipView = nullptr;

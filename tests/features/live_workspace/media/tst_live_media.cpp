@@ -11,7 +11,9 @@
 #include "core/widgets/kit_text.h"
 #include "features/live_workspace/live_media_rules.h"
 #include "features/live_workspace/live_workspace_controller.h"
+#include "features/live_workspace/ui/live_cockpit.h"
 #include "features/live_workspace/ui/live_media_area.h"
+#include "features/live_workspace/ui/live_meeting_tab.h"
 #include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/media/audio_meeting_service.h"
 #include "features/media/live_media_controller.h"
@@ -21,10 +23,13 @@
 #include "features/media/ui/screen_share_sheets.h"
 #include "features/media/ui/video_filmstrip.h"
 
+#include "session/settings_providers.h"
+
 #include "org_server/ai_recording_routes.h"
 #include "org_server/audio_room.h"
 #include "org_server/fake_live_meetings.h"
 #include "org_server/hub_server.h"
+#include "org_server/livekit_token.h"
 #include "org_server/screen_share_routes.h"
 #include "support/accessibility_check.h"
 #include "support/drain_live_pages.h"
@@ -110,14 +115,14 @@ struct MediaHarness : PageWindow {
     std::shared_ptr<FakeMediaRooms> rooms = std::make_shared<FakeMediaRooms>();
     std::shared_ptr<FakeMediaRooms> screenRooms = std::make_shared<FakeMediaRooms>();
     AiRecordingRoutes& recordings = AiRecordingRoutes::install(member.server);
-    // The meeting day's media-room token; none: the meeting has no media room.
+    // The meeting day's media room, answered by the server when set; none: the meeting has none.
     std::optional<VideoTokenInfo> token;
     QPointer<LiveWorkspaceScreen> screen;
     QStringList toasts;
 
     explicit MediaHarness(bool host = false)
     {
-        AudioRoomHandler::install(member.server.hub(QString::fromLatin1(AudioMeetingService::kHubPath)));
+        AudioRoomHandler::install(member.server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
         FakeLiveMeeting m;
         m.id = kMediaMeeting;
         m.title = u"Board meeting"_s;
@@ -138,10 +143,21 @@ struct MediaHarness : PageWindow {
         drainLivePages(member.server, clock);
     }
 
-    LiveWorkspaceScreen* open()
+    void open()
     {
         LiveWorkspaceServices services;
         services.clock = &clock;
+        // The meeting day's token as the server answers it: the media room's, or "videoEnabled" false.
+        QJsonObject answer{{u"videoEnabled"_s, false}};
+        if (token) {
+            answer = mediaTokenAnswer(token->url, {.apiKey = u"key"_s,
+                                                   .apiSecret = u"secret"_s,
+                                                   .identity = u"amira"_s,
+                                                   .name = u"Amira Haddad"_s,
+                                                   .room = token->roomName});
+            answer.insert(u"transcriptEnabled"_s, token->transcriptEnabled);
+        }
+        member.server.routeJson("GET", u"/api/meetings/{id}/video/token"_s, answer);
         services.makeAudio = [this](const QString& apiBase, LiveWorkspaceServices::TokenReader readToken,
                                     QObject* parent) {
             AudioMeetingService::Platform platform;
@@ -160,13 +176,8 @@ struct MediaHarness : PageWindow {
             platform.engine = engine;
             platform.permissions = permissions;
             platform.preferences = std::make_shared<PreferenceStore>(dir.filePath(u"media.ini"_s));
-            LiveMediaController::Options options;
-            options.tokenFetcher = [this]() -> QCoro::Task<std::optional<VideoTokenInfo>> {
-                const std::optional<VideoTokenInfo> answer = token;
-                co_return answer;
-            };
-            return new LiveMediaController(meetingId, member.scope->read(videoMeetingRepositoryProvider),
-                                           options, platform, parent);
+            return new LiveMediaController(meetingId, member.scope->read(videoMeetingRepositoryProvider), {},
+                                           platform, parent);
         };
         services.makeScreenShare = [this](const QString& meetingId, QObject* parent) {
             return new ScreenShareController(meetingId, member.scope->read(screenShareRepositoryProvider),
@@ -179,7 +190,6 @@ struct MediaHarness : PageWindow {
         showWindow({760, 640});
         QTRY_COMPARE(c().phase(), LiveWorkspacePhase::live);
         QTRY_VERIFY(c().state().mediaProbed);
-        return screen;
     }
     using PageWindow::open;
     LiveWorkspaceController& c() { return *screen->controller(); }
@@ -506,11 +516,15 @@ private Q_SLOTS:
         QCOMPARE(marked, 1);
         KitModalSheet::of(sheet)->dismiss();
 
+        // A tile tapped: its video takes the meeting tab's place; leaving the room brings the tab back.
         h.c().focusVideo(u"omar"_s);
-        QCOMPARE(h.c().state().focusedIdentity, std::optional<QString>(u"omar"_s));
+        QTRY_VERIFY(h.area().focusedVideo() && h.area().focusedVideo()->isVisible());
+        QVERIFY(!h.screen->cockpit()->meetingTab()->isVisible());
         bar->leave()->click();
         QTRY_COMPARE(h.c().state().media->state(), LiveMediaState::idle);
         QVERIFY(!h.c().state().focusedIdentity);
+        QTRY_VERIFY(!h.area().focusedVideo());
+        QVERIFY(h.screen->cockpit()->meetingTab()->isVisible());
         QCOMPARE(h.c().phase(), LiveWorkspacePhase::live);
         QTRY_VERIFY(!h.area().recPill()->isVisible());
         QTRY_VERIFY(!h.area().videoStrip()->isVisible());
