@@ -161,6 +161,8 @@ void LiveWorkspaceController::dispose()
         spawn(liveWorkspaceQuietly(PipController::instance().setLiveMeeting(false)));
     if (_s.audio) {
         _s.audio->QObject::disconnect(this);
+        // Its tear-down starts while it is whole, not from its destructor.
+        _s.audio->dispose();
         _s.audio->deleteLater();
     }
     if (_s.media) {
