@@ -139,6 +139,13 @@ struct MediaHarness : PageWindow {
     }
     ~MediaHarness()
     {
+        // The mesh is left as the page's own leave does before the page goes.
+        if (screen && screen->controller()->state().audio) {
+            QPointer<AudioMeetingService> mesh = screen->controller()->state().audio;
+            spawn(mesh->leave());
+            const bool left = QTest::qWaitFor([&mesh] { return !mesh || !mesh->joined(); }, 5000);
+            Q_UNUSED(left);
+        }
         closePages();
         drainLivePages(member.server, clock);
     }
