@@ -54,6 +54,7 @@ DemoMediaRoom::DemoMediaRoom(const QDir& data, TestOrgServer& server, const QLis
     QJsonArray cameras;
     QJsonObject presenter;
     const QString presenterEmail = file.value(u"presenter"_s).toString();
+    _presenterEmail = presenterEmail;
     for (const QJsonValue& value : file.value(u"colleagues"_s).toArray()) {
         const QString email = value.toString();
         const auto user = std::find_if(users.cbegin(), users.cend(), [&](const DemoUser& u) {
@@ -80,8 +81,16 @@ DemoMediaRoom::DemoMediaRoom(const QDir& data, TestOrgServer& server, const QLis
     server.route(
         "GET", u"/api/meetings/{id}/video/token"_s,
         [this, videoTokenFile](const RecordedRequest& r) {
-            if (_videoMeetings.contains(r.params.value(u"id"_s)))
-                return _token(r, QString());
+            if (_videoMeetings.contains(r.params.value(u"id"_s))) {
+                // The server records its media-room meetings for the transcript.
+                TestResponse answer = _token(r, QString());
+                if (answer.status == 200) {
+                    QJsonObject body = QJsonDocument::fromJson(answer.body).object();
+                    body.insert(u"transcriptEnabled"_s, true);
+                    answer = TestResponse::json(body);
+                }
+                return answer;
+            }
             return TestResponse::json(QJsonDocument::fromJson(videoTokenFile).object());
         },
         TestOrgServer::Auth::Bearer);
@@ -144,6 +153,16 @@ bool DemoMediaRoom::_start(const QString& script, const QJsonObject& options)
 void DemoMediaRoom::shareWith(DemoGuestCalls& guestCalls) const
 {
     guestCalls.useMediaServer(_url, _apiKey, _apiSecret);
+}
+
+std::optional<QJsonObject> DemoMediaRoom::mint(const QString& bearer, const QString& suffix) const
+{
+    const DemoUser* user = demoUserWithToken(_users, bearer);
+    if (!user || _url.isEmpty())
+        return std::nullopt;
+    const testing::LiveKitGrant grant{_apiKey, _apiSecret, user->email + suffix, user->fullName,
+                                      QString::fromLatin1(kDemoMediaRoomName)};
+    return testing::mediaTokenAnswer(_url, grant);
 }
 
 TestResponse DemoMediaRoom::_token(const RecordedRequest& request, const QString& suffix) const

@@ -3,12 +3,14 @@
 #include "demo_user.h"
 
 #include <QDir>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -35,6 +37,12 @@ public:
     QString url() const { return _url; }
     // Lets the demo's guest calls mint tokens for this server, in this process.
     void shareWith(DemoGuestCalls& guestCalls) const;
+    // The meetings held in the room, and the colleague who presents in them.
+    const QStringList& videoMeetings() const { return _videoMeetings; }
+    const QString& presenterEmail() const { return _presenterEmail; }
+    // The room's token answer for the user of `bearer`, the identity ending in `suffix`; none for a
+    // stranger.
+    std::optional<QJsonObject> mint(const QString& bearer, const QString& suffix) const;
 
 private:
     bool _start(const QString& script, const QJsonObject& options);
@@ -42,6 +50,7 @@ private:
 
     QList<DemoUser> _users;
     QStringList _videoMeetings;
+    QString _presenterEmail;
     QString _apiKey;
     QString _apiSecret;
     QString _url;

@@ -1,6 +1,7 @@
 // quorvel-demo-server: a local organisation server with seeded demo data, for trying the client.
 #include "demo_audio_colleague.h"
 #include "demo_data_dir.h"
+#include "demo_live_share.h"
 #include "demo_media_room.h"
 #include "demo_server.h"
 
@@ -60,6 +61,14 @@ int main(int argc, char* argv[])
                 QDir(parser.value(dataOption)), demo.server(), demo.users(), parser.value(mediaRoomOption));
         if (mediaRoom)
             mediaRoom->shareWith(demo.guestCalls());
+        // Screen sharing in the media-room meetings, while the room runs.
+        std::unique_ptr<quorvel::DemoLiveShare> liveShare;
+        if (mediaRoom && !mediaRoom->url().isEmpty()) {
+            quorvel::DemoMediaRoom* room = mediaRoom.get();
+            liveShare = std::make_unique<quorvel::DemoLiveShare>(
+                demo.server(), demo.users(), room->videoMeetings(), room->presenterEmail(),
+                [room](const QString& bearer, const QString& suffix) { return room->mint(bearer, suffix); });
+        }
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

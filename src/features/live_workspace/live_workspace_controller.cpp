@@ -28,6 +28,7 @@
 #include "features/media/audio_meeting_service.h"
 #include "features/media/live_media_controller.h"
 #include "features/media/media_providers.h"
+#include "features/media/screen_share_controller.h"
 #include "features/meetings/meetings_providers.h"
 #include "features/meetings/meetings_repository.h"
 #include "features/organisation/organisation_providers.h"
@@ -92,6 +93,12 @@ LiveWorkspaceServices LiveWorkspaceServices::fromPlatform(ProviderScope& scope)
         platform.preferences = preferences;
         return new LiveMediaController(meetingId, videos, {}, platform, parent);
     };
+    std::shared_ptr<ScreenShareRepository> shares = scope.read(screenShareRepositoryProvider);
+    services.makeScreenShare = [registry = &registry, shares](const QString& meetingId, QObject* parent) {
+        ScreenShareController::Platform platform;
+        platform.rooms = registry->get<MediaRooms>();
+        return new ScreenShareController(meetingId, shares, platform, parent);
+    };
     return services;
 }
 
@@ -155,12 +162,19 @@ void LiveWorkspaceController::dispose()
         spawn(liveWorkspaceQuietly(PipController::instance().setLiveMeeting(false)));
     if (_s.audio) {
         _s.audio->QObject::disconnect(this);
+        // Its tear-down starts while it is whole, not from its destructor.
+        _s.audio->dispose();
         _s.audio->deleteLater();
     }
     if (_s.media) {
         _s.media->QObject::disconnect(this);
         _s.media->dispose();
         _s.media->deleteLater();
+    }
+    if (_s.screenShare) {
+        _s.screenShare->QObject::disconnect(this);
+        _s.screenShare->dispose();
+        _s.screenShare->deleteLater();
     }
     if (QPointer<LaserService> laser = _s.laser) {
         laser->QObject::disconnect(this);
@@ -206,6 +220,14 @@ QCoro::Task<> LiveWorkspaceController::_connect()
                     return;
                 _rebuild();
                 maybeAutoJoinAudio();
+            });
+    }
+    if (_services.makeScreenShare) {
+        _s.screenShare = _services.makeScreenShare(_args.meetingId, this);
+        if (_s.screenShare)
+            QObject::connect(_s.screenShare, &ScreenShareController::changed, this, [this] {
+                if (_alive())
+                    _rebuild();
             });
     }
 
@@ -433,7 +455,7 @@ void LiveWorkspaceController::_onPollTick()
     spawn(refreshSnapshot());
     spawn(maybeAutoStartAsHost());
     maybeAutoJoinAudio();
-    // Screen sharing's poll joins here.
+    spawn(pollScreenShare());
     ++_s.pollTicks;
     if (_s.pollTicks % kSlowDutyTicks == 0) {
         spawn(refreshResolution());

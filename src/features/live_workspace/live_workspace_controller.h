@@ -24,6 +24,8 @@ class AudioMeetingService;
 class Clock;
 class LiveMediaController;
 class LiveRepository;
+class ScreenShareController;
+struct ScreenShareCandidate;
 class ProviderScope;
 class WakeLock;
 
@@ -54,6 +56,8 @@ struct LiveWorkspaceServices {
     std::function<AudioMeetingService*(const QString& apiBase, TokenReader readToken, QObject* parent)>
         makeAudio;
     std::function<LiveMediaController*(const QString& meetingId, QObject* parent)> makeMedia;
+    // May give null: the workspace then offers no screen sharing.
+    std::function<ScreenShareController*(const QString& meetingId, QObject* parent)> makeScreenShare;
 
     // The platform's wake lock and media services of the running application.
     static LiveWorkspaceServices fromPlatform(ProviderScope& scope);
@@ -157,6 +161,38 @@ public:
     QCoro::Task<> declineRequest(LiveParticipant requester);
     QCoro::Task<> follow();
     QCoro::Task<> toggleLock();
+
+    // --- sound, video and screen sharing (live_workspace_media.cpp) --------------------------------------
+    // Joins the audio mesh (the bar's Join and Retry).
+    QCoro::Task<> joinAudio();
+    // Leaves the media room; the enlarged video goes first.
+    QCoro::Task<> leaveMedia();
+    // Tells the picture-in-picture controller whether a live meeting runs ("live.pip" read per call).
+    void syncPipArmed(bool isLive);
+    bool mediaAvailable() const;
+    // Whether the share button is offered (the switch "live.screenShare" read now).
+    bool canScreenShare() const;
+    // This device's screen share runs.
+    bool sharingScreen() const;
+    // A new share may start: a controller, not sharing, not busy.
+    bool canStartScreenShare() const;
+    QList<ScreenShareCandidate> screenCandidates() const;
+    // Starts the share for the chosen audience and source; the failure text when it failed, none on
+    // success or when the workspace closed meanwhile.
+    QCoro::Task<std::optional<QString>> startScreenShare(QStringList emails, QString scope, QString sourceId);
+    QCoro::Task<> stopScreenShare();
+    // One polling tick's look at the meeting's share.
+    QCoro::Task<> pollScreenShare();
+    // "Join to view": joins the media room with the microphone off.
+    QCoro::Task<> joinToView();
+    bool transcriptRecording() const;
+    // Asks the user's consent to record; the screen sets it. Without it nothing is recorded.
+    void setRecordingConsent(std::function<QCoro::Task<bool>()> ask)
+    {
+        _askRecordingConsent = std::move(ask);
+    }
+    // Stops the mesh's recording, or starts it after the user's consent.
+    QCoro::Task<> toggleRecording();
 
     // --- pieces other parts of the workspace call -------------------------------------------------------
     QCoro::Task<bool> runHost(std::function<QCoro::Task<>()> action, QString successText);
@@ -286,6 +322,7 @@ private:
     bool _counted = false;
     QMetaObject::Connection _pipConnection;
     LiveVoteFeed* _voteFeed;
+    std::function<QCoro::Task<bool>()> _askRecordingConsent;
 };
 
 } // namespace quorvel

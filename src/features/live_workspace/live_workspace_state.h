@@ -8,6 +8,7 @@
 #include "features/live/live_vote.h"
 #include "features/live_workspace/live_event.h"
 #include "features/profile/user_board_identity.h"
+#include "features/media/screen_share_info.h"
 #include "features/resolutions/resolution_details.h"
 
 #include <QHash>
@@ -26,6 +27,7 @@ class LaserService;
 class LiveMediaController;
 class LiveWorkspaceService;
 class MeetingAudioRecorder;
+class ScreenShareController;
 
 // Everything one open live workspace knows, in one place. Services are owned by the workspace's
 // controller; the slots that the cockpit, agenda, votes, people, media and voice parts fill in start
@@ -105,6 +107,10 @@ struct LiveWorkspaceState {
     bool inPip = false;
     bool audioAutoJoined = false;
     QSet<QString> acceptingPresenterRequests;
+
+    // --- screen sharing: the presenter's controller and the meeting's share as last polled -----------
+    QPointer<ScreenShareController> screenShare;
+    ScreenShareStatus screenShareStatus;
 };
 
 } // namespace quorvel

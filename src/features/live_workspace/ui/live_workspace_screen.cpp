@@ -14,6 +14,7 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/live_workspace/ui/live_cockpit.h"
+#include "features/live_workspace/ui/live_media_area.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -199,6 +200,15 @@ LiveWorkspaceScreen::LiveWorkspaceScreen(ProviderScope& scope, LiveWorkspaceCont
                                 .cockpitArea = _cockpitArea,
                                 .overlayArea = _overlayArea,
                                 .bottomBarArea = _bottomBarArea});
+    // Sound, video and screen sharing; its picture-in-picture page replaces everything while shown.
+    _media = new LiveMediaArea(scope, _controller,
+                               {.screen = this,
+                                .appBarActions = _appBarActions,
+                                .cockpitArea = _cockpitArea,
+                                .overlayArea = _overlayArea,
+                                .bottomBarArea = _bottomBarArea},
+                               _statusStrip);
+    _pages->addWidget(_media->pipPage());
 
     connect(_controller, &LiveWorkspaceController::changed, this, &LiveWorkspaceScreen::_render);
     connect(_controller, &LiveWorkspaceController::toastRequested, this, &LiveWorkspaceScreen::_showToast);
@@ -214,6 +224,12 @@ LiveWorkspaceScreen::~LiveWorkspaceScreen()
 
 void LiveWorkspaceScreen::_render()
 {
+    if (_controller->state().inPip) {
+        if (QWidget* bar = findChild<QWidget*>(u"liveAppBar"_s))
+            bar->hide();
+        _pages->setCurrentWidget(_media->pipPage());
+        return;
+    }
     if (_controller->phase() == LiveWorkspacePhase::live) {
         _renderLive();
         _pages->setCurrentWidget(_livePage);

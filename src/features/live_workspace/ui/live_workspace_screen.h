@@ -15,6 +15,7 @@ namespace quorvel {
 
 class BottomMessageHost;
 class LiveCockpit;
+class LiveMediaArea;
 class KitText;
 class ProviderScope;
 
@@ -45,6 +46,7 @@ public:
     QWidget* overlayArea() const { return _overlayArea; }
     QWidget* bottomBarArea() const { return _bottomBarArea; }
     LiveCockpit* cockpit() const { return _cockpit; }
+    LiveMediaArea* mediaArea() const { return _media; }
 
     // The back gesture: the workspace's own rules while it guards it, else the page closes.
     void handleBack();
@@ -89,6 +91,7 @@ private:
     QWidget* _bottomBarArea;
     BottomMessageHost* _messages;
     LiveCockpit* _cockpit;
+    LiveMediaArea* _media;
     bool _asking = false;
 };
 
