@@ -20,7 +20,7 @@ quorvel_feature(settings)
 quorvel_feature(splash)
 quorvel_feature(surveys)
 
-quorvel_feature(guest DEPENDS organisation)
+quorvel_feature(guest DEPENDS media organisation UI media)
 
 quorvel_feature(auth DEPENDS guest organisation settings)
 
