@@ -47,4 +47,4 @@ quorvel_feature(review_rooms DEPENDS auth reviewpack)
 quorvel_feature(live_workspace DEPENDS actions auth calls documents guest live media meetings organisation resolutions reviewpack)
 
 quorvel_feature(home_assistant DEPENDS actions assistant meetings notifications resolutions reviewpack surveys)
-quorvel_feature(calling DEPENDS auth calls guest media messaging organisation profile UI calls media)
+quorvel_feature(calling DEPENDS auth calls guest media messaging organisation profile UI calls guest media)
