@@ -26,10 +26,10 @@ class ProviderScope;
 
 // Which call an invitation sheet is for, and the invitation to show instead of creating one.
 struct InviteSheetOptions {
-    std::optional<CallInvite> existing;
+    std::optional<CallInvite> existing{};
     QString targetKind = QStringLiteral("call");
-    QString targetId;
-    std::optional<QString> sessionDayId;
+    QString targetId{};
+    std::optional<QString> sessionDayId{};
 };
 
 // Opens the invitation sheet for a call with outside guests over `context`; completes when it closes.

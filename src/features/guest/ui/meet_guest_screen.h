@@ -12,13 +12,13 @@ class ProviderScope;
 // What a host call starts from; every item may be absent.
 struct MeetGuestOptions {
     // Title of an instant session.
-    QString title;
+    QString title{};
     // Invite of a scheduled or earlier call: started on the server, ended when the host leaves.
-    QString scheduledInviteId;
+    QString scheduledInviteId{};
     // Link code of an invitation the member hosts, resumed from the server.
-    QString resumeCode;
+    QString resumeCode{};
     // A session the caller already holds, taken over by the first start.
-    std::optional<HostSession> presetSession;
+    std::optional<HostSession> presetSession{};
 };
 
 // The host's page of a guest call. It stands in until guest calls are built: it shows the call the
