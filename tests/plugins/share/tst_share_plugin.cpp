@@ -52,7 +52,7 @@ private Q_SLOTS:
     {
         DesktopShare share;
         const QString body = u"Amira is inviting you\n\nJoin the call: https://org.example/join?c=A+B&x=1"_s;
-        QVERIFY(waitTask(share.shareText(body, u"Join the call"_s)));
+        QVERIFY(testing::waitTask(share.shareText(body, u"Join the call"_s)));
         QCOMPARE(_catcher.opened.size(), 1);
         const QUrl url = _catcher.opened.first();
         QCOMPARE(url.scheme(), u"mailto"_s);
@@ -70,13 +70,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"quorvel-invite-AB.ics"_s);
         DesktopShare share;
-        QVERIFY(!waitTask(share.shareFile(path, u"text/calendar"_s, u"Call"_s)));
+        QVERIFY(!testing::waitTask(share.shareFile(path, u"text/calendar"_s, u"Call"_s)));
         QVERIFY(_catcher.opened.isEmpty());
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("BEGIN:VCALENDAR\r\n");
         file.close();
-        QVERIFY(waitTask(share.shareFile(path, u"text/calendar"_s, u"Call"_s)));
+        QVERIFY(testing::waitTask(share.shareFile(path, u"text/calendar"_s, u"Call"_s)));
         QCOMPARE(_catcher.opened, QList<QUrl>{QUrl::fromLocalFile(path)});
     }
 

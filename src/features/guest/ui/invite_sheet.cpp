@@ -33,7 +33,9 @@
 #include "session/session_clock_provider.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -379,6 +381,10 @@ QCoro::Task<> InviteSheet::addToOutlook()
     try {
         // A file of that name is replaced; a new file is made so that nothing someone else left under
         // the name (a link elsewhere) is written through.
+        const QString folder = QFileInfo(path).absolutePath();
+        if (QDir().mkpath(folder))
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QFile::remove(path);
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -444,6 +450,8 @@ void InviteSheet::_render()
         _view = _contentView();
     }
     _column->addWidget(_view);
+    // Shown at once, not at the next turn of the event loop, so that the sheet never shows nothing.
+    _view->show();
 }
 
 QWidget* InviteSheet::_failedView()
@@ -505,7 +513,6 @@ QWidget* InviteSheet::_contentView()
         .pixelSize = FontSize::display, .weight = QFont::Bold, .letterSpacing = kPinLetterSpacing};
     auto* pin = new KitText(_invite->pin, pinStyle, KitPalette::currentTitle, pinCard);
     pin->setObjectName(u"invitePin"_s);
-    pin->setLayoutDirection(Qt::LeftToRight);
     pinLines->addWidget(pin);
     pinRow->addLayout(pinLines, 1);
     QToolButton* copyPinButton = inviteCopyButton(u"inviteCopyPin"_s, pinCard);
@@ -597,6 +604,11 @@ void InviteSheet::_renderLobby()
         inCall->setObjectName(u"lobbyAdmittedHeading"_s);
         column->addWidget(inCall);
         addRows(admitted);
+    }
+    // The new rows show at once: a row's spinner is there as soon as its request starts.
+    for (int i = 0; i < column->count(); ++i) {
+        if (QWidget* w = column->itemAt(i)->widget())
+            w->show();
     }
 }
 

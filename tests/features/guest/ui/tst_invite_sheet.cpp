@@ -2,8 +2,10 @@
 #include "core/platform/platform_registry.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
+#include "core/util/clock.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
+#include "core/widgets/kit_text.h"
 #include "features/guest/invite_calendar.h"
 #include "features/guest/ui/invite_sheet.h"
 #include "org_server/guest_calls.h"
@@ -225,13 +227,12 @@ private Q_SLOTS:
     {
         InviteSheetHarness h;
         const GuestCall call = h.calls.add(lobbyCall());
+        // The answer is held back; the rows are read before the event loop turns again.
         h.member.server.setFault("POST", kInvitePath + u"/{id}/decide"_s,
-                                 {.delay = std::chrono::milliseconds(200), .remaining = 1});
+                                 {.delay = std::chrono::milliseconds(300), .remaining = 1});
         h.open(u"Audit prep"_s, {.existing = inviteOf(call)});
         QTRY_COMPARE(h.rows().size(), 3);
-        auto* first = h.window.findChildren<QWidget*>(u"guestLobbyRow"_s).first();
-        first->findChild<QAbstractButton*>(u"lobbyAdmit"_s)->click();
-        PageWindow::settle();
+        h.press(u"lobbyAdmit"_s);
         QCOMPARE(h.rows(),
                  (QStringList{u"Layla Mansour:spinner"_s, u"Guest:deny:admit"_s, u"Omar Khalil:remove"_s}));
         QTRY_COMPARE(h.rows(), (QStringList{u"Guest:deny:admit"_s, u"Omar Khalil:remove"_s}));
@@ -352,7 +353,9 @@ private Q_SLOTS:
         QTRY_COMPARE(h.launcher->opened.size(), 1);
         const QUrl web = h.launcher->opened.at(0);
         QCOMPARE(web.host(), QString::fromLatin1(kWebCalendarHost));
-        QCOMPARE(QUrlQuery(web).queryItemValue(u"text"_s, QUrl::FullyDecoded), u"Quorvel call"_s);
+        // The link writes spaces as "+".
+        QCOMPARE(QUrlQuery(web).queryItemValue(u"text"_s, QUrl::FullyDecoded).replace(u'+', u' '),
+                 u"Quorvel call"_s);
 
         h.press(u"inviteOutlook"_s);
         QTRY_COMPARE(h.sharing->shared.size(), 2);
