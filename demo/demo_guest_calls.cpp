@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QObject>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -35,6 +37,7 @@ std::optional<QDateTime> seedTime(const QJsonObject& seed, const QString& key, c
 
 DemoGuestCalls::DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, TestOrgServer& server)
 {
+    _knocks = std::make_unique<QObject>();
     const QString path = data.filePath(u"guest/calls.json"_s);
     if (!QFileInfo::exists(path))
         return;
@@ -50,6 +53,13 @@ DemoGuestCalls::DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, T
                 const DemoUser* user = demoUserWithToken(users, r.bearerToken());
                 return user ? testing::GuestCallMember{user->email, user->fullName}
                             : testing::GuestCallMember{};
+            },
+        .created =
+            [this](const testing::GuestCall& call) {
+                const QString inviteId = call.inviteId;
+                QTimer::singleShot(kKnockAfter, _knocks.get(), [this, inviteId] {
+                    _calls->knock(inviteId, QString::fromLatin1(kKnockingGuest));
+                });
             },
     };
     _calls = std::make_unique<testing::GuestCalls>(server, options);

@@ -8,6 +8,7 @@
 #include "core/platform/plugin_registrar.h"
 #include "permissions_plugin.h"
 #include "sqlite_libraries_plugin.h"
+#include "share_plugin.h"
 #include "time_zone_plugin.h"
 #include "tray_plugin.h"
 #include "url_launcher_plugin.h"
@@ -56,7 +57,7 @@ constexpr std::array<PluginRow, 20> kPlugins{{
     {"permissions", &RegisterPermissionsPlugin},
     {"audio_recorder", nullptr, "quorvel_plugin_audio", "quorvel_register_audio_recorder"},
     {"screen_info", &RegisterUnavailablePlugin},
-    {"share", &RegisterUnavailablePlugin},
+    {"share", &RegisterSharePlugin},
     {"sqlite_libraries", &RegisterSqliteLibrariesPlugin},
     {"tray", &RegisterTrayPlugin},
     {"url_launcher", &RegisterUrlLauncherPlugin},

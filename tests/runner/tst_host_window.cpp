@@ -7,6 +7,7 @@
 #include "core/platform/media_rooms.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/secure_storage.h"
+#include "core/platform/share.h"
 #include "core/platform/time_zone.h"
 #include "core/platform/tray.h"
 #include "core/platform/window_manager.h"
@@ -151,6 +152,7 @@ private Q_SLOTS:
         QVERIFY(PlatformRegistry::instance().get<WindowManager>());
         QVERIFY(PlatformRegistry::instance().get<AppLinks>());
         QVERIFY(PlatformRegistry::instance().get<Tray>());
+        QVERIFY(PlatformRegistry::instance().get<Share>());
         QVERIFY(PlatformRegistry::instance().get<AudioPlayer>());
         QVERIFY(PlatformRegistry::instance().get<AudioRecorder>());
         QVERIFY(PlatformRegistry::instance().get<SecureStorage>());

@@ -2,11 +2,14 @@
 
 #include "core/diag/diag.h"
 #include "core/widgets/app_search_field.h"
+#include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
 #include "features/calling/ui/add_people_dialog.h"
 #include "features/calls/ui/call_company_mark.h"
+#include "features/guest/ui/invite_sheet.h"
 #include "features/media/ui/call_chat_dock.h"
 #include "features/media/ui/mic_blocked_view.h"
+#include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
 #include "support/diag_lines.h"
 #include "support/screenshots.h"
@@ -315,6 +318,27 @@ private Q_SLOTS:
         QVERIFY(dialog->findChildren<QCheckBox*>().first()->isChecked());
         dialog->addButton()->click();
         QTRY_VERIFY(h.sent().contains(u"AddParticipants c1"_s));
+    }
+
+    // "Invite guest" opens the invitation sheet, which creates an invitation for this call.
+    void inviteGuestOpensTheInvitationSheet()
+    {
+        CallingHarness h;
+        GuestCalls calls(h.member->server, {.memberAuth = TestOrgServer::Auth::None});
+        QPointer<CallScreen> page = h.open();
+        QVERIFY(waitJoined(h, page));
+        clickIn(page, u"inviteGuest"_s);
+        InviteSheet* sheet = nullptr;
+        QTRY_VERIFY((sheet = h.window->findChild<InviteSheet*>()));
+        QTRY_VERIFY(sheet->invite().has_value());
+        const QJsonObject body =
+            h.member->server.lastRequest("POST", u"/api/call-invite"_s).json().toObject();
+        QCOMPARE(body.value(u"targetKind"_s).toString(), u"call"_s);
+        QCOMPARE(body.value(u"targetId"_s).toString(), u"c1"_s);
+        QCOMPARE(body.value(u"title"_s).toString(), u"Omar Khalil"_s);
+        QCOMPARE(calls.calls().size(), 1);
+        KitModalSheet::of(sheet)->dismiss();
+        QTRY_VERIFY(!h.window->findChild<InviteSheet*>());
     }
 
     void layoutTables_data()

@@ -289,6 +289,8 @@ void GuestCalls::_memberRoutes()
                                         .title = r.json()[u"title"_s].toString(),
                                         .targetKind = u"call"_s,
                                         .startedUtc = _options.now()});
+            if (_options.created)
+                _options.created(made);
             return session(_find(made.inviteId), r);
         },
         auth);
@@ -319,6 +321,8 @@ void GuestCalls::_memberRoutes()
                                         .targetId = body.value(u"targetId"_s).toString(),
                                         .lobbyEnabled = body.value(u"lobbyEnabled"_s).toBool(true),
                                         .startedUtc = _options.now()});
+            if (_options.created)
+                _options.created(made);
             return ok(_invite(made));
         },
         auth);
@@ -535,6 +539,20 @@ void GuestCalls::_memberRoutes()
         auth);
 }
 
+std::optional<GuestCallTicket> GuestCalls::knock(const QString& inviteId, const QString& name)
+{
+    GuestCall* call = _find(inviteId);
+    if (!call || call->isOver())
+        return std::nullopt;
+    GuestCallTicket ticket{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                           .name = name,
+                           .status = u"pending"_s,
+                           .createdOnUtc = _options.now()};
+    _advance(*call, ticket);
+    call->tickets.append(ticket);
+    return ticket;
+}
+
 void GuestCalls::_guestRoutes()
 {
     _server.route("POST", u"/api/guest/join"_s, [this](const RecordedRequest& r) {
@@ -546,13 +564,8 @@ void GuestCalls::_guestRoutes()
             return notFound(u"This call code isn’t valid."_s);
         if (name.isEmpty())
             return TestResponse::json(QJsonObject{{u"message"_s, u"Enter your name."_s}}, 400);
-        GuestCallTicket ticket{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                               .name = name,
-                               .status = u"pending"_s,
-                               .createdOnUtc = _options.now()};
-        _advance(*call, ticket);
-        call->tickets.append(ticket);
-        return ok(_ticket(*call, ticket));
+        const std::optional<GuestCallTicket> ticket = knock(call->inviteId, name);
+        return ok(_ticket(*call, *ticket));
     });
     _server.route("GET", u"/api/guest/ticket/{id}"_s, [this](const RecordedRequest& r) {
         const QString id = r.params.value(u"id"_s);

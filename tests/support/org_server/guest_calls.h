@@ -87,6 +87,8 @@ struct GuestCallsOptions {
     TestOrgServer::Auth memberAuth = TestOrgServer::Auth::Bearer;
     std::function<GuestCallMember(const RecordedRequest&)> member = {};
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
+    // Told of each call a member's request makes (an invitation or an instant host session).
+    std::function<void(const GuestCall&)> created = {};
 };
 
 // The organisation's guest calls, kept in memory and changed by the requests, on every route of the
@@ -111,6 +113,8 @@ public:
     GuestCall add(GuestCall call);
     const GuestCall* call(const QString& inviteId) const;
     const QList<GuestCall>& calls() const { return _calls; }
+    // A guest asks to join the call as a join with its PIN would; the ticket made, none for no such call.
+    std::optional<GuestCallTicket> knock(const QString& inviteId, const QString& name);
 
 private:
     GuestCall* _find(const QString& inviteId);

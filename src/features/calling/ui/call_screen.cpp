@@ -17,7 +17,6 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/page_scaffold.h"
-#include "core/widgets/placeholder_page.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
 #include "features/calling/call_screen_sender.h"
@@ -34,6 +33,7 @@
 #include "features/calls/ui/call_company_mark.h"
 #include "features/calls/ui/call_look.h"
 #include "features/calls/ui/call_secured_footer.h"
+#include "features/guest/ui/invite_sheet.h"
 #include "features/media/live_media_controller.h"
 #include "features/media/media_providers.h"
 #include "features/media/media_step_log.h"
@@ -541,14 +541,10 @@ void CallScreen::_openRoster()
 
 void CallScreen::_inviteExternalGuest()
 {
-    // Inviting outside guests into a call comes with the guest calls; until then the page says so.
-    if (PageNavigator* navigator = PageNavigator::of(this)) {
-        auto* page = new PageScaffold(L10n::t(u"Invite guest"_s),
-                                      placeholderNote(u"Inviting outside guests to “%1” comes here."_s.arg(
-                                          _title.isEmpty() ? L10n::t(u"Call"_s) : _title)));
-        page->setObjectName(u"inviteGuestStandIn"_s);
-        navigator->push(page);
-    }
+    InviteSheetOptions options;
+    options.targetKind = u"call"_s;
+    options.targetId = _callId;
+    spawn(showInviteSheet(_scope, this, _title, std::move(options)));
 }
 
 QCoro::Task<> CallScreen::showAddPeople()
