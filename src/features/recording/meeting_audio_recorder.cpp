@@ -269,7 +269,10 @@ QCoro::Task<MeetingAudioRecorder::Upload> MeetingAudioRecorder::_send(QString pa
         co_return Upload::Skipped;
     }
     try {
-        const QString token = _readToken ? co_await _readToken() : QString();
+        // Awaited as a statement of its own: inside ?: the compiler frees the token twice.
+        QString token;
+        if (_readToken)
+            token = co_await _readToken();
         if (!self)
             co_return Upload::Skipped;
         if (token.isEmpty() || _serverBase.isEmpty()) {
