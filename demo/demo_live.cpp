@@ -342,13 +342,19 @@ bool DemoLive::_playPeopleStep(testing::FakeLiveMeeting& meeting, const QJsonObj
     return false;
 }
 
+bool DemoLive::_runs(const QString& meetingId) const
+{
+    const testing::FakeLiveMeeting* meeting = _live->meeting(meetingId);
+    return meeting && meeting->state == u"InProgress"_s;
+}
+
 void DemoLive::routePeople(TestOrgServer& server)
 {
     // The running meeting's invited list and adds are its own; other meetings keep their files.
     server.route(
         "GET", u"/api/meetings/{id}/participants-min"_s,
         [this](const RecordedRequest& r) {
-            if (holds(r.params.value(u"id"_s)))
+            if (_runs(r.params.value(u"id"_s)))
                 return _live->invitedAnswer(r);
             const QString id = r.params.value(u"id"_s);
             const QByteArray file = isDemoPlainName(id)
@@ -361,7 +367,7 @@ void DemoLive::routePeople(TestOrgServer& server)
     server.route(
         "POST", u"/api/meetings/{id}/participants"_s,
         [this](const RecordedRequest& r) {
-            if (holds(r.params.value(u"id"_s)))
+            if (_runs(r.params.value(u"id"_s)))
                 return _live->addParticipantAnswer(r);
             return TestResponse::json(QJsonObject{{u"success"_s, true}});
         },

@@ -64,6 +64,8 @@ private:
     std::unique_ptr<testing::FakeLiveMeetings> _live;
     QList<DemoUser> _users;
     FileReader _read;
+    // Whether the meeting is one of the running ones, whose invited list and adds are kept here.
+    bool _runs(const QString& meetingId) const;
     // The running meeting's timeline and the next step of it.
     QString _timelineMeeting;
     QList<QJsonObject> _timeline;

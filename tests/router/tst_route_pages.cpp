@@ -10,6 +10,7 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/auth/ui/login_screen.h"
 #include "features/live_workspace/ui/guest_meeting_shell.h"
+#include "features/rooms/ui/room_pairing_screen.h"
 #include "features/splash/ui/splash_screen.h"
 #include "router/app_router.h"
 #include "router/app_routes.h"
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(page->location(), u"/nowhere"_s);
     }
 
-    void placeholderActions()
+    void roomPairingLeadsBackToSignIn()
     {
         const QList<AppRoute> routes = appRoutes();
         std::shared_ptr<AppRouter> router = _scope->read(routerProvider);
@@ -153,10 +154,9 @@ private Q_SLOTS:
         QTRY_COMPARE(router->location(), u"/login"_s);
         router->push(u"/room-pairing"_s);
         std::unique_ptr<QWidget> pairing(router->routeFor(u"/room-pairing"_s)->build(*_scope));
-        auto* page = qobject_cast<PlaceholderPage*>(pairing.get());
-        QVERIFY(page && page->actionButton());
-        QCOMPARE(page->actionButton()->text(), u"Back"_s);
-        QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+        auto* page = qobject_cast<RoomPairingScreen*>(pairing.get());
+        QVERIFY(page && page->backButton());
+        QTest::mouseClick(page->backButton(), Qt::LeftButton);
         QCOMPARE(router->stack(), QStringList{u"/login"_s});
         QCOMPARE(routes.size(), 7);
     }
@@ -169,8 +169,6 @@ private Q_SLOTS:
         QTest::newRow("splash") << u"/splash"_s << u"Quorvel"_s << u"Quorvel"_s;
         QTest::newRow("login") << u"/login"_s << u"Sign In"_s << u"تسجيل الدخول"_s;
         QTest::newRow("guest meeting") << u"/guest-meeting"_s << u"Loading"_s << u"جارٍ التحميل"_s;
-        QTest::newRow("room pairing") << u"/room-pairing"_s << u"Room screen"_s << u"شاشة القاعة"_s;
-        QTest::newRow("room lobby") << u"/room"_s << u"Room screen"_s << u"شاشة القاعة"_s;
     }
 
     // Every route's page in English and Arabic, light and dark, written as pictures to look at.

@@ -37,7 +37,7 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { _demo.reset(); }
 
-    void theLiveCardIsTheRunningMeeting()
+    void theLiveCardsAreTheRunningMeetings()
     {
         QFile file(demoDataDir() + u"/meetings/my_invitations.json"_s);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -46,7 +46,8 @@ private Q_SLOTS:
             if (m[u"isLive"_s].toBool())
                 live.append(m[u"meetingId"_s].toString());
         }
-        QCOMPARE(live, QStringList{kLive});
+        // The audio-only meeting and the one held in the media room.
+        QCOMPARE(live, (QStringList{kLive, u"inv-2026-12"_s}));
         // Re-joining reads the meeting from the path, and only in this form.
         QCOMPARE(LiveRepository::_meetingIdFromPath(u"/api/live-workspace/"_s + kLive + u"/chat"_s), kLive);
     }
