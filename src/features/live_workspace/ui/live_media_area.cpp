@@ -462,6 +462,7 @@ QWidget* LiveMediaArea::_audioBar()
     const AudioBarInputs in =
         AudioBarInputs::of(*s.audio, _scope.read(mobileFeatureProvider(u"live.transcript"_s)));
     auto* scroll = new QScrollArea(bar);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

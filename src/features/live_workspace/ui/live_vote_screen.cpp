@@ -171,6 +171,7 @@ LiveVoteScreen::LiveVoteScreen(ProviderScope& scope, QString meetingId, LiveVote
     root->addWidget(bar);
 
     auto* scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(u"liveVoteScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

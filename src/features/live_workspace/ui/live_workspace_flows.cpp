@@ -191,6 +191,7 @@ QCoro::Task<> LiveWorkspaceFlows::openAgendaSheet()
         column->addStretch();
     } else {
         auto* scroll = new QScrollArea(content);
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setFocusPolicy(Qt::NoFocus);

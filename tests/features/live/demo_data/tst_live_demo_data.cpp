@@ -46,8 +46,8 @@ private Q_SLOTS:
             if (m[u"isLive"_s].toBool())
                 live.append(m[u"meetingId"_s].toString());
         }
-        // The audio-only meeting and the one held in the media room.
-        QCOMPARE(live, (QStringList{kLive, u"inv-2026-12"_s}));
+        // The one held in the media room and the audio-only meeting.
+        QCOMPARE(live, (QStringList{u"inv-2026-12"_s, kLive}));
         // Re-joining reads the meeting from the path, and only in this form.
         QCOMPARE(LiveRepository::_meetingIdFromPath(u"/api/live-workspace/"_s + kLive + u"/chat"_s), kLive);
     }
