@@ -46,6 +46,25 @@ using namespace testing;
 
 namespace {
 
+// What the page shows now; empty while the widget is not there (a QTRY check may look before it is).
+QString textIn(const QObject* root, const QString& name)
+{
+    const auto* text = root ? root->findChild<KitText*>(name) : nullptr;
+    return text ? text->text() : QString();
+}
+
+bool textWarnsIn(const QObject* root, const QString& name)
+{
+    const auto* text = root ? root->findChild<KitText*>(name) : nullptr;
+    return text && text->property("warns").toBool();
+}
+
+QString messageIn(const QObject* root)
+{
+    const auto* host = root ? root->findChild<BottomMessageHost*>() : nullptr;
+    return host ? host->currentMessage() : QString();
+}
+
 const QString kAgendaMeeting = u"live-63"_s;
 const QString kAmira = u"amira@northwind.example"_s;
 const QString kOmar = u"omar@northwind.example"_s;
@@ -335,20 +354,20 @@ private Q_SLOTS:
         // The server's timer runs a second at a time; each second comes as a room event.
         h.live.tickTimers();
         QTRY_COMPARE(h.c().state().agendaTimer->remainingSeconds, 119);
-        QTRY_COMPARE(h.screen->findChild<KitText*>(u"liveTimerTime"_s)->text(), u"01:59"_s);
+        QTRY_COMPARE(textIn(h.screen, u"liveTimerTime"_s), u"01:59"_s);
         QCOMPARE(h.screen->findChild<KitText*>(u"liveTimerCaption"_s)->text(), u"Agenda timer running"_s);
         QVERIFY(!h.screen->findChild<KitText*>(u"liveTimerTime"_s)->property("warns").toBool());
         for (int second = 0; second < 59; ++second)
             h.live.tickTimers();
         QTRY_COMPARE(h.c().state().agendaTimer->remainingSeconds, 60);
-        QTRY_VERIFY(h.screen->findChild<KitText*>(u"liveTimerTime"_s)->property("warns").toBool());
+        QTRY_VERIFY(textWarnsIn(h.screen, u"liveTimerTime"_s));
 
         card->runMenu(budget, u"pause"_s);
         QTRY_VERIFY(h.toasts.contains(u"Timer pause"_s));
         QCOMPARE(
             h.lastBody("POST", u"/LiveMeeting/AgendaTimer/{action}"_s).value(u"durationSeconds"_s).toInt(),
             0);
-        QTRY_COMPARE(h.screen->findChild<KitText*>(u"liveTimerCaption"_s)->text(), u"Agenda timer Paused"_s);
+        QTRY_COMPARE(textIn(h.screen, u"liveTimerCaption"_s), u"Agenda timer Paused"_s);
         QVERIFY(!h.screen->findChild<KitText*>(u"liveTimerTime"_s)->property("warns").toBool());
     }
 
@@ -475,7 +494,7 @@ private Q_SLOTS:
             options << b->label();
         QCOMPARE(options, (QStringList{u"Approve"_s, u"Reject"_s, u"Abstain"_s}));
         page->handleBack();
-        QTRY_COMPARE(page->findChild<BottomMessageHost*>()->currentMessage(),
+        QTRY_COMPARE(messageIn(page),
                      u"Please cast your vote to continue."_s);
         QCOMPARE(h.voteScreen(), page);
         h.refresh();
@@ -543,7 +562,7 @@ private Q_SLOTS:
         // A closed vote with no summary: red "Vote not approved" with the count, until "Dismiss".
         h.meeting().votes = {FakeLiveVote{.id = u"v-9"_s, .status = u"Closed"_s}};
         h.refresh();
-        QTRY_COMPARE(h.screen->findChild<KitText*>(u"liveVoteBannerTitle"_s)->text(), u"Vote not approved"_s);
+        QTRY_COMPARE(textIn(h.screen, u"liveVoteBannerTitle"_s), u"Vote not approved"_s);
         QCOMPARE(h.screen->findChild<KitText*>(u"liveVoteBannerLine"_s)->text(), u"0 of 3 voted"_s);
         QVERIFY(!h.voteScreen());
         h.click(u"liveVoteBannerDismiss"_s);
@@ -575,7 +594,7 @@ private Q_SLOTS:
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"Voting has already closed."_s}}, 400);
         h.options().at(1)->click();
-        QTRY_COMPARE(page->findChild<BottomMessageHost*>()->currentMessage(),
+        QTRY_COMPARE(messageIn(page),
                      u"Voting has already closed."_s);
         QCOMPARE(page->mode(), VotePageMode::cast);
         // The server recorded the ballot after all: the voted body, no message of its own.
@@ -793,7 +812,7 @@ private Q_SLOTS:
             h.meeting().votes[0].status = u"Closed"_s;
             h.meeting().votes[0].resultSummary = u"Approved (2 for, 0 against)"_s;
             h.refresh();
-            QTRY_COMPARE(h.screen->findChild<KitText*>(u"liveVoteBannerTitle"_s)->text(),
+            QTRY_COMPARE(textIn(h.screen, u"liveVoteBannerTitle"_s),
                          L10n::t(u"Vote approved"_s));
             shoot(h.screen, u"vote_banner_closed"_s);
             spawn(h.flows().launchVoteFlow(u"Adopt the risk appetite statement"_s));
