@@ -580,40 +580,41 @@ private Q_SLOTS:
         h.serverOpensVote();
         h.open();
         QTRY_VERIFY(h.voteScreen());
-        LiveVoteScreen* page = h.voteScreen();
+        // The workspace may put a fresh page in place of the first: always ask for the one shown.
+        const auto page = [&h] { return h.voteScreen(); };
         QTRY_COMPARE(h.options().size(), 2);
         QCOMPARE(h.voteText(u"liveVoteNoteLabel"_s), u"Note (required)"_s);
         h.options().at(0)->click();
         QTRY_COMPARE(h.voteText(u"liveVoteNoteError"_s), u"A note is required to submit this vote."_s);
         QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/votes/submit"_s), 0);
-        auto* note = page->findChild<QPlainTextEdit*>(u"liveVoteNote"_s);
+        auto* note = page()->findChild<QPlainTextEdit*>(u"liveVoteNote"_s);
         QTest::keyClicks(note, u"x"_s);
-        QVERIFY(!page->findChild<KitText*>(u"liveVoteNoteError"_s)->isVisible());
+        QVERIFY(!page()->findChild<KitText*>(u"liveVoteNoteError"_s)->isVisible());
 
         // "already": a closed vote is not a cast ballot.
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"Voting has already closed."_s}}, 400);
         h.options().at(1)->click();
-        QTRY_COMPARE(messageIn(page),
+        QTRY_COMPARE(messageIn(page()),
                      u"Voting has already closed."_s);
-        QCOMPARE(page->mode(), VotePageMode::cast);
+        QCOMPARE(page()->mode(), VotePageMode::cast);
         // The server recorded the ballot after all: the voted body, no message of its own.
         h.meeting().votes[0].ballots.insert(kAmira, u"Reject"_s);
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"You have already voted."_s}}, 400);
         h.options().at(1)->click();
-        QTRY_COMPARE(page->mode(), VotePageMode::voted);
+        QTRY_COMPARE(page()->mode(), VotePageMode::voted);
 
         // Reconnecting: even a locked page may be left.
         h.meeting().votes[0].ballots.remove(kAmira);
         h.refresh();
-        QTRY_VERIFY(page->locked());
+        QTRY_VERIFY(page()->locked());
         h.member.server.setFault("GET", u"/api/live-workspace/{id}/snapshot"_s, RouteFault::withStatus(500));
         h.member.server.setFault("GET", u"/api/meetings/{id}/live/snapshot"_s, RouteFault::withStatus(500));
         h.refresh();
-        QTRY_VERIFY(!page->locked());
+        QTRY_VERIFY(!page()->locked());
         h.member.server.clearFaults();
-        page->handleBack();
+        page()->handleBack();
         QTRY_VERIFY(!h.voteScreen());
     }
 
