@@ -597,22 +597,23 @@ private Q_SLOTS:
         h.options().at(1)->click();
         QTRY_COMPARE(messageIn(page()),
                      u"Voting has already closed."_s);
-        QCOMPARE(page()->mode(), VotePageMode::cast);
+        QTRY_VERIFY(page());
+        QTRY_COMPARE(page()->mode(), VotePageMode::cast);
         // The server recorded the ballot after all: the voted body, no message of its own.
         h.meeting().votes[0].ballots.insert(kAmira, u"Reject"_s);
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"You have already voted."_s}}, 400);
         h.options().at(1)->click();
-        QTRY_COMPARE(page()->mode(), VotePageMode::voted);
+        QTRY_VERIFY(page() && page()->mode() == VotePageMode::voted);
 
         // Reconnecting: even a locked page may be left.
         h.meeting().votes[0].ballots.remove(kAmira);
         h.refresh();
-        QTRY_VERIFY(page()->locked());
+        QTRY_VERIFY(page() && page()->locked());
         h.member.server.setFault("GET", u"/api/live-workspace/{id}/snapshot"_s, RouteFault::withStatus(500));
         h.member.server.setFault("GET", u"/api/meetings/{id}/live/snapshot"_s, RouteFault::withStatus(500));
         h.refresh();
-        QTRY_VERIFY(!page()->locked());
+        QTRY_VERIFY(page() && !page()->locked());
         h.member.server.clearFaults();
         page()->handleBack();
         QTRY_VERIFY(!h.voteScreen());
