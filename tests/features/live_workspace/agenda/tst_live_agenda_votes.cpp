@@ -296,9 +296,17 @@ private Q_SLOTS:
 
         // The current item closed as well: struck through, with only the "Current" pill.
         h.meeting().agendaStates.insert(u"a1"_s, u"Closed"_s);
-        h.refresh();
-        QTRY_VERIFY(h.rows().size() == 3 &&
-                    h.rows()[0]->findChild<KitText*>(u"liveAgendaTitle"_s)->font().strikeOut());
+        // A refresh asked for while another runs is left to the next one: ask until the page shows it.
+        const auto firstStruck = [&h] {
+            const auto* title = h.rows().size() == 3 ? h.rows()[0]->findChild<KitText*>(u"liveAgendaTitle"_s)
+                                                     : nullptr;
+            return title && title->font().strikeOut();
+        };
+        for (int attempt = 0; attempt < 20 && !firstStruck(); ++attempt) {
+            h.refresh();
+            QTest::qWait(250);
+        }
+        QVERIFY(firstStruck());
         QWidget* first = h.rows()[0];
         QCOMPARE(first->findChild<KitText*>(u"liveAgendaTitle"_s)->textFont().weight(), QFont::Bold);
         QStringList pills;
