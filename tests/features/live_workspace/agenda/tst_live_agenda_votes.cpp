@@ -298,8 +298,8 @@ private Q_SLOTS:
         h.meeting().agendaStates.insert(u"a1"_s, u"Closed"_s);
         // A refresh asked for while another runs is left to the next one: ask until the page shows it.
         const auto firstStruck = [&h] {
-            const auto* title = h.rows().size() == 3 ? h.rows()[0]->findChild<KitText*>(u"liveAgendaTitle"_s)
-                                                     : nullptr;
+            const auto* title =
+                h.rows().size() == 3 ? h.rows()[0]->findChild<KitText*>(u"liveAgendaTitle"_s) : nullptr;
             return title && title->font().strikeOut();
         };
         for (int attempt = 0; attempt < 20 && !firstStruck(); ++attempt) {
@@ -502,8 +502,7 @@ private Q_SLOTS:
             options << b->label();
         QCOMPARE(options, (QStringList{u"Approve"_s, u"Reject"_s, u"Abstain"_s}));
         page->handleBack();
-        QTRY_COMPARE(messageIn(page),
-                     u"Please cast your vote to continue."_s);
+        QTRY_COMPARE(messageIn(page), u"Please cast your vote to continue."_s);
         QCOMPARE(h.voteScreen(), page);
         h.refresh();
         QCOMPARE(h.voteScreen(), page); // two snapshots, one screen
@@ -606,8 +605,7 @@ private Q_SLOTS:
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"Voting has already closed."_s}}, 400);
         h.options().at(1)->click();
-        QTRY_COMPARE(messageIn(page()),
-                     u"Voting has already closed."_s);
+        QTRY_COMPARE(messageIn(page()), u"Voting has already closed."_s);
         QTRY_VERIFY(page());
         QTRY_COMPARE(page()->mode(), VotePageMode::cast);
         // The server recorded the ballot after all: the voted body, no message of its own.
@@ -825,8 +823,7 @@ private Q_SLOTS:
             h.meeting().votes[0].status = u"Closed"_s;
             h.meeting().votes[0].resultSummary = u"Approved (2 for, 0 against)"_s;
             h.refresh();
-            QTRY_COMPARE(textIn(h.screen, u"liveVoteBannerTitle"_s),
-                         L10n::t(u"Vote approved"_s));
+            QTRY_COMPARE(textIn(h.screen, u"liveVoteBannerTitle"_s), L10n::t(u"Vote approved"_s));
             shoot(h.screen, u"vote_banner_closed"_s);
             spawn(h.flows().launchVoteFlow(u"Adopt the risk appetite statement"_s));
             sheet = sheetIn(h, u"liveLaunchSheet"_s);
