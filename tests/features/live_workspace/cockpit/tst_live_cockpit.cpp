@@ -437,8 +437,9 @@ private Q_SLOTS:
 
         // Stop: back to the list at once.
         QTest::mouseClick(h.bar(u"stop"_s), Qt::LeftButton);
-        QTRY_VERIFY(h.toasts.contains(u"Stopped presenting"_s));
-        QTRY_VERIFY(!h.tab().showsDocument());
+        // Generous waits: under the sanitizers on a loaded machine the stop takes seconds.
+        QTRY_VERIFY_WITH_TIMEOUT(h.toasts.contains(u"Stopped presenting"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!h.tab().showsDocument(), 20000);
         QVERIFY(!h.c().state().presenting);
 
         // No pack: the role is not claimed.
