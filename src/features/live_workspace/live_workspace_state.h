@@ -7,8 +7,8 @@
 #include "features/live/live_snapshot.h"
 #include "features/live/live_vote.h"
 #include "features/live_workspace/live_event.h"
-#include "features/profile/user_board_identity.h"
 #include "features/media/screen_share_info.h"
+#include "features/profile/user_board_identity.h"
 #include "features/resolutions/resolution_details.h"
 
 #include <QHash>

@@ -21,8 +21,8 @@
 #include "core/widgets/page_navigator.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
-#include "features/guest/guest_call_media.h"
 #include "features/guest/ui/guest_person_tile.h"
+#include "features/media/call_media_platform.h"
 #include "features/media/media_providers.h"
 #include "features/media/room_data_messages.h"
 #include "features/media/ui/call_audio_devices_sheet.h"
@@ -167,7 +167,7 @@ GuestCallScreen::GuestCallScreen(ProviderScope& scope, GuestCallParams params, Q
 {
     setObjectName(u"guestCallScreen"_s);
     setAccessibleName(L10n::t(u"Call"_s));
-    const LiveMediaController::Platform platform = scope.read(guestCallMediaPlatformProvider);
+    const LiveMediaController::Platform platform = scope.read(callMediaPlatformProvider);
     Clock& clock = platform.clock ? *platform.clock : Clock::system();
     // The admission carries the token: nothing is asked of the organisation's server.
     LiveMediaController::Options options;

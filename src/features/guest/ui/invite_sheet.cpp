@@ -16,6 +16,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/initials_circle.h"
 #include "core/widgets/input_dialog.h"
 #include "core/widgets/kit_button.h"
 #include "core/widgets/kit_card.h"
@@ -38,7 +39,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,37 +57,6 @@ QColor inviteAlertColor()
 {
     return KitPalette::textTone(KitPalette::current().danger);
 }
-
-// A round avatar with a guest's initials.
-class GuestLobbyInitials : public QWidget {
-public:
-    GuestLobbyInitials(const QString& initials, QWidget* parent) : QWidget(parent), _initials(initials)
-    {
-        setObjectName(u"lobbyInitials"_s);
-        setFixedSize(kLobbyAvatarSize, kLobbyAvatarSize);
-        setAccessibleName(initials);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = KitPalette::tint(KitPalette::current().primary, 0.16);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(QRectF(rect()));
-        QFont f = font();
-        f.setPixelSize(int(FontSize::label));
-        f.setBold(true);
-        painter.setFont(f);
-        painter.setPen(KitPalette::textTone(KitPalette::current().primary, fill));
-        painter.drawText(rect(), Qt::AlignCenter, _initials);
-    }
-
-private:
-    QString _initials;
-};
 
 // An icon, a bold line and a muted line under it.
 QWidget* inviteHeading(AppGlyph glyph, const QString& title, const QString& subtitle, QWidget* parent)
@@ -144,7 +113,9 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, Space::sm, 0, Space::sm);
         row->setSpacing(Space::lg);
-        row->addWidget(new GuestLobbyInitials(guestInitials(guest.displayName), this));
+        auto* avatar = new InitialsCircle(guestInitials(guest.displayName), kLobbyAvatarSize, this);
+        avatar->setObjectName(u"lobbyInitials"_s);
+        row->addWidget(avatar);
         auto* lines = new QVBoxLayout;
         lines->setSpacing(Space::xxs);
         auto* label = new KitText(name, TextStyle::bodySemibold, KitPalette::currentTitle, this);

@@ -7,6 +7,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
 #include "core/widgets/bottom_message_host.h"
+#include "core/widgets/initials_circle.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_push_button.h"
@@ -18,7 +19,6 @@
 #include "features/media/room_data_messages.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -29,38 +29,6 @@ namespace {
 
 constexpr int kRosterAvatarSize = 36;
 constexpr int kRosterIconSize = 20;
-
-// A round avatar with the roster's initials.
-class RosterInitials : public QWidget {
-public:
-    RosterInitials(const QString& initials, QWidget* parent) : QWidget(parent), _initials(initials)
-    {
-        setObjectName(u"rosterInitials"_s);
-        setFixedSize(kRosterAvatarSize, kRosterAvatarSize);
-        setAccessibleName(initials);
-    }
-    QString initials() const { return _initials; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor fill = KitPalette::tint(KitPalette::current().primary, 0.16);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(QRectF(rect()));
-        QFont f = font();
-        f.setPixelSize(int(FontSize::label));
-        f.setBold(true);
-        painter.setFont(f);
-        painter.setPen(KitPalette::textTone(KitPalette::current().primary, fill));
-        painter.drawText(rect(), Qt::AlignCenter, _initials);
-    }
-
-private:
-    QString _initials;
-};
 
 // The shown name, with "Guest" in the language in use.
 QString rosterDisplayName(const RoomParticipant& participant)
@@ -124,7 +92,9 @@ void CallRosterPanel::_rebuild()
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(Space::xxl, Space::sm, Space::xxl, Space::sm);
         line->setSpacing(Space::lg);
-        line->addWidget(new RosterInitials(callRosterInitials(shown), row));
+        auto* avatar = new InitialsCircle(callRosterInitials(shown), kRosterAvatarSize, row);
+        avatar->setObjectName(u"rosterInitials"_s);
+        line->addWidget(avatar);
         auto* name = new KitText(local ? shown + u"  •  "_s + L10n::t(u"You"_s) : shown, TextStyle::bodyLarge,
                                  KitPalette::currentTitle, row);
         name->setObjectName(u"rosterName"_s);

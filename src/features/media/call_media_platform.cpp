@@ -1,4 +1,4 @@
-#include "features/calling/calling_providers.h"
+#include "features/media/call_media_platform.h"
 
 #include "core/config/shared_preferences_provider.h"
 #include "core/platform/media_rooms.h"
