@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +22,18 @@ bool writtenInArabic(const QString& text)
             return true;
     }
     return false;
+}
+
+// Whether `asked` (lower case) holds the keyword. An Arabic keyword may sit behind a joined article or
+// conjunction ("القرارات"), so it is looked for anywhere; a keyword in Latin letters must start a word,
+// so that "assign" is not taken for "sign".
+bool asksAbout(const QString& asked, const QString& keyword)
+{
+    if (writtenInArabic(keyword))
+        return asked.contains(keyword);
+    const QRegularExpression wordStart(u"\\b"_s + QRegularExpression::escape(keyword),
+                                       QRegularExpression::UseUnicodePropertiesOption);
+    return wordStart.match(asked).hasMatch();
 }
 
 } // namespace
@@ -48,7 +61,7 @@ TestResponse DemoHelpAssistant::_ask(const RecordedRequest& r) const
     for (const QJsonObject& entry : _answers) {
         bool hit = false;
         for (const QJsonValue& k : entry.value(u"keywords"_s).toArray())
-            hit = hit || asked.contains(k.toString().toLower());
+            hit = hit || asksAbout(asked, k.toString().toLower());
         if (hit) {
             chosen = entry;
             break;

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
@@ -87,6 +88,11 @@ private slots:
     void audioRoomsRelayBetweenMembers();
     void meetingRecordingsAreKept();
     void serverRecordingsOfMeetings();
+    void helpAssistantAnswers_data();
+    void helpAssistantAnswers();
+    void helpAssistantStatus_data();
+    void helpAssistantStatus();
+    void signatureTasksOfAmiraAreOnePerDocument();
 };
 
 void DemoServerTest::announcesTheOrganisation()
@@ -592,6 +598,93 @@ void DemoServerTest::serverRecordingsOfMeetings()
     QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/meetings/str-2027-01/recording/start"_s), {}, signedIn)
                  .status,
              400);
+}
+
+} // namespace quorvel
+
+namespace quorvel {
+
+void DemoServerTest::helpAssistantAnswers_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answerStart");
+
+    QTest::newRow("vote") << u"How do I vote on a resolution?"_s << u"Open Resolutions from the side menu"_s;
+    QTest::newRow("capitals") << u"SURVEY results?"_s << u"Surveys sent to you"_s;
+    QTest::newRow("a word inside another is not that word")
+        << u"How do I assign an action to Omar?"_s << u"Your action items are under Tasks"_s;
+    QTest::newRow("plural") << u"Where are my signatures?"_s << u"Documents waiting for your signature"_s;
+    QTest::newRow("arabic") << u"كيف أصوت في التصويت؟"_s << u"افتح «القرارات»"_s;
+    QTest::newRow("arabic word with its article") << u"أين القرارات؟"_s << u"افتح «القرارات»"_s;
+    QTest::newRow("nothing known") << u"What is the weather?"_s << u"I can help with meetings"_s;
+    QTest::newRow("nothing known, arabic") << u"كم الساعة؟"_s << u"أقدر أساعدك"_s;
+}
+
+void DemoServerTest::helpAssistantAnswers()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, answerStart);
+
+    DemoProcess demo(kDemoData);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{u"question"_s, question}, {u"history"_s, QJsonArray{}}})
+            .toJson(QJsonDocument::Compact);
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/HelpAssistant/Ask"_s), body).status, 401);
+    const HttpProbe probe = HttpProbe::send("POST", demo.url(u"/HelpAssistant/Ask"_s), body,
+                                            {{"Authorization", "Bearer " + kAmiraToken}});
+    QCOMPARE(probe.status, 200);
+    const QJsonObject answer = QJsonDocument::fromJson(probe.body).object();
+    QCOMPARE(answer.value(u"success"_s), QJsonValue(true));
+    QVERIFY2(answer.value(u"answer"_s).toString().startsWith(answerStart),
+             qPrintable(answer.value(u"answer"_s).toString()));
+}
+
+void DemoServerTest::helpAssistantStatus_data()
+{
+    QTest::addColumn<QString>("unavailable");
+    QTest::addColumn<bool>("available");
+
+    QTest::newRow("available") << QString() << true;
+    QTest::newRow("switched off") << u"1"_s << false;
+}
+
+void DemoServerTest::helpAssistantStatus()
+{
+    QFETCH(QString, unavailable);
+    QFETCH(bool, available);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(u"QUORVEL_DEMO_ASSISTANT_UNAVAILABLE"_s);
+    if (!unavailable.isEmpty())
+        environment.insert(u"QUORVEL_DEMO_ASSISTANT_UNAVAILABLE"_s, unavailable);
+    DemoProcess demo(kDemoData, {}, environment);
+    QCOMPARE(HttpProbe::send("GET", demo.url(u"/HelpAssistant/Status"_s)).status, 401);
+    const HttpProbe probe = HttpProbe::send("GET", demo.url(u"/HelpAssistant/Status"_s), {},
+                                            {{"Authorization", "Bearer " + kAmiraToken}});
+    QCOMPARE(probe.status, 200);
+    const QJsonObject status = QJsonDocument::fromJson(probe.body).object();
+    QCOMPARE(status.value(u"modelAvailable"_s).toBool(), available);
+    QCOMPARE(status.value(u"statusMessage"_s).toString().isEmpty(), available);
+}
+
+// Amira signs two documents; a card per document, each naming the page the reader opens on.
+void DemoServerTest::signatureTasksOfAmiraAreOnePerDocument()
+{
+    DemoProcess demo(kDemoData);
+    const HttpProbe probe = HttpProbe::send("GET", demo.url(u"/api/meetings/my-signature-tasks"_s), {},
+                                            {{"Authorization", "Bearer " + kAmiraToken}});
+    QCOMPARE(probe.status, 200);
+    const QJsonArray tasks = QJsonDocument::fromJson(probe.body)[u"data"_s].toArray();
+    QSet<QString> documents;
+    int pending = 0;
+    for (const QJsonValue& t : tasks) {
+        const QString document = t[u"meetingId"_s].toString() + u'/' + t[u"mediaId"_s].toString();
+        QVERIFY2(!documents.contains(document), qPrintable(document));
+        documents.insert(document);
+        QVERIFY(t[u"pageNumber"_s].toInt() >= 1);
+        pending += t[u"status"_s].toString().compare(u"pending"_s, Qt::CaseInsensitive) == 0;
+    }
+    QCOMPARE(pending, 2);
 }
 
 } // namespace quorvel

@@ -53,6 +53,33 @@ QString argumentText(const QVariant& argument)
     return argument.toString();
 }
 
+// The Arabic plural form a count takes, as the suffix of its own table row ("{0} sessions #two"); none
+// for 0, 11 and up (and 100, 101, 102…), which keep the table's main row: the number and the singular noun.
+QString arabicCountForm(const QVariant& argument)
+{
+    switch (argument.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        break;
+    default:
+        return {};
+    }
+    const qlonglong n = argument.toLongLong();
+    if (n == 1)
+        return u" #one"_s;
+    if (n == 2)
+        return u" #two"_s;
+    if (n % 100 >= 3 && n % 100 <= 10)
+        return u" #few"_s;
+    return {};
+}
+
 } // namespace
 
 bool L10n::arabic()
@@ -110,6 +137,13 @@ QString L10n::fill(QString text, const QVariantList& arguments)
 
 QString L10n::f(const QString& english, const QVariantList& arguments)
 {
+    if (CurrentLanguage::arabic() && !arguments.isEmpty()) {
+        // A count first: the table may give the noun's form for that count.
+        const QString form = arabicCountForm(arguments.first());
+        const QString* counted = form.isEmpty() ? nullptr : tables().find(english + form);
+        if (counted && !counted->isEmpty())
+            return fill(*counted, arguments);
+    }
     return fill(t(english), arguments);
 }
 

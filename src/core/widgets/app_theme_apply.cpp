@@ -2,11 +2,11 @@
 // rest of AppTheme (colours, fonts, the style sheet's text) is in core/theme, below the widgets.
 #include "core/theme/app_theme.h"
 #include "core/widgets/kit_dialog_frame.h"
+#include "core/widgets/kit_style.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStyle>
-#include <QStyleFactory>
 
 using namespace Qt::StringLiterals;
 
@@ -23,7 +23,7 @@ void AppTheme::apply(const AppThemeData& theme)
     static const QFont toolkitDefault = QApplication::font();
     // Once: the style sheet wraps the style afterwards, so it cannot be asked which style it wraps.
     static const bool fusion = [] {
-        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+        QApplication::setStyle(new KitStyle);
         return true;
     }();
     Q_UNUSED(fusion);

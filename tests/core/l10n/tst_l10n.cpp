@@ -25,7 +25,13 @@ L10nTables sampleTables()
         {{u"Copied {0} lines"_s, u"تم نسخ {0} سطر"_s},
          {u"Only in four"_s, u"في الرابع"_s},
          {u"Blank later"_s, QString()},
-         {u"{0} left {1} comments."_s, u"ترك {0} {1} تعليقات."_s}},
+         {u"{0} left {1} comments."_s, u"ترك {0} {1} تعليقات."_s},
+         {u"{0} sessions"_s, u"{0} جلسة"_s},
+         {u"{0} sessions #one"_s, u"جلسة واحدة"_s},
+         {u"{0} sessions #two"_s, u"جلستان"_s},
+         {u"{0} sessions #few"_s, u"{0} جلسات"_s},
+         {u"{0} items"_s, u"{0} عنصر"_s},
+         {u"{0} items #two"_s, QString()}},
     });
 }
 
@@ -113,6 +119,41 @@ private Q_SLOTS:
         QTest::newRow("two-digit index")
             << false << u"{10}"_s << QVariantList{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, u"ten"_s} << u"ten"_s;
     }
+    void countsTakeTheirArabicForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("count");
+        QTest::addColumn<QString>("expected");
+        const QString sessions = u"{0} sessions"_s;
+        QTest::newRow("one") << sessions << QVariant(1) << u"جلسة واحدة"_s;
+        QTest::newRow("two") << sessions << QVariant(2) << u"جلستان"_s;
+        QTest::newRow("three") << sessions << QVariant(3) << u"%1 جلسات"_s.arg(isolated(u"3"_s));
+        QTest::newRow("ten, as a long long")
+            << sessions << QVariant(qlonglong(10)) << u"%1 جلسات"_s.arg(isolated(u"10"_s));
+        QTest::newRow("eleven") << sessions << QVariant(11) << u"%1 جلسة"_s.arg(isolated(u"11"_s));
+        QTest::newRow("one hundred and three")
+            << sessions << QVariant(103) << u"%1 جلسات"_s.arg(isolated(u"103"_s));
+        QTest::newRow("one hundred and two")
+            << sessions << QVariant(102) << u"%1 جلسة"_s.arg(isolated(u"102"_s));
+        QTest::newRow("zero") << sessions << QVariant(0) << u"%1 جلسة"_s.arg(isolated(u"0"_s));
+        QTest::newRow("a text is no count")
+            << sessions << QVariant(u"2"_s) << u"%1 جلسة"_s.arg(isolated(u"2"_s));
+        QTest::newRow("an empty form row keeps the main row")
+            << u"{0} items"_s << QVariant(2) << u"%1 عنصر"_s.arg(isolated(u"2"_s));
+        QTest::newRow("no form rows")
+            << u"Copied {0} lines"_s << QVariant(2) << u"تم نسخ %1 سطر"_s.arg(isolated(u"2"_s));
+    }
+    void countsTakeTheirArabicForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, count);
+        QFETCH(QString, expected);
+        L10n::setLanguage(AppLanguage::arabic);
+        QCOMPARE(L10n::f(text, {count}), expected);
+        L10n::setLanguage(AppLanguage::english);
+        QCOMPARE(L10n::f(text, {count}), QString(text).replace(u"{0}"_s, count.toString()));
+    }
+
     void fill()
     {
         QFETCH(bool, arabic);
@@ -240,6 +281,8 @@ private Q_SLOTS:
         QTest::newRow("Voting from table 2") << u"Voting"_s << u"التصويت"_s;
         QTest::newRow("Meetings from table 3") << u"Meetings"_s << u"الاجتماعات"_s;
         QTest::newRow("1 vote from table 4") << u"1 vote"_s << u"صوت واحد"_s;
+        QTest::newRow("two sessions from table 4") << u"{0} sessions #two"_s << u"جلستان"_s;
+        QTest::newRow("a few items from table 4") << u"{0} items #few"_s << u"{0} عناصر"_s;
     }
     void builtInTables()
     {

@@ -2,6 +2,7 @@
 #include "core/guide/page_guide.h"
 #include "core/l10n/l10n.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/app_icon.h"
 #include "core/widgets/app_segmented_tabs.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_push_button.h"
@@ -20,6 +21,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -306,6 +308,76 @@ private Q_SLOTS:
             tour->next();
         QTest::qWait(400);
         QVERIFY(stack.grab().toImage().save(screenshotPath(u"tour_last_"_s + variant)));
+    }
+
+    void screenButtonsKeepTheirIconBesideTheirLabel_data()
+    {
+        QTest::addColumn<QString>("styleSheet");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<bool>("startAligned");
+
+        // As the screens draw their own outlined buttons, and a picker row with its text at the start.
+        const QString outline = u"QPushButton { background: white; color: #0000ff; border: 1px solid "
+                                u"#0000ff; border-radius: 18px;"
+                                " padding: 0px 14px; }"_s;
+        const QString row =
+            u"QPushButton { background: white; color: #0000ff; border: none; text-align: left;"
+            " padding: 0px 14px; }"_s;
+        QTest::newRow("outlined, left to right") << outline << false << false;
+        QTest::newRow("outlined, right to left") << outline << true << false;
+        QTest::newRow("row, left to right") << row << false << true;
+        QTest::newRow("row, right to left") << row << true << true;
+    }
+
+    // A push button of a screen (not the kit's) with an icon and a label keeps the two together in
+    // both directions: the label right after the icon in reading order, the icon on the start side.
+    void screenButtonsKeepTheirIconBesideTheirLabel()
+    {
+        QFETCH(QString, styleSheet);
+        QFETCH(bool, rightToLeft);
+        QFETCH(bool, startAligned);
+        AppTheme::apply(AppTheme::light());
+        QWidget host;
+        host.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        host.setStyleSheet(u"background: white;"_s);
+        auto* button =
+            new QPushButton(AppIcon::icon(AppGlyph::group, QColor(Qt::red)), u"دعوة مشارك"_s, &host);
+        button->setStyleSheet(styleSheet);
+        button->setIconSize(QSize(18, 18));
+        button->setGeometry(0, 0, 420, 56);
+        host.resize(420, 56);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+
+        const QImage image = button->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        int iconFirst = image.width(), iconLast = -1, labelFirst = image.width(), labelLast = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c(image.pixel(x, y));
+                if (c.red() > 180 && c.blue() < 120 && c.green() < 120) {
+                    iconFirst = std::min(iconFirst, x);
+                    iconLast = std::max(iconLast, x);
+                } else if (c.blue() > 180 && c.red() < 120 && c.green() < 120 && y > 8 &&
+                           y < image.height() - 8) {
+                    labelFirst = std::min(labelFirst, x);
+                    labelLast = std::max(labelLast, x);
+                }
+            }
+        }
+        QVERIFY(iconLast >= 0);
+        QVERIFY(labelLast >= 0);
+        // Logical pixels between the icon and the label, and from the start edge to the icon.
+        const int gap = int((rightToLeft ? iconFirst - labelLast : labelFirst - iconLast) / ratio);
+        const int fromStart = int((rightToLeft ? image.width() - 1 - iconLast : iconFirst) / ratio);
+        QVERIFY2(
+            gap > 0 && gap <= 12,
+            qPrintable(
+                u"icon %1–%2, label %3–%4"_s.arg(iconFirst).arg(iconLast).arg(labelFirst).arg(labelLast)));
+        if (startAligned)
+            QVERIFY2(fromStart <= 24, qPrintable(QString::number(fromStart)));
+        else
+            QVERIFY2(fromStart > 60, qPrintable(QString::number(fromStart)));
     }
 
     void pdfViewerOnTheSamplePack()

@@ -4,6 +4,7 @@
 #include "domain/meetings_filters.h"
 #include "features/actions/ui/actions_screen.h"
 #include "features/assistant/ui/conversation_sheet.h"
+#include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/meetings/ui/meeting_detail_screen.h"
 #include "router/ask_quorvel_entry.h"
 #include "session/session_clock_provider.h"
@@ -134,6 +135,27 @@ private Q_SLOTS:
         QCOMPARE(start.toLocalTime().time(), QTime(10, 0));
         QCOMPARE(h.stack->top(), h.home.data());
         QTRY_VERIFY(!h.message().isEmpty());
+    }
+
+    void creatingAMeetingStartsItNowAndEntersIt()
+    {
+        AskHarness h;
+        ConversationSheet* sheet = h.start();
+        h.say(sheet, u"create a meeting"_s);
+        QTRY_VERIFY(h.done);
+        // Created after the sheet has closed: one quick meeting of half an hour from this minute.
+        const QList<RecordedRequest> created = h.member->server.requests("POST", kQuick);
+        QCOMPARE(created.size(), 1);
+        const QJsonObject body = created.first().json().toObject();
+        const QDateTime start = QDateTime::fromString(body.value(u"startAt"_s).toString(), Qt::ISODate);
+        const QDateTime end = QDateTime::fromString(body.value(u"endAt"_s).toString(), Qt::ISODate);
+        QCOMPARE(start.secsTo(end), 30 * 60);
+        QVERIFY(qAbs(start.secsTo(h.rig.clock->now())) < 60);
+        auto* live = qobject_cast<LiveWorkspaceScreen*>(h.stack->top());
+        QVERIFY(live);
+        QCOMPARE(live->title(), u"Quick meeting"_s);
+        QCOMPARE(h.member->server.requests("POST", u"/api/meetings/new-1/attachments/whiteboard"_s).size(),
+                 1);
     }
 
     void aCompletedMeetingOpensItsDetail()

@@ -2,6 +2,7 @@
 
 #include "features/meetings/ui/meeting_card.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -66,6 +67,67 @@ void MeetingCardList::scrollToRow(qsizetype row)
 {
     if (row >= 0 && row < _rows.size())
         verticalScrollBar()->setValue(_offsets.at(row) - kTopPadding);
+}
+
+namespace {
+
+// The widgets of `card` that Tab stops at, in their Tab order.
+QList<QWidget*> cardTabStops(QWidget* card)
+{
+    QList<QWidget*> stops;
+    QWidget* w = card;
+    do {
+        if ((w == card || card->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(card))
+            stops.append(w);
+        w = w->nextInFocusChain();
+    } while (w && w != card);
+    return stops;
+}
+
+} // namespace
+
+qsizetype MeetingCardList::_rowHolding(const QWidget* widget) const
+{
+    for (auto it = _cards.cbegin(); it != _cards.cend(); ++it) {
+        if (it.value() == widget || it.value()->isAncestorOf(widget))
+            return _rows.indexOf(it.key());
+    }
+    return -1;
+}
+
+void MeetingCardList::_bringIntoView(qsizetype row)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int top = _offsets.at(row) - kTopPadding;
+    const int bottom = _offsets.at(row + 1) + kTopPadding - viewport()->height();
+    if (bar->value() > top || _offsets.at(row + 1) - _offsets.at(row) > viewport()->height())
+        bar->setValue(top);
+    else if (bar->value() < bottom)
+        bar->setValue(bottom);
+}
+
+bool MeetingCardList::focusNextPrevChild(bool next)
+{
+    QWidget* focused = QApplication::focusWidget();
+    const qsizetype row = focused ? _rowHolding(focused) : -1;
+    if (row < 0)
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    const QList<QWidget*> here = cardTabStops(_cards.value(_rows.at(row)));
+    // Inside one card the toolkit's order holds; between cards the list's.
+    const bool leavesCard =
+        here.isEmpty() || (next ? here.constLast() == focused : here.constFirst() == focused);
+    const qsizetype target = row + (next ? 1 : -1);
+    if (!leavesCard || target < 0 || target >= _rows.size())
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    _bringIntoView(target);
+    MeetingCard* card = _cards.value(_rows.at(target));
+    const QList<QWidget*> there = card ? cardTabStops(card) : QList<QWidget*>();
+    if (there.isEmpty())
+        return QAbstractScrollArea::focusNextPrevChild(next);
+    (next ? there.constFirst() : there.constLast())
+        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void MeetingCardList::resizeEvent(QResizeEvent* event)

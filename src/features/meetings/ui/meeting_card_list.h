@@ -38,6 +38,9 @@ public:
     void scrollToRow(qsizetype row);
 
 protected:
+    // Tab and Shift+Tab go from card to card in the list's order, bringing the next card into view,
+    // though only the cards in view exist.
+    bool focusNextPrevChild(bool next) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
@@ -45,6 +48,10 @@ protected:
 private:
     void _updateScrollRange();
     void _place();
+    // The row of the card that holds `widget`, or -1.
+    qsizetype _rowHolding(const QWidget* widget) const;
+    // Scrolls the least that shows the whole row (its top when it is taller than the view).
+    void _bringIntoView(qsizetype row);
 
     CardFactory _make;
     QList<qsizetype> _rows;

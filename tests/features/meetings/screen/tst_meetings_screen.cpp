@@ -34,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +229,7 @@ private slots:
     void unreachableServer_data();
     void unreachableServer();
     void calendarTab();
+    void tabReachesEveryCard();
     void cards_data();
     void cards();
     void screenshots_data() { testing::addAppearanceRows(); }
@@ -492,6 +494,64 @@ void MeetingsScreenTest::calendarTab()
     // Opening a meeting from the day panel.
     QTest::mouseClick(calendar->dayTiles().first(), Qt::LeftButton, {}, QPoint(20, 20));
     QTRY_VERIFY(qobject_cast<MeetingDetailScreen*>(h.stack->top()));
+}
+
+namespace {
+
+// The meeting whose card holds the keyboard focus, or nothing.
+QString focusedMeeting()
+{
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* card = qobject_cast<MeetingCard*>(w))
+            return card->meeting().meetingId;
+    }
+    return {};
+}
+
+} // namespace
+
+// Only the cards in view exist, yet Tab walks every card of a long list in its order and Shift+Tab
+// walks back, each card brought into view as it is reached.
+void MeetingsScreenTest::tabReachesEveryCard()
+{
+    QJsonArray many;
+    for (int i = 1; i <= 24; ++i)
+        many.append(invitation(
+            {.id = u"m%1"_s.arg(i, 2, 10, QChar(u'0')), .status = u"Published"_s, .start = at(i, 9)}));
+    Harness h(many);
+    WAIT_LOADED(h);
+    const QStringList order = h.shownIds();
+    QCOMPARE(order.size(), 24);
+    MeetingCard* first = nullptr;
+    QTRY_VERIFY((first = h.card(order.first())) != nullptr);
+    QVERIFY(h.screen->list()->visibleCards().size() < order.size());
+    h.window.activateWindow();
+    first->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focusedMeeting(), order.first());
+
+    QStringList visited{order.first()};
+    for (int press = 0; press < 24 * 8 && visited.size() < order.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QString now = focusedMeeting();
+        QVERIFY2(!now.isEmpty(), qPrintable(u"focus left the list after "_s + visited.last()));
+        if (now != visited.last())
+            visited.append(now);
+        MeetingCard* card = h.card(now);
+        QVERIFY(card);
+        QVERIFY(h.screen->list()->viewport()->rect().contains(card->geometry()));
+    }
+    QCOMPARE(visited, order);
+
+    QStringList back{visited.last()};
+    for (int press = 0; press < 24 * 8 && back.size() < order.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        const QString now = focusedMeeting();
+        QVERIFY2(!now.isEmpty(), qPrintable(u"focus left the list after "_s + back.last()));
+        if (now != back.last())
+            back.append(now);
+    }
+    std::reverse(back.begin(), back.end());
+    QCOMPARE(back, order);
 }
 
 void MeetingsScreenTest::cards_data()
