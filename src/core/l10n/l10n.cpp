@@ -135,6 +135,8 @@ QString L10n::fill(QString text, const QVariantList& arguments)
     return text;
 }
 
+// In Arabic, when the first argument is a whole number the row "<english> #one", "#two" or "#few" (1; 2;
+// 3 to 10 in each hundred) is taken instead of `english`'s own, when the tables have it.
 QString L10n::f(const QString& english, const QVariantList& arguments)
 {
     if (CurrentLanguage::arabic() && !arguments.isEmpty()) {

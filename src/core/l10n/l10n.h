@@ -24,8 +24,6 @@ public:
     // that row's text is not empty; otherwise `english`, isolated in Arabic (ComposedText). Exact keys.
     static QString t(const QString& english);
     // `t`, then "{0}", "{1}", ... replaced in order by the arguments' texts, each ComposedText::embed-ded.
-    // In Arabic, when the first argument is a whole number the row "<english> #one", "#two" or "#few"
-    // (1; 2; 3 to 10 in each hundred) is taken instead of `english`'s own when the tables have it.
     static QString f(const QString& english, const QVariantList& arguments);
     // Only the filling step of `f`.
     static QString fill(QString text, const QVariantList& arguments);
