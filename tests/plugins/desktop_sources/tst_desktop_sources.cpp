@@ -1,6 +1,7 @@
 #include "gst_web_rtc.h"
 #include "quadrant_window.h"
 #include "task_wait.h"
+#include "video_frames.h"
 #include "x11_desktop_sources.h"
 
 #include <QGuiApplication>
@@ -98,17 +99,29 @@ void DesktopSourcesTest::aMonitorIsCapturedAsItsPartOfTheScreen()
     const auto track = std::dynamic_pointer_cast<VideoStreamTrack>(stream->tracks().first());
     QVERIFY(track);
     QVideoSink sink;
-    QImage last;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
-                     [&last](const QVideoFrame& frame) { last = frame.toImage(); });
+    QSize size;
+    QList<QColor> quarters; // at the centres of the last frame's quarters
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& shown) {
+        QVideoFrame frame = shown;
+        size = frame.size();
+        if (!frame.map(QVideoFrame::ReadOnly))
+            return;
+        quarters.clear();
+        for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)})
+            quarters << testing::yuv420Colour(frame, {size.width() * at.x() / 4, size.height() * at.y() / 4});
+        frame.unmap();
+    });
     track->setVideoSink(&sink);
-    const auto showsQuarters = [&last] {
-        return last.size() == QSize(640, 400) && nearColour(last.pixelColor(160, 100), Qt::red) &&
-               nearColour(last.pixelColor(480, 100), Qt::green) &&
-               nearColour(last.pixelColor(160, 300), Qt::blue) &&
-               nearColour(last.pixelColor(480, 300), Qt::white);
+    const auto showsQuarters = [&] {
+        if (size != QSize(640, 400) || quarters.size() != 4)
+            return false;
+        for (qsizetype i = 0; i < 4; ++i) {
+            if (!nearColour(quarters[i], testing::kQuadrantColours[i]))
+                return false;
+        }
+        return true;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(showsQuarters(), qPrintable(u"%1x%2"_s.arg(last.width()).arg(last.height())),
+    QTRY_VERIFY2_WITH_TIMEOUT(showsQuarters(), qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height())),
                               20000);
     track->setVideoSink(nullptr);
     stream->dispose();
