@@ -1,3 +1,4 @@
+#include "desktop_monitors.h"
 #include "gst_video_track.h"
 #include "gst_web_rtc.h"
 
@@ -166,19 +167,22 @@ QCoro::Task<std::shared_ptr<MediaStream>> GstWebRtc::getDisplayMedia(QString sou
                                                                      VideoCaptureConstraints constraints)
 {
     _start();
-    const qsizetype colon = sourceId.indexOf(u':');
-    const QString kind = sourceId.left(colon);
+    const std::optional<DesktopScreenCapture> screen = parseScreenSourceId(sourceId);
     bool ok = false;
-    const qulonglong number = sourceId.mid(colon + 1).toULongLong(&ok, 0);
-    if (colon < 0 || !ok || (kind != "screen"_L1 && kind != "window"_L1) ||
-        (kind == "screen"_L1 && number > 255) || (kind == "window"_L1 && number == 0))
+    const qulonglong window = sourceId.startsWith("window:"_L1) ? sourceId.mid(7).toULongLong(&ok, 0) : 0;
+    if (!screen && (!ok || window == 0))
         throw std::runtime_error("NotFoundError: no such screen or window");
     GstElement* source = makeElement("ximagesrc");
     g_object_set(source, "use-damage", FALSE, "show-pointer", TRUE, nullptr);
-    if (kind == "screen"_L1)
-        g_object_set(source, "display-name", screenDisplayName(int(number)).toUtf8().constData(), nullptr);
-    else
-        g_object_set(source, "xid", guint64(number), nullptr);
+    if (screen) {
+        g_object_set(source, "display-name", screenDisplayName(screen->screen).toUtf8().constData(), nullptr);
+        // One monitor of the screen: that part of its root window (the corners are inclusive).
+        if (!screen->crop.isNull())
+            g_object_set(source, "startx", guint(screen->crop.left()), "starty", guint(screen->crop.top()),
+                         "endx", guint(screen->crop.right()), "endy", guint(screen->crop.bottom()), nullptr);
+    } else {
+        g_object_set(source, "xid", guint64(window), nullptr);
+    }
     const QSize size = fitWithin(openedSize(source), constraints);
     // The screen is read only as often as frames are sent.
     GstElement* rate =

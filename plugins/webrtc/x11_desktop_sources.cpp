@@ -1,12 +1,14 @@
 #include "x11_desktop_sources.h"
 
 #include "core/platform/plugin_registrar.h"
+#include "desktop_monitors.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
 #include <QImage>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -67,6 +69,27 @@ QImage x11Grab(xcb_connection_t* c, xcb_window_t window, int width, int height)
     return view.copy();
 }
 
+// The monitors RandR (1.5 or later) reports for `root`; none when the server has no such RandR.
+QList<DesktopMonitor> x11Monitors(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_query_extension_reply_t* randr = xcb_get_extension_data(c, &xcb_randr_id);
+    if (!randr || !randr->present)
+        return {};
+    const XcbReply<xcb_randr_query_version_reply_t> version(xcb_randr_query_version_reply(
+        c, xcb_randr_query_version(c, XCB_RANDR_MAJOR_VERSION, XCB_RANDR_MINOR_VERSION), nullptr));
+    if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 5))
+        return {};
+    const XcbReply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, root, 1), nullptr));
+    if (!reply)
+        return {};
+    QList<DesktopMonitor> out;
+    for (xcb_randr_monitor_info_iterator_t it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem;
+         xcb_randr_monitor_info_next(&it))
+        out.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height), bool(it.data->primary)});
+    return out;
+}
+
 QByteArray x11Thumbnail(const QImage& image, QSize size)
 {
     if (image.isNull() || size.isEmpty())
@@ -97,9 +120,11 @@ QList<DesktopSourceInfo> X11DesktopSources::list(QList<DesktopSourceKind> kinds,
     QList<DesktopSourceInfo> out;
     if (kinds.contains(DesktopSourceKind::screen)) {
         const QImage picture = x11Grab(c, screen->root, screen->width_in_pixels, screen->height_in_pixels);
-        out.append({QStringLiteral("screen:%1").arg(screenNumber),
-                    QStringLiteral("Screen %1").arg(screenNumber + 1), DesktopSourceKind::screen,
-                    x11Thumbnail(picture, thumbnail)});
+        const QSize root(screen->width_in_pixels, screen->height_in_pixels);
+        for (const DesktopScreenArea& area :
+             desktopScreenAreas(screenNumber, root, x11Monitors(c, screen->root)))
+            out.append({area.id, area.name, DesktopSourceKind::screen,
+                        x11Thumbnail(picture.isNull() ? picture : picture.copy(area.area), thumbnail)});
     }
     if (!kinds.contains(DesktopSourceKind::window))
         return out;

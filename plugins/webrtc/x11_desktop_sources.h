@@ -4,11 +4,12 @@
 
 namespace quorvel {
 
-// The X11 desktop's screens and windows: the X screen (its root window) as "screen:<n>", and the
-// windows the window manager lists (_NET_CLIENT_LIST), or, without one, the mapped top-level windows, as
-// "window:<id>", named by _NET_WM_NAME or else WM_NAME. Thumbnails are grabbed, scaled keeping their
-// proportions and written as PNG on a worker thread, each with a connection of its own. X11 only: on a
-// desktop without an X display (Wayland without XWayland) the list is empty.
+// The X11 desktop's screens and windows: each RandR monitor of the X screen as a part of its root
+// window (desktop_monitors.h), else the X screen as a whole as "screen:<n>"; and the windows the window
+// manager lists (_NET_CLIENT_LIST), or, without one, the mapped top-level windows, as "window:<id>",
+// named by _NET_WM_NAME or else WM_NAME. Thumbnails are grabbed, scaled keeping their proportions and
+// written as PNG on a worker thread, each with a connection of its own. X11 only: on a desktop without
+// an X display (Wayland without XWayland) the list is empty.
 class X11DesktopSources : public DesktopSources {
     Q_OBJECT
 public:

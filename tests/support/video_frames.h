@@ -1,12 +1,14 @@
 #pragma once
 
 // Needs Qt6::Multimedia: link it in the tests that include this.
+#include <QColor>
 #include <QCryptographicHash>
 #include <QSet>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvel::testing {
 
@@ -43,5 +45,22 @@ struct FrameLog {
         });
     }
 };
+
+// The colour of one pixel of a mapped YUV 4:2:0 frame (as the engine's tracks deliver them), read as BT.601
+// video range; invalid for a frame of another format. Read from the planes themselves:
+// QVideoFrame::toImage on a desktop display keeps a GL context for the rest of the process.
+inline QColor yuv420Colour(const QVideoFrame& mapped, QPoint at)
+{
+    if (mapped.pixelFormat() != QVideoFrameFormat::Format_YUV420P ||
+        !QRect(QPoint(), mapped.size()).contains(at))
+        return {};
+    const int c = mapped.bits(0)[at.y() * mapped.bytesPerLine(0) + at.x()] - 16;
+    const int chroma = (at.y() / 2) * mapped.bytesPerLine(1) + at.x() / 2;
+    const int d = mapped.bits(1)[chroma] - 128;
+    const int e = mapped.bits(2)[(at.y() / 2) * mapped.bytesPerLine(2) + at.x() / 2] - 128;
+    const auto clamp = [](double v) { return std::clamp(int(std::lround(v)), 0, 255); };
+    return QColor(clamp(1.164 * c + 1.596 * e), clamp(1.164 * c - 0.392 * d - 0.813 * e),
+                  clamp(1.164 * c + 2.017 * d));
+}
 
 } // namespace quorvel::testing

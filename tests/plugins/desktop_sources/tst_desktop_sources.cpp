@@ -1,31 +1,21 @@
+#include "gst_web_rtc.h"
+#include "quadrant_window.h"
 #include "task_wait.h"
+#include "video_frames.h"
 #include "x11_desktop_sources.h"
 
 #include <QGuiApplication>
-#include <QPainter>
-#include <QRasterWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
+using testing::nearColour;
+using testing::QuadrantWindow;
 
 namespace {
-
-// A window of four coloured quarters: red, green / blue, white.
-class QuadrantWindow : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const int w = width() / 2;
-        const int h = height() / 2;
-        p.fillRect(0, 0, w, h, Qt::red);
-        p.fillRect(w, 0, width() - w, h, Qt::green);
-        p.fillRect(0, h, w, height() - h, Qt::blue);
-        p.fillRect(w, h, width() - w, height() - h, Qt::white);
-    }
-};
 
 const DesktopSourceInfo* byName(const QList<DesktopSourceInfo>& sources, const QString& name)
 {
@@ -36,12 +26,6 @@ const DesktopSourceInfo* byName(const QList<DesktopSourceInfo>& sources, const Q
     return nullptr;
 }
 
-bool near(QColor a, QColor b)
-{
-    return qAbs(a.red() - b.red()) <= 24 && qAbs(a.green() - b.green()) <= 24 &&
-           qAbs(a.blue() - b.blue()) <= 24;
-}
-
 } // namespace
 
 class DesktopSourcesTest : public QObject {
@@ -49,6 +33,7 @@ class DesktopSourcesTest : public QObject {
 
 private slots:
     void listsTheScreenAndAWindowWithTheirPictures();
+    void aMonitorIsCapturedAsItsPartOfTheScreen();
 };
 
 void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
@@ -68,7 +53,7 @@ void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
     QTRY_VERIFY((listed = testing::waitTask(sources.getSources(both, {320, 180})),
                  shown = byName(listed, window.title())) != nullptr &&
                 !shown->thumbnail.isEmpty() &&
-                near(QImage::fromData(shown->thumbnail).pixelColor(40, 30), Qt::red));
+                nearColour(QImage::fromData(shown->thumbnail).pixelColor(40, 30), Qt::red));
     QCOMPARE(listed.first().id, u"screen:0"_s);
     QCOMPARE(listed.first().kind, DesktopSourceKind::screen);
     // The 1280 by 800 screen, kept in shape within 320 by 180.
@@ -77,9 +62,9 @@ void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
     QVERIFY(shown->id.startsWith(u"window:"_s));
     const QImage thumbnail = QImage::fromData(shown->thumbnail);
     QCOMPARE(thumbnail.size(), QSize(240, 180));
-    QVERIFY(near(thumbnail.pixelColor(180, 40), Qt::green));
-    QVERIFY(near(thumbnail.pixelColor(60, 140), Qt::blue));
-    QVERIFY(near(thumbnail.pixelColor(180, 140), Qt::white));
+    QVERIFY(nearColour(thumbnail.pixelColor(180, 40), Qt::green));
+    QVERIFY(nearColour(thumbnail.pixelColor(60, 140), Qt::blue));
+    QVERIFY(nearColour(thumbnail.pixelColor(180, 140), Qt::white));
 
     // Closed: gone at the next refresh; a new one arrives as added.
     QSignalSpy removed(&sources, &DesktopSources::sourceRemoved);
@@ -94,6 +79,52 @@ void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
     QTRY_VERIFY((testing::waitTask(sources.refresh(both)), removed.size() == 1 && !added.isEmpty()));
     QCOMPARE(removed.first().first().toString(), id);
     QCOMPARE(added.last().first().value<DesktopSourceInfo>().name, u"Second window"_s);
+}
+
+void DesktopSourcesTest::aMonitorIsCapturedAsItsPartOfTheScreen()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || QGuiApplication::platformName() != "xcb"_L1)
+        QSKIP("Needs an X server (scripts/test provides one)");
+    // The quarters meet in the middle of the 1280 by 800 screen; the part captured is centred on it.
+    QuadrantWindow window;
+    window.setTitle(u"Whole screen"_s);
+    window.setGeometry(0, 0, 1280, 800);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    GstWebRtc engine;
+    const std::shared_ptr<MediaStream> stream = testing::waitTask(
+        engine.getDisplayMedia(u"screen:0:320,200,640,400"_s, {{}, 1920, 1080, 15, 2500000}));
+    QCOMPARE(stream->tracks().size(), 1);
+    const auto track = std::dynamic_pointer_cast<VideoStreamTrack>(stream->tracks().first());
+    QVERIFY(track);
+    QVideoSink sink;
+    QSize size;
+    QList<QColor> quarters; // at the centres of the last frame's quarters
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& shown) {
+        QVideoFrame frame = shown;
+        size = frame.size();
+        if (!frame.map(QVideoFrame::ReadOnly))
+            return;
+        quarters.clear();
+        for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)})
+            quarters << testing::yuv420Colour(frame, {size.width() * at.x() / 4, size.height() * at.y() / 4});
+        frame.unmap();
+    });
+    track->setVideoSink(&sink);
+    const auto showsQuarters = [&] {
+        if (size != QSize(640, 400) || quarters.size() != 4)
+            return false;
+        for (qsizetype i = 0; i < 4; ++i) {
+            if (!nearColour(quarters[i], testing::kQuadrantColours[i]))
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(showsQuarters(), qPrintable(u"%1x%2"_s.arg(size.width()).arg(size.height())),
+                              20000);
+    track->setVideoSink(nullptr);
+    stream->dispose();
 }
 
 QTEST_MAIN(DesktopSourcesTest)
