@@ -282,18 +282,25 @@ void CallUiConformanceTest::theDeviceSheetMovesTheMicrophone()
     QVERIFY2(server.start(), server.transcript());
     const auto controller = _make(server, std::make_shared<GstWebRtc>(), false);
     auto done = qScopeGuard([&] { controller->dispose(); });
-    testing::waitTask(controller->toggleMic(), 60s);
-    QVERIFY(controller->micOn());
-    QVERIFY2(serverHears(server, kMe, 330, 0), server.transcript().right(4000).constData());
-
     CallPage call;
+    // Nothing chosen yet: the system's default leads the list and is the one checked.
     KitModalSheet* sheet = testing::waitTask(showCallAudioDevices(call.page, controller.get()));
     QVERIFY(sheet);
     QTRY_VERIFY(sheet->isVisible());
     QList<QRadioButton*> rows = sheet->findChildren<QRadioButton*>(u"microphoneRow"_s);
-    QVERIFY(!rows.isEmpty());
+    QVERIFY(rows.size() >= 3);
     QCOMPARE(rows.first()->text(), u"Default (system)"_s);
     QVERIFY(rows.first()->isChecked());
+    sheet->dismiss();
+
+    // In the call, the default microphone (the desk one) is heard.
+    testing::waitTask(controller->toggleMic(), 60s);
+    QVERIFY(controller->micOn());
+    QVERIFY2(serverHears(server, kMe, 330, 0), server.transcript().right(4000).constData());
+    sheet = testing::waitTask(showCallAudioDevices(call.page, controller.get()));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->isVisible());
+    rows = sheet->findChildren<QRadioButton*>(u"microphoneRow"_s);
     QRadioButton* headset = nullptr;
     for (QRadioButton* row : std::as_const(rows))
         if (row->text() == u"Headset microphone"_s)
@@ -315,6 +322,8 @@ void CallUiConformanceTest::theDeviceSheetMovesTheMicrophone()
     sheet = testing::waitTask(showCallAudioDevices(call.page, controller.get()));
     rows = sheet->findChildren<QRadioButton*>(u"microphoneRow"_s);
     QVERIFY(!rows.first()->isChecked());
+    for (QRadioButton* row : std::as_const(rows))
+        QCOMPARE(row->isChecked(), row->text() == u"Headset microphone"_s);
     since = server.events(u"tone"_s).size();
     QTest::mouseClick(rows.first(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!controller->selectedMicId(), 10000);

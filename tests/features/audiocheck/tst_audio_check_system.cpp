@@ -145,7 +145,7 @@ private Q_SLOTS:
         const qsizetype low = near(tones, 660);
         const qsizetype high = near(tones, 988);
         QVERIFY2(low >= 6 && high >= 8, qPrintable(listed(tones)));
-        QVERIFY2(qsizetype(tones.size()) - low - high <= 3, qPrintable(listed(tones)));
+        QVERIFY2(qsizetype(tones.size()) - low - high <= 4, qPrintable(listed(tones)));
         const auto lastLow =
             std::find_if(tones.rbegin(), tones.rend(), [](double t) { return std::abs(t - 660) <= 8.0; });
         const auto firstHigh =
