@@ -9,6 +9,9 @@
 //              colour with a bright bar moving across), presenter ({identity, name}: "<identity>#screen"
 //              shares a 640x360 screen of four quarters, red and green above, blue and white below).
 //              Those two are sent to participants who subscribe automatically.
+//              colleague ({identity, name}): a participant with a microphone (that sends nothing),
+//              muted when someone asks for it on "quorvel-call-share" ({"t":"mute","id":<identity>}),
+//              who answers each chat line on "quorvel-call-chat" with "Noted: <the line>".
 //
 // It prints one JSON object per line: {"event": "listening", "url": ...} first, then every HTTP request,
 // every signalling message both ways, ICE states, the frames of each received video track (with the
@@ -183,6 +186,8 @@ if (options.presenter) {
 
 // A colleague on camera also has a microphone on (that sends nothing), so that the others show it speaking.
 function syntheticInfo(participant) {
+    if (participant.info)
+        return participant.info();
     const tracks = participant.tracks.map((t) => new TrackInfo({ sid: t.sid, type: TrackType.VIDEO,
         name: t.name, source: t.source, mimeType: 'video/vp8', width: t.width, height: t.height }));
     if (participant.tracks.some((t) => t.source === TrackSource.CAMERA)) {
@@ -562,6 +567,8 @@ class Session {
             const user = packet.value.case === 'user' ? packet.value.value : null;
             if (connection === 'publisher')
                 this._relay(channel.label, packet);
+            if (connection === 'publisher' && user)
+                colleagueHears(this, user);
             log('data', Object.assign({ label: channel.label, connection, kind: DataPacket_Kind[packet.kind],
                 identity: packet.participantIdentity, topic: user ? user.topic : undefined,
                 value: packet.value.case }, user ? described(user.payload) : {}));
@@ -734,6 +741,41 @@ class Session {
         gone.state = ParticipantInfo_State.DISCONNECTED;
         for (const other of sessions)
             other.send({ case: 'update', value: { participants: [gone] } });
+    }
+}
+
+// ---- a colleague who talks back ----------------------------------------------------------------------
+
+const colleague = options.colleague ? { sid: 'PA_colleague', identity: options.colleague.identity,
+    name: options.colleague.name || options.colleague.identity, muted: false, tracks: [] } : null;
+if (colleague) {
+    colleague.info = () => new ParticipantInfo({ sid: colleague.sid, identity: colleague.identity,
+        name: colleague.name, state: ParticipantInfo_State.ACTIVE, isPublisher: true,
+        tracks: [new TrackInfo({ sid: 'TR_colleague_microphone', type: TrackType.AUDIO, name: 'microphone',
+            source: TrackSource.MICROPHONE, mimeType: 'audio/opus', muted: colleague.muted })] });
+    synthetic.push(colleague);
+}
+
+// What the colleague does with a packet `from` sent: a mute request for it mutes its microphone (every
+// participant learns it), a chat line gets an answer to everyone in the room.
+function colleagueHears(from, user) {
+    if (!colleague)
+        return;
+    let message;
+    try {
+        message = JSON.parse(Buffer.from(user.payload).toString('utf8'));
+    } catch (error) {
+        return;
+    }
+    if (user.topic === 'quorvel-call-share' && message.t === 'mute' && message.id === colleague.identity) {
+        colleague.muted = true;
+        log('colleague-muted', { by: from.identity });
+        for (const s of sessions)
+            s.send({ case: 'update', value: { participants: [colleague.info()] } });
+    } else if (user.topic === 'quorvel-call-chat' && message.t === 'chat' && typeof message.text === 'string') {
+        const answer = JSON.stringify({ t: 'chat', name: colleague.name, text: `Noted: ${message.text}` });
+        for (const s of sessions)
+            s.sendData('_reliable', 'quorvel-call-chat', answer, colleague.identity);
     }
 }
 

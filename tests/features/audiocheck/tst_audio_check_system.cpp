@@ -1,0 +1,226 @@
+#include "audio_plugin.h"
+#include "core/l10n/l10n.h"
+#include "core/util/clock.h"
+#include "features/audiocheck/audio_check_tone.h"
+#include "features/audiocheck/ui/audio_check_parts.h"
+#include "features/audiocheck/ui/audio_check_screen.h"
+#include "level_recorder_plugin.h"
+#include "pulse_monitor.h"
+#include "support/page_window.h"
+
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+// The session's sound server as the check meets it: the default microphone hears a 440-Hz tone (until
+// the tone is taken away) and the default speaker's monitor is what the test listens to. Both are set
+// before the process first asks for its devices; each sink is held to real time.
+const QString kToneMic = u"quorvel_check_mic"_s;
+const QString kSpeaker = u"quorvel_check_speaker"_s;
+constexpr double kMicHz = 440;
+
+// The audio check on the desktop's real recorder and player, on a clock the test moves.
+struct SystemCheck : PageWindow {
+    QTemporaryDir folder;
+    ManualClock clock;
+    std::shared_ptr<QtLevelRecorder> recorder = std::make_shared<QtLevelRecorder>();
+    std::shared_ptr<QtAudioPlayer> player = std::make_shared<QtAudioPlayer>();
+    QList<double> readings;
+    QPointer<AudioCheckScreen> screen;
+
+    SystemCheck()
+    {
+        QObject::connect(recorder.get(), &LevelRecorder::amplitude, recorder.get(),
+                         [this](double dbfs) { readings << dbfs; });
+        AudioCheckScreen::Platform platform;
+        platform.recorder = recorder;
+        platform.player = player;
+        platform.clock = &clock;
+        platform.folder = folder.path();
+        platform.openMicrophoneSettings = []() -> QCoro::Task<bool> { co_return true; };
+        screen = open(new AudioCheckScreen(std::move(platform)));
+        showWindow({460, 900});
+    }
+    ~SystemCheck() { closePages(); }
+
+    void startTest()
+    {
+        click(u"micButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->listening(), 10000);
+    }
+    void stopTest()
+    {
+        click(u"micButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->listening(), 10000);
+    }
+    // Waits for `count` more readings of the recorder.
+    bool moreReadings(qsizetype count)
+    {
+        const qsizetype wanted = readings.size() + count;
+        return QTest::qWaitFor([&] { return readings.size() >= wanted; }, 20000);
+    }
+};
+
+// How many of `tones` are within 8 Hz of `hz`.
+qsizetype near(const std::vector<double>& tones, double hz)
+{
+    return std::count_if(tones.begin(), tones.end(), [hz](double t) { return std::abs(t - hz) <= 8.0; });
+}
+
+QString listed(const std::vector<double>& tones)
+{
+    QStringList shown;
+    for (double t : tones)
+        shown << QString::number(t, 'f', 0);
+    return shown.join(u' ');
+}
+
+} // namespace
+
+// The microphone and speaker check against the session's PulseAudio server: what the recorder hears
+// is what is played into the default source, what the player plays comes out of the default sink.
+class AudioCheckSystemTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!hasSoundServer())
+            QSKIP("No PulseAudio server in this session (scripts/test starts one)");
+        _previousSource = pactl({u"get-default-source"_s});
+        _previousSink = pactl({u"get-default-sink"_s});
+        _modules = std::make_unique<PulseModules>();
+        QVERIFY(_modules->load(u"module-null-sink"_s, {u"sink_name="_s + kToneMic + u"_room"_s}));
+        QVERIFY(_modules->load(u"module-remap-source"_s,
+                               {u"master="_s + kToneMic + u"_room.monitor"_s, u"source_name="_s + kToneMic}));
+        QVERIFY(_modules->keepTicking(kToneMic + u"_room"_s));
+        _tone = std::make_unique<PulseModules>();
+        QVERIFY(_tone->load(u"module-sine"_s,
+                            {u"sink="_s + kToneMic + u"_room"_s, u"frequency=%1"_s.arg(kMicHz)}));
+        pactl({u"set-default-source"_s, kToneMic});
+        QCOMPARE(pactl({u"get-default-source"_s}), kToneMic);
+        QVERIFY(_modules->load(u"module-null-sink"_s, {u"sink_name="_s + kSpeaker}));
+        QVERIFY(_modules->keepTicking(kSpeaker));
+        pactl({u"set-default-sink"_s, kSpeaker});
+        QCOMPARE(pactl({u"get-default-sink"_s}), kSpeaker);
+        L10n::setLanguage(AppLanguage::english);
+    }
+
+    void cleanupTestCase()
+    {
+        _tone.reset();
+        _modules.reset();
+        if (!_previousSource.isEmpty())
+            pactl({u"set-default-source"_s, _previousSource});
+        if (!_previousSink.isEmpty())
+            pactl({u"set-default-sink"_s, _previousSink});
+    }
+
+    void theChimeIs660ThenThe988Tone()
+    {
+        SystemCheck check;
+        SinkMonitor speaker(kSpeaker);
+        QVERIFY(speaker.started());
+        speaker.take();
+        check.click(u"speakerButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(check.screen->tonePlayed(), 10000);
+        // The player says when it is done; the monitor then has the whole chime and a little after it.
+        QTRY_VERIFY_WITH_TIMEOUT(!check.screen->tonePlaying(), 20000);
+        std::vector<float> heard = speaker.take();
+        const std::vector<float> after = speaker.listen(0.5);
+        heard.insert(heard.end(), after.begin(), after.end());
+
+        // Fifty-millisecond windows: 0.42 s of the first tone, 0.55 s of the second, fades and the one
+        // window across the change aside.
+        const std::vector<double> tones = loudTones(heard, SinkMonitor::kRate);
+        const qsizetype low = near(tones, 660);
+        const qsizetype high = near(tones, 988);
+        QVERIFY2(low >= 6 && high >= 8, qPrintable(listed(tones)));
+        QVERIFY2(qsizetype(tones.size()) - low - high <= 4, qPrintable(listed(tones)));
+        const auto lastLow =
+            std::find_if(tones.rbegin(), tones.rend(), [](double t) { return std::abs(t - 660) <= 8.0; });
+        const auto firstHigh =
+            std::find_if(tones.begin(), tones.end(), [](double t) { return std::abs(t - 988) <= 8.0; });
+        QVERIFY2(std::distance(tones.begin(), lastLow.base()) <= std::distance(tones.begin(), firstHigh),
+                 qPrintable(listed(tones)));
+        QVERIFY(QFile::exists(check.screen->toneFile()));
+    }
+
+    void aToneIsHeardPlayedBackAndBothFilesGoOnClosing()
+    {
+        SystemCheck check;
+        check.click(u"speakerButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!check.screen->toneFile().isEmpty() && !check.screen->tonePlaying(), 20000);
+        const QString tone = check.screen->toneFile();
+
+        check.startTest();
+        QTRY_VERIFY_WITH_TIMEOUT(check.shown(u"micHeard"_s), 20000);
+        QCOMPARE(check.shown<AudioStatusLine>(u"micHeard"_s)->text(),
+                 u"Your microphone is picking up sound clearly."_s);
+        const auto* meter = check.shown<AudioLevelMeter>(u"levelMeter"_s);
+        QVERIFY(meter);
+        // The meter stands at least at the level that counts as heard, and its bar follows.
+        const double heardLevel = audio_check::levelFromDbfs(-32);
+        QVERIFY2(meter->level() >= heardLevel, qPrintable(QString::number(meter->level())));
+        QTRY_VERIFY(meter->shownLevel() >= heardLevel);
+        // Two seconds of the tone on record.
+        QVERIFY(check.moreReadings(16));
+        check.stopTest();
+        const QString recording = check.screen->recordingFile();
+        QVERIFY(QFileInfo(recording).size() > 44 + 2 * AudioCheckScreen::kRecordSampleRate);
+
+        SinkMonitor speaker(kSpeaker);
+        QVERIFY(speaker.started());
+        speaker.take();
+        check.click(u"playbackButton"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(check.screen->playbackPlaying(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!check.screen->playbackPlaying(), 30000);
+        const std::vector<double> tones = loudTones(speaker.take(), SinkMonitor::kRate);
+        // The recording is the tone, at least a second and a half of it.
+        QVERIFY2(near(tones, kMicHz) >= 30, qPrintable(listed(tones)));
+        QVERIFY2(qsizetype(tones.size()) - near(tones, kMicHz) <= 4, qPrintable(listed(tones)));
+
+        QVERIFY(QFile::exists(recording));
+        QVERIFY(QFile::exists(tone));
+        check.closePages();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(recording), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(tone), 10000);
+    }
+
+    void aSilentMicrophoneShowsTheNoSoundLine()
+    {
+        // The tone stops: the microphone now hears the digital silence its sink is held to.
+        _tone.reset();
+        SystemCheck check;
+        check.startTest();
+        // The recorder reads the silent source: digital silence, never above the floor.
+        QVERIFY(check.moreReadings(6));
+        for (double dbfs : std::as_const(check.readings))
+            QVERIFY2(dbfs <= audio_check::kSilenceFloorDbfs, qPrintable(QString::number(dbfs)));
+        check.clock.advance(std::chrono::milliseconds(2499));
+        QVERIFY(!check.shown(u"micNoSound"_s));
+        check.clock.advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(check.shown(u"micNoSound"_s));
+        QVERIFY(!check.shown(u"micHeard"_s));
+        QCOMPARE(check.screen->level(), 0.0);
+        check.stopTest();
+    }
+
+private:
+    std::unique_ptr<PulseModules> _modules;
+    std::unique_ptr<PulseModules> _tone;
+    QString _previousSource;
+    QString _previousSink;
+};
+
+QTEST_MAIN(AudioCheckSystemTest)
+#include "tst_audio_check_system.moc"
