@@ -27,6 +27,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -682,8 +684,35 @@ void LiveVoteScreen::_done(const std::optional<QString>& voteId)
         return;
     _finished = true;
     Q_EMIT finished(voteId.value_or(QString()));
-    if (PageNavigator* navigator = PageNavigator::of(this))
-        navigator->pop();
+    _leaveStack();
+}
+
+// A navigator closes its top page. The page is closed there only while it is that page: under a page
+// pushed over it, it waits until it is on top again, so that the page above is never the one closed;
+// once its navigator has let it go (the workspace's pages being removed), nothing is closed at all.
+void LiveVoteScreen::_leaveStack()
+{
+    _leaveWhenShown = false;
+    auto* stack = qobject_cast<QStackedWidget*>(parentWidget());
+    PageNavigator* navigator = PageNavigator::of(this);
+    if (!stack || !navigator || dynamic_cast<QWidget*>(navigator) != stack || stack->indexOf(this) < 0)
+        return;
+    if (stack->currentWidget() != this) {
+        _leaveWhenShown = true;
+        return;
+    }
+    navigator->pop();
+}
+
+void LiveVoteScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Not from inside the navigator's own change of page.
+    if (_leaveWhenShown)
+        QTimer::singleShot(0, this, [this] {
+            if (_leaveWhenShown)
+                _leaveStack();
+        });
 }
 
 void LiveVoteScreen::_snack(const QString& text)

@@ -85,6 +85,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _render();
@@ -96,6 +97,7 @@ private:
     QWidget* _closeButton();
     QWidget* _options(const LiveVote& vote);
     void _done(const std::optional<QString>& voteId);
+    void _leaveStack();
     void _snack(const QString& text);
 
     ProviderScope& _scope;
@@ -114,6 +116,8 @@ private:
     bool _voted = false;
     QString _myValue;
     bool _finished = false;
+    // Finished while another page was pushed over it: it leaves once it is on top again.
+    bool _leaveWhenShown = false;
 
     QToolButton* _back;
     KitText* _title;

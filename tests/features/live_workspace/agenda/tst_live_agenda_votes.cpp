@@ -197,15 +197,34 @@ struct AgendaHarness : PageWindow {
         meeting().votes.prepend(
             FakeLiveVote{.id = u"v-%1"_s.arg(meeting().votes.size() + 1), .voteType = type});
     }
-    // The options of the vote screen as now shown.
+    // The options of the vote screen as now shown. A page drawn anew shows its new options one turn of
+    // the event loop later (a layout shows the widgets added to it then): until that turn there may be
+    // none, so the readers below wait for them.
     QList<VoteOptionButton*> options() const
     {
         QList<VoteOptionButton*> shown;
-        for (VoteOptionButton* b : voteScreen()->findChildren<VoteOptionButton*>()) {
-            if (b->isVisibleTo(voteScreen()))
+        LiveVoteScreen* page = voteScreen();
+        for (VoteOptionButton* b :
+             page ? page->findChildren<VoteOptionButton*>() : QList<VoteOptionButton*>()) {
+            if (b->isVisibleTo(page))
                 shown << b;
         }
         return shown;
+    }
+    QStringList optionLabels() const
+    {
+        QStringList labels;
+        for (VoteOptionButton* b : options())
+            labels << b->label();
+        return labels;
+    }
+    // Presses the option at `index` once the page shows it.
+    [[nodiscard]] bool press(int index) const
+    {
+        if (!QTest::qWaitFor([&] { return options().size() > index; }))
+            return false;
+        options().at(index)->click();
+        return true;
     }
     // A text of the vote screen by object name.
     QString voteText(const QString& name) const
@@ -497,17 +516,14 @@ private Q_SLOTS:
         QCOMPARE(page->mode(), VotePageMode::cast);
         QVERIFY(page->locked());
         QCOMPARE(h.voteText(u"liveVoteSubject"_s), u"Motion"_s);
-        QStringList options;
-        for (VoteOptionButton* b : h.options())
-            options << b->label();
-        QCOMPARE(options, (QStringList{u"Approve"_s, u"Reject"_s, u"Abstain"_s}));
+        QTRY_COMPARE(h.optionLabels(), (QStringList{u"Approve"_s, u"Reject"_s, u"Abstain"_s}));
         page->handleBack();
         QTRY_COMPARE(messageIn(page), u"Please cast your vote to continue."_s);
         QCOMPARE(h.voteScreen(), page);
         h.refresh();
         QCOMPARE(h.voteScreen(), page); // two snapshots, one screen
 
-        h.options().at(1)->click();
+        QVERIFY(h.press(1));
         QTRY_COMPARE(page->mode(), VotePageMode::voted);
         QCOMPARE(
             h.lastBody("POST", u"/api/live-workspace/{id}/votes/submit"_s).value(u"voteValue"_s).toString(),
@@ -553,10 +569,7 @@ private Q_SLOTS:
         QVERIFY(!h.voteScreen()); // not again by itself
         h.click(u"liveVoteBannerOpen"_s);
         QTRY_VERIFY(h.voteScreen());
-        QStringList options;
-        for (VoteOptionButton* b : h.options())
-            options << b->label();
-        QCOMPARE(options, (QStringList{u"Yes"_s, u"No"_s}));
+        QTRY_COMPARE(h.optionLabels(), (QStringList{u"Yes"_s, u"No"_s}));
 
         // The vote disappears: the screen closes itself once, with no id.
         QSignalSpy finished(h.voteScreen(), &LiveVoteScreen::finished);
@@ -576,13 +589,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!h.screen->findChild<QWidget*>(u"liveVoteBanner"_s));
     }
 
+    // A page pushed over the vote screen stays when the vote disappears: the vote screen, finished
+    // underneath, goes once it is on top again, and the workspace is shown.
+    void voteScreenUnderAnotherPage()
+    {
+        AgendaHarness h(true);
+        h.serverOpensVote(u"YesNo"_s);
+        h.open();
+        QTRY_VERIFY(h.voteScreen());
+        QPointer<LiveVoteScreen> vote = h.voteScreen();
+        QSignalSpy finished(vote.data(), &LiveVoteScreen::finished);
+        const int withVote = h.stack->depth();
+        QPointer<QWidget> over = h.push(new QWidget);
+        h.meeting().votes.clear();
+        h.refresh();
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(h.stack->top(), over.data());
+        QVERIFY(vote);
+        QCOMPARE(h.stack->depth(), withVote + 1);
+
+        h.stack->pop();
+        QTRY_COMPARE(h.stack->top(), static_cast<QWidget*>(h.screen.data()));
+        QTRY_VERIFY(!vote);
+        QCOMPARE(h.stack->depth(), withVote - 1);
+        QCOMPARE(finished.size(), 1);
+    }
+
     // The note rules, the abstain setting, and a ballot the server calls "already" cast: the screen
     // asks the server again and believes its record.
     void ballotRules()
     {
-        // After a refused ballot the page stack can still show a vote page that is gone, and this case
-        // then crashes in its own reading of the page: skipped until the stack is mended.
-        QSKIP("the vote page can be deleted while the page stack still shows it");
         AgendaHarness h(false);
         h.member.server.routeJson(
             "GET", u"/api/resolution-settings"_s,
@@ -594,7 +630,7 @@ private Q_SLOTS:
         const auto page = [&h] { return h.voteScreen(); };
         QTRY_COMPARE(h.options().size(), 2);
         QCOMPARE(h.voteText(u"liveVoteNoteLabel"_s), u"Note (required)"_s);
-        h.options().at(0)->click();
+        QVERIFY(h.press(0));
         QTRY_COMPARE(h.voteText(u"liveVoteNoteError"_s), u"A note is required to submit this vote."_s);
         QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/votes/submit"_s), 0);
         auto* note = page()->findChild<QPlainTextEdit*>(u"liveVoteNote"_s);
@@ -604,7 +640,7 @@ private Q_SLOTS:
         // "already": a closed vote is not a cast ballot.
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"Voting has already closed."_s}}, 400);
-        h.options().at(1)->click();
+        QVERIFY(h.press(1));
         QTRY_COMPARE(messageIn(page()), u"Voting has already closed."_s);
         QTRY_VERIFY(page());
         QTRY_COMPARE(page()->mode(), VotePageMode::cast);
@@ -612,7 +648,7 @@ private Q_SLOTS:
         h.meeting().votes[0].ballots.insert(kAmira, u"Reject"_s);
         h.member.server.routeJson("POST", u"/api/live-workspace/{id}/votes/submit"_s,
                                   QJsonObject{{u"message"_s, u"You have already voted."_s}}, 400);
-        h.options().at(1)->click();
+        QVERIFY(h.press(1));
         QTRY_VERIFY(page() && page()->mode() == VotePageMode::voted);
 
         // Reconnecting: even a locked page may be left.
@@ -794,7 +830,7 @@ private Q_SLOTS:
             h.open({900, 900});
             QTRY_VERIFY(h.voteScreen());
             shoot(h.voteScreen(), u"vote_cast_three"_s);
-            h.options().at(0)->click();
+            QVERIFY(h.press(0));
             QTRY_COMPARE(h.voteScreen()->mode(), VotePageMode::voted);
             shoot(h.voteScreen(), u"vote_voted"_s);
             h.voteScreen()->handleBack();

@@ -196,7 +196,11 @@ struct MediaHarness : PageWindow {
                          [this](const QString& text) { toasts.append(text); });
         showWindow({760, 640});
         QTRY_COMPARE(c().phase(), LiveWorkspacePhase::live);
+        // Ready for tick(): the media room's answer is in (before it the bars and the share poll take
+        // the room for available) and the 3-s poll runs (it starts after the first snapshot's work).
         QTRY_VERIFY(c().state().mediaProbed);
+        QTRY_VERIFY(c().state().media && c().state().media->probed());
+        QTRY_VERIFY(c().state().pollTimer);
     }
     using PageWindow::open;
     LiveWorkspaceController& c() { return *screen->controller(); }
