@@ -491,7 +491,8 @@ QCoro::Task<> LiveChatPanel::startRecording()
 
 void LiveChatPanel::_tick()
 {
-    if (!_recording)
+    // The length counts only while the panel is on screen: a closed chat layer pauses it.
+    if (!_recording || !isVisible())
         return;
     ++_elapsed;
     _renderComposer();

@@ -57,19 +57,6 @@ QToolButton* cockpitIconButton(const QString& objectName, AppGlyph glyph, const 
     return b;
 }
 
-// A participant's row in a presenter picker: the name (else the e-mail) and the role or "Offline".
-QString cockpitPersonTitle(const LiveParticipant& p)
-{
-    return p.name.trimmed().isEmpty() ? p.email : p.name;
-}
-
-QString cockpitRosterSubtitle(const LiveParticipant& p, bool showOffline)
-{
-    if (!p.role.trimmed().isEmpty())
-        return p.role;
-    return showOffline && !p.connected ? L10n::t(u"Offline"_s) : QString();
-}
-
 } // namespace
 
 LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controller, LiveCockpitAreas areas)
@@ -119,6 +106,8 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
         _scope.watch(this, mobileFeatureProvider(name), [this](bool) { render(); });
     connect(_controller, &LiveWorkspaceController::changed, this, &LiveCockpit::render);
     _areas.overlayArea->installEventFilter(this);
+    // The full-screen controls keep clear of the request banner: they follow its size.
+    _requestBanner->installEventFilter(this);
     render();
 }
 
@@ -304,23 +293,9 @@ LiveCockpit::_pickParticipant(QString title, QList<LiveParticipant> people, bool
     column->addWidget(heading);
     auto chosen = std::make_shared<std::optional<LiveParticipant>>();
     QPointer<KitModalSheet> modal;
-    QList<QPushButton*> rows;
     for (const LiveParticipant& p : people) {
-        QString text = cockpitPersonTitle(p);
-        const QString subtitle = cockpitRosterSubtitle(p, handOver);
-        if (!subtitle.isEmpty())
-            text += u"\n"_s + subtitle;
-        auto* row = new QPushButton(text, content);
-        row->setObjectName(u"livePickPerson"_s);
-        row->setFlat(true);
-        row->setStyleSheet(u"QPushButton { text-align: left; padding: 8px; }"_s);
-        if (handOver)
-            row->setIcon(AppIcon::icon(AppGlyph::person,
-                                       p.connected ? KitPalette::success() : KitPalette::mutedText()));
-        row->setAccessibleName(cockpitPersonTitle(p));
-        row->setAccessibleDescription(subtitle);
+        QPushButton* row = livePickerRow(*_controller, p, handOver, content);
         column->addWidget(row);
-        rows.append(row);
         connect(row, &QPushButton::clicked, content, [chosen, p, content] {
             *chosen = p;
             if (KitModalSheet* sheet = KitModalSheet::of(content))
@@ -367,7 +342,7 @@ void LiveCockpit::_renderRequestBanner()
         auto* text = new KitText(L10n::f(u"{0} wants to present"_s, {name}), {.pixelSize = 14},
                                  &KitPalette::currentTitle, rowWidget);
         text->setMaxLines(1);
-        row->addWidget(text, 1);
+        row->addWidget(text, 1, Qt::AlignVCenter);
         if (s.acceptingPresenterRequests.contains(p.sessionId)) {
             auto* spinner = new ProgressSpinner(20, rowWidget);
             spinner->setAccessibleName(L10n::t(u"Loading"_s));
@@ -487,7 +462,8 @@ void LiveCockpit::_renderOverlays()
     _chatPanel->setMessages(s.chatMessages);
     _chatPanel->setCanChat(s.snapshot && !s.snapshot->participantSessionId.isEmpty());
     _chatPanel->setVoiceEnabled(_scope.read(mobileFeatureProvider(u"live.voiceChat"_s)));
-    _roster->setVisible(live && s.rosterOpen);
+    // Full screen shows the document alone: the participants overlay waits until it ends.
+    _roster->setVisible(live && s.rosterOpen && !full);
     _roster->render();
     _deviceBanner->render();
     _chatLayer->setStyleSheet(u"#liveChatLayer { background: %1; } #liveChatPanel { background: %2; }"_s.arg(
@@ -525,9 +501,14 @@ void LiveCockpit::_placeOverlays()
     const QRect panel = chatPanelRect(body.size(), isWide(_screen), rtl);
     _chatPanel->setGeometry(panel);
 
+    // At the top trailing corner, below the request banner when one shows (full screen keeps it), so the
+    // banner's buttons stay within reach.
     const QSize controls = _fullscreenControls->sizeHint();
     const int controlsX = rtl ? kFullscreenInset : all.width() - controls.width() - kFullscreenInset;
-    _fullscreenControls->setGeometry(controlsX, kFullscreenInset, controls.width(), controls.height());
+    int controlsY = kFullscreenInset;
+    if (_requestBanner->isVisible())
+        controlsY += _requestBanner->mapTo(_screen, QPoint(0, _requestBanner->height())).y();
+    _fullscreenControls->setGeometry(controlsX, controlsY, controls.width(), controls.height());
 
     const QSize fabs = _fabs->sizeHint();
     const int fabsX = rtl ? kCockpitMargin + 4 : all.width() - fabs.width() - kCockpitMargin - 4;
@@ -550,6 +531,9 @@ void LiveCockpit::_placeOverlays()
 bool LiveCockpit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _areas.overlayArea && event->type() == QEvent::Resize)
+        _placeOverlays();
+    if (watched == _requestBanner && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+                                      event->type() == QEvent::Show || event->type() == QEvent::Hide))
         _placeOverlays();
     if (watched == _chatLayer && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);

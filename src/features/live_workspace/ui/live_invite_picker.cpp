@@ -3,6 +3,7 @@
 
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
+#include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_search_field.h"
@@ -114,6 +115,7 @@ QCoro::Task<std::optional<LiveInvitee>> pickInvitee(ProviderScope& scope, QWidge
             auto* row = new QPushButton(list);
             row->setObjectName(u"liveInviteUser"_s);
             row->setFlat(true);
+            row->setProperty(AppThemeData::kRole, u"textButton"_s);
             row->setAccessibleName(title);
             row->setAccessibleDescription(u.email);
             row->setMinimumHeight(52);

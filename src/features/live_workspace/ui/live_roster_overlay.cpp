@@ -4,6 +4,7 @@
 #include "core/l10n/l10n.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/app_theme_data.h"
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
@@ -20,6 +21,7 @@
 #include "features/guest/ui/invite_sheet.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_invite_picker.h"
+#include "features/profile/ui/board_identity_card.h"
 #include "session/settings_providers.h"
 
 #include <QFrame>
@@ -37,32 +39,28 @@ namespace quorvel {
 
 namespace {
 
-constexpr QRgb kRosterIndependent = 0xFF0E7C5A;
-constexpr QRgb kRosterExecutive = 0xFFB5622A;
-constexpr QRgb kRosterNonExecutive = 0xFF4A6178;
-
-// The classification's colour by its exact code; any other code takes the muted text colour.
-QColor rosterClassificationColor(const QString& code)
-{
-    if (code == u"INDEPENDENT")
-        return QColor::fromRgba(kRosterIndependent);
-    if (code == u"EXECUTIVE")
-        return QColor::fromRgba(kRosterExecutive);
-    if (code == u"NON_EXECUTIVE")
-        return QColor::fromRgba(kRosterNonExecutive);
-    return AppTheme::isDark() ? QColor(0x9B, 0xB0, 0xC2) : QColor(0x5E, 0x74, 0x86);
-}
-
-// A small round dot.
+// A small round dot, filled or only outlined.
 class RosterDot : public QWidget {
 public:
-    RosterDot(QColor color, QWidget* parent) : QWidget(parent), _color(color) { setFixedSize(10, 10); }
+    RosterDot(QColor color, QWidget* parent, bool hollow = false)
+        : QWidget(parent)
+        , _color(color)
+        , _hollow(hollow)
+    {
+        setFixedSize(10, 10);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        if (_hollow) {
+            p.setPen(QPen(_color, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+            return;
+        }
         p.setPen(Qt::NoPen);
         p.setBrush(_color);
         p.drawEllipse(rect());
@@ -70,11 +68,39 @@ protected:
 
 private:
     QColor _color;
+    bool _hollow;
 };
 
 QString rosterTitleOf(const QString& name, const QString& email)
 {
     return name.isEmpty() ? email : name;
+}
+
+// The presence dot of a row: green when connected, else muted (only outlined when `hollow`).
+RosterDot* rosterPresenceDot(bool connected, bool hollow, QWidget* parent)
+{
+    auto* dot = new RosterDot(connected ? QColor::fromRgba(KitPalette::kGreen) : KitPalette::mutedText(),
+                              parent, hollow && !connected);
+    dot->setObjectName(connected ? u"liveRosterOnline"_s : u"liveRosterOffline"_s);
+    KitAccessibility::setDecorative(dot);
+    return dot;
+}
+
+// The person's name (else the e-mail) over the subtitle, added to `row`; answers the subtitle, if any.
+QWidget* rosterPersonTexts(const LiveWorkspaceController& controller, const LiveParticipant& person,
+                           bool showOffline, QHBoxLayout* row, QWidget* owner)
+{
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new KitText(rosterTitleOf(person.name, person.email),
+                             {.pixelSize = 15, .weight = QFont::DemiBold}, &KitPalette::currentTitle, owner);
+    name->setMaxLines(1);
+    texts->addWidget(name);
+    QWidget* subtitle = liveRosterSubtitle(controller, person, showOffline, owner);
+    if (subtitle)
+        texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    return subtitle;
 }
 
 QPushButton* rosterButton(const QString& objectName, const QString& text, AppGlyph glyph, QColor tone,
@@ -288,20 +314,8 @@ QWidget* LiveRosterOverlay::_joinedTile(const LiveParticipant& entry, QWidget* p
     tile->setAccessibleName(title);
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(4, 6, 4, 6);
-    auto* dot =
-        new RosterDot(entry.connected ? QColor::fromRgba(KitPalette::kGreen) : KitPalette::mutedText(), tile);
-    dot->setObjectName(entry.connected ? u"liveRosterOnline"_s : u"liveRosterOffline"_s);
-    KitAccessibility::setDecorative(dot);
-    row->addWidget(dot, 0, Qt::AlignTop | Qt::AlignHCenter);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name =
-        new KitText(title, {.pixelSize = 15, .weight = QFont::DemiBold}, &KitPalette::currentTitle, tile);
-    name->setMaxLines(1);
-    texts->addWidget(name);
-    if (QWidget* subtitle = _subtitle(entry, tile))
-        texts->addWidget(subtitle);
-    row->addLayout(texts, 1);
+    row->addWidget(rosterPresenceDot(entry.connected, false, tile), 0, Qt::AlignTop | Qt::AlignHCenter);
+    rosterPersonTexts(*_controller, entry, false, row, tile);
     QStringList states;
     if (entry.isHandRaised) {
         auto* hand = new AppIconView(
@@ -339,19 +353,21 @@ QWidget* LiveRosterOverlay::_joinedTile(const LiveParticipant& entry, QWidget* p
     return tile;
 }
 
-QWidget* LiveRosterOverlay::_subtitle(const LiveParticipant& entry, QWidget* parent)
+QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const LiveParticipant& entry,
+                            bool showOffline, QWidget* parent)
 {
-    const std::optional<UserBoardIdentity> identity = _controller->boardIdentityOf(entry);
-    if (entry.role.isEmpty() && !identity)
+    const std::optional<UserBoardIdentity> identity = controller.boardIdentityOf(entry);
+    const QString role = entry.role.isEmpty() && showOffline ? L10n::t(u"Offline"_s) : entry.role;
+    if (role.isEmpty() && !identity)
         return nullptr;
     auto* box = new QWidget(parent);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    if (!entry.role.isEmpty()) {
-        auto* role = new KitText(entry.role, {.pixelSize = 13}, &KitPalette::mutedText, box);
-        role->setObjectName(u"liveRosterRole"_s);
-        column->addWidget(role);
+    if (!role.isEmpty()) {
+        auto* roleText = new KitText(role, {.pixelSize = 13}, &KitPalette::mutedText, box);
+        roleText->setObjectName(u"liveRosterRole"_s);
+        column->addWidget(roleText);
     }
     if (identity) {
         auto* tag = new QWidget(box);
@@ -368,16 +384,48 @@ QWidget* LiveRosterOverlay::_subtitle(const LiveParticipant& entry, QWidget* par
             [] { return KitPalette::current().primary; }, tag);
         title->setObjectName(u"liveBoardTitle"_s);
         title->setMaxLines(1);
-        row->addWidget(title, 1);
+        row->addWidget(title);
         if (!identity->classification().isEmpty()) {
-            auto* pill = new AppPill(identity->classification(),
-                                     rosterClassificationColor(identity->primaryClassificationCode), {}, tag);
+            auto* pill = new AppPill(
+                identity->classification(),
+                BoardIdentityCard::classificationColor(identity->primaryClassificationCode), {}, tag);
             pill->setObjectName(u"liveBoardClassification"_s);
             row->addWidget(pill);
         }
+        row->addStretch(1);
         column->addWidget(tag);
     }
     return box;
+}
+
+QPushButton* livePickerRow(const LiveWorkspaceController& controller, const LiveParticipant& person,
+                           bool handOver, QWidget* parent)
+{
+    auto* row = new QPushButton(parent);
+    row->setObjectName(u"livePickPerson"_s);
+    row->setFlat(true);
+    // A list row, not a filled button: transparent, tinted under the pointer.
+    row->setProperty(AppThemeData::kRole, u"textButton"_s);
+    row->setCursor(Qt::PointingHandCursor);
+    const QString title = rosterTitleOf(person.name, person.email);
+    row->setAccessibleName(title);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(10, 8, 10, 8);
+    line->setSpacing(10);
+    if (handOver)
+        line->addWidget(rosterPresenceDot(person.connected, true, row), 0, Qt::AlignTop);
+    QStringList description;
+    if (QWidget* subtitle = rosterPersonTexts(controller, person, handOver && !person.connected, line, row)) {
+        for (KitText* part : subtitle->findChildren<KitText*>())
+            description << part->text();
+        for (AppPill* pill : subtitle->findChildren<AppPill*>())
+            description << pill->text();
+    }
+    row->setAccessibleDescription(description.join(u", "_s));
+    // The row is one button: its texts let the presses through.
+    for (QWidget* child : row->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return row;
 }
 
 QWidget* LiveRosterOverlay::_invitedTile(const ParticipantMin& invited, QWidget* parent)
@@ -557,7 +605,8 @@ LiveMultiDeviceBanner::LiveMultiDeviceBanner(LiveWorkspaceController* controller
 void LiveMultiDeviceBanner::render()
 {
     const LiveWorkspaceState& s = _controller->state();
-    const bool shown = s.snapshot && s.snapshot->controlledByMyOtherDevice();
+    // Document full screen leaves it out.
+    const bool shown = s.snapshot && s.snapshot->controlledByMyOtherDevice() && !s.docFullscreen;
     setVisible(shown);
     if (!shown)
         return;

@@ -43,7 +43,6 @@ private:
     void _fill();
     QWidget* _joinedTile(const LiveParticipant& entry, QWidget* parent);
     QWidget* _invitedTile(const ParticipantMin& invited, QWidget* parent);
-    QWidget* _subtitle(const LiveParticipant& entry, QWidget* parent);
     QCoro::Task<> _invite();
 
     ProviderScope& _scope;
@@ -52,6 +51,15 @@ private:
     QWidget* _tab;
     QString _key;
 };
+
+// A participant's subtitle: the role (or "Offline" when `showOffline` and it has none), then the board
+// tag with its classification when the person holds a board role; none when there is neither.
+QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const LiveParticipant& entry,
+                            bool showOffline, QWidget* parent);
+// A row of the presenter pickers: the name (else the e-mail) over its subtitle; the hand-over sheet
+// leads with a presence dot and notes those not connected as "Offline".
+QPushButton* livePickerRow(const LiveWorkspaceController& controller, const LiveParticipant& person,
+                           bool handOver, QWidget* parent);
 
 // The six reactions, in the order the sheet shows them.
 QStringList liveReactionSet();

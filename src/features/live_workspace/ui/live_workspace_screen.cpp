@@ -382,7 +382,8 @@ void LiveWorkspaceScreen::_renderLive()
     _statusLabel->setColor([tone] { return tone; });
     QString presenter;
     if (s.snapshot && s.snapshot->hasPresentedDocument()) {
-        if (s.presenting)
+        // The controller's own screen, also before this device claimed the role, never follows itself.
+        if (_controller->isPresenter())
             presenter = L10n::t(u"You are presenting"_s);
         else if (!s.snapshot->activePresenterName().isEmpty())
             presenter = L10n::f(u"Following {0}"_s, {s.snapshot->activePresenterName()});

@@ -344,6 +344,26 @@ private Q_SLOTS:
         QVERIFY(QDir(h.folder.path()).entryList(QDir::Files).isEmpty());
     }
 
+    // The counter stands still while the panel is off screen and goes on from there when it shows again;
+    // the limit is reached only by time shown.
+    void recordingPausesWhileHidden()
+    {
+        ChatHarness h;
+        h.record(2);
+        h.window.hide();
+        for (int i = 0; i < 400; ++i)
+            h.clock.advance(1s);
+        QCOMPARE(h.panel->elapsedSeconds(), 2);
+        QVERIFY(h.panel->recording());
+        QCOMPARE(h.posts(u"/api/live-workspace/{id}/chat/voice"_s), 0);
+        h.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+        h.clock.advance(1s);
+        QCOMPARE(h.panel->elapsedSeconds(), 3);
+        QCOMPARE(h.panel->findChild<QLabel*>(u"liveChatRecordingText"_s)->text(), u"Recording  0:03"_s);
+        waitTask(h.panel->cancelRecording());
+    }
+
     // Playback: fetched at each play into the private folder, one clip at a time, stopped on a second
     // tap, cleared at the end; a name that would leave the folder is refused.
     void playback()

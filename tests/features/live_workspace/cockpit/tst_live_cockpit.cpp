@@ -8,6 +8,7 @@
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_cockpit.h"
 #include "features/live_workspace/ui/live_meeting_tab.h"
+#include "features/live_workspace/ui/live_roster_overlay.h"
 #include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/reviewpack/ui/review_pack_screen.h"
 #include "features/reviewpack/ui/reviewpack_screens.h"
@@ -473,6 +474,22 @@ private Q_SLOTS:
         host.meeting().joined.remove(kOmar);
         host.open();
         QTRY_COMPARE(host.screen->findChildren<QWidget*>(u"livePresentRequest"_s).size(), 1);
+        // The server names her controller before this device claimed the role: she presents, not follows.
+        QVERIFY(!host.c().state().presenting);
+        QTRY_COMPARE(host.screen->findChild<KitText*>(u"livePresenterLine"_s)->text(),
+                     u"· You are presenting"_s);
+        // Full screen keeps the banner; its controls sit below it, clear of its buttons.
+        host.c().toggleDocFullscreen();
+        const auto onScreen = [&host](QWidget* w) {
+            return QRect(w->mapTo(host.screen, QPoint(0, 0)), w->size());
+        };
+        QWidget* banner = host.screen->findChild<QWidget*>(u"livePresentRequestBanner"_s);
+        QWidget* controls = host.screen->findChild<QWidget*>(u"liveFullscreenControls"_s);
+        QTRY_VERIFY(banner->isVisible() && controls->isVisible());
+        QTRY_VERIFY(!onScreen(banner).intersects(onScreen(controls)));
+        QVERIFY(onScreen(controls).top() >= onScreen(banner).bottom());
+        host.c().toggleDocFullscreen();
+        QTRY_VERIFY(!controls->isVisible());
         auto* decline = host.screen->findChild<QPushButton*>(u"liveRequestDecline"_s);
         QTest::mouseClick(decline, Qt::LeftButton);
         QTRY_COMPARE(host.requests("POST", u"/LiveMeeting/Presenter/Decline"_s), 1);
@@ -532,7 +549,9 @@ private Q_SLOTS:
 
         // In full screen an open roster is not drawn, yet the floating buttons stay hidden.
         h.c().toggleRoster();
+        QVERIFY(h.cockpit().roster()->isVisible());
         h.c().toggleDocFullscreen();
+        QVERIFY(!h.cockpit().roster()->isVisible());
         QVERIFY(!h.screen->findChild<QWidget*>(u"liveFabs"_s)->isVisible());
         h.c().toggleRoster();
         QVERIFY(h.screen->findChild<QWidget*>(u"liveFabs"_s)->isVisible());

@@ -6,6 +6,7 @@
 #include "core/widgets/app_pill.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/sound_glyph_view.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_cockpit.h"
 #include "features/live_workspace/ui/live_roster_overlay.h"
@@ -274,6 +275,128 @@ private Q_SLOTS:
         QCOMPARE(h.requests("POST", path), 3);
     }
 
+    // The presenter pickers name each person as the roster does: role, board title and classification in
+    // its colour; the hand-over sheet puts those connected first and marks the others.
+    void presenterPickersShowBoardTags()
+    {
+        PeopleHarness h;
+        // A second guest who has left: in the room's list, not connected.
+        h.meeting().guests.append(
+            QJsonObject{{u"name"_s, u"Guest Observer"_s}, {u"presenceStatus"_s, u"Left"_s}});
+        h.open();
+        QTRY_VERIFY(h.c().boardIdentityOf(h.c().joinedPeople().at(1)).has_value());
+        const auto pickerRows = [&h](const QString& sheetName) {
+            QHash<QString, QPushButton*> rows;
+            QStringList order;
+            QWidget* sheet = h.screen->window()->findChild<QWidget*>(sheetName);
+            for (QPushButton* row : sheet->findChildren<QPushButton*>(u"livePickPerson"_s)) {
+                rows.insert(row->accessibleName(), row);
+                order << row->accessibleName();
+            }
+            return std::make_pair(rows, order);
+        };
+
+        spawn(h.cockpit().assignPresenter());
+        QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(u"liveAssignSheet"_s));
+        auto [rows, order] = pickerRows(u"liveAssignSheet"_s);
+        QCOMPARE(order, (QStringList{u"Amira Haddad"_s, u"Omar Saleh"_s, u"Layla Nasser"_s,
+                                     u"Guest Auditor"_s, u"Guest Observer"_s}));
+        QPushButton* omar = rows.value(u"Omar Saleh"_s);
+        QCOMPARE(omar->findChild<KitText*>(u"liveBoardTitle"_s)->text(), u"Chair of the Board"_s);
+        QCOMPARE(omar->findChild<AppPill*>(u"liveBoardClassification"_s)->color(), QColor(0x0E, 0x7C, 0x5A));
+        QCOMPARE(omar->accessibleDescription(), u"Chair, Chair of the Board, Independent"_s);
+        // A lower-case code is no known classification: muted.
+        QCOMPARE(rows.value(u"Layla Nasser"_s)->findChild<AppPill*>(u"liveBoardClassification"_s)->color(),
+                 QColor(0x5E, 0x74, 0x86));
+        // Without a board role: the role only; the assign sheet shows no presence dots.
+        QVERIFY(!rows.value(u"Amira Haddad"_s)->findChild<QWidget*>(u"liveBoardTag"_s));
+        QVERIFY(!omar->findChild<QWidget*>(u"liveRosterOnline"_s));
+        QTest::mouseClick(omar, Qt::LeftButton);
+        QTRY_COMPARE(h.meeting().controllerEmail, kOmar);
+
+        spawn([](LiveCockpit* c) -> QCoro::Task<> { co_await c->assignPresenterThenLeave(); }(&h.cockpit()));
+        QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(u"liveHandOverSheet"_s));
+        std::tie(rows, order) = pickerRows(u"liveHandOverSheet"_s);
+        QCOMPARE(order,
+                 (QStringList{u"Omar Saleh"_s, u"Layla Nasser"_s, u"Guest Auditor"_s, u"Guest Observer"_s}));
+        QVERIFY(rows.value(u"Omar Saleh"_s)->findChild<QWidget*>(u"liveRosterOnline"_s));
+        QVERIFY(rows.value(u"Omar Saleh"_s)->findChild<QWidget*>(u"liveBoardTag"_s));
+        QVERIFY(rows.value(u"Guest Observer"_s)->findChild<QWidget*>(u"liveRosterOffline"_s));
+        QVERIFY(!rows.value(u"Guest Observer"_s)->findChild<QWidget*>(u"liveRosterOnline"_s));
+        KitModalSheet::of(h.screen->window()->findChild<QWidget*>(u"liveHandOverSheet"_s))->dismiss();
+        QTRY_VERIFY(!h.screen->window()->findChild<QWidget*>(u"liveHandOverSheet"_s));
+    }
+
+    // Once the mesh has joined, the rows show its state: the own row from the own flags, others from the
+    // peer with the same address in any case, a person without a peer keeps the snapshot's grey mute.
+    void audioIndicatorsAfterTheMeshJoined()
+    {
+        using Indicator = LiveWorkspaceController::AudioIndicator;
+        PeopleHarness h;
+        h.open();
+        h.openRoster();
+        // Layla's client is in the audio room first, under her address in other letters, so the
+        // workspace's mesh offers her a connection when it joins.
+        HubConnectionOptions options;
+        options.url = QUrl(h.member.server.baseUrl().toString() + u"/hubs/audio-meeting"_s);
+        options.accessTokenFactory = []() -> QCoro::Task<QString> {
+            co_return QString::fromLatin1(MemberScope::kToken);
+        };
+        HubConnection layla(options);
+        waitTask(layla.start());
+        waitTask(layla.invoke(u"JoinAudioRoom"_s,
+                              QJsonArray{QJsonObject{{u"meetingId"_s, kPeopleMeeting},
+                                                     {u"displayName"_s, u"Layla Nasser"_s},
+                                                     {u"email"_s, u"Layla@Northwind.example"_s}}}));
+        QPointer<AudioMeetingService> audio = h.c().state().audio;
+        QVERIFY(audio);
+        waitTask(h.c().joinAudio());
+        QVERIFY(audio->joined());
+        QTRY_COMPARE(audio->peers().size(), 1);
+
+        const auto indicator = [&h](const QString& name) {
+            for (const LiveParticipant& p : h.c().joinedPeople()) {
+                if (p.name == name)
+                    return h.c().audioIndicatorFor(p);
+            }
+            return Indicator::none;
+        };
+        const auto rowShows = [&h](const QString& name, const QString& state) {
+            QWidget* row = h.joinedRow(name);
+            return row && row->findChild<QWidget*>(state);
+        };
+        // The mesh starts muted, and so does a peer on arrival; Omar has no peer.
+        QVERIFY(audio->isMuted());
+        QCOMPARE(indicator(u"Amira Haddad"_s), Indicator::muted);
+        QCOMPARE(indicator(u"Layla Nasser"_s), Indicator::muted);
+        QCOMPARE(indicator(u"Omar Saleh"_s), Indicator::none);
+        QTRY_VERIFY(rowShows(u"Layla Nasser"_s, u"liveAudioMuted"_s));
+        QVERIFY(rowShows(u"Amira Haddad"_s, u"liveAudioMuted"_s));
+        QVERIFY(!h.joinedRow(u"Omar Saleh"_s)->findChild<SoundGlyphView*>());
+        // The guest has no address, so no peer: the snapshot's mute in grey stays.
+        QVERIFY(rowShows(u"Guest Auditor"_s, u"liveRosterMuted"_s));
+
+        // Layla unmutes: a plain microphone; her level rises: speaking.
+        waitTask(layla.invoke(u"UpdateMute"_s, QJsonArray{QJsonObject{{u"isMuted"_s, false}}}));
+        QTRY_COMPARE(indicator(u"Layla Nasser"_s), Indicator::idle);
+        QTRY_VERIFY(rowShows(u"Layla Nasser"_s, u"liveAudioIdle"_s));
+        QTRY_COMPARE(h.engine->connections.size(), 1);
+        h.engine->connections.first()->stats = {
+            RtcStatsReport{u"in"_s, u"inbound-rtp"_s, {{u"audioLevel"_s, 0.4}}},
+            RtcStatsReport{u"out"_s, u"media-source"_s, {{u"audioLevel"_s, 0.3}}}};
+        QTRY_COMPARE(indicator(u"Layla Nasser"_s), Indicator::speaking);
+        QTRY_VERIFY(rowShows(u"Layla Nasser"_s, u"liveAudioSpeaking"_s));
+        // The own row: muted even with sound at the microphone; unmuted, speaking.
+        QCOMPARE(indicator(u"Amira Haddad"_s), Indicator::muted);
+        waitTask(audio->toggleMute());
+        QTRY_COMPARE(indicator(u"Amira Haddad"_s), Indicator::speaking);
+        QTRY_VERIFY(rowShows(u"Amira Haddad"_s, u"liveAudioSpeaking"_s));
+
+        waitTask(audio->leave());
+        QCOMPARE(indicator(u"Layla Nasser"_s), Indicator::none);
+        waitTask(layla.stop());
+    }
+
     // The hand: refused before joining, raised and lowered on the server, put back when the request fails.
     void handRaisesAndReverts()
     {
@@ -444,6 +567,11 @@ private Q_SLOTS:
         QTRY_VERIFY(banner->isVisible());
         QVERIFY(banner->findChild<KitText*>()->text().contains(u"(Board tablet)"_s));
         QVERIFY(banner->findChild<QPushButton*>(u"liveBannerTakeControl"_s)->isEnabled());
+        // Document full screen leaves the banner out until it ends.
+        h.c().toggleDocFullscreen();
+        QVERIFY(!banner->isVisible());
+        h.c().toggleDocFullscreen();
+        QVERIFY(banner->isVisible());
 
         h.cockpit().runMenu(u"devices"_s);
         QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(u"liveDevicesSheet"_s));
@@ -454,8 +582,12 @@ private Q_SLOTS:
         QCOMPARE(rows.at(1)->findChild<KitText*>(u"liveDeviceSubtitle"_s)->text(), u"In control"_s);
         QCOMPARE(rows.at(0)->findChild<QPushButton*>(u"liveDeviceControl"_s)->text(), u"Take control here"_s);
         QVERIFY(!rows.at(1)->findChild<QPushButton*>(u"liveDeviceControl"_s));
-        KitModalSheet::of(sheet)->dismiss();
+        // Taking control here asks for the role with this session and claims it.
+        QTest::mouseClick(rows.at(0)->findChild<QPushButton*>(u"liveDeviceControl"_s), Qt::LeftButton);
         QTRY_VERIFY(!h.screen->window()->findChild<QWidget*>(u"liveDevicesSheet"_s));
+        QTRY_VERIFY(h.toasts.contains(u"You have control"_s));
+        QCOMPARE(h.meeting().controllerEmail, kAmira);
+        QVERIFY(h.c().state().presenting);
 
         // This device in control: no banner; "Give control" on the other, and it is nameless.
         h.meeting().devices.insert(kAmira, QJsonArray{device(u"s-this"_s, u"Board laptop"_s, true, true),
@@ -469,7 +601,16 @@ private Q_SLOTS:
         QCOMPARE(moves.size(), 1);
         QCOMPARE(moves.first()->text(), u"Give control"_s);
         QCOMPARE(sheet->findChildren<QWidget*>(u"liveDeviceRow"_s).at(1)->accessibleName(), u"Device"_s);
-        KitModalSheet::of(sheet)->dismiss();
+        // Giving it to the other device names that device's session; the server refuses it here, which
+        // reaches the user as its message.
+        const int assigns = h.requests("POST", u"/api/live-workspace/{id}/assign-presenter"_s);
+        QTest::mouseClick(moves.first(), Qt::LeftButton);
+        QTRY_VERIFY(h.toasts.contains(u"That participant is not in the meeting."_s));
+        const QList<RecordedRequest> sent =
+            h.member.server.requests("POST", u"/api/live-workspace/{id}/assign-presenter"_s);
+        QCOMPARE(sent.size(), assigns + 1);
+        QCOMPARE(sent.last().json().toObject().value(u"participantSessionId"_s).toString(), u"s-tab"_s);
+        QTRY_VERIFY(!h.screen->window()->findChild<QWidget*>(u"liveDevicesSheet"_s));
 
         // The other device in control without a name.
         h.meeting().devices.insert(kAmira, QJsonArray{device(u"s-this"_s, u"Board laptop"_s, true, false),
