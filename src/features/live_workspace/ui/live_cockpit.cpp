@@ -459,7 +459,23 @@ void LiveCockpit::_buildOverlays()
     fabs->setContentsMargins(0, 0, 0, 0);
     fabs->setSpacing(10);
     // The in-meeting assistant's button, above the chat button.
-    _assistant = new LiveVoiceAssistant(_scope, _controller, this, _screen, _fabs);
+    QPointer<LiveCockpit> self(this);
+    LiveVoiceAssistant::Cockpit lent{
+        .endAsked = [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->endSessionAsked();
+        },
+        .handOver = [self]() -> QCoro::Task<bool> {
+            bool leave = false;
+            if (self)
+                leave = co_await self->assignPresenterThenLeave();
+            co_return leave;
+        },
+        .reader = [self]() -> QWidget* {
+            return self && self->meetingTab() ? self->meetingTab()->reader() : nullptr;
+        },
+    };
+    _assistant = new LiveVoiceAssistant(_scope, _controller, std::move(lent), _screen, _fabs, this);
     fabs->addWidget(_assistant->button(), 0, Qt::AlignHCenter);
     _chatFab = cockpitIconButton(u"liveChatFab"_s, AppGlyph::chat, L10n::t(u"Chat"_s), _fabs,
                                  [] { return KitPalette::current().onPrimary; });

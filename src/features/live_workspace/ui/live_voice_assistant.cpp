@@ -4,12 +4,10 @@
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
-#include "features/assistant/ui/conversation_sheet.h"
+#include "features/assistant/assistant_routes.h"
 #include "features/live_workspace/live_workspace_controller.h"
-#include "features/live_workspace/ui/live_cockpit.h"
-#include "features/live_workspace/ui/live_meeting_tab.h"
 #include "features/live_workspace/voice/meeting_voice.h"
-#include "features/reviewpack/ui/review_pack_screen.h"
+#include "router/screen_registry.h"
 
 #include <QToolButton>
 
@@ -24,20 +22,19 @@ constexpr int kAssistantFabSize = 40;
 } // namespace
 
 LiveVoiceAssistant::LiveVoiceAssistant(ProviderScope& scope, LiveWorkspaceController* controller,
-                                       LiveCockpit* cockpit, QWidget* screen, QWidget* buttonParent)
-    : QObject(cockpit)
+                                       Cockpit cockpit, QWidget* screen, QWidget* buttonParent,
+                                       QObject* parent)
+    : QObject(parent)
     , _scope(scope)
     , _controller(controller)
-    , _cockpit(cockpit)
+    , _cockpit(std::move(cockpit))
     , _screen(screen)
 {
     _actions = new MeetingVoiceActions(scope, controller, this);
     // "Next page" stops at the last page of the document the reader shows.
-    _actions->setPageCountSource([cockpit = QPointer<LiveCockpit>(cockpit)] {
-        if (!cockpit || !cockpit->meetingTab())
-            return 0;
-        const auto* reader = qobject_cast<const ReviewPackScreen*>(cockpit->meetingTab()->reader());
-        return reader ? reader->pageCount() : 0;
+    _actions->setPageCountSource([reader = _cockpit.reader] {
+        const QWidget* shown = reader ? reader() : nullptr;
+        return shown ? shown->property("pageCount").toInt() : 0;
     });
     _button = new QToolButton(buttonParent);
     _button->setObjectName(u"liveAssistantFab"_s);
@@ -58,32 +55,27 @@ QCoro::Task<> LiveVoiceAssistant::ask()
     _running = true;
     QPointer<LiveVoiceAssistant> self(this);
     QPointer<LiveWorkspaceController> controller = _controller;
-    QPointer<LiveCockpit> cockpit = _cockpit;
-    auto brain = std::make_shared<MeetingConvoBrain>(_actions, L10n::arabic());
-    std::any result;
-    if (_platform) {
-        ConversationSheetState::Platform platform = *_platform;
-        result = co_await runConversation(_screen, brain, std::move(platform));
-    } else {
-        result = co_await runConversation(_screen, _scope, brain);
-    }
+    ConversationRoute route{.brain = std::make_shared<MeetingConvoBrain>(_actions, L10n::arabic()),
+                            .platform = _platform};
+    const std::any result = co_await screenRegistry().ask(_screen, _scope, route);
     if (!self)
         co_return;
     _running = false;
     const MeetingExit* exit = std::any_cast<MeetingExit>(&result);
-    if (!exit || !controller || controller->disposed() || !cockpit)
+    if (!exit || !controller || controller->disposed())
         co_return;
+    const Cockpit cockpit = _cockpit;
     switch (*exit) {
     case MeetingExit::endForAll:
         // Ending for everyone is asked once more in the menu's own dialog; "Cancel" keeps the meeting.
-        co_await cockpit->endSessionAsked();
+        co_await cockpit.endAsked();
         break;
     case MeetingExit::leaveSimple:
     case MeetingExit::leaveKeepLive:
         controller->leaveMeeting();
         break;
     case MeetingExit::handOff: {
-        const bool handed = co_await cockpit->assignPresenterThenLeave();
+        const bool handed = co_await cockpit.handOver();
         if (handed && controller && !controller->disposed())
             controller->leaveMeeting();
         break;

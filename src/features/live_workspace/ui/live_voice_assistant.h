@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QToolButton;
@@ -13,7 +14,6 @@ class QWidget;
 
 namespace quorvel {
 
-class LiveCockpit;
 class LiveWorkspaceController;
 class MeetingVoiceActions;
 class ProviderScope;
@@ -24,8 +24,18 @@ class ProviderScope;
 class LiveVoiceAssistant : public QObject {
     Q_OBJECT
 public:
-    LiveVoiceAssistant(ProviderScope& scope, LiveWorkspaceController* controller, LiveCockpit* cockpit,
-                       QWidget* screen, QWidget* buttonParent);
+    // What the cockpit lends the assistant.
+    struct Cockpit {
+        // The "End meeting?" dialog, then the end for everyone when confirmed.
+        std::function<QCoro::Task<>()> endAsked;
+        // Hands the presenter role over before leaving; whether to leave.
+        std::function<QCoro::Task<bool>()> handOver;
+        // The embedded reader, or null.
+        std::function<QWidget*()> reader;
+    };
+
+    LiveVoiceAssistant(ProviderScope& scope, LiveWorkspaceController* controller, Cockpit cockpit,
+                       QWidget* screen, QWidget* buttonParent, QObject* parent);
 
     QToolButton* button() const { return _button; }
     MeetingVoiceActions* actions() const { return _actions; }
@@ -39,7 +49,7 @@ public:
 private:
     ProviderScope& _scope;
     QPointer<LiveWorkspaceController> _controller;
-    QPointer<LiveCockpit> _cockpit;
+    Cockpit _cockpit;
     QPointer<QWidget> _screen;
     QToolButton* _button;
     MeetingVoiceActions* _actions;
