@@ -1,4 +1,5 @@
 #include "core/l10n/l10n.h"
+#include "core/platform/preference_store.h"
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
@@ -8,13 +9,16 @@
 #include "features/live_workspace/ui/live_voice_assistant.h"
 #include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/live_workspace/voice/meeting_voice.h"
+#include "features/media/audio_meeting_service.h"
 #include "features/reviewpack/ui/reviewpack_screens.h"
 #include "router/screen_registry.h"
 
+#include "org_server/audio_room.h"
 #include "org_server/fake_live_meetings.h"
 #include "support/accessibility_check.h"
 #include "support/conversation_rig.h"
 #include "support/drain_live_pages.h"
+#include "support/fake_web_rtc.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
 #include "support/screenshots.h"
@@ -80,6 +84,10 @@ struct VoiceHarness : PageWindow {
     std::shared_ptr<MeetingConvoBrain> brain;
     QStringList toasts;
     bool exited = false;
+    // The audio-only mesh, when a test joins it.
+    bool withAudio = false;
+    QTemporaryDir audioDir;
+    std::shared_ptr<FakeWebRtc> engine = std::make_shared<FakeWebRtc>();
 
     explicit VoiceHarness(bool organizer = true)
     {
@@ -111,6 +119,13 @@ struct VoiceHarness : PageWindow {
     ~VoiceHarness()
     {
         brain.reset();
+        // The mesh is left as the page's own leave does before the page goes.
+        if (screen && screen->controller()->state().audio) {
+            QPointer<AudioMeetingService> mesh = screen->controller()->state().audio;
+            spawn(mesh->leave());
+            const bool left = QTest::qWaitFor([&mesh] { return !mesh || !mesh->joined(); }, 5000);
+            Q_UNUSED(left);
+        }
         closePages();
         drainLivePages(member.server, clock);
     }
@@ -119,6 +134,18 @@ struct VoiceHarness : PageWindow {
     {
         LiveWorkspaceServices services;
         services.clock = &clock;
+        if (withAudio) {
+            AudioRoomHandler::install(member.server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
+            services.makeAudio = [this](const QString& apiBase, LiveWorkspaceServices::TokenReader readToken,
+                                        QObject* parent) {
+                AudioMeetingService::Platform platform;
+                platform.engine = engine;
+                platform.preferences = std::make_shared<PreferenceStore>(audioDir.filePath(u"mesh.ini"_s));
+                auto* mesh = new AudioMeetingService(apiBase, std::move(readToken), platform, parent);
+                mesh->setLocalAddresses({u"127.0.0.1"_s});
+                return mesh;
+            };
+        }
         LiveWorkspaceController::Args args{kVoiceMeeting, u"Audit & Risk Committee"_s, u"Omar Saleh"_s,
                                            [this] { exited = true; }};
         screen = push(new LiveWorkspaceScreen(*member.scope, args, services));
@@ -456,6 +483,38 @@ private Q_SLOTS:
             QVERIFY2(r.method == "GET", qPrintable(r.path));
     }
 
+    // The microphone answers from the mesh's state; recording needs the user's consent.
+    void microphoneAndRecordingOnTheMesh()
+    {
+        VoiceHarness h;
+        h.withAudio = true;
+        h.open();
+        QVERIFY(h.c().state().audio);
+        if (!h.c().state().audio->joined())
+            spawn(h.c().joinAudio());
+        QTRY_VERIFY(h.c().state().audio->joined() &&
+                    h.c().state().audio->state() == AudioConnState::connected);
+        QPointer<AudioMeetingService> mesh = h.c().state().audio;
+        const bool startedMuted = mesh->isMuted();
+        QCOMPARE(h.say(startedMuted ? u"mute my mic"_s : u"unmute me"_s),
+                 startedMuted ? u"You are already muted."_s : u"Your mic is already on."_s);
+        QCOMPARE(mesh->isMuted(), startedMuted);
+        QCOMPARE(h.say(startedMuted ? u"unmute me"_s : u"mute my mic"_s, true),
+                 startedMuted ? u"شغّلت المايك."_s : u"كتمت المايك."_s);
+        QCOMPARE(mesh->isMuted(), !startedMuted);
+
+        // The meeting uses no media room: the mesh records, after the consent dialog.
+        bool asked = false;
+        h.c().setRecordingConsent([&asked]() -> QCoro::Task<bool> {
+            asked = true;
+            co_return false;
+        });
+        QCOMPARE(h.say(u"record the meeting"_s), u"Okay."_s);
+        QVERIFY(asked);
+        QVERIFY(!mesh->recording());
+        QCOMPARE(h.say(u"stop the recording now please"_s), u"It isn't recording."_s);
+    }
+
     void lockHandAndChat()
     {
         VoiceHarness h;
@@ -493,14 +552,14 @@ private Q_SLOTS:
         };
         h.meeting().chats = {chat(u"1"_s, kOmar, u"Omar Saleh"_s, u"First"_s, u"text"_s),
                              chat(u"2"_s, kOmar, u"Omar Saleh"_s, u" Welcome "_s, u"text"_s),
-                             chat(u"3"_s, kLayla, u" "_s, u""_s, u"voice"_s),
+                             chat(u"3"_s, kLayla, u"Layla Nasser"_s, u""_s, u"voice"_s),
                              chat(u"4"_s, kAmira, u"Amira Haddad"_s, u"Thanks"_s, u"text"_s)};
         h.refresh();
         QTRY_COMPARE(h.c().state().chatMessages.size(), 4);
         QCOMPARE(h.say(u"Any new messages?"_s),
-                 u"Recent messages: Omar Saleh: Welcome. Someone: a voice message. You: Thanks"_s);
+                 u"Recent messages: Omar Saleh: Welcome. Layla Nasser: a voice message. You: Thanks"_s);
         QCOMPARE(h.say(u"اقرأ الرسائل"_s, true),
-                 u"آخر الرسائل: Omar Saleh: Welcome. أحدهم: رسالة صوتية. أنت: Thanks"_s);
+                 u"آخر الرسائل: Omar Saleh: Welcome. Layla Nasser: رسالة صوتية. أنت: Thanks"_s);
     }
 
     void blankPageOnTheCurrentItem()
