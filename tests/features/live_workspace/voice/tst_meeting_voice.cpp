@@ -164,16 +164,23 @@ struct VoiceHarness : PageWindow {
     {
         return int(member.server.requests(method, pattern).size());
     }
-    // One utterance handed to the brain as the sheet would; the reply.
+    // One utterance handed to the brain as the sheet would; the reply. The snapshot is then read afresh,
+    // as the next poll would, so that the next utterance meets the meeting as the server has it.
     ConvoReply hear(const QString& text, bool arabic = false)
     {
-        return waitTask(brain->handle(text, arabic));
+        ConvoReply reply = waitTask(brain->handle(text, arabic));
+        if (!c().disposed())
+            refresh();
+        return reply;
     }
     QString say(const QString& text, bool arabic = false) { return hear(text, arabic).text; }
+    // A snapshot asked for after the server's change (a refresh already running may predate it).
     void refresh()
     {
-        spawn(c().refreshSnapshot());
         QTRY_VERIFY(!c().state().refreshing);
+        const int before = c().state().refreshCount;
+        spawn(c().refreshSnapshot());
+        QTRY_VERIFY(c().state().refreshCount > before && !c().state().refreshing);
     }
 
     // --- a spoken conversation through the assistant's button ---------------------------------------------
@@ -694,10 +701,16 @@ private Q_SLOTS:
         h.open();
         ConversationSheet* sheet = h.startConversation();
         h.speak(sheet, u"leave the meeting"_s);
+        QTRY_COMPARE(sheet->state().phase(), ConversationSheetState::Phase::listening);
+        QVERIFY(h.rig.synth->texts().last().startsWith(u"Do you want to end it for everyone"_s));
+        // The last answer is held in the speaker while the workspace closes.
+        const Deferred<void> held;
+        h.rig.synth->gate = held;
         h.speak(sheet, u"leave and keep it going"_s);
         QTRY_VERIFY(h.rig.synth->texts().contains(u"Leaving — the meeting stays live."_s));
-        // The workspace closes while the last answer is still being spoken.
+        QVERIFY(!h.asked);
         h.c().dispose();
+        held.resolve();
         h.finishSpeaking();
         QTRY_VERIFY(h.asked);
         QVERIFY(!h.exited);
