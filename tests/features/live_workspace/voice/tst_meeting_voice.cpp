@@ -747,8 +747,12 @@ private Q_SLOTS:
         h.tickUntil([&h] { return h.windowButton(u"liveEndCancel"_s) != nullptr; });
         QTRY_VERIFY(h.windowButton(u"liveEndCancel"_s)->isVisible());
         QTest::qWait(50);
-        QVERIFY(h.window.grab().save(screenshotPath(u"live_voice_end_"_s + appearanceName(dark, arabic))));
-        QVERIFY(expectAccessible(&h.window));
+        // The dialog may be a window of its own: the picture is of it.
+        QWidget* dialog = h.window.findChild<QWidget*>(u"liveEndDialog"_s);
+        QVERIFY(dialog);
+        QWidget* shown = dialog->isWindow() ? dialog : &h.window;
+        QVERIFY(shown->grab().save(screenshotPath(u"live_voice_end_"_s + appearanceName(dark, arabic))));
+        QVERIFY(expectAccessible(shown));
         QTest::mouseClick(h.windowButton(u"liveEndCancel"_s), Qt::LeftButton);
         QTRY_VERIFY(h.asked);
     }
