@@ -1,6 +1,7 @@
 #include "router/screen_registry.h"
 
 #include "features/actions/ui/actions_screens.h"
+#include "features/assistant/ui/assistant_screens.h"
 #include "features/audiocheck/ui/audio_check_screens.h"
 #include "features/auth/ui/auth_screens.h"
 #include "features/calling/ui/calling_screens.h"
@@ -45,6 +46,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerLiveWorkspaceScreens(registry);
     registerDocumentsScreens(registry);
     registerResolutionsScreens(registry);
+    registerAssistantScreens(registry);
 }
 
 } // namespace quorvel

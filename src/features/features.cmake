@@ -44,8 +44,8 @@ quorvel_feature(workspaces DEPENDS auth meetings organisation)
 
 quorvel_feature(review_rooms DEPENDS auth reviewpack)
 
-quorvel_feature(live_workspace DEPENDS actions auth calls documents guest live media meetings organisation profile
-    resolutions reviewpack UI guest media)
+quorvel_feature(live_workspace DEPENDS actions assistant auth calls documents guest live media meetings organisation
+    profile resolutions reviewpack UI guest media)
 
 quorvel_feature(home_assistant DEPENDS actions assistant meetings notifications resolutions reviewpack surveys)
 quorvel_feature(calling DEPENDS auth calls guest media messaging organisation profile UI calls guest media)

@@ -278,6 +278,10 @@ public:
     void maybeRefreshBoardIdentities(const LiveSnapshot& snap);
     Clock* clock() const { return _clock; }
 
+    // --- the voice commands (voice/) set the flags and lists their buttons would --------------------------
+    LiveWorkspaceState& voiceState() { return _s; }
+    void redraw() { _rebuild(); }
+
 Q_SIGNALS:
     void changed();
     void toastRequested(const QString& text, std::chrono::milliseconds duration);

@@ -20,6 +20,7 @@
 #include "features/live_workspace/ui/live_chat_panel.h"
 #include "features/live_workspace/ui/live_meeting_tab.h"
 #include "features/live_workspace/ui/live_roster_overlay.h"
+#include "features/live_workspace/ui/live_voice_assistant.h"
 #include "features/live_workspace/ui/live_vote_banner.h"
 #include "features/live_workspace/ui/live_workspace_flows.h"
 #include "features/reviewpack/reviewpack_routes.h"
@@ -101,8 +102,8 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
         _laserPolicy = value ? value->laserPointer : u"Anyone"_s;
         render();
     });
-    for (const QString& name :
-         {u"live.chat"_s, u"live.voting"_s, u"live.addFile"_s, u"live.laser"_s, u"live.voiceChat"_s})
+    for (const QString& name : {u"live.chat"_s, u"live.voting"_s, u"live.addFile"_s, u"live.laser"_s,
+                                u"live.voiceChat"_s, u"askQuorvel"_s})
         _scope.watch(this, mobileFeatureProvider(name), [this](bool) { render(); });
     connect(_controller, &LiveWorkspaceController::changed, this, &LiveCockpit::render);
     _areas.overlayArea->installEventFilter(this);
@@ -432,7 +433,25 @@ void LiveCockpit::_buildOverlays()
     auto* fabs = new QVBoxLayout(_fabs);
     fabs->setContentsMargins(0, 0, 0, 0);
     fabs->setSpacing(10);
-    // The in-meeting assistant's button joins above the chat button with its conversation.
+    // The in-meeting assistant's button, above the chat button.
+    QPointer<LiveCockpit> self(this);
+    LiveVoiceAssistant::Cockpit lent{
+        .endAsked = [self]() -> QCoro::Task<> {
+            if (self)
+                co_await self->endSessionAsked();
+        },
+        .handOver = [self]() -> QCoro::Task<bool> {
+            bool leave = false;
+            if (self)
+                leave = co_await self->assignPresenterThenLeave();
+            co_return leave;
+        },
+        .reader = [self]() -> QWidget* {
+            return self && self->meetingTab() ? self->meetingTab()->reader() : nullptr;
+        },
+    };
+    _assistant = new LiveVoiceAssistant(_scope, _controller, std::move(lent), _screen, _fabs, this);
+    fabs->addWidget(_assistant->button(), 0, Qt::AlignHCenter);
     _chatFab = cockpitIconButton(u"liveChatFab"_s, AppGlyph::chat, L10n::t(u"Chat"_s), _fabs,
                                  [] { return KitPalette::current().onPrimary; });
     _chatFab->setFixedSize(kFabSize, kFabSize);
@@ -481,7 +500,13 @@ void LiveCockpit::_renderOverlays()
     _chatFab->setStyleSheet(
         u"QToolButton { background: %1; border-radius: %2px; }"_s.arg(KitPalette::current().primary.name())
             .arg(kFabSize / 2));
-    _fabs->setVisible(live && chatOn && floatingButtonsShown(s.chatOpen, s.annotating, s.rosterOpen));
+    const bool askOn = _scope.read(mobileFeatureProvider(u"askQuorvel"_s));
+    _assistant->button()->setVisible(askOn);
+    _assistant->button()->setStyleSheet(
+        u"QToolButton { background: %1; border-radius: %2px; }"_s.arg(KitPalette::current().primary.name())
+            .arg(_assistant->button()->width() / 2));
+    _fabs->setVisible(live && (chatOn || askOn) &&
+                      floatingButtonsShown(s.chatOpen, s.annotating, s.rosterOpen));
     _participantsButton->setChecked(s.rosterOpen);
     _participantsButton->setIcon(
         AppIcon::icon(s.rosterOpen ? AppGlyph::group : AppGlyph::person, &KitPalette::currentTitle));

@@ -21,6 +21,7 @@ class LiveMultiDeviceBanner;
 class LiveRosterOverlay;
 class LiveMeetingTab;
 class LiveVoteBanners;
+class LiveVoiceAssistant;
 class LiveWorkspaceFlows;
 class LiveWorkspaceController;
 class ProviderScope;
@@ -65,6 +66,9 @@ public:
     QCoro::Task<> assignPresenter();
     // Hands the presenter role over before leaving; whether the caller may leave.
     QCoro::Task<bool> assignPresenterThenLeave();
+    // The menu's "End meeting?" dialog, then the end for everyone when confirmed.
+    QCoro::Task<> endSessionAsked() { return _endSession(); }
+    LiveVoiceAssistant* assistant() const { return _assistant; }
 
     void render();
 
@@ -100,6 +104,7 @@ private:
     QToolButton* _fullscreenMenuButton;
     QWidget* _fabs;
     QToolButton* _chatFab;
+    LiveVoiceAssistant* _assistant = nullptr;
     KitText* _chatBadge;
     QString _laserPolicy = QStringLiteral("Anyone");
     LiveVoteBanners* _voteBanners;

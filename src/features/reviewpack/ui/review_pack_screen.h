@@ -67,6 +67,8 @@ class ReviewPackScreen : public PageScaffold,
                          private PackSelectionHost,
                          private PackListsHost {
     Q_OBJECT
+    // Read by hosts that embed the reader without its header (the live workspace's voice commands).
+    Q_PROPERTY(int pageCount READ pageCount)
 public:
     ReviewPackScreen(ProviderScope& scope, ReviewPackParams params, QWidget* parent = nullptr);
     ~ReviewPackScreen() override;

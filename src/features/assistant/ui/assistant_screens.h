@@ -1,0 +1,9 @@
+#pragma once
+
+namespace quorvel {
+
+class ScreenRegistry;
+
+void registerAssistantScreens(ScreenRegistry& registry);
+
+} // namespace quorvel
