@@ -69,6 +69,20 @@ DemoCalls::DemoCalls(const QList<DemoUser>& users, TestOrgServer& server, FileRe
                         {u"missed"_s, false},
                         {u"startedUtc"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
     });
+    // A placed call that someone answered shows how long it ran.
+    connect(_board.get(), &CallSwitchboard::answered, this,
+            [this](const QString& callId, const QString&, const QString& answer) {
+                if (answer == u"accepted"_s && !_answeredAt.contains(callId))
+                    _answeredAt.insert(callId, QDateTime::currentDateTimeUtc());
+            });
+    connect(_board.get(), &CallSwitchboard::callEnded, this, [this](const QString& callId) {
+        const QDateTime answered = _answeredAt.take(callId);
+        for (QJsonObject& placed : _placed) {
+            if (answered.isValid() && placed.value(u"callId"_s).toString() == callId)
+                placed.insert(u"durationSeconds"_s,
+                              std::max<qint64>(1, answered.secsTo(QDateTime::currentDateTimeUtc())));
+        }
+    });
     _routeHistory();
     connect(&hub, &HubServer::clientConnected, this, &DemoCalls::_onConnected);
     connect(&hub, &HubServer::clientDisconnected, this, &DemoCalls::_onDisconnected);

@@ -2,6 +2,7 @@
 
 #include "demo_user.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -70,6 +71,7 @@ private:
     std::chrono::milliseconds _firstRing;
     // Calls placed by members since the server started, newest last.
     QList<QJsonObject> _placed;
+    QHash<QString, QDateTime> _answeredAt;
 };
 
 } // namespace quorvel

@@ -71,8 +71,17 @@ DemoMediaRoom::DemoMediaRoom(const QDir& data, TestOrgServer& server, const QLis
         {u"apiKey"_s, _apiKey}, {u"apiSecret"_s, _apiSecret}, {u"toneHz"_s, 0}, {u"cameras"_s, cameras}};
     if (!presenter.isEmpty())
         options.insert(u"presenter"_s, presenter);
-    if (!_start(script, options))
+    Started board = _start(script, options);
+    if (!board.process)
         return;
+    _url = board.url;
+    _process = std::move(board.process);
+    Started calls =
+        _start(script, QJsonObject{{u"apiKey"_s, _apiKey}, {u"apiSecret"_s, _apiSecret}, {u"toneHz"_s, 0}});
+    _callUrl = calls.url;
+    _callProcess = std::move(calls.process);
+    // Without a room of their own, calls meet in the board room.
+    const QString callUrl = _callUrl.isEmpty() ? _url : _callUrl;
 
     const QByteArray videoTokenFile = [&] {
         QFile token(data.filePath(u"media/video_token.json"_s));
@@ -83,7 +92,7 @@ DemoMediaRoom::DemoMediaRoom(const QDir& data, TestOrgServer& server, const QLis
         [this, videoTokenFile](const RecordedRequest& r) {
             if (_videoMeetings.contains(r.params.value(u"id"_s))) {
                 // The server records its media-room meetings for the transcript.
-                TestResponse answer = _token(r, QString());
+                TestResponse answer = _token(r, QString(), _url);
                 if (answer.status == 200) {
                     QJsonObject body = QJsonDocument::fromJson(answer.body).object();
                     body.insert(u"transcriptEnabled"_s, true);
@@ -95,59 +104,69 @@ DemoMediaRoom::DemoMediaRoom(const QDir& data, TestOrgServer& server, const QLis
         },
         TestOrgServer::Auth::Bearer);
     server.route(
-        "GET", u"/api/call/token"_s, [this](const RecordedRequest& r) { return _token(r, QString()); },
+        "GET", u"/api/call/token"_s,
+        [this, callUrl](const RecordedRequest& r) { return _token(r, QString(), callUrl); },
         TestOrgServer::Auth::Bearer);
     server.route(
         "GET", u"/api/call/screen-token"_s,
-        [this](const RecordedRequest& r) { return _token(r, u"#screen"_s); }, TestOrgServer::Auth::Bearer);
+        [this, callUrl](const RecordedRequest& r) { return _token(r, u"#screen"_s, callUrl); },
+        TestOrgServer::Auth::Bearer);
 }
 
 DemoMediaRoom::~DemoMediaRoom()
 {
-    if (!_process)
-        return;
-    _process->write("{\"cmd\": \"quit\"}\n");
-    _process->closeWriteChannel();
-    if (!_process->waitForFinished(3000))
-        _process->kill();
-    _process->waitForFinished(1000);
+    _stop(_callProcess.get());
+    _stop(_process.get());
 }
 
-bool DemoMediaRoom::_start(const QString& script, const QJsonObject& options)
+void DemoMediaRoom::_stop(QProcess* process)
 {
+    if (!process)
+        return;
+    process->write("{\"cmd\": \"quit\"}\n");
+    process->closeWriteChannel();
+    if (!process->waitForFinished(3000))
+        process->kill();
+    process->waitForFinished(1000);
+}
+
+DemoMediaRoom::Started DemoMediaRoom::_start(const QString& script, const QJsonObject& options)
+{
+    Started started;
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(u"node"_s,
                    {script, QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))});
     if (!process->waitForStarted(5000)) {
         std::fprintf(stderr, "quorvel-demo-server: the media room did not start (is node on the PATH?)\n");
-        return false;
+        return started;
     }
     // Its first line tells where it listens.
     QDeadlineTimer deadline(kStartTimeoutMs);
-    while (_url.isEmpty() && !deadline.hasExpired()) {
+    QString& url = started.url;
+    while (url.isEmpty() && !deadline.hasExpired()) {
         if (!process->canReadLine() && !process->waitForReadyRead(int(deadline.remainingTime())))
             break;
         while (process->canReadLine()) {
             const QJsonObject event = QJsonDocument::fromJson(process->readLine()).object();
             if (event.value(u"event"_s).toString() == u"listening"_s)
-                _url = event.value(u"url"_s).toString();
+                url = event.value(u"url"_s).toString();
         }
     }
-    if (_url.isEmpty()) {
+    if (url.isEmpty()) {
         std::fprintf(stderr, "quorvel-demo-server: the media room did not answer; meetings keep to audio\n");
         process->kill();
         process->waitForFinished(1000);
-        return false;
+        return started;
     }
     // Its reports of every message are of no use here, but must be read for it to go on.
     QProcess* running = process.get();
     connect(running, &QProcess::readyReadStandardOutput, this,
             [running] { running->readAllStandardOutput(); });
-    _process = std::move(process);
+    started.process = std::move(process);
     // On the error channel: the first line of the standard output is the server's own address.
-    std::fprintf(stderr, "quorvel-demo-server: media room at %s\n", qPrintable(_url));
-    return true;
+    std::fprintf(stderr, "quorvel-demo-server: media room at %s\n", qPrintable(url));
+    return started;
 }
 
 void DemoMediaRoom::shareWith(DemoGuestCalls& guestCalls) const
@@ -165,14 +184,22 @@ std::optional<QJsonObject> DemoMediaRoom::mint(const QString& bearer, const QStr
     return testing::mediaTokenAnswer(_url, grant);
 }
 
-TestResponse DemoMediaRoom::_token(const RecordedRequest& request, const QString& suffix) const
+QJsonObject DemoMediaRoom::mintCallColleague(const QString& identity, const QString& name) const
+{
+    const testing::LiveKitGrant grant{_apiKey, _apiSecret, identity, name,
+                                      QString::fromLatin1(kDemoMediaRoomName)};
+    return testing::mediaTokenAnswer(_callUrl, grant);
+}
+
+TestResponse DemoMediaRoom::_token(const RecordedRequest& request, const QString& suffix,
+                                   const QString& url) const
 {
     const DemoUser* user = demoUserWithToken(_users, request.bearerToken());
     if (!user)
         return TestResponse::json(QJsonObject{{u"message"_s, u"Unauthorized."_s}}, 401);
     const testing::LiveKitGrant grant{_apiKey, _apiSecret, user->email + suffix, user->fullName,
                                       QString::fromLatin1(kDemoMediaRoomName)};
-    return TestResponse::json(testing::mediaTokenAnswer(_url, grant));
+    return TestResponse::json(testing::mediaTokenAnswer(url, grant));
 }
 
 } // namespace quorvel

@@ -23,7 +23,8 @@ struct TestResponse;
 // node found on the PATH and the packages on NODE_PATH, with three colleagues on test-pattern cameras and
 // one of them presenting a screen. While it runs, the media token routes admit the signed-in person to it:
 // calls, and the meetings media/media_room.json lists (the others keep their audio on the mesh). Its API
-// secret is made anew for each run and never leaves this process and the child.
+// secret is made anew for each run and never leaves this process and the children.
+// Calls have a media server of their own, with nobody in its room until the call's people join.
 class DemoMediaRoom : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,10 @@ public:
 
     // The room's address, or "" when the media server did not start.
     QString url() const { return _url; }
+    // The calls' own media server, where nobody sits beforehand: "" when it did not start.
+    QString callUrl() const { return _callUrl; }
+    // A token to the calls' room for a colleague of the demo (who has no bearer of their own).
+    QJsonObject mintCallColleague(const QString& identity, const QString& name) const;
     // Lets the demo's guest calls mint tokens for this server, in this process.
     void shareWith(DemoGuestCalls& guestCalls) const;
     // The meetings held in the room, and the colleague who presents in them.
@@ -45,8 +50,13 @@ public:
     std::optional<QJsonObject> mint(const QString& bearer, const QString& suffix) const;
 
 private:
-    bool _start(const QString& script, const QJsonObject& options);
-    TestResponse _token(const RecordedRequest& request, const QString& suffix) const;
+    struct Started {
+        QString url;
+        std::unique_ptr<QProcess> process;
+    };
+    Started _start(const QString& script, const QJsonObject& options);
+    static void _stop(QProcess* process);
+    TestResponse _token(const RecordedRequest& request, const QString& suffix, const QString& url) const;
 
     QList<DemoUser> _users;
     QStringList _videoMeetings;
@@ -55,6 +65,8 @@ private:
     QString _apiSecret;
     QString _url;
     std::unique_ptr<QProcess> _process;
+    QString _callUrl;
+    std::unique_ptr<QProcess> _callProcess;
 };
 
 } // namespace quorvel

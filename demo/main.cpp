@@ -1,5 +1,6 @@
 // quorvel-demo-server: a local organisation server with seeded demo data, for trying the client.
 #include "demo_audio_colleague.h"
+#include "demo_call_colleague.h"
 #include "demo_data_dir.h"
 #include "demo_live_share.h"
 #include "demo_media_room.h"
@@ -10,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <memory>
@@ -69,6 +71,13 @@ int main(int argc, char* argv[])
                 demo.server(), demo.users(), room->videoMeetings(), room->presenterEmail(),
                 [room](const QString& bearer, const QString& suffix) { return room->mint(bearer, suffix); });
         }
+        // A member's call is answered by the colleague, in the calls' media room.
+        std::unique_ptr<quorvel::DemoCallColleague> callColleague;
+        const QString peerScript =
+            QFileInfo(parser.value(mediaRoomOption)).dir().filePath(u"rtc_node_peer.js"_s);
+        if (mediaRoom && !mediaRoom->callUrl().isEmpty() && QFileInfo::exists(peerScript))
+            callColleague = std::make_unique<quorvel::DemoCallColleague>(
+                demo.calls().switchboard(), demo.users(), *mediaRoom, peerScript);
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

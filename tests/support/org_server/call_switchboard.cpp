@@ -18,7 +18,11 @@ CallSwitchboard::CallSwitchboard(HubServer& hub, QObject* parent) : QObject(pare
     });
     for (const QString& answer : {u"Accept"_s, u"Decline"_s, u"Leave"_s}) {
         hub.onInvoke(answer, [this, answer](const QJsonArray& arguments, const QString& connection) {
-            _answer(answer, arguments, connection);
+            const QString callId = arguments.at(0).toString();
+            const Call* c = _find(callId);
+            if (!c || c->ended)
+                throw std::runtime_error("No such call.");
+            _answer(answer, callId, userOf(connection), connection);
             return QJsonValue();
         });
     }
@@ -146,13 +150,25 @@ QJsonValue CallSwitchboard::_start(const QJsonArray& arguments, const QString& c
     return QJsonObject{{u"ok"_s, true}, {u"callId"_s, callId}};
 }
 
-void CallSwitchboard::_answer(const QString& answer, const QJsonArray& arguments, const QString& connectionId)
+bool CallSwitchboard::answerFor(const QString& callId, const QString& userId, const QString& answer)
 {
-    const QString callId = arguments.at(0).toString();
-    const QString userId = userOf(connectionId);
-    Call* c = _find(callId);
+    const Call* c = _find(callId);
     if (!c || c->ended)
-        throw std::runtime_error("No such call.");
+        return false;
+    _answer(answer, callId, userId, QString());
+    return true;
+}
+
+std::optional<CallSwitchboard::Person> CallSwitchboard::person(const QString& userId) const
+{
+    const Person* p = _person(userId);
+    return p ? std::optional<Person>(*p) : std::nullopt;
+}
+
+void CallSwitchboard::_answer(const QString& answer, const QString& callId, const QString& userId,
+                              const QString& connectionId)
+{
+    Call* c = _find(callId);
     const QJsonObject payload{{u"callId"_s, callId}, {u"userId"_s, userId}};
     const bool wasRinging = c->ringing.removeAll(userId) > 0;
     if (answer == "Accept"_L1) {

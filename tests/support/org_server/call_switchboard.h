@@ -68,6 +68,10 @@ public:
                  int memberCount = 0);
     // Ends the call for everyone in it and everyone it rings: "callEnded".
     void endCall(const QString& callId);
+    // Answers for someone who is not on the line (such as the demo's colleague): "Accept", "Decline" or
+    // "Leave", with the same notices as when they answer themselves. False when there is no such call.
+    bool answerFor(const QString& callId, const QString& userId, const QString& answer);
+    std::optional<Person> person(const QString& userId) const;
 
     std::optional<Call> call(const QString& callId) const;
     QList<Call> calls() const { return _calls; }
@@ -84,7 +88,8 @@ Q_SIGNALS:
 
 private:
     QJsonValue _start(const QJsonArray& arguments, const QString& connectionId);
-    void _answer(const QString& answer, const QJsonArray& arguments, const QString& connectionId);
+    void _answer(const QString& answer, const QString& callId, const QString& userId,
+                 const QString& connectionId);
     void _addParticipants(const QJsonArray& arguments, const QString& connectionId);
     Call* _find(const QString& callId);
     const Person* _person(const QString& userId) const;

@@ -1,0 +1,242 @@
+#include "demo_call_colleague.h"
+
+#include "demo_media_room.h"
+
+#include "org_server/call_switchboard.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvel {
+
+namespace {
+
+constexpr auto kCallChatTopic = "quorvel-call-chat";
+constexpr auto kCallByeTopic = "quorvel-call-bye";
+
+std::chrono::milliseconds demoCallWait(const char* variable, std::chrono::milliseconds fallback)
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue(variable, &ok);
+    if (ok && seconds >= 0)
+        return std::chrono::seconds(seconds);
+    return fallback;
+}
+
+bool demoIsMember(const QList<DemoUser>& users, const QString& userId)
+{
+    return std::any_of(users.cbegin(), users.cend(), [&](const DemoUser& u) { return u.id == userId; });
+}
+
+// A JSON string literal of `text`.
+QByteArray demoJsonString(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+DemoCallColleague::DemoCallColleague(CallSwitchboard& board, const QList<DemoUser>& users,
+                                     const DemoMediaRoom& room, QString peerScript, QObject* parent)
+    : QObject(parent)
+    , _board(board)
+    , _users(users)
+    , _room(room)
+    , _script(std::move(peerScript))
+    , _answerAfter(demoCallWait("QUORVEL_DEMO_ANSWER_AFTER", kAnswerAfter))
+    , _talkFor(demoCallWait("QUORVEL_DEMO_TALK_FOR", kTalkFor))
+{
+    connect(&_board, &CallSwitchboard::callStarted, this, &DemoCallColleague::_onStarted);
+    connect(&_board, &CallSwitchboard::callEnded, this, [this](const QString& callId) {
+        // The member hung up: the colleague leaves the room as well.
+        const auto line = _lines.find(callId);
+        if (line != _lines.end() && line->peer)
+            line->peer->closeWriteChannel();
+    });
+}
+
+DemoCallColleague::~DemoCallColleague()
+{
+    for (Line& line : _lines) {
+        if (!line.peer)
+            continue;
+        line.peer->disconnect(this);
+        line.peer->closeWriteChannel();
+        if (!line.peer->waitForFinished(3000))
+            line.peer->kill();
+        line.peer->waitForFinished(1000);
+    }
+}
+
+QString DemoCallColleague::replyTo(const QString& text, int turn)
+{
+    static const QRegularExpression goodbye(
+        u"\\b(bye|goodbye|hang up|hang-up|talk later)\\b|مع السلامة|وداع"_s,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (goodbye.match(text).hasMatch())
+        return {};
+    static const QStringList replies{
+        u"Yes, I can hear you clearly."_s,
+        u"Agreed. Let's put it on Thursday's agenda."_s,
+        u"I'll send the figures to our conversation after the call."_s,
+        u"Good point. I'll check with Finance and come back to you."_s,
+    };
+    return replies.at(std::max(turn, 0) % replies.size());
+}
+
+QByteArray DemoCallColleague::chatPacket(const QString& name, const QString& text)
+{
+    return "{\"t\":\"chat\",\"name\":" + demoJsonString(name) + ",\"text\":" + demoJsonString(text) + "}";
+}
+
+void DemoCallColleague::_onStarted(const QString& callId)
+{
+    const std::optional<CallSwitchboard::Call> call = _board.call(callId);
+    if (!call)
+        return;
+    // Only a member's call: the demo's colleagues ring members on their own as well.
+    if (!demoIsMember(_users, call->callerId) || _lines.contains(callId))
+        return;
+    QTimer::singleShot(_answerAfter, this, [this, callId] { _answer(callId); });
+}
+
+void DemoCallColleague::_answer(const QString& callId)
+{
+    const std::optional<CallSwitchboard::Call> call = _board.call(callId);
+    if (!call || call->ended)
+        return;
+    QStringList colleagues;
+    for (const QString& userId : call->ringing) {
+        if (!demoIsMember(_users, userId))
+            colleagues.append(userId);
+    }
+    if (colleagues.isEmpty())
+        return;
+    const std::optional<CallSwitchboard::Person> person = _board.person(colleagues.first());
+    if (!person)
+        return;
+    for (const QString& other : colleagues.mid(1))
+        _board.answerFor(callId, other, u"Decline"_s);
+    _board.answerFor(callId, person->userId, u"Accept"_s);
+    Line& line = _lines[callId];
+    line.callId = callId;
+    line.userId = person->userId;
+    line.name = person->name;
+    _join(line, person->email, call->video);
+    // A call the member lets run ends on the colleague's side after a while.
+    line.talk = new QTimer(this);
+    line.talk->setSingleShot(true);
+    connect(line.talk, &QTimer::timeout, this, [this, callId] { _hangUp(callId); });
+    line.talk->start(_talkFor);
+}
+
+void DemoCallColleague::_join(Line& line, const QString& identity, bool video)
+{
+    const QJsonObject token = _room.mintCallColleague(identity, line.name);
+    const QJsonObject options{{u"toneHz"_s, kToneHz}, {u"camera"_s, video}, {u"greet"_s, false}};
+    auto* peer = new QProcess(this);
+    peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    line.peer = peer;
+    const QString callId = line.callId;
+    connect(peer, &QProcess::readyReadStandardOutput, this, [this, callId] { _read(callId); });
+    connect(peer, &QProcess::finished, this, [this, callId] { _gone(callId); });
+    connect(peer, &QProcess::errorOccurred, this, [this, callId](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            std::fprintf(stderr, "quorvel-demo-server: the calling colleague could not start node\n");
+            _gone(callId);
+        }
+    });
+    peer->start(u"node"_s, {_script, token.value(u"url"_s).toString(), token.value(u"token"_s).toString(),
+                            QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))});
+}
+
+void DemoCallColleague::_read(const QString& callId)
+{
+    const auto found = _lines.find(callId);
+    if (found == _lines.end() || !found->peer)
+        return;
+    found->pending += found->peer->readAllStandardOutput();
+    QList<QJsonObject> events;
+    for (qsizetype end = found->pending.indexOf('\n'); end >= 0; end = found->pending.indexOf('\n')) {
+        events.append(QJsonDocument::fromJson(found->pending.left(end)).object());
+        found->pending.remove(0, end + 1);
+    }
+    for (const QJsonObject& event : std::as_const(events)) {
+        const QString name = event.value(u"event"_s).toString();
+        if (name == u"failed"_s)
+            std::fprintf(stderr, "quorvel-demo-server: the calling colleague failed: %s\n",
+                         qPrintable(event.value(u"message"_s).toString()));
+        if (name != u"data"_s || event.value(u"topic"_s).toString() != QLatin1StringView(kCallChatTopic))
+            continue;
+        const QJsonObject chat =
+            QJsonDocument::fromJson(event.value(u"payload"_s).toString().toUtf8()).object();
+        const QString text = chat.value(u"text"_s).toString().trimmed();
+        if (chat.value(u"t"_s).toString() == u"chat"_s && !text.isEmpty())
+            _onChat(callId, text);
+    }
+}
+
+void DemoCallColleague::_onChat(const QString& callId, const QString& text)
+{
+    const auto line = _lines.find(callId);
+    if (line == _lines.end() || line->leaving)
+        return;
+    const QString reply = replyTo(text, line->replies++);
+    if (reply.isEmpty()) {
+        _hangUp(callId);
+        return;
+    }
+    // A moment to type.
+    QTimer::singleShot(kReplyAfter, this, [this, callId, reply] {
+        const auto found = _lines.find(callId);
+        if (found != _lines.end() && found->peer && !found->leaving)
+            _send(*found, QString::fromLatin1(kCallChatTopic), chatPacket(found->name, reply));
+    });
+}
+
+void DemoCallColleague::_send(Line& line, const QString& topic, const QByteArray& payload)
+{
+    const QJsonObject command{{u"cmd"_s, u"send"_s},
+                              {u"topic"_s, topic},
+                              {u"payload"_s, QString::fromUtf8(payload)},
+                              {u"reliable"_s, true}};
+    line.peer->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void DemoCallColleague::_hangUp(const QString& callId)
+{
+    const auto found = _lines.find(callId);
+    if (found == _lines.end() || !found->peer || found->leaving)
+        return;
+    found->leaving = true;
+    _send(*found, QString::fromLatin1(kCallChatTopic), chatPacket(found->name, u"Talk soon. Bye!"_s));
+    _send(*found, QString::fromLatin1(kCallByeTopic), QByteArrayLiteral("bye"));
+    // The peer sends what it was given, then leaves the room.
+    found->peer->closeWriteChannel();
+}
+
+void DemoCallColleague::_gone(const QString& callId)
+{
+    const auto found = _lines.find(callId);
+    if (found == _lines.end())
+        return;
+    Line line = *found;
+    _lines.erase(found);
+    if (line.talk)
+        line.talk->deleteLater();
+    if (line.peer)
+        line.peer->deleteLater();
+    _board.answerFor(callId, line.userId, u"Leave"_s);
+}
+
+} // namespace quorvel
