@@ -31,6 +31,7 @@ void registerFeatureScreens(ScreenRegistry& registry)
     registerAudioCheckScreens(registry);
     registerAuthScreens(registry);
     registerCallingScreens(registry);
+    registerMeetGuestScreen(registry);
     registerGuestScreens(registry);
     registerGuestScheduleScreens(registry);
     registerHelpScreens(registry);

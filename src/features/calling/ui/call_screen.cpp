@@ -22,6 +22,7 @@
 #include "features/calling/call_screen_sender.h"
 #include "features/calling/ui/add_people_dialog.h"
 #include "features/calling/ui/call_person_tile.h"
+#include "features/calling/ui/call_round_button.h"
 #include "features/calling/ui/calling_screens.h"
 #include "features/calls/call_event.h"
 #include "features/calls/call_ringtone.h"
@@ -74,7 +75,6 @@ constexpr int kCallDot = 8;
 constexpr int kCallStripTileWidth = 116;
 constexpr int kCallStripHeight = 96;
 constexpr int kCallStripGap = 8;
-constexpr QRgb kCallRoundIdle = 0xFF334155;
 
 const auto kCallWhite = [] { return QColor(Qt::white); };
 const auto kCallSoft = [] { return QColor(255, 255, 255, 190); };
@@ -129,63 +129,7 @@ private:
     bool _live = false;
 };
 
-QToolButton* callHeaderButton(AppGlyph glyph, const QString& label, const QString& name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(AppIcon::icon(glyph, QColor(Qt::white)));
-    button->setIconSize(QSize(IconSize::medium + 4, IconSize::medium + 4));
-    button->setToolTip(label);
-    button->setAccessibleName(label);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 } // namespace
-
-// A round control of the call screen: red for a danger button, the accent blue while active, grey
-// otherwise, with its icon in white. Its label is its name to assistive tools and its tooltip.
-// A control of the call's bar: the round button of the call pages with an icon that changes, red for a
-// danger button, the accent blue while active, grey otherwise.
-class CallRoundButton : public CallActionButton {
-public:
-    CallRoundButton(const QString& label, int side, QWidget* parent = nullptr)
-        : CallActionButton(AppIcon::none, QColor(kCallRoundIdle), side, label, parent)
-    {
-    }
-
-    void setLook(const QIcon& icon, bool active, bool danger)
-    {
-        setIcon(icon);
-        _active = active;
-        _danger = danger;
-        update();
-    }
-    bool isActive() const { return _active; }
-    bool isDanger() const { return _danger; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor colour = _danger ? QColor(KitPalette::kRed) : _active ? KitPalette::current().primary : fill();
-        if (isDown())
-            colour = colour.darker(115);
-        else if (underMouse())
-            colour = colour.lighter(112);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(QRectF(rect()));
-        const int glyph = int(width() * 0.44);
-        icon().paint(&painter, QRect((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph));
-    }
-
-private:
-    bool _active = false;
-    bool _danger = false;
-};
 
 void registerCallingScreens(ScreenRegistry& registry)
 {

@@ -8,7 +8,7 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_stack.h"
 #include "core/widgets/tap_card.h"
-#include "features/guest/ui/meet_guest_screen.h"
+#include "features/calling/ui/meet_guest_screen.h"
 #include "features/guest_schedule/ui/scheduled_calls_screen.h"
 #include "features/messaging/chat_realtime.h"
 #include "features/messaging/messaging_providers.h"
