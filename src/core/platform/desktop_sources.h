@@ -13,7 +13,8 @@ namespace quorvel {
 enum class DesktopSourceKind { screen, window };
 
 // A screen or a window that can be shared. `id` is what the engine's display capture takes
-// ("screen:<n>", "window:<X11 id>"); `thumbnail` is a PNG at the size asked for, empty when none.
+// ("screen:<n>", one monitor of it "screen:<n>:<x>,<y>,<width>,<height>", "window:<X11 id>");
+// `thumbnail` is a PNG at the size asked for, empty when none.
 struct DesktopSourceInfo {
     QString id;
     QString name;

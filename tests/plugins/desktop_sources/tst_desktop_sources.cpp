@@ -50,10 +50,12 @@ void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
 
     const DesktopSourceInfo* shown = nullptr;
     QList<DesktopSourceInfo> listed;
-    QTRY_VERIFY((listed = testing::waitTask(sources.getSources(both, {320, 180})),
-                 shown = byName(listed, window.title())) != nullptr &&
-                !shown->thumbnail.isEmpty() &&
-                nearColour(QImage::fromData(shown->thumbnail).pixelColor(40, 30), Qt::red));
+    // Each listing grabs every window: on a loaded machine one takes seconds.
+    QTRY_VERIFY_WITH_TIMEOUT((listed = testing::waitTask(sources.getSources(both, {320, 180})),
+                              shown = byName(listed, window.title())) != nullptr &&
+                                 !shown->thumbnail.isEmpty() &&
+                                 nearColour(QImage::fromData(shown->thumbnail).pixelColor(40, 30), Qt::red),
+                             30000);
     QCOMPARE(listed.first().id, u"screen:0"_s);
     QCOMPARE(listed.first().kind, DesktopSourceKind::screen);
     // The 1280 by 800 screen, kept in shape within 320 by 180.
@@ -76,7 +78,8 @@ void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
     second.setGeometry(500, 40, 200, 200);
     second.show();
     QVERIFY(QTest::qWaitForWindowExposed(&second));
-    QTRY_VERIFY((testing::waitTask(sources.refresh(both)), removed.size() == 1 && !added.isEmpty()));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (testing::waitTask(sources.refresh(both)), removed.size() == 1 && !added.isEmpty()), 30000);
     QCOMPARE(removed.first().first().toString(), id);
     QCOMPARE(added.last().first().value<DesktopSourceInfo>().name, u"Second window"_s);
 }
