@@ -111,31 +111,41 @@ int LiveWorkspaceController::attachmentIndexOf(const AgendaNavItem& item)
 
 QCoro::Task<> LiveWorkspaceController::addMeetingFile(AgendaNavItem item, QString libraryFileId)
 {
+    co_await addMeetingFileReporting(std::move(item), std::move(libraryFileId), QString());
+}
+
+QCoro::Task<QString> LiveWorkspaceController::addMeetingFileReporting(AgendaNavItem item,
+                                                                      QString libraryFileId,
+                                                                      QString boardTitle)
+{
     const QString title = item.agendaTitle.trimmed();
     const int index = attachmentIndexOf(item);
     const QString success = title.isEmpty()
                                 ? L10n::t(u"File added — everyone has been updated"_s)
                                 : L10n::f(u"Added to \"{0}\" — everyone has been updated"_s, {title});
+    QString board = boardTitle.trimmed();
+    if (board.isEmpty())
+        board = title.isEmpty() ? u"Whiteboard"_s : title;
     const std::shared_ptr<LiveRepository> repository = _repository;
     const QString meetingId = _args.meetingId;
     QPointer<LiveWorkspaceController> self(this);
-    const std::function<QCoro::Task<>()> step = [repository, meetingId, libraryFileId, index, title, self] {
+    const std::function<QCoro::Task<>()> step = [repository, meetingId, libraryFileId, index, board, self] {
         return [](std::shared_ptr<LiveRepository> r, QString m, QString fileId, int at, QString name,
                   QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
-            const QString board = name.isEmpty() ? u"Whiteboard"_s : name;
             if (!fileId.isEmpty())
                 co_await r->attachLibraryFileToAgenda(m, fileId, at);
             else
-                co_await r->createAgendaWhiteboard(m, at, board);
+                co_await r->createAgendaWhiteboard(m, at, name);
             if (!c || c->disposed())
                 co_return;
             c->reloadLivePack();
             co_await c->syncPackVersionBaseline();
             if (c && !c->disposed())
                 co_await c->refreshSnapshot();
-        }(repository, meetingId, libraryFileId, index, title, self);
+        }(repository, meetingId, libraryFileId, index, board, self);
     };
-    co_await runHost(step, success);
+    const QString failure = co_await runHostReporting(step, success);
+    co_return failure;
 }
 
 // --- live votes -------------------------------------------------------------------------------------

@@ -223,6 +223,10 @@ public:
     // Adds a library file (its id) or, with an empty id, a blank whiteboard to an agenda item; then
     // reloads the pack and takes the new version as the baseline.
     QCoro::Task<> addMeetingFile(AgendaNavItem item, QString libraryFileId);
+    // As addMeetingFile, a blank page titled `boardTitle` (else the item's title, else "Whiteboard");
+    // answers the failure text shown, empty on success.
+    QCoro::Task<QString> addMeetingFileReporting(AgendaNavItem item, QString libraryFileId,
+                                                 QString boardTitle);
     struct VoteLaunch {
         QString subject;
         QString voteType = QStringLiteral("ApproveRejectAbstain");

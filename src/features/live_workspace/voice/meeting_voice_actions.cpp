@@ -491,30 +491,9 @@ QCoro::Task<ConvoReply> MeetingVoiceActions::whiteboard(QString title, bool arab
             pick(arabic, u"This meeting has no agenda items yet."_s, u"ما فيه بنود أجندة بعد."_s));
     const AgendaNavItem item = resolveCurrentAgendaItem(nav, controller->state().snapshot);
     const QString itemTitle = item.agendaTitle.trimmed();
-    QString pageTitle = title.trimmed();
-    if (pageTitle.isEmpty())
-        pageTitle = itemTitle;
-    if (pageTitle.isEmpty())
-        pageTitle = u"Whiteboard"_s;
-    const std::shared_ptr<LiveRepository> repository = _scope.read(liveRepositoryProvider);
-    const QString meetingId = controller->args().meetingId;
-    const int index = LiveWorkspaceController::attachmentIndexOf(item);
-    const std::function<QCoro::Task<>()> step = [repository, meetingId, index, pageTitle, controller] {
-        return [](std::shared_ptr<LiveRepository> r, QString m, int at, QString name,
-                  QPointer<LiveWorkspaceController> c) -> QCoro::Task<> {
-            co_await r->createAgendaWhiteboard(m, at, name);
-            if (!c || c->disposed())
-                co_return;
-            c->reloadLivePack();
-            co_await c->syncPackVersionBaseline();
-            if (c && !c->disposed())
-                co_await c->refreshSnapshot();
-        }(repository, meetingId, index, pageTitle, controller);
-    };
-    const QString success = itemTitle.isEmpty()
-                                ? L10n::t(u"File added — everyone has been updated"_s)
-                                : L10n::f(u"Added to \"{0}\" — everyone has been updated"_s, {itemTitle});
-    const QString failure = co_await _runHost(step, success);
+    // The page is named as said, else after its agenda item, else "Whiteboard".
+    const QString pageTitle = title.trimmed();
+    const QString failure = co_await controller->addMeetingFileReporting(item, QString(), pageTitle);
     if (!failure.isEmpty())
         co_return voiceText(pick(arabic, u"Could not add the page: "_s, u"ما قدرت أضيف الصفحة: "_s) +
                             failure);

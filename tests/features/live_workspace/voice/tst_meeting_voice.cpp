@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
+#include "core/widgets/kit_modal_sheet.h"
 #include "features/assistant/ui/conversation_sheet.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_cockpit.h"
@@ -586,6 +587,34 @@ private Q_SLOTS:
         QCOMPARE(h.meeting().attachments.last().value(u"title"_s).toString(), u"budget notes"_s);
     }
 
+    // A page without a title on an item without one is a "Whiteboard".
+    void blankPageWithoutTitles()
+    {
+        VoiceHarness h;
+        h.meeting().agendaItems = {voiceAgendaItem(u"a1"_s, 1, u"  "_s)};
+        h.open();
+        QCOMPARE(h.say(u"add a blank page"_s), u"Added a blank page."_s);
+        QCOMPARE(h.meeting().attachments.size(), 1);
+        QCOMPARE(h.meeting().attachments.first().value(u"title"_s).toString(), u"Whiteboard"_s);
+        QCOMPARE(h.meeting().attachments.first().value(u"agendaItemIndex"_s).toInt(), 0);
+    }
+
+    // Asking twice withdraws the request, and the answer says so.
+    void askingToPresent()
+    {
+        VoiceHarness h(false);
+        h.open();
+        QCOMPARE(h.say(u"I would like to present"_s), u"Done — asked to present."_s);
+        QVERIFY(h.meeting().presenterRequests.contains(kAmira));
+        QCOMPARE(h.say(u"أريد العرض"_s, true), u"سحبت طلب العرض."_s);
+        QVERIFY(!h.meeting().presenterRequests.contains(kAmira));
+        h.member.server.route("POST", u"/LiveMeeting/Presenter/Request"_s, [](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"message"_s, u"Presenting is closed."_s}}, 400);
+        });
+        const QString failed = h.say(u"I would like to present"_s);
+        QVERIFY2(failed.startsWith(u"Could not send the request: "_s), qPrintable(failed));
+    }
+
     // --- inviting -----------------------------------------------------------------------------------------
 
     void invitingOnePerson()
@@ -692,6 +721,22 @@ private Q_SLOTS:
         QTRY_VERIFY(h.asked);
         QTRY_VERIFY(h.exited);
         QCOMPARE(h.requests("POST", kState), 0);
+    }
+
+    // Handing over leaves only once someone took over: a dismissed picker keeps the user in.
+    void handOverLeavesOnlyWhenHanded()
+    {
+        VoiceHarness h;
+        h.open();
+        ConversationSheet* sheet = h.startConversation();
+        h.speak(sheet, u"end the meeting"_s);
+        h.speak(sheet, u"hand over and leave"_s);
+        h.tickUntil([&h] { return h.window.findChild<QWidget*>(u"liveHandOverSheet"_s) != nullptr; });
+        for (KitModalSheet* picker : h.window.findChildren<KitModalSheet*>())
+            picker->dismiss();
+        QTRY_VERIFY(h.asked);
+        QVERIFY(!h.exited);
+        QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/assign-presenter"_s), 0);
     }
 
     // A conversation that ends after its workspace closed carries out nothing.
