@@ -1,6 +1,7 @@
 #include "core/network/signalr/hub_connection.h"
 #include "http_probe.h"
 #include "node_peer.h"
+#include "scripted_livekit_server.h"
 #include "task_wait.h"
 
 #include "core/diag/diag_log.h"
@@ -64,6 +65,17 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+// This process's environment with the media room's Node packages (the server and the LiveKit SDK) on
+// NODE_PATH; what is missing when they are not installed, else "".
+QString withMediaPeers(QProcessEnvironment& environment)
+{
+    QString problem;
+    const QString modules = NodePeer::modulesDir(u"livekit"_s, u"@livekit/rtc-node"_s, &problem);
+    environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NODE_PATH"_s, modules);
+    return modules.isEmpty() ? problem : QString();
+}
+
 } // namespace
 
 // The demo organisation server program: what scripts/run-demo starts for the client.
@@ -77,6 +89,7 @@ private slots:
     void hubsNeedASignedInUser();
     void mediaRoomsAreOffUntilCallScreensCome();
     void theMediaRoomAdmitsTheSignedInPerson();
+    void aColleagueAnswersAMembersCall();
     void guestCallsOfAmira();
     void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
@@ -250,12 +263,9 @@ void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
 // With its media room, calls and the video meetings answer tokens the scripted media server accepts.
 void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
 {
-    QString problem;
-    const QString modules = NodePeer::modulesDir(u"livekit"_s, u"@livekit/protocol"_s, &problem);
-    if (modules.isEmpty())
-        QFAIL(qPrintable(problem));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NODE_PATH"_s, modules);
+    QProcessEnvironment environment;
+    const QString missing = withMediaPeers(environment);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     DemoProcess demo(kDemoData,
                      {u"--media-room"_s,
                       QStringLiteral(QUORVEL_SOURCE_DIR "/tests/conformance/livekit/livekit_server.js")},
@@ -289,6 +299,102 @@ void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
         validate.setQuery(u"access_token="_s + token.value(u"token"_s).toString().chopped(2) + u"xx"_s);
         QCOMPARE(HttpProbe::send("GET", validate).status, 401);
     }
+}
+
+// With its media room, a member's call is answered by the conversation's colleague, who talks, chats and
+// hangs up when asked; the call is then in the member's history.
+void DemoServerTest::aColleagueAnswersAMembersCall()
+{
+    QProcessEnvironment environment;
+    const QString missing = withMediaPeers(environment);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    environment.insert(u"QUORVEL_DEMO_ANSWER_AFTER"_s, u"1"_s);
+    DemoProcess demo(kDemoData, {u"--media-room"_s, testing::kServerScript}, environment);
+    QVERIFY(!demo.base.isEmpty());
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};
+
+    const QString given = QString::fromLatin1(kAmiraToken);
+    CallService amira(QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
+    QList<CallEvent> events;
+    connect(&amira, &CallService::events, [&](const CallEvent& e) { events.append(e); });
+    const auto heard = [&](const QString& kind) {
+        return std::any_of(events.cbegin(), events.cend(), [&](const CallEvent& e) {
+            return e.kind == kind && e.payload.value("userId"_L1).toString() == u"c-omar"_s;
+        });
+    };
+    testing::waitTask(amira.ensureConnected());
+    const std::optional<QJsonObject> placed = testing::waitTask(amira.startCall(u"dm-omar"_s, true));
+    QVERIFY(placed);
+    const QString callId = placed->value("callId"_L1).toString();
+    QVERIFY(!callId.isEmpty());
+
+    // Amira on the line with the LiveKit SDK, in a room of the calls' own: nobody there but the colleague.
+    const HttpProbe tokenProbe = HttpProbe::send(
+        "GET", demo.url(u"/api/call/token?callId=%1&threadId=dm-omar"_s.arg(callId)), {}, bearer);
+    QCOMPARE(tokenProbe.status, 200);
+    const QJsonObject token = QJsonDocument::fromJson(tokenProbe.body).object();
+    QCOMPARE(token.value("videoEnabled"_L1), QJsonValue(true));
+    NodePeer line(
+        testing::kPeers, testing::kSdkScript,
+        {token.value("url"_L1).toString(), token.value("token"_L1).toString(), u"{\"greet\": false}"_s});
+    QVERIFY2(line.waitFor(u"connected"_s, 1, 30000), line.transcript());
+    QCOMPARE(line.events(u"connected"_s).first().value("remote"_L1).toArray(), QJsonArray());
+
+    QTRY_VERIFY_WITH_TIMEOUT(heard(u"callAccepted"_s), 15000);
+    const QString omar = u"omar.saleh@northwind.example"_s;
+    QVERIFY2(testing::reportsTone(line, omar, {}, 660), line.transcript());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QJsonObject& e : line.events(u"subscribed"_s)) {
+                         if (e.value("identity"_L1).toString() == omar && e.value("kind"_L1) == "video"_L1)
+                             return true;
+                     }
+                     return false;
+                 },
+                 20000),
+             line.transcript());
+
+    // Each chat line has an answer, under the colleague's name; a goodbye ends the colleague's side.
+    const auto say = [&](const QString& text) {
+        const QJsonObject chat{{u"t"_s, u"chat"_s}, {u"name"_s, u"Amira Haddad"_s}, {u"text"_s, text}};
+        line.send({{u"cmd"_s, u"send"_s},
+                   {u"topic"_s, u"quorvel-call-chat"_s},
+                   {u"payload"_s, QString::fromUtf8(QJsonDocument(chat).toJson(QJsonDocument::Compact))}});
+    };
+    const auto received = [&](const QString& topic) {
+        QList<QJsonObject> out;
+        for (const QJsonObject& e : line.events(u"data"_s)) {
+            if (e.value("identity"_L1).toString() == omar && e.value("topic"_L1).toString() == topic)
+                out.append(e);
+        }
+        return out;
+    };
+    say(u"Can you hear me?"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(received(u"quorvel-call-chat"_s).size(), 1, 15000);
+    const QJsonObject reply =
+        QJsonDocument::fromJson(
+            received(u"quorvel-call-chat"_s).first().value("payload"_L1).toString().toUtf8())
+            .object();
+    QCOMPARE(reply.value("t"_L1).toString(), u"chat"_s);
+    QCOMPARE(reply.value("name"_L1).toString(), u"Omar Saleh"_s);
+    QCOMPARE(reply.value("text"_L1).toString(), u"Yes, I can hear you clearly."_s);
+    QVERIFY(!heard(u"participantLeft"_s));
+
+    say(u"I have to go, bye!"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(received(u"quorvel-call-bye"_s).size(), 1, 15000);
+    QCOMPARE(received(u"quorvel-call-bye"_s).first().value("payload"_L1).toString(), u"bye"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(u"participantLeft"_s), 15000);
+
+    testing::waitTask(amira.leave(callId));
+    line.closeInput();
+    QVERIFY(line.waitForExit(20000));
+    const HttpProbe history = HttpProbe::send("GET", demo.url(u"/api/call/history"_s), {}, bearer);
+    QCOMPARE(history.status, 200);
+    const QJsonObject latest = QJsonDocument::fromJson(history.body)["calls"_L1][0].toObject();
+    QCOMPARE(latest.value("callId"_L1).toString(), callId);
+    QCOMPARE(latest.value("outgoing"_L1), QJsonValue(true));
+    QCOMPARE(latest.value("video"_L1), QJsonValue(true));
+    QVERIFY(latest.value("durationSeconds"_L1).toInt() >= 1);
 }
 
 void DemoServerTest::guestCallsOfAmira()

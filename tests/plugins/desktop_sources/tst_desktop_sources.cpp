@@ -1,3 +1,4 @@
+#include "quadrant_window.h"
 #include "task_wait.h"
 #include "x11_desktop_sources.h"
 
@@ -12,20 +13,7 @@ using namespace quorvel;
 
 namespace {
 
-// A window of four coloured quarters: red, green / blue, white.
-class QuadrantWindow : public QRasterWindow {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const int w = width() / 2;
-        const int h = height() / 2;
-        p.fillRect(0, 0, w, h, Qt::red);
-        p.fillRect(w, 0, width() - w, h, Qt::green);
-        p.fillRect(0, h, w, height() - h, Qt::blue);
-        p.fillRect(w, h, width() - w, height() - h, Qt::white);
-    }
-};
+using testing::QuadrantWindow;
 
 const DesktopSourceInfo* byName(const QList<DesktopSourceInfo>& sources, const QString& name)
 {
