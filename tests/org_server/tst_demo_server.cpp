@@ -76,6 +76,21 @@ QString withMediaPeers(QProcessEnvironment& environment)
     return modules.isEmpty() ? problem : QString();
 }
 
+// Amira's SDK peer in the media room of the call, by the token the demo gives her; none without a token.
+std::unique_ptr<NodePeer> joinCallRoom(DemoProcess& demo, const QString& callId)
+{
+    const HttpProbe probe =
+        HttpProbe::send("GET", demo.url(u"/api/call/token?callId=%1&threadId=dm-omar"_s.arg(callId)), {},
+                        {{"Authorization", "Bearer " + kAmiraToken}});
+    const QJsonObject token = QJsonDocument::fromJson(probe.body).object();
+    if (probe.status != 200 || token.value("videoEnabled"_L1) != QJsonValue(true))
+        return nullptr;
+    return std::make_unique<NodePeer>(testing::kPeers, testing::kSdkScript,
+                                      QStringList{token.value("url"_L1).toString(),
+                                                  token.value("token"_L1).toString(),
+                                                  u"{\"greet\": false}"_s});
+}
+
 } // namespace
 
 // The demo organisation server program: what scripts/run-demo starts for the client.
@@ -90,6 +105,7 @@ private slots:
     void mediaRoomsAreOffUntilCallScreensCome();
     void theMediaRoomAdmitsTheSignedInPerson();
     void aColleagueAnswersAMembersCall();
+    void aColleaguesCallTakenIsTalkedIn();
     void guestCallsOfAmira();
     void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
@@ -329,14 +345,9 @@ void DemoServerTest::aColleagueAnswersAMembersCall()
     QVERIFY(!callId.isEmpty());
 
     // Amira on the line with the LiveKit SDK, in a room of the calls' own: nobody there but the colleague.
-    const HttpProbe tokenProbe = HttpProbe::send(
-        "GET", demo.url(u"/api/call/token?callId=%1&threadId=dm-omar"_s.arg(callId)), {}, bearer);
-    QCOMPARE(tokenProbe.status, 200);
-    const QJsonObject token = QJsonDocument::fromJson(tokenProbe.body).object();
-    QCOMPARE(token.value("videoEnabled"_L1), QJsonValue(true));
-    NodePeer line(
-        testing::kPeers, testing::kSdkScript,
-        {token.value("url"_L1).toString(), token.value("token"_L1).toString(), u"{\"greet\": false}"_s});
+    const std::unique_ptr<NodePeer> sdk = joinCallRoom(demo, callId);
+    QVERIFY(sdk);
+    NodePeer& line = *sdk;
     QVERIFY2(line.waitFor(u"connected"_s, 1, 30000), line.transcript());
     QCOMPARE(line.events(u"connected"_s).first().value("remote"_L1).toArray(), QJsonArray());
 
@@ -395,6 +406,41 @@ void DemoServerTest::aColleagueAnswersAMembersCall()
     QCOMPARE(latest.value("outgoing"_L1), QJsonValue(true));
     QCOMPARE(latest.value("video"_L1), QJsonValue(true));
     QVERIFY(latest.value("durationSeconds"_L1).toInt() >= 1);
+}
+
+// A member who takes the call a colleague places finds the colleague on the line.
+void DemoServerTest::aColleaguesCallTakenIsTalkedIn()
+{
+    QProcessEnvironment environment;
+    const QString missing = withMediaPeers(environment);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    environment.insert(u"QUORVEL_DEMO_RING_AFTER"_s, u"1"_s);
+    DemoProcess demo(kDemoData, {u"--media-room"_s, testing::kServerScript}, environment);
+    QVERIFY(!demo.base.isEmpty());
+    const QString given = QString::fromLatin1(kAmiraToken);
+    CallService amira(QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
+    QList<IncomingCall> rings;
+    connect(&amira, &CallService::incoming, [&](const IncomingCall& c) { rings.append(c); });
+    testing::waitTask(amira.ensureConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(rings.size(), 1, 15000);
+    const IncomingCall ring = rings.first();
+    QCOMPARE(ring.callerName, u"Omar Saleh"_s);
+    QVERIFY(!ring.video);
+
+    testing::waitTask(amira.accept(ring.callId));
+    const std::unique_ptr<NodePeer> line = joinCallRoom(demo, ring.callId);
+    QVERIFY(line);
+    QVERIFY2(line->waitFor(u"connected"_s, 1, 30000), line->transcript());
+    const QString omar = u"omar.saleh@northwind.example"_s;
+    QVERIFY2(testing::reportsTone(*line, omar, {}, 660), line->transcript());
+    // A voice call: his microphone, and no camera.
+    const QList<QJsonObject> tracks = line->events(u"subscribed"_s);
+    QVERIFY(std::none_of(tracks.cbegin(), tracks.cend(),
+                         [](const QJsonObject& e) { return e.value("kind"_L1).toString() == u"video"_s; }));
+
+    testing::waitTask(amira.leave(ring.callId));
+    line->closeInput();
+    QVERIFY(line->waitForExit(20000));
 }
 
 void DemoServerTest::guestCallsOfAmira()
