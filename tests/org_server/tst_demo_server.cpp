@@ -76,6 +76,27 @@ QString withMediaPeers(QProcessEnvironment& environment)
     return modules.isEmpty() ? problem : QString();
 }
 
+// The demo with its media room and `wait` (one of its QUORVEL_DEMO_* waits) at one second; none, and what is
+// missing in `problem`, without the media room's Node packages.
+std::unique_ptr<DemoProcess> demoWithMediaRoom(const QString& wait, QString* problem)
+{
+    QProcessEnvironment environment;
+    *problem = withMediaPeers(environment);
+    if (!problem->isEmpty())
+        return nullptr;
+    environment.insert(wait, u"1"_s);
+    return std::make_unique<DemoProcess>(kDemoData, QStringList{u"--media-room"_s, testing::kServerScript},
+                                         environment);
+}
+
+// Amira's call service on the demo.
+std::unique_ptr<CallService> amiraCalls(const DemoProcess& demo)
+{
+    const QString given = QString::fromLatin1(kAmiraToken);
+    return std::make_unique<CallService>(
+        QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
+}
+
 // Amira's SDK peer in the media room of the call, by the token the demo gives her; none without a token.
 std::unique_ptr<NodePeer> joinCallRoom(DemoProcess& demo, const QString& callId)
 {
@@ -321,16 +342,14 @@ void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
 // hangs up when asked; the call is then in the member's history.
 void DemoServerTest::aColleagueAnswersAMembersCall()
 {
-    QProcessEnvironment environment;
-    const QString missing = withMediaPeers(environment);
-    QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    environment.insert(u"QUORVEL_DEMO_ANSWER_AFTER"_s, u"1"_s);
-    DemoProcess demo(kDemoData, {u"--media-room"_s, testing::kServerScript}, environment);
-    QVERIFY(!demo.base.isEmpty());
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_ANSWER_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    DemoProcess& demo = *started;
     const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};
 
-    const QString given = QString::fromLatin1(kAmiraToken);
-    CallService amira(QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
+    const std::unique_ptr<CallService> calls = amiraCalls(demo);
+    CallService& amira = *calls;
     QList<CallEvent> events;
     connect(&amira, &CallService::events, [&](const CallEvent& e) { events.append(e); });
     const auto heard = [&](const QString& kind) {
@@ -411,14 +430,12 @@ void DemoServerTest::aColleagueAnswersAMembersCall()
 // A member who takes the call a colleague places finds the colleague on the line.
 void DemoServerTest::aColleaguesCallTakenIsTalkedIn()
 {
-    QProcessEnvironment environment;
-    const QString missing = withMediaPeers(environment);
-    QVERIFY2(missing.isEmpty(), qPrintable(missing));
-    environment.insert(u"QUORVEL_DEMO_RING_AFTER"_s, u"1"_s);
-    DemoProcess demo(kDemoData, {u"--media-room"_s, testing::kServerScript}, environment);
-    QVERIFY(!demo.base.isEmpty());
-    const QString given = QString::fromLatin1(kAmiraToken);
-    CallService amira(QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_RING_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    DemoProcess& demo = *started;
+    const std::unique_ptr<CallService> calls = amiraCalls(demo);
+    CallService& amira = *calls;
     QList<IncomingCall> rings;
     connect(&amira, &CallService::incoming, [&](const IncomingCall& c) { rings.append(c); });
     testing::waitTask(amira.ensureConnected());
