@@ -57,6 +57,7 @@ DemoCallColleague::DemoCallColleague(CallSwitchboard& board, const QList<DemoUse
     , _talkFor(demoCallWait("QUORVEL_DEMO_TALK_FOR", kTalkFor))
 {
     connect(&_board, &CallSwitchboard::callStarted, this, &DemoCallColleague::_onStarted);
+    connect(&_board, &CallSwitchboard::answered, this, &DemoCallColleague::_onAnswered);
     connect(&_board, &CallSwitchboard::callEnded, this, [this](const QString& callId) {
         // The member hung up: the colleague leaves the room as well.
         const auto line = _lines.find(callId);
@@ -128,11 +129,27 @@ void DemoCallColleague::_answer(const QString& callId)
     for (const QString& other : colleagues.mid(1))
         _board.answerFor(callId, other, u"Decline"_s);
     _board.answerFor(callId, person->userId, u"Accept"_s);
+    _takePart(callId, *person, call->video);
+}
+
+void DemoCallColleague::_onAnswered(const QString& callId, const QString& userId, const QString& answer)
+{
+    // A member takes a colleague's call: the colleague comes on the line.
+    const std::optional<CallSwitchboard::Call> call = _board.call(callId);
+    if (answer != u"accepted"_s || !call || call->ended || _lines.contains(callId) ||
+        !demoIsMember(_users, userId) || demoIsMember(_users, call->callerId))
+        return;
+    if (const std::optional<CallSwitchboard::Person> caller = _board.person(call->callerId))
+        _takePart(callId, *caller, call->video);
+}
+
+void DemoCallColleague::_takePart(const QString& callId, const CallSwitchboard::Person& person, bool video)
+{
     Line& line = _lines[callId];
     line.callId = callId;
-    line.userId = person->userId;
-    line.name = person->name;
-    _join(line, person->email, call->video);
+    line.userId = person.userId;
+    line.name = person.name;
+    _join(line, person.email, video);
     // A call the member lets run ends on the colleague's side after a while.
     line.talk = new QTimer(this);
     line.talk->setSingleShot(true);

@@ -2,6 +2,8 @@
 
 #include "demo_user.h"
 
+#include "org_server/call_switchboard.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -16,7 +18,6 @@ class QTimer;
 
 namespace quorvel {
 
-class CallSwitchboard;
 class DemoMediaRoom;
 
 // The colleague a member calls from the demo. A few seconds after a member's call starts ringing, the
@@ -24,7 +25,8 @@ class DemoMediaRoom;
 // LiveKit SDK peer under Node (tests/conformance/livekit/rtc_node_peer.js): a 660 Hz tone on the
 // microphone and, on a video call, a test-pattern camera. The colleague answers each chat line of the
 // call, says goodbye ("bye" on the call's bye topic) and leaves when a line says bye or asks to hang up,
-// and on its own after a few minutes. When the member hangs up, the colleague leaves too.
+// and on its own after a few minutes. When the member hangs up, the colleague leaves too. A member who
+// takes a call a colleague placed (DemoCalls rings them) has the same colleague on the line.
 //
 // QUORVEL_DEMO_ANSWER_AFTER and QUORVEL_DEMO_TALK_FOR (seconds) set the two waits.
 class DemoCallColleague : public QObject {
@@ -58,6 +60,9 @@ private:
 
     void _onStarted(const QString& callId);
     void _answer(const QString& callId);
+    void _onAnswered(const QString& callId, const QString& userId, const QString& answer);
+    // The colleague `person` is on the line of `callId` from now on, in its media room.
+    void _takePart(const QString& callId, const CallSwitchboard::Person& person, bool video);
     void _join(Line& line, const QString& identity, bool video);
     void _read(const QString& callId);
     void _onChat(const QString& callId, const QString& text);

@@ -1,6 +1,7 @@
 #include "core/network/signalr/hub_connection.h"
 #include "http_probe.h"
 #include "node_peer.h"
+#include "scripted_livekit_server.h"
 #include "task_wait.h"
 
 #include "core/diag/diag_log.h"
@@ -65,6 +66,53 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
+// This process's environment with the media room's Node packages (the server and the LiveKit SDK) on
+// NODE_PATH; what is missing when they are not installed, else "".
+QString withMediaPeers(QProcessEnvironment& environment)
+{
+    QString problem;
+    const QString modules = NodePeer::modulesDir(u"livekit"_s, u"@livekit/rtc-node"_s, &problem);
+    environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"NODE_PATH"_s, modules);
+    return modules.isEmpty() ? problem : QString();
+}
+
+// The demo with its media room and `wait` (one of its QUORVEL_DEMO_* waits) at one second; none, and what is
+// missing in `problem`, without the media room's Node packages.
+std::unique_ptr<DemoProcess> demoWithMediaRoom(const QString& wait, QString* problem)
+{
+    QProcessEnvironment environment;
+    *problem = withMediaPeers(environment);
+    if (!problem->isEmpty())
+        return nullptr;
+    environment.insert(wait, u"1"_s);
+    return std::make_unique<DemoProcess>(kDemoData, QStringList{u"--media-room"_s, testing::kServerScript},
+                                         environment);
+}
+
+// Amira's call service on the demo.
+std::unique_ptr<CallService> amiraCalls(const DemoProcess& demo)
+{
+    const QString given = QString::fromLatin1(kAmiraToken);
+    return std::make_unique<CallService>(
+        QUrl(demo.base), [given]() -> QCoro::Task<std::optional<QString>> { co_return given; });
+}
+
+// Amira's SDK peer in the media room of the call, by the token the demo gives her; none without a token.
+std::unique_ptr<NodePeer> joinCallRoom(DemoProcess& demo, const QString& callId)
+{
+    const HttpProbe probe =
+        HttpProbe::send("GET", demo.url(u"/api/call/token?callId=%1&threadId=dm-omar"_s.arg(callId)), {},
+                        {{"Authorization", "Bearer " + kAmiraToken}});
+    const QJsonObject token = QJsonDocument::fromJson(probe.body).object();
+    if (probe.status != 200 || token.value("videoEnabled"_L1) != QJsonValue(true))
+        return nullptr;
+    return std::make_unique<NodePeer>(testing::kPeers, testing::kSdkScript,
+                                      QStringList{token.value("url"_L1).toString(),
+                                                  token.value("token"_L1).toString(),
+                                                  u"{\"greet\": false}"_s});
+}
+
 } // namespace
 
 // The demo organisation server program: what scripts/run-demo starts for the client.
@@ -78,6 +126,8 @@ private slots:
     void hubsNeedASignedInUser();
     void mediaRoomsAreOffUntilCallScreensCome();
     void theMediaRoomAdmitsTheSignedInPerson();
+    void aColleagueAnswersAMembersCall();
+    void aColleaguesCallTakenIsTalkedIn();
     void guestCallsOfAmira();
     void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
@@ -256,12 +306,9 @@ void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
 // With its media room, calls and the video meetings answer tokens the scripted media server accepts.
 void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
 {
-    QString problem;
-    const QString modules = NodePeer::modulesDir(u"livekit"_s, u"@livekit/protocol"_s, &problem);
-    if (modules.isEmpty())
-        QFAIL(qPrintable(problem));
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"NODE_PATH"_s, modules);
+    QProcessEnvironment environment;
+    const QString missing = withMediaPeers(environment);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing));
     DemoProcess demo(kDemoData,
                      {u"--media-room"_s,
                       QStringLiteral(QUORVEL_SOURCE_DIR "/tests/conformance/livekit/livekit_server.js")},
@@ -295,6 +342,128 @@ void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
         validate.setQuery(u"access_token="_s + token.value(u"token"_s).toString().chopped(2) + u"xx"_s);
         QCOMPARE(HttpProbe::send("GET", validate).status, 401);
     }
+}
+
+// With its media room, a member's call is answered by the conversation's colleague, who talks, chats and
+// hangs up when asked; the call is then in the member's history.
+void DemoServerTest::aColleagueAnswersAMembersCall()
+{
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_ANSWER_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    DemoProcess& demo = *started;
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};
+
+    const std::unique_ptr<CallService> calls = amiraCalls(demo);
+    CallService& amira = *calls;
+    QList<CallEvent> events;
+    connect(&amira, &CallService::events, [&](const CallEvent& e) { events.append(e); });
+    const auto heard = [&](const QString& kind) {
+        return std::any_of(events.cbegin(), events.cend(), [&](const CallEvent& e) {
+            return e.kind == kind && e.payload.value("userId"_L1).toString() == u"c-omar"_s;
+        });
+    };
+    testing::waitTask(amira.ensureConnected());
+    const std::optional<QJsonObject> placed = testing::waitTask(amira.startCall(u"dm-omar"_s, true));
+    QVERIFY(placed);
+    const QString callId = placed->value("callId"_L1).toString();
+    QVERIFY(!callId.isEmpty());
+
+    // Amira on the line with the LiveKit SDK, in a room of the calls' own: nobody there but the colleague.
+    const std::unique_ptr<NodePeer> sdk = joinCallRoom(demo, callId);
+    QVERIFY(sdk);
+    NodePeer& line = *sdk;
+    QVERIFY2(line.waitFor(u"connected"_s, 1, 30000), line.transcript());
+    QCOMPARE(line.events(u"connected"_s).first().value("remote"_L1).toArray(), QJsonArray());
+
+    QTRY_VERIFY_WITH_TIMEOUT(heard(u"callAccepted"_s), 15000);
+    const QString omar = u"omar.saleh@northwind.example"_s;
+    QVERIFY2(testing::reportsTone(line, omar, {}, 660), line.transcript());
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     for (const QJsonObject& e : line.events(u"subscribed"_s)) {
+                         if (e.value("identity"_L1).toString() == omar && e.value("kind"_L1) == "video"_L1)
+                             return true;
+                     }
+                     return false;
+                 },
+                 20000),
+             line.transcript());
+
+    // Each chat line has an answer, under the colleague's name; a goodbye ends the colleague's side.
+    const auto say = [&](const QString& text) {
+        const QJsonObject chat{{u"t"_s, u"chat"_s}, {u"name"_s, u"Amira Haddad"_s}, {u"text"_s, text}};
+        line.send({{u"cmd"_s, u"send"_s},
+                   {u"topic"_s, u"quorvel-call-chat"_s},
+                   {u"payload"_s, QString::fromUtf8(QJsonDocument(chat).toJson(QJsonDocument::Compact))}});
+    };
+    const auto received = [&](const QString& topic) {
+        QList<QJsonObject> out;
+        for (const QJsonObject& e : line.events(u"data"_s)) {
+            if (e.value("identity"_L1).toString() == omar && e.value("topic"_L1).toString() == topic)
+                out.append(e);
+        }
+        return out;
+    };
+    say(u"Can you hear me?"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(received(u"quorvel-call-chat"_s).size(), 1, 15000);
+    const QJsonObject reply =
+        QJsonDocument::fromJson(
+            received(u"quorvel-call-chat"_s).first().value("payload"_L1).toString().toUtf8())
+            .object();
+    QCOMPARE(reply.value("t"_L1).toString(), u"chat"_s);
+    QCOMPARE(reply.value("name"_L1).toString(), u"Omar Saleh"_s);
+    QCOMPARE(reply.value("text"_L1).toString(), u"Yes, I can hear you clearly."_s);
+    QVERIFY(!heard(u"participantLeft"_s));
+
+    say(u"I have to go, bye!"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(received(u"quorvel-call-bye"_s).size(), 1, 15000);
+    QCOMPARE(received(u"quorvel-call-bye"_s).first().value("payload"_L1).toString(), u"bye"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(heard(u"participantLeft"_s), 15000);
+
+    testing::waitTask(amira.leave(callId));
+    line.closeInput();
+    QVERIFY(line.waitForExit(20000));
+    const HttpProbe history = HttpProbe::send("GET", demo.url(u"/api/call/history"_s), {}, bearer);
+    QCOMPARE(history.status, 200);
+    const QJsonObject latest = QJsonDocument::fromJson(history.body)["calls"_L1][0].toObject();
+    QCOMPARE(latest.value("callId"_L1).toString(), callId);
+    QCOMPARE(latest.value("outgoing"_L1), QJsonValue(true));
+    QCOMPARE(latest.value("video"_L1), QJsonValue(true));
+    QVERIFY(latest.value("durationSeconds"_L1).toInt() >= 1);
+}
+
+// A member who takes the call a colleague places finds the colleague on the line.
+void DemoServerTest::aColleaguesCallTakenIsTalkedIn()
+{
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_RING_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    DemoProcess& demo = *started;
+    const std::unique_ptr<CallService> calls = amiraCalls(demo);
+    CallService& amira = *calls;
+    QList<IncomingCall> rings;
+    connect(&amira, &CallService::incoming, [&](const IncomingCall& c) { rings.append(c); });
+    testing::waitTask(amira.ensureConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(rings.size(), 1, 15000);
+    const IncomingCall ring = rings.first();
+    QCOMPARE(ring.callerName, u"Omar Saleh"_s);
+    QVERIFY(!ring.video);
+
+    testing::waitTask(amira.accept(ring.callId));
+    const std::unique_ptr<NodePeer> line = joinCallRoom(demo, ring.callId);
+    QVERIFY(line);
+    QVERIFY2(line->waitFor(u"connected"_s, 1, 30000), line->transcript());
+    const QString omar = u"omar.saleh@northwind.example"_s;
+    QVERIFY2(testing::reportsTone(*line, omar, {}, 660), line->transcript());
+    // A voice call: his microphone, and no camera.
+    const QList<QJsonObject> tracks = line->events(u"subscribed"_s);
+    QVERIFY(std::none_of(tracks.cbegin(), tracks.cend(),
+                         [](const QJsonObject& e) { return e.value("kind"_L1).toString() == u"video"_s; }));
+
+    testing::waitTask(amira.leave(ring.callId));
+    line->closeInput();
+    QVERIFY(line->waitForExit(20000));
 }
 
 void DemoServerTest::guestCallsOfAmira()

@@ -154,9 +154,11 @@ async function main() {
         tone.stop();
     if (camera)
         camera.stop();
-    await room.disconnect();
+    // A server that is gone answers no leave: the peer does not wait for it for ever.
+    const bounded = (work) => Promise.race([work, new Promise((resolve) => setTimeout(resolve, 5000))]);
+    await bounded(room.disconnect());
     log('left', {});
-    await dispose();
+    await bounded(dispose());
 }
 
 main().then(() => process.exit(0), (error) => {
