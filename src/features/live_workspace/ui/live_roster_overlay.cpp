@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/board_classification_color.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_button.h"
@@ -21,7 +22,6 @@
 #include "features/guest/ui/invite_sheet.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_invite_picker.h"
-#include "features/profile/ui/board_identity_card.h"
 #include "session/settings_providers.h"
 
 #include <QFrame>
@@ -386,9 +386,8 @@ QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const Liv
         title->setMaxLines(1);
         row->addWidget(title);
         if (!identity->classification().isEmpty()) {
-            auto* pill = new AppPill(
-                identity->classification(),
-                BoardIdentityCard::classificationColor(identity->primaryClassificationCode), {}, tag);
+            auto* pill = new AppPill(identity->classification(),
+                                     boardClassificationColor(identity->primaryClassificationCode), {}, tag);
             pill->setObjectName(u"liveBoardClassification"_s);
             row->addWidget(pill);
         }
