@@ -108,6 +108,7 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
     _areas.overlayArea->installEventFilter(this);
     // The full-screen controls keep clear of the request banner: they follow its size.
     _requestBanner->installEventFilter(this);
+    _areas.cockpitArea->installEventFilter(this);
     render();
 }
 
@@ -532,8 +533,9 @@ bool LiveCockpit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _areas.overlayArea && event->type() == QEvent::Resize)
         _placeOverlays();
-    if (watched == _requestBanner && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
-                                      event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if ((watched == _requestBanner || watched == _areas.cockpitArea) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
+         event->type() == QEvent::Hide))
         _placeOverlays();
     if (watched == _chatLayer && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);

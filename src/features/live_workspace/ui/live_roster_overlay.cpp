@@ -26,6 +26,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -75,6 +76,18 @@ QString rosterTitleOf(const QString& name, const QString& email)
 {
     return name.isEmpty() ? email : name;
 }
+
+// A list row made of a layout of widgets: as tall as what it holds (a push button sizes itself by its
+// own text otherwise, and would squeeze the layout).
+class RosterRowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        return layout() ? QPushButton::sizeHint().expandedTo(layout()->sizeHint()) : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 // The presence dot of a row: green when connected, else muted (only outlined when `hollow`).
 RosterDot* rosterPresenceDot(bool connected, bool hollow, QWidget* parent)
@@ -400,7 +413,7 @@ QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const Liv
 QPushButton* livePickerRow(const LiveWorkspaceController& controller, const LiveParticipant& person,
                            bool handOver, QWidget* parent)
 {
-    auto* row = new QPushButton(parent);
+    auto* row = new RosterRowButton(parent);
     row->setObjectName(u"livePickPerson"_s);
     row->setFlat(true);
     // A list row, not a filled button: transparent, tinted under the pointer.
