@@ -6,6 +6,7 @@
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
@@ -527,6 +528,9 @@ void LiveCockpit::_placeOverlays()
     if (!region.isEmpty())
         overlay->setMask(region);
     overlay->raise();
+    // Bottom messages stay above the overlays: a toast answering a press on a sheet must show.
+    for (BottomMessageHost* messages : _screen->findChildren<BottomMessageHost*>(Qt::FindDirectChildrenOnly))
+        messages->raise();
 }
 
 bool LiveCockpit::eventFilter(QObject* watched, QEvent* event)

@@ -123,11 +123,12 @@ QPushButton* rosterButton(const QString& objectName, const QString& text, AppGly
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(38);
-    b->setStyleSheet(filled
-                         ? u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; "
-                           u"padding: 8px 14px; font-weight: 600; }"_s.arg(tone.name())
-                         : u"QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                           u"border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(tone.name()));
+    b->setStyleSheet(
+        filled ? u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; "
+                 u"padding: 8px 14px; min-height: 20px; font-weight: 600; }"_s.arg(tone.name())
+               : u"QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                 u"border-radius: 18px; padding: 8px 14px; min-height: 20px; font-weight: 600; }"_s.arg(
+                     tone.name()));
     return b;
 }
 
@@ -496,6 +497,8 @@ QCoro::Task<std::optional<QString>> pickReaction(QWidget* context)
         b->setObjectName(u"liveReaction"_s);
         b->setAccessibleName(emoji);
         b->setFlat(true);
+        // The emoji on the sheet itself, tinted under the pointer, not on a filled button.
+        b->setProperty(AppThemeData::kRole, u"textButton"_s);
         QFont f = b->font();
         f.setPixelSize(32);
         b->setFont(f);

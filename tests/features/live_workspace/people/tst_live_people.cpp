@@ -519,8 +519,15 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->findChildren<QPushButton*>(u"liveInviteUser"_s).size(), 1);
         sheet->findChild<QPushButton*>(u"liveInviteUser"_s)->click();
         QTRY_VERIFY(h.toasts.contains(u"Invited Karim Aziz"_s));
-        QCOMPARE(h.meeting().invited.last().value(u"email"_s).toString(), u"karim@northwind.example"_s);
         QTRY_VERIFY(h.rowNames(u"liveRosterInvited"_s).contains(u"Karim Aziz"_s));
+        // A message shows above the open participants sheet, also once the cockpit is redrawn after it.
+        h.c().toast(u"Invited Karim Aziz"_s, 60s);
+        h.cockpit().render();
+        auto* messages = h.screen->findChild<QWidget*>(u"liveMessages"_s);
+        QVERIFY(messages->isVisible());
+        QWidget* top = h.screen->childAt(messages->geometry().center());
+        QVERIFY(top == messages || messages->isAncestorOf(top));
+        QCOMPARE(h.meeting().invited.last().value(u"email"_s).toString(), u"karim@northwind.example"_s);
 
         // By address: blank keeps the sheet open; a name-less address reads as the address.
         openSheet();
