@@ -31,8 +31,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -229,6 +233,10 @@ void LiveRosterOverlay::render()
 
 void LiveRosterOverlay::_fill()
 {
+    // The list is rebuilt as people come and go: it keeps the place the user scrolled to.
+    int scrolledTo = 0;
+    if (auto* before = _tab->findChild<KitScrollArea*>(u"liveRosterList"_s))
+        scrolledTo = before->verticalScrollBar()->value();
     QLayout* column = _tab->layout();
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget())
@@ -318,6 +326,16 @@ void LiveRosterOverlay::_fill()
     rows->addStretch();
     scroll->setContent(list);
     box->addWidget(scroll, 1);
+    if (scrolledTo > 0) {
+        // The range grows as the new rows are laid out: follow it until the old place is reached.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto reached = std::make_shared<QMetaObject::Connection>();
+        *reached = connect(bar, &QScrollBar::rangeChanged, scroll, [bar, scrolledTo, reached](int, int max) {
+            bar->setValue(std::min(scrolledTo, max));
+            if (bar->value() >= scrolledTo)
+                QObject::disconnect(*reached);
+        });
+    }
 }
 
 QWidget* LiveRosterOverlay::_joinedTile(const LiveParticipant& entry, QWidget* parent)
