@@ -164,10 +164,14 @@ LiveChatPanel::LiveChatPanel(Args args, QWidget* parent)
     _field->setTabChangesFocus(true);
     const int line = _field->fontMetrics().lineSpacing();
     _field->setFixedHeight(line + 16);
+    // The field grows up to four lines; only past them does it scroll (a bar in one line hides the text).
+    _field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _field->installEventFilter(new ChatPanelSendKey([this] { spawn(sendText()); }, _field));
     connect(_field, &QPlainTextEdit::textChanged, this, [this] {
         const int lines = qBound(1, int(_field->document()->size().height()), 4);
         _field->setFixedHeight(lines * _field->fontMetrics().lineSpacing() + 16);
+        _field->setVerticalScrollBarPolicy(_field->document()->size().height() > 4 ? Qt::ScrollBarAsNeeded
+                                                                                   : Qt::ScrollBarAlwaysOff);
     });
     idle->addWidget(_field, 1);
     _mic = chatPanelButton(u"liveChatMic"_s, L10n::t(u"Record voice message"_s), _idle);

@@ -6,6 +6,7 @@
 #include "core/util/async.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/bottom_message_host.h"
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_button.h"
@@ -109,6 +110,7 @@ LiveCockpit::LiveCockpit(ProviderScope& scope, LiveWorkspaceController* controll
     _areas.overlayArea->installEventFilter(this);
     // The full-screen controls keep clear of the request banner: they follow its size.
     _requestBanner->installEventFilter(this);
+    _areas.cockpitArea->installEventFilter(this);
     render();
 }
 
@@ -551,14 +553,18 @@ void LiveCockpit::_placeOverlays()
     if (!region.isEmpty())
         overlay->setMask(region);
     overlay->raise();
+    // Bottom messages stay above the overlays: a toast answering a press on a sheet must show.
+    for (BottomMessageHost* messages : _screen->findChildren<BottomMessageHost*>(Qt::FindDirectChildrenOnly))
+        messages->raise();
 }
 
 bool LiveCockpit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == _areas.overlayArea && event->type() == QEvent::Resize)
         _placeOverlays();
-    if (watched == _requestBanner && (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
-                                      event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    if ((watched == _requestBanner || watched == _areas.cockpitArea) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show ||
+         event->type() == QEvent::Hide))
         _placeOverlays();
     if (watched == _chatLayer && event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);

@@ -9,6 +9,7 @@
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/app_pill.h"
+#include "core/widgets/board_classification_color.h"
 #include "core/widgets/dialog_wait.h"
 #include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_button.h"
@@ -21,17 +22,21 @@
 #include "features/guest/ui/invite_sheet.h"
 #include "features/live_workspace/live_workspace_controller.h"
 #include "features/live_workspace/ui/live_invite_picker.h"
-#include "features/profile/ui/board_identity_card.h"
 #include "session/settings_providers.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -76,6 +81,18 @@ QString rosterTitleOf(const QString& name, const QString& email)
     return name.isEmpty() ? email : name;
 }
 
+// A list row made of a layout of widgets: as tall as what it holds (a push button sizes itself by its
+// own text otherwise, and would squeeze the layout).
+class RosterRowButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    QSize sizeHint() const override
+    {
+        return layout() ? QPushButton::sizeHint().expandedTo(layout()->sizeHint()) : QPushButton::sizeHint();
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 // The presence dot of a row: green when connected, else muted (only outlined when `hollow`).
 RosterDot* rosterPresenceDot(bool connected, bool hollow, QWidget* parent)
 {
@@ -110,11 +127,12 @@ QPushButton* rosterButton(const QString& objectName, const QString& text, AppGly
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
     b->setFixedHeight(38);
-    b->setStyleSheet(filled
-                         ? u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; "
-                           u"padding: 8px 14px; font-weight: 600; }"_s.arg(tone.name())
-                         : u"QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                           u"border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s.arg(tone.name()));
+    b->setStyleSheet(
+        filled ? u"QPushButton { background: %1; color: white; border: none; border-radius: 18px; "
+                 u"padding: 8px 14px; min-height: 20px; font-weight: 600; }"_s.arg(tone.name())
+               : u"QPushButton { background: transparent; color: %1; border: 1px solid %1; "
+                 u"border-radius: 18px; padding: 8px 14px; min-height: 20px; font-weight: 600; }"_s.arg(
+                     tone.name()));
     return b;
 }
 
@@ -215,6 +233,10 @@ void LiveRosterOverlay::render()
 
 void LiveRosterOverlay::_fill()
 {
+    // The list is rebuilt as people come and go: it keeps the place the user scrolled to.
+    int scrolledTo = 0;
+    if (auto* before = _tab->findChild<KitScrollArea*>(u"liveRosterList"_s))
+        scrolledTo = before->verticalScrollBar()->value();
     QLayout* column = _tab->layout();
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget())
@@ -304,6 +326,16 @@ void LiveRosterOverlay::_fill()
     rows->addStretch();
     scroll->setContent(list);
     box->addWidget(scroll, 1);
+    if (scrolledTo > 0) {
+        // The range grows as the new rows are laid out: follow it until the old place is reached.
+        QScrollBar* bar = scroll->verticalScrollBar();
+        auto reached = std::make_shared<QMetaObject::Connection>();
+        *reached = connect(bar, &QScrollBar::rangeChanged, scroll, [bar, scrolledTo, reached](int, int max) {
+            bar->setValue(std::min(scrolledTo, max));
+            if (bar->value() >= scrolledTo)
+                QObject::disconnect(*reached);
+        });
+    }
 }
 
 QWidget* LiveRosterOverlay::_joinedTile(const LiveParticipant& entry, QWidget* parent)
@@ -386,9 +418,8 @@ QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const Liv
         title->setMaxLines(1);
         row->addWidget(title);
         if (!identity->classification().isEmpty()) {
-            auto* pill = new AppPill(
-                identity->classification(),
-                BoardIdentityCard::classificationColor(identity->primaryClassificationCode), {}, tag);
+            auto* pill = new AppPill(identity->classification(),
+                                     boardClassificationColor(identity->primaryClassificationCode), {}, tag);
             pill->setObjectName(u"liveBoardClassification"_s);
             row->addWidget(pill);
         }
@@ -401,7 +432,7 @@ QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const Liv
 QPushButton* livePickerRow(const LiveWorkspaceController& controller, const LiveParticipant& person,
                            bool handOver, QWidget* parent)
 {
-    auto* row = new QPushButton(parent);
+    auto* row = new RosterRowButton(parent);
     row->setObjectName(u"livePickPerson"_s);
     row->setFlat(true);
     // A list row, not a filled button: transparent, tinted under the pointer.
@@ -484,6 +515,8 @@ QCoro::Task<std::optional<QString>> pickReaction(QWidget* context)
         b->setObjectName(u"liveReaction"_s);
         b->setAccessibleName(emoji);
         b->setFlat(true);
+        // The emoji on the sheet itself, tinted under the pointer, not on a filled button.
+        b->setProperty(AppThemeData::kRole, u"textButton"_s);
         QFont f = b->font();
         f.setPixelSize(32);
         b->setFont(f);

@@ -6,6 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/app_icon_view.h"
+#include "core/widgets/board_classification_color.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/text_style.h"
@@ -22,8 +23,6 @@ namespace quorvel {
 namespace {
 
 constexpr QRgb kIndependentGreen = 0xFF0E7C5A;
-constexpr QRgb kExecutiveOrange = 0xFFB5622A;
-constexpr QRgb kNonExecutiveSlate = 0xFF4A6178;
 
 // A small rounded label: the text in its colour on the colour at `fill` opacity, with an optional
 // border at `border` opacity.
@@ -138,13 +137,7 @@ BoardIdentityCard::BoardIdentityCard(ProviderScope& scope, QWidget* parent) : QW
 
 QColor BoardIdentityCard::classificationColor(const QString& code)
 {
-    if (code == u"INDEPENDENT")
-        return QColor::fromRgba(kIndependentGreen);
-    if (code == u"EXECUTIVE")
-        return QColor::fromRgba(kExecutiveOrange);
-    if (code == u"NON_EXECUTIVE")
-        return QColor::fromRgba(kNonExecutiveSlate);
-    return KitPalette::current().muted;
+    return boardClassificationColor(code);
 }
 
 void BoardIdentityCard::_show(const UserBoardIdentity* identity)

@@ -486,8 +486,9 @@ private Q_SLOTS:
         QWidget* banner = host.screen->findChild<QWidget*>(u"livePresentRequestBanner"_s);
         QWidget* controls = host.screen->findChild<QWidget*>(u"liveFullscreenControls"_s);
         QTRY_VERIFY(banner->isVisible() && controls->isVisible());
-        QTRY_VERIFY(!onScreen(banner).intersects(onScreen(controls)));
-        QVERIFY(onScreen(controls).top() >= onScreen(banner).bottom());
+        // Just below the banner, which moved up with the bars gone.
+        QTRY_VERIFY(onScreen(controls).top() > onScreen(banner).bottom() &&
+                    onScreen(controls).top() < onScreen(banner).bottom() + 30);
         host.c().toggleDocFullscreen();
         QTRY_VERIFY(!controls->isVisible());
         auto* decline = host.screen->findChild<QPushButton*>(u"liveRequestDecline"_s);

@@ -29,6 +29,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -241,6 +243,30 @@ private Q_SLOTS:
         QTest::mouseClick(&h.roster(), Qt::LeftButton, {}, QPoint(20, 10));
         QTRY_VERIFY(!h.c().state().rosterOpen);
         QTRY_VERIFY(!h.roster().isVisible());
+    }
+
+    // The list is rebuilt as people come and go; it stays where the user scrolled to.
+    void rosterKeepsItsPlace()
+    {
+        PeopleHarness h;
+        h.open({700, 420});
+        h.openRoster();
+        const auto list = [&h] { return h.roster().findChild<QScrollArea*>(u"liveRosterList"_s); };
+        // Once the identities are in, nothing else rebuilds the list.
+        QTRY_VERIFY(h.joinedRow(u"Omar Saleh"_s) &&
+                    h.joinedRow(u"Omar Saleh"_s)->findChild<QWidget*>(u"liveBoardTag"_s));
+        QTRY_VERIFY(list() && list()->verticalScrollBar()->maximum() > 0);
+        list()->verticalScrollBar()->setValue(list()->verticalScrollBar()->maximum());
+        const int at = list()->verticalScrollBar()->value();
+        QScrollArea* before = list();
+        h.meeting().raisedHands.insert(kLayla);
+        h.refresh();
+        QTRY_VERIFY(list() != before);
+        QTRY_VERIFY(h.joinedRow(u"Layla Nasser"_s)->findChild<QWidget*>(u"liveRosterHand"_s));
+        // Back at the end it was at (the new rows may lay out a little shorter), not at the top.
+        QTRY_VERIFY(list()->verticalScrollBar()->value() > 0);
+        QTRY_COMPARE(list()->verticalScrollBar()->value(),
+                     std::min(at, list()->verticalScrollBar()->maximum()));
     }
 
     // Identities are asked again only when the set of addresses changes; an empty roster empties them.
@@ -519,8 +545,15 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->findChildren<QPushButton*>(u"liveInviteUser"_s).size(), 1);
         sheet->findChild<QPushButton*>(u"liveInviteUser"_s)->click();
         QTRY_VERIFY(h.toasts.contains(u"Invited Karim Aziz"_s));
-        QCOMPARE(h.meeting().invited.last().value(u"email"_s).toString(), u"karim@northwind.example"_s);
         QTRY_VERIFY(h.rowNames(u"liveRosterInvited"_s).contains(u"Karim Aziz"_s));
+        // A message shows above the open participants sheet, also once the cockpit is redrawn after it.
+        h.c().toast(u"Invited Karim Aziz"_s, 60s);
+        h.cockpit().render();
+        auto* messages = h.screen->findChild<QWidget*>(u"liveMessages"_s);
+        QVERIFY(messages->isVisible());
+        QWidget* top = h.screen->childAt(messages->geometry().center());
+        QVERIFY(top == messages || messages->isAncestorOf(top));
+        QCOMPARE(h.meeting().invited.last().value(u"email"_s).toString(), u"karim@northwind.example"_s);
 
         // By address: blank keeps the sheet open; a name-less address reads as the address.
         openSheet();
