@@ -3,6 +3,7 @@
 #include "core/widgets/choice_dialog.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/page_scaffold.h"
 #include "core/widgets/tap_card.h"
 #include "features/guest_schedule/ui/schedule_call_screen.h"
 #include "features/guest_schedule/ui/scheduled_call_details_screen.h"
