@@ -8,7 +8,9 @@
 #include "pulse_monitor.h"
 #include "support/page_window.h"
 
+#include <QAudioDevice>
 #include <QFile>
+#include <QMediaDevices>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,10 +23,10 @@ using namespace quorvel::testing;
 
 namespace {
 
-// The session's sound server as the check meets it: the default microphone hears a 440-Hz tone (until
-// the tone is taken away) and the default speaker's monitor is what the test listens to. Both are set
-// before the process first asks for its devices; each sink is held to real time.
-const QString kToneMic = u"quorvel_check_mic"_s;
+// The session's sound server as the check meets it: the microphone Qt Multimedia takes by default
+// records what a sink plays (the test session's microphone hears its speaker), into which a 440-Hz tone
+// goes until the tone is taken away; the player plays on a speaker of the test's own, whose monitor is
+// what the test listens to. Each sink is held to real time.
 const QString kSpeaker = u"quorvel_check_speaker"_s;
 constexpr double kMicHz = 440;
 
@@ -62,6 +64,14 @@ struct SystemCheck : PageWindow {
         click(u"micButton"_s);
         QTRY_VERIFY_WITH_TIMEOUT(!screen->listening(), 10000);
     }
+    // What the recorder has read, and from where, for a failure message.
+    QString heardSoFar() const
+    {
+        QStringList shown;
+        for (double dbfs : readings)
+            shown << QString::number(dbfs, 'f', 1);
+        return QMediaDevices::defaultAudioInput().id() + u": "_s + shown.join(u' ');
+    }
     // Waits for `count` more readings of the recorder.
     bool moreReadings(qsizetype count)
     {
@@ -69,6 +79,21 @@ struct SystemCheck : PageWindow {
         return QTest::qWaitFor([&] { return readings.size() >= wanted; }, 20000);
     }
 };
+
+// The sink whose monitor the source `source` records (a remapped monitor), or "".
+QString sinkHeardBy(const QString& source)
+{
+    bool inSource = false;
+    const QStringList lines = pactl({u"list"_s, u"sources"_s}).split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(u"Name: "_s))
+            inSource = line.mid(6) == source;
+        if (inSource && line.startsWith(u"device.master_device = \""_s) && line.endsWith(u".monitor\""_s))
+            return line.mid(24, line.size() - 24 - 9);
+    }
+    return {};
+}
 
 // How many of `tones` are within 8 Hz of `hz`.
 qsizetype near(const std::vector<double>& tones, double hz)
@@ -96,22 +121,20 @@ private Q_SLOTS:
     {
         if (!hasSoundServer())
             QSKIP("No PulseAudio server in this session (scripts/test starts one)");
-        _previousSource = pactl({u"get-default-source"_s});
         _previousSink = pactl({u"get-default-sink"_s});
+        const QString room = sinkHeardBy(QMediaDevices::defaultAudioInput().id());
+        if (room.isEmpty())
+            QSKIP("The default microphone does not record a sink here (scripts/test's session has one that "
+                  "does)");
+        // The speaker first: the sound server moves the streams that follow the default sink with it.
         _modules = std::make_unique<PulseModules>();
-        QVERIFY(_modules->load(u"module-null-sink"_s, {u"sink_name="_s + kToneMic + u"_room"_s}));
-        QVERIFY(_modules->load(u"module-remap-source"_s,
-                               {u"master="_s + kToneMic + u"_room.monitor"_s, u"source_name="_s + kToneMic}));
-        QVERIFY(_modules->keepTicking(kToneMic + u"_room"_s));
-        _tone = std::make_unique<PulseModules>();
-        QVERIFY(_tone->load(u"module-sine"_s,
-                            {u"sink="_s + kToneMic + u"_room"_s, u"frequency=%1"_s.arg(kMicHz)}));
-        pactl({u"set-default-source"_s, kToneMic});
-        QCOMPARE(pactl({u"get-default-source"_s}), kToneMic);
         QVERIFY(_modules->load(u"module-null-sink"_s, {u"sink_name="_s + kSpeaker}));
         QVERIFY(_modules->keepTicking(kSpeaker));
         pactl({u"set-default-sink"_s, kSpeaker});
         QCOMPARE(pactl({u"get-default-sink"_s}), kSpeaker);
+        QVERIFY(_modules->keepTicking(room));
+        _tone = std::make_unique<PulseModules>();
+        QVERIFY(_tone->load(u"module-sine"_s, {u"sink="_s + room, u"frequency=%1"_s.arg(kMicHz)}));
         L10n::setLanguage(AppLanguage::english);
     }
 
@@ -119,8 +142,6 @@ private Q_SLOTS:
     {
         _tone.reset();
         _modules.reset();
-        if (!_previousSource.isEmpty())
-            pactl({u"set-default-source"_s, _previousSource});
         if (!_previousSink.isEmpty())
             pactl({u"set-default-sink"_s, _previousSink});
     }
@@ -163,7 +184,7 @@ private Q_SLOTS:
         const QString tone = check.screen->toneFile();
 
         check.startTest();
-        QTRY_VERIFY_WITH_TIMEOUT(check.shown(u"micHeard"_s), 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(check.shown(u"micHeard"_s), qPrintable(check.heardSoFar()), 20000);
         QCOMPARE(check.shown<AudioStatusLine>(u"micHeard"_s)->text(),
                  u"Your microphone is picking up sound clearly."_s);
         const auto* meter = check.shown<AudioLevelMeter>(u"levelMeter"_s);
@@ -218,7 +239,6 @@ private Q_SLOTS:
 private:
     std::unique_ptr<PulseModules> _modules;
     std::unique_ptr<PulseModules> _tone;
-    QString _previousSource;
     QString _previousSink;
 };
 
