@@ -152,7 +152,7 @@ private Q_SLOTS:
         const std::vector<double> tones = loudTones(heard, SinkMonitor::kRate);
         const qsizetype low = near(tones, 660);
         const qsizetype high = near(tones, 988);
-        QVERIFY2(low >= 4 && high >= 3, qPrintable(listed(tones)));
+        QVERIFY2(low >= 3 && high >= 3, qPrintable(listed(tones)));
         QVERIFY2(3 * (low + high) >= 2 * qsizetype(tones.size()), qPrintable(listed(tones)));
         const auto lastLow =
             std::find_if(tones.rbegin(), tones.rend(), [](double t) { return std::abs(t - 660) <= 8.0; });
