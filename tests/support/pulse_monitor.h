@@ -32,7 +32,17 @@ public:
     SinkMonitor(const SinkMonitor&) = delete;
     SinkMonitor& operator=(const SinkMonitor&) = delete;
 
-    bool started() { return _process.waitForStarted(5000); }
+    // Whether the monitor runs and its sound arrives (a tenth of a second of it, thrown away).
+    bool started()
+    {
+        if (!_process.waitForStarted(5000))
+            return false;
+        const QDeadlineTimer deadline(20000);
+        while (_available() < kRate / 10 && !deadline.hasExpired())
+            QTest::qWait(10);
+        take();
+        return !deadline.hasExpired();
+    }
     void stop()
     {
         if (_process.state() == QProcess::NotRunning)
@@ -61,6 +71,11 @@ public:
     }
 
 private:
+    size_t _available()
+    {
+        _read();
+        return _samples.size();
+    }
     void _read()
     {
         _pending += _process.readAllStandardOutput();

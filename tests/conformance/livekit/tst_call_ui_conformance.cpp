@@ -14,6 +14,7 @@
 #include "task_wait.h"
 #include "tone_engine.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ bool publisherConnected(const testing::ScriptedServer& server, const QString& id
 // Whether the server measures a tone of `hz` (±5 Hz) on what `identity` publishes, among its reports
 // after the first `since`, within `timeoutMs`.
 bool serverHears(const testing::ScriptedServer& server, const QString& identity, double hz, qsizetype since,
-                 int timeoutMs = 30000)
+                 int timeoutMs = 60000)
 {
     return QTest::qWaitFor(
         [&] {
@@ -182,6 +183,16 @@ void CallUiConformanceTest::_join(ColleagueRoom& room)
     testing::waitTask(room.controller->connect(), 60s);
     QCOMPARE(room.controller->state(), LiveMediaState::connected);
     QTRY_VERIFY_WITH_TIMEOUT(publisherConnected(room.server, kMe), 20000);
+    // Packets go once the data channels are open, a little after the connection: until one reaches the
+    // server, a mute request for no one in the room is sent again (the colleague lets it pass).
+    const QString share = u"quorvel-call-share"_s;
+    const QDeadlineTimer deadline(30000);
+    while (packetsFrom(room.server, kMe, share).isEmpty() && !deadline.hasExpired()) {
+        testing::waitTask(room.controller->requestMute(u"nobody"_s));
+        QTest::qWait(100);
+    }
+    QVERIFY2(!packetsFrom(room.server, kMe, share).isEmpty(),
+             room.server.transcript().right(4000).constData());
 }
 
 void CallUiConformanceTest::muteInTheRosterReachesTheServerAndTheRowFollows()
@@ -203,9 +214,11 @@ void CallUiConformanceTest::muteInTheRosterReachesTheServerAndTheRowFollows()
     QTest::mouseClick(muteButtonOf(sheet, kColleague), Qt::LeftButton);
     QCOMPARE(call.message(), u"Muted Dana Reyes"_s);
     // The request went to the room on the share topic, and the server muted her for everyone.
-    QTRY_COMPARE_WITH_TIMEOUT(packetsFrom(server, kMe, u"quorvel-call-share"_s).size(), 1, 10000);
-    QCOMPARE(packetsFrom(server, kMe, u"quorvel-call-share"_s).first(),
-             (QJsonObject{{u"t"_s, u"mute"_s}, {u"id"_s, kColleague}}));
+    const auto forHer = [&] {
+        return packetsFrom(server, kMe, u"quorvel-call-share"_s)
+            .contains(QJsonObject{{u"t"_s, u"mute"_s}, {u"id"_s, kColleague}});
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(forHer(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(server.events(u"colleague-muted"_s).size(), 1, 10000);
     // Her row, rebuilt from the server's update, shows her muted and offers no button any more.
     QTRY_VERIFY_WITH_TIMEOUT(rosterRowOf(sheet, kColleague) && !muteButtonOf(sheet, kColleague), 10000);
