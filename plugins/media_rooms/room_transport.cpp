@@ -149,7 +149,9 @@ QCoro::Task<> RoomTransport::negotiate()
 void RoomTransport::publishData(const QByteArray& payload, const QString& topic, bool reliable)
 {
     const std::shared_ptr<RtcDataChannel> channel = reliable ? _reliable : _lossy;
-    if (!channel || !channel->isOpen())
+    const bool waits = reliable && channel && (!channel->isOpen() || !_waitingPackets.isEmpty());
+    if (!channel || (!reliable && !channel->isOpen()) ||
+        (waits && _waitingPackets.size() >= kMaxWaitingPackets))
         throw std::runtime_error("The data channel is not open.");
     livekit::DataPacket packet;
     packet.set_kind(reliable ? livekit::DataPacket::RELIABLE : livekit::DataPacket::LOSSY);
@@ -157,7 +159,28 @@ void RoomTransport::publishData(const QByteArray& payload, const QString& topic,
     packet.mutable_user()->set_payload(payload.constData(), size_t(payload.size()));
     packet.mutable_user()->set_topic(topic.toStdString());
     const std::string bytes = packet.SerializeAsString();
-    channel->sendBinary(QByteArray(bytes.data(), qsizetype(bytes.size())));
+    const QByteArray data(bytes.data(), qsizetype(bytes.size()));
+    if (waits) {
+        _waitingPackets << data;
+        if (channel->isOpen())
+            _sendWaitingPackets();
+        return;
+    }
+    channel->sendBinary(data);
+}
+
+void RoomTransport::_sendWaitingPackets()
+{
+    if (!_reliable || !_reliable->isOpen())
+        return;
+    const QList<QByteArray> waiting = std::exchange(_waitingPackets, {});
+    for (const QByteArray& data : waiting) {
+        try {
+            _reliable->sendBinary(data);
+        } catch (const std::exception& e) {
+            qWarning("media room: a packet that waited for the channel was not sent: %s", e.what());
+        }
+    }
 }
 
 void RoomTransport::leave()
@@ -176,6 +199,7 @@ void RoomTransport::close()
     for (const std::shared_ptr<RtcDataChannel>& channel : std::as_const(_remoteChannels))
         channel->disconnect(this);
     _remoteChannels.clear();
+    _waitingPackets.clear();
     _reliable.reset();
     _lossy.reset();
     for (std::shared_ptr<RtcPeerConnection>* connection : {&_publisher, &_subscriber}) {
@@ -262,6 +286,8 @@ void RoomTransport::_watchChannel(const std::shared_ptr<RtcDataChannel>& channel
         return;
     if (channel != _reliable && channel != _lossy)
         _remoteChannels.append(channel);
+    if (channel == _reliable)
+        QObject::connect(channel.get(), &RtcDataChannel::opened, this, &RoomTransport::_sendWaitingPackets);
     const bool reliable = channel->label() == QLatin1String(kReliableLabel);
     QObject::connect(
         channel.get(), &RtcDataChannel::binaryReceived, this, [this, reliable](const QByteArray& data) {

@@ -33,6 +33,8 @@ class RoomTransport : public QObject {
 public:
     static constexpr const char* kReliableLabel = "_reliable";
     static constexpr const char* kLossyLabel = "_lossy";
+    // Reliable packets that may wait for their channel to open; more are refused.
+    static constexpr int kMaxWaitingPackets = 256;
 
     explicit RoomTransport(std::shared_ptr<WebRtc> engine, QObject* parent = nullptr);
     ~RoomTransport() override;
@@ -51,8 +53,10 @@ public:
     // signalling client.
     QCoro::Task<> negotiate();
 
-    // Sends a user packet to every participant on the reliable or the lossy channel. Throws
-    // std::runtime_error when that channel is not open.
+    // Sends a user packet to every participant on the reliable or the lossy channel. A reliable packet
+    // sent while its channel is still opening waits for the opening, in order (a chat line or a mute
+    // request typed just after the join is not lost). Throws std::runtime_error when the channel is
+    // missing, a lossy one is not open, or too many packets already wait.
     void publishData(const QByteArray& payload, const QString& topic, bool reliable);
 
     // Tells the server that this client leaves and closes everything; nothing is reported afterwards.
@@ -77,6 +81,7 @@ private:
     QCoro::Task<> _takeAnswer(RtcSessionDescription answer);
     void _addCandidate(const RtcIceCandidate& candidate, livekit::SignalTarget target);
     void _watchChannel(const std::shared_ptr<RtcDataChannel>& channel);
+    void _sendWaitingPackets();
     void _watchConnection(const std::shared_ptr<RtcPeerConnection>& connection, livekit::SignalTarget target);
     void _fail(const QString& reason);
 
@@ -87,6 +92,8 @@ private:
     std::shared_ptr<RtcDataChannel> _reliable;
     std::shared_ptr<RtcDataChannel> _lossy;
     QList<std::shared_ptr<RtcDataChannel>> _remoteChannels;
+    // Reliable packets sent before their channel opened, oldest first.
+    QList<QByteArray> _waitingPackets;
     // Candidates that came before their connection's remote description.
     QList<RtcIceCandidate> _pendingPublisher;
     QList<RtcIceCandidate> _pendingSubscriber;

@@ -2,6 +2,7 @@
 #include "room_transport.h"
 #include "task_wait.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +33,7 @@ private slots:
     void init();
     void cleanup();
     void joinsBothConnectionsAndCarriesData();
+    void reliablePacketsWaitForTheirChannel();
     void leaveTellsTheServer();
     void lostSignallingFailsTheSession();
     void unansweredOfferTimesOut();
@@ -133,6 +135,29 @@ void RoomTransportTest::joinsBothConnectionsAndCarriesData()
     QCOMPARE(down, (QStringList{u"guest-1 quorvel-call-bye 627965 reliable"_s,
                                 u"guest-2 quorvel-call-share 7b7d lossy"_s,
                                 u"guest-3 quorvel-call-chat ff0020726177 reliable"_s}));
+}
+
+// A chat line or a mute request sent while the join is still opening the channels is not lost: the
+// reliable ones go out in order once their channel opens; a lossy one is refused.
+void RoomTransportTest::reliablePacketsWaitForTheirChannel()
+{
+    RoomConnectOptions options;
+    options.localAddresses = {u"127.0.0.1"_s};
+    QCoro::Task<livekit::JoinResponse> connecting = _room->connect(_server->url(), kToken, options);
+    QElapsedTimer waited;
+    waited.start();
+    while (!_room->publisher() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QVERIFY(_room->publisher());
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             _room->publishData("pointer", u"quorvel-call-share"_s, false));
+    _room->publishData("first", u"quorvel-call-chat"_s, true);
+    _room->publishData("second", u"quorvel-call-share"_s, true);
+    testing::waitTask(std::move(connecting), 60s);
+    QTRY_COMPARE_WITH_TIMEOUT(_media->packets.size(), 2, 10000);
+    QCOMPARE(_media->packets[0].payload, "first"_ba);
+    QCOMPARE(_media->packets[1].payload, "second"_ba);
+    QCOMPARE(_media->packets[1].label, u"_reliable"_s);
 }
 
 void RoomTransportTest::leaveTellsTheServer()
