@@ -113,6 +113,18 @@ struct AgendaHarness : PageWindow {
     // The offline store a banner vote is kept in while the server cannot be reached.
     OfflineStoreFixture offline;
     std::shared_ptr<OfflineStore> store;
+    // Gone after the member's scope and before the store's folder, clock and key: writes the closed
+    // pages started (a pack's baseline, a queued vote) hold the store and end first.
+    struct StoreDrain {
+        AgendaHarness& h;
+        ~StoreDrain()
+        {
+            const std::weak_ptr<OfflineStore> held = std::exchange(h.store, nullptr);
+            if (!QTest::qWaitFor([&held] { return held.expired(); }, 10000))
+                qWarning("the offline store is still in use after its harness");
+            h.offline.tearDown();
+        }
+    } drain{*this};
     MemberScope member;
     FakeLiveMeetings live{member.server};
     ManualClock clock;
@@ -143,7 +155,6 @@ struct AgendaHarness : PageWindow {
     {
         closePages();
         drainLivePages(member.server, clock);
-        offline.tearDown();
     }
     static std::shared_ptr<OfflineStore> offlineStore(OfflineStoreFixture& fixture)
     {
