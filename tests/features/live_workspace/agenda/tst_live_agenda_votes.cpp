@@ -511,6 +511,19 @@ private Q_SLOTS:
         body = h.lastBody("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s);
         QCOMPARE(body.value(u"libraryFileId"_s).toString(), u"lib-9"_s);
         QCOMPARE(body.value(u"agendaItemIndex"_s).toInt(), 0);
+
+        // The library's picker closed without a file: the flow ends and nothing is sent or said.
+        _pickedFile.reset();
+        const QStringList toastsBefore = h.toasts;
+        QCoro::Task<> adding = h.flows().addMeetingFile();
+        QTRY_VERIFY(h.inWindow(u"liveAgendaPicker"_s));
+        h.inWindow(u"liveAgendaPicker"_s)->findChildren<QPushButton*>(u"liveAgendaPick"_s).at(1)->click();
+        QTRY_VERIFY(h.inWindow(u"liveFileSourcePicker"_s));
+        h.inWindow(u"liveFileSourcePicker"_s)->findChild<QPushButton*>(u"liveSource_library"_s)->click();
+        waitTask(std::move(adding));
+        QCOMPARE(h.requests("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s), adds + 1);
+        QCOMPARE(h.toasts, toastsBefore);
+        QVERIFY(!h.inWindow(u"liveFileSourcePicker"_s));
     }
 
     // --- live votes ------------------------------------------------------------------------------------
