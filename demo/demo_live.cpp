@@ -282,6 +282,18 @@ bool DemoLive::holds(const QString& meetingId) const
     return _live->meeting(meetingId) != nullptr;
 }
 
+QList<QJsonObject> DemoLive::addedFiles(const QString& meetingId) const
+{
+    QList<QJsonObject> files;
+    if (const testing::FakeLiveMeeting* meeting = _live->meeting(meetingId)) {
+        for (QJsonObject attachment : meeting->attachments) {
+            attachment.insert(u"fileName"_s, testing::FakeLiveMeetings::addedFileName(attachment));
+            files.append(attachment);
+        }
+    }
+    return files;
+}
+
 TestResponse DemoLive::snapshot(const RecordedRequest& request)
 {
     return _live->snapshotAnswer(request);

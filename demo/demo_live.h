@@ -44,6 +44,9 @@ public:
 
     // Whether the meeting is the running one.
     bool holds(const QString& meetingId) const;
+    // The files added to a running meeting's pack during the run (whiteboards and library files), oldest
+    // first, each with its "agendaItemIndex" and the "fileName" the agenda map gives it.
+    QList<QJsonObject> addedFiles(const QString& meetingId) const;
     // Serves the meetings' invited lists and participant adds: the running meeting's as it changes,
     // the others' from their files. Registered after the file routes, whose place it takes.
     void routePeople(TestOrgServer& server);

@@ -164,18 +164,45 @@ TestResponse DemoPack::_bootstrap(const RecordedRequest& r, Pack& pack)
                                           {u"snapshot"_s, snapshotOf(pack.file)}});
 }
 
-TestResponse DemoPack::_navigation(const RecordedRequest&, Pack& pack)
+QJsonObject DemoPack::_current(const RecordedRequest& r, const Pack& pack) const
 {
-    return TestResponse::json(QJsonObject{{u"navigation"_s, pack.file.value(u"navigation"_s)}});
+    const QString meetingId = r.params.value(u"id"_s);
+    const QList<QJsonObject> added = _live ? _live->addedFiles(meetingId) : QList<QJsonObject>();
+    if (added.isEmpty())
+        return pack.file;
+    QJsonObject file = pack.file;
+    QJsonArray navigation = file.value(u"navigation"_s).toArray();
+    int count = file.value(u"pageCount"_s).toInt();
+    for (const QJsonObject& a : added) {
+        const int index = a.value(u"agendaItemIndex"_s).toInt(-1);
+        if (index < 0 || index >= navigation.size())
+            continue;
+        QJsonObject item = navigation.at(index).toObject();
+        QJsonArray files = item.value(u"attachments"_s).toArray();
+        files.append(QJsonObject{{u"fileName"_s, a.value(u"fileName"_s)},
+                                 {u"startPageNumber"_s, ++count},
+                                 {u"isVoteEntry"_s, false}});
+        item.insert(u"attachments"_s, files);
+        navigation.replace(index, item);
+    }
+    file.insert(u"navigation"_s, navigation);
+    file.insert(u"pageCount"_s, count);
+    return file;
 }
 
-TestResponse DemoPack::_reviewPdf(const RecordedRequest&, Pack& pack)
+TestResponse DemoPack::_navigation(const RecordedRequest& r, Pack& pack)
 {
+    return TestResponse::json(QJsonObject{{u"navigation"_s, _current(r, pack).value(u"navigation"_s)}});
+}
+
+TestResponse DemoPack::_reviewPdf(const RecordedRequest& r, Pack& stored)
+{
+    const QJsonObject current = _current(r, stored);
     // Each page is headed by the agenda item or attached file that it belongs to.
-    const int count = pack.file.value(u"pageCount"_s).toInt();
+    const int count = current.value(u"pageCount"_s).toInt();
     QList<DemoPdfPage> pages(count);
-    const QString title = pack.file.value(u"title"_s).toString();
-    for (const QJsonValue& item : pack.file.value(u"navigation"_s).toArray()) {
+    const QString title = current.value(u"title"_s).toString();
+    for (const QJsonValue& item : current.value(u"navigation"_s).toArray()) {
         QList<std::pair<int, QString>> starts{
             {item[u"agendaStartPageNumber"_s].toInt(), item[u"agendaTitle"_s].toString()}};
         for (const QJsonValue& a : item[u"attachments"_s].toArray())
@@ -192,7 +219,7 @@ TestResponse DemoPack::_reviewPdf(const RecordedRequest&, Pack& pack)
     // Lines of the pack's first pages, some of them links: contents, the portal, mail and the vote.
     QList<QStringList> bodies(count);
     QList<DemoPdfLink> links;
-    for (const QJsonValue& line : pack.file.value(u"pageLines"_s).toArray()) {
+    for (const QJsonValue& line : current.value(u"pageLines"_s).toArray()) {
         const int page = line[u"page"_s].toInt() - 1;
         if (page < 0 || page >= count)
             continue;

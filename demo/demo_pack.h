@@ -42,6 +42,9 @@ private:
                 TestResponse (DemoPack::*handler)(const RecordedRequest&, Pack&));
     Pack* _pack(const QString& meetingId);
     const DemoUser* _caller(const RecordedRequest& request) const;
+    // The pack file as it is now: a running meeting's pack gains a page at its end for each file added
+    // during the run, listed under its agenda item.
+    QJsonObject _current(const RecordedRequest& r, const Pack& pack) const;
 
     TestResponse _snapshot(const RecordedRequest& r, Pack& pack);
     TestResponse _bootstrap(const RecordedRequest& r, Pack& pack);

@@ -742,6 +742,13 @@ TestResponse FakeLiveMeetings::_uploadClip(FakeLiveMeeting& m, const QString&, c
 
 // --- the pack's agenda map and version, and the ticking timer ----------------------------------------------
 
+QString FakeLiveMeetings::addedFileName(const QJsonObject& attachment)
+{
+    return attachment.value(u"kind"_s).toString() == u"whiteboard"_s
+               ? attachment.value(u"title"_s).toString()
+               : u"Library file %1"_s.arg(attachment.value(u"libraryFileId"_s).toString());
+}
+
 QJsonObject FakeLiveMeetings::agendaMap(const FakeLiveMeeting& m) const
 {
     // Each item's cover page, then two pages per file added to it.
@@ -754,11 +761,8 @@ QJsonObject FakeLiveMeetings::agendaMap(const FakeLiveMeeting& m) const
         for (const QJsonObject& a : m.attachments) {
             if (a.value(u"agendaItemIndex"_s).toInt() != i)
                 continue;
-            const QString name = a.value(u"kind"_s).toString() == u"whiteboard"_s
-                                     ? a.value(u"title"_s).toString()
-                                     : u"Library file %1"_s.arg(a.value(u"libraryFileId"_s).toString());
-            files.append(
-                QJsonObject{{u"fileName"_s, name}, {u"startPageNumber"_s, page}, {u"isVoteEntry"_s, false}});
+            files.append(QJsonObject{
+                {u"fileName"_s, addedFileName(a)}, {u"startPageNumber"_s, page}, {u"isVoteEntry"_s, false}});
             page += 2;
         }
         navigation.append(QJsonObject{{u"agendaIndex"_s, int(i) + 1},

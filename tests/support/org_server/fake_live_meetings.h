@@ -148,6 +148,8 @@ public:
     // owner calls it every second of its clock.
     void tickTimers();
     QJsonObject agendaMap(const FakeLiveMeeting& m) const;
+    // The name an added file (a whiteboard or a library file) has in the pack's agenda map.
+    static QString addedFileName(const QJsonObject& attachment);
     // The organisation's active users beside the meetings' members ("fullName", "email").
     QList<QJsonObject> activeUsers = {};
     // Serves the active users, the meetings' short participant lists and participant adds (a server

@@ -125,6 +125,40 @@ private Q_SLOTS:
         QCOMPARE(posted->authorName, u"Daniel Okafor"_s);
     }
 
+    // A whiteboard added to the running meeting becomes a page of its pack: the agenda map lists it
+    // under its item, on a page after the pack's last, and the pack has that page.
+    void aWhiteboardJoinsThePack()
+    {
+        const std::shared_ptr<HttpClient> http = _http(0);
+        const QString map = u"/api/live-workspace/"_s + kLive + u"/agenda-navigation-map"_s;
+        const QJsonArray before = testing::waitTask(http->get(map)).data[u"navigation"_s].toArray();
+        QVERIFY(before.size() >= 2);
+        int lastPage = 0;
+        for (const QJsonValue& item : before) {
+            lastPage = std::max(lastPage, item[u"agendaStartPageNumber"_s].toInt());
+            for (const QJsonValue& file : item[u"attachments"_s].toArray())
+                lastPage = std::max(lastPage, file[u"startPageNumber"_s].toInt());
+        }
+        const qsizetype filesBefore = before.at(1)[u"attachments"_s].toArray().size();
+
+        testing::waitTask(_repo(0).createAgendaWhiteboard(kLive, 1, u"Remediation sketch"_s));
+        const QJsonArray after = testing::waitTask(http->get(map)).data[u"navigation"_s].toArray();
+        const QJsonArray files = after.at(1)[u"attachments"_s].toArray();
+        QCOMPARE(files.size(), filesBefore + 1);
+        QCOMPARE(files.last()[u"fileName"_s].toString(), u"Remediation sketch"_s);
+        const int page = files.last()[u"startPageNumber"_s].toInt();
+        QVERIFY2(page > lastPage, qPrintable(QString::number(page)));
+        QCOMPARE(after.at(0), before.at(0));
+
+        HttpRequestOptions asBytes;
+        asBytes.responseType = ResponseType::bytes;
+        const QByteArray pdf =
+            testing::waitTask(
+                http->get(u"/api/meetings/"_s + kLive + u"/pack/review-pdf"_s, QueryParameters(), asBytes))
+                .bytes;
+        QVERIFY2(pdf.contains("/Count " + QByteArray::number(page) + " "), pdf.left(2000).constData());
+    }
+
     // Amira's December board meeting has not started: she organises it, and nobody is in the room yet.
     void theBoardMeetingWaitsForItsOrganiser()
     {
@@ -137,14 +171,18 @@ private Q_SLOTS:
     }
 
 private:
-    LiveRepository _repo(int user)
+    std::shared_ptr<HttpClient> _http(int user)
     {
         HttpClientOptions options;
         options.baseUrl = _demo->server().baseUrl();
         options.headers.append({"Authorization", "Bearer " + _demo->users().at(user).token.toUtf8()});
         auto http = HttpClient::create(options);
         http->addInterceptor(std::make_shared<StatusInterceptor>([] {}));
-        return LiveRepository(http, std::make_shared<DeviceIdentity>(nullptr));
+        return http;
+    }
+    LiveRepository _repo(int user)
+    {
+        return LiveRepository(_http(user), std::make_shared<DeviceIdentity>(nullptr));
     }
 
     std::unique_ptr<DemoServer> _demo;

@@ -113,6 +113,18 @@ struct AgendaHarness : PageWindow {
     // The offline store a banner vote is kept in while the server cannot be reached.
     OfflineStoreFixture offline;
     std::shared_ptr<OfflineStore> store;
+    // Gone after the member's scope and before the store's folder, clock and key: writes the closed
+    // pages started (a pack's baseline, a queued vote) hold the store and end first.
+    struct StoreDrain {
+        AgendaHarness& h;
+        ~StoreDrain()
+        {
+            const std::weak_ptr<OfflineStore> held = std::exchange(h.store, nullptr);
+            if (!QTest::qWaitFor([&held] { return held.expired(); }, 10000))
+                qWarning("the offline store is still in use after its harness");
+            h.offline.tearDown();
+        }
+    } drain{*this};
     MemberScope member;
     FakeLiveMeetings live{member.server};
     ManualClock clock;
@@ -143,7 +155,6 @@ struct AgendaHarness : PageWindow {
     {
         closePages();
         drainLivePages(member.server, clock);
-        offline.tearDown();
     }
     static std::shared_ptr<OfflineStore> offlineStore(OfflineStoreFixture& fixture)
     {
@@ -500,6 +511,19 @@ private Q_SLOTS:
         body = h.lastBody("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s);
         QCOMPARE(body.value(u"libraryFileId"_s).toString(), u"lib-9"_s);
         QCOMPARE(body.value(u"agendaItemIndex"_s).toInt(), 0);
+
+        // The library's picker closed without a file: the flow ends and nothing is sent or said.
+        _pickedFile.reset();
+        const QStringList toastsBefore = h.toasts;
+        QCoro::Task<> adding = h.flows().addMeetingFile();
+        QTRY_VERIFY(h.inWindow(u"liveAgendaPicker"_s));
+        h.inWindow(u"liveAgendaPicker"_s)->findChildren<QPushButton*>(u"liveAgendaPick"_s).at(1)->click();
+        QTRY_VERIFY(h.inWindow(u"liveFileSourcePicker"_s));
+        h.inWindow(u"liveFileSourcePicker"_s)->findChild<QPushButton*>(u"liveSource_library"_s)->click();
+        waitTask(std::move(adding));
+        QCOMPARE(h.requests("POST", u"/MeetingManagement/api/meetings/{id}/attachments/{kind}"_s), adds + 1);
+        QCOMPARE(h.toasts, toastsBefore);
+        QVERIFY(!h.inWindow(u"liveFileSourcePicker"_s));
     }
 
     // --- live votes ------------------------------------------------------------------------------------
