@@ -33,6 +33,12 @@ void RouterView::push(QWidget* page)
     if (!page)
         return;
     _pushed << page;
+    // A page that something else deletes (one that closes itself) leaves the stack with it, and the
+    // page below it shows again.
+    connect(page, &QObject::destroyed, this, [this, page] {
+        if (_pushed.removeOne(page))
+            _showTop(true);
+    });
     addWidget(page);
     _showTop(false);
 }

@@ -124,6 +124,16 @@ private Q_SLOTS:
         view.pop();
         QCOMPARE(view.top(), named);
         QTRY_VERIFY(!unnamed);
+        // A pushed page deleted by anything else goes from the stack at once: the page below shows and
+        // a later pop does not reach the deleted one.
+        auto* closesItself = new QLabel(u"vote"_s);
+        closesItself->setProperty(RouterView::kPageNameProperty, u"LiveVoteScreen"_s);
+        view.push(closesItself);
+        QCOMPARE(view.pushedCount(), 2);
+        delete closesItself;
+        QCOMPARE(view.pushedCount(), 1);
+        QCOMPARE(view.top(), named);
+        QCOMPARE(ScreenTracker::current(), u"CallScreen"_s);
 
         QPointer<QWidget> stays = named;
         router->go(u"/"_s);
