@@ -345,7 +345,7 @@ private Q_SLOTS:
         QVERIFY(visibleIn(page, u"meetGuestBanner"_s));
         QCOMPARE(textOf(page, u"meetGuestBannerText"_s), u"1 guest is waiting to join"_s);
         QCOMPARE(page->findChild<QToolButton*>(u"meetGuestInvite"_s)->text(), u"Admit"_s);
-        QCOMPARE(textOf(page, u"meetGuestInviteBadge"_s), u"1"_s);
+        QCOMPARE(page->badgeText(), u"1"_s);
         h.passLobby(MeetGuestScreen::kLobbyPoll);
         QVERIFY(!h.ringing());
         QCOMPARE(h.player->count(kRingbackPlay), 0);
@@ -356,6 +356,7 @@ private Q_SLOTS:
         QVERIFY(h.ringing());
         QCOMPARE(h.player->count(kRingbackPlay), 1);
         QCOMPARE(textOf(page, u"meetGuestBannerText"_s), u"2 guests are waiting to join"_s);
+        QCOMPARE(page->badgeText(), u"2"_s);
         h.passLobby(MeetGuestScreen::kRingFor - 1s);
         QVERIFY(h.ringing());
         h.passLobby(1s);
@@ -381,6 +382,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->pendingCount(), 0);
         QVERIFY(!visibleIn(page, u"meetGuestBanner"_s));
         QCOMPARE(page->findChild<QToolButton*>(u"meetGuestInvite"_s)->text(), u"Invite"_s);
+        QCOMPARE(page->badgeText(), QString());
         h.passLobby(MeetGuestScreen::kLobbyPoll);
         QTRY_COMPARE(page->pendingCount(), 4);
         QVERIFY(h.ringing());

@@ -125,6 +125,42 @@ protected:
     }
 };
 
+// The number of waiting guests beside the "Admit" button: a white disc with the count in the alert
+// colour. The button itself names the count to assistive tools.
+class LobbyCountPip : public QWidget {
+public:
+    explicit LobbyCountPip(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(22, 22);
+        KitAccessibility::setDecorative(this);
+    }
+    void setCount(int count)
+    {
+        _text = count >= 10 ? u"9+"_s : QString::number(count);
+        update();
+    }
+    const QString& text() const { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(rect()));
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(QColor(KitPalette::kRed));
+        painter.drawText(rect(), Qt::AlignCenter, _text);
+    }
+
+private:
+    QString _text;
+};
+
 } // namespace
 
 void registerMeetGuestScreen(ScreenRegistry& registry)
@@ -226,6 +262,12 @@ QString MeetGuestScreen::callTitle() const
         return invited;
     const QString given = _options.title.trimmed();
     return given.isEmpty() ? L10n::t(u"Guest call"_s) : given;
+}
+
+QString MeetGuestScreen::badgeText() const
+{
+    return _inviteBadge && !_inviteBadge->isHidden() ? static_cast<LobbyCountPip*>(_inviteBadge)->text()
+                                                     : QString();
 }
 
 GuestPersonTile::Naming MeetGuestScreen::_tileNaming() const
@@ -830,12 +872,9 @@ QWidget* MeetGuestScreen::_header(QWidget* parent)
     _invite->setIconSize(QSize(IconSize::medium, IconSize::medium));
     connect(_invite, &QToolButton::clicked, this, [this] { spawn(openInvite()); });
     row->addWidget(_invite, 0, Qt::AlignTop);
-    _inviteBadge = new KitText(
-        QString(), TextStyle::captionSemibold, [] { return QColor(KitPalette::kRed); }, header);
+    _inviteBadge = new LobbyCountPip(header);
     _inviteBadge->setObjectName(u"meetGuestInviteBadge"_s);
-    _inviteBadge->setAlignment(Qt::AlignCenter);
-    _inviteBadge->setStyleSheet(u"background: white; border-radius: 10px; padding: 1px 6px;"_s);
-    row->addWidget(_inviteBadge, 0, Qt::AlignTop);
+    row->addWidget(_inviteBadge, 0, Qt::AlignVCenter);
     return header;
 }
 
@@ -1018,10 +1057,15 @@ void MeetGuestScreen::_rebuild()
     if (_closing)
         return;
     if (_failed) {
-        if (_failedPage)
-            _failedPage->deleteLater();
-        _failedPage = _failedView();
-        _pages->addWidget(_failedPage);
+        // Made again only when what it says changes.
+        const QString kind = _media && _media->micBlocked() ? u"blocked"_s : _failureText.value_or(QString());
+        if (!_failedPage || _failedPage->property("failure").toString() != kind) {
+            if (_failedPage)
+                _failedPage->deleteLater();
+            _failedPage = _failedView();
+            _failedPage->setProperty("failure", kind);
+            _pages->addWidget(_failedPage);
+        }
         _pages->setCurrentWidget(_failedPage);
         return;
     }
@@ -1059,7 +1103,7 @@ void MeetGuestScreen::_rebuild()
                                  "padding: 6px 12px; font-weight: 600; }"_s
                                : u"QToolButton { background: transparent; color: white; border: 1px solid "
                                  "rgba(255,255,255,0.5); border-radius: 16px; padding: 6px 12px; }"_s);
-    _inviteBadge->setText(QString::number(_pendingCount));
+    static_cast<LobbyCountPip*>(_inviteBadge)->setCount(_pendingCount);
     _inviteBadge->setVisible(waiting);
     _banner->setVisible(waiting);
     _bannerText->setText(bannerText(_pendingCount));
