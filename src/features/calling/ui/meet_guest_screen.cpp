@@ -889,42 +889,22 @@ QWidget* MeetGuestScreen::_lobbyBannerView(QWidget* parent)
 
 QWidget* MeetGuestScreen::_controls(QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(u"meetGuestControls"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::xl);
-    row->addStretch(1);
+    const CallControlBar controls = CallControlBar::make(
+        u"meetGuest"_s, L10n::t(u"Leave"_s), u"meetGuestLeave"_s, kControl, kLeaveControl, parent);
     const std::shared_ptr<LiveMediaController> media = _media;
-    _mic = new CallRoundButton(L10n::t(u"Microphone"_s), kControl, bar);
-    _mic->setObjectName(u"meetGuestMic"_s);
+    _mic = controls.mic;
     connect(_mic, &QAbstractButton::clicked, this, [media] { spawn(hostCallQuietly(media->toggleMic())); });
-    row->addWidget(_mic);
-    _devices = new CallRoundButton(L10n::t(u"Audio devices"_s), kControl, bar);
-    _devices->setObjectName(u"meetGuestDevices"_s);
-    _devices->setLook(AppIcon::icon(AppIcon::tune, QColor(Qt::white)), false, false);
+    _devices = controls.devices;
     connect(_devices, &QAbstractButton::clicked, this, &MeetGuestScreen::_openAudioDevices);
-    row->addWidget(_devices);
-    _cam = new CallRoundButton(L10n::t(u"Camera"_s), kControl, bar);
-    _cam->setObjectName(u"meetGuestCam"_s);
+    _cam = controls.cam;
     connect(_cam, &QAbstractButton::clicked, this, [media] { spawn(hostCallQuietly(media->toggleCam())); });
-    row->addWidget(_cam);
-    _share = new CallRoundButton(L10n::t(u"Share screen"_s), kControl, bar);
-    _share->setObjectName(u"meetGuestShare"_s);
+    _share = controls.share;
     connect(_share, &QAbstractButton::clicked, this, [this] { spawn(toggleScreen()); });
-    row->addWidget(_share);
-    _chat = new CallRoundButton(L10n::t(u"Chat"_s), kControl, bar);
-    _chat->setObjectName(u"meetGuestChat"_s);
+    _chat = controls.chat;
     connect(_chat, &QAbstractButton::clicked, this, &MeetGuestScreen::toggleChat);
-    _chatBadge = new CallChatBadge(_chat, bar);
-    row->addWidget(_chatBadge);
-    auto* leave = new CallRoundButton(L10n::t(u"Leave"_s), kLeaveControl, bar);
-    leave->setObjectName(u"meetGuestLeave"_s);
-    leave->setLook(mediaGlyphIcon(MediaGlyph::hangUp, QColor(Qt::white)), false, true);
-    connect(leave, &QAbstractButton::clicked, this, &MeetGuestScreen::leave);
-    row->addWidget(leave);
-    row->addStretch(1);
-    return bar;
+    _chatBadge = controls.chatBadge;
+    connect(controls.hangUp, &QAbstractButton::clicked, this, &MeetGuestScreen::leave);
+    return controls.bar;
 }
 
 QWidget* MeetGuestScreen::_grid(const QList<std::shared_ptr<RoomParticipant>>& people)
