@@ -132,7 +132,6 @@ private:
     void _stopRing();
     QCoro::Task<> _onShareSignal(QJsonObject message, QString identity);
     QCoro::Task<> _persistCallMessage(CallChatMessage line);
-    QCoro::Task<std::optional<QString>> _threadId();
     void _openRoster();
     void _openAudioDevices();
     GuestPersonTile::Naming _tileNaming() const;
