@@ -64,6 +64,18 @@ struct HostCallHarness : CallingHarness {
         for (InviteSheet* sheet : window->findChildren<InviteSheet*>())
             if (KitModalSheet* modal = KitModalSheet::of(sheet))
                 modal->dismiss();
+        while (view->canPop())
+            view->pop();
+        // The guest calls go before the server: requests still on their way are cut off rather than
+        // reaching routes whose owner is gone.
+        for (const auto& [method, path] :
+             QList<QPair<QByteArray, QString>>{{"GET", u"/{id}/guests"_s},
+                                               {"POST", u"/{id}/mute"_s},
+                                               {"POST", u"/{id}/end"_s},
+                                               {"POST", u"/{id}/start"_s},
+                                               {"POST", u"/host-session"_s},
+                                               {"POST", u"/by-code/{code}/host"_s}})
+            member->server.setFault(method, kInvites + path, RouteFault::dropConnection());
         QTest::qWait(20);
     }
 
