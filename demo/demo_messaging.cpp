@@ -154,6 +154,8 @@ DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server
     server.route("POST", u"/api/messaging/Delete"_s, bind(&DemoMessaging::_delete), auth);
     server.route("POST", u"/api/messaging/Upload"_s, bind(&DemoMessaging::_upload), auth);
     server.route("GET", u"/api/messaging/files/{name}"_s, bind(&DemoMessaging::_file), auth);
+    server.route("POST", u"/api/messaging/CallThread"_s, bind(&DemoMessaging::_callThread), auth);
+    server.route("POST", u"/api/messaging/AppendExternal"_s, bind(&DemoMessaging::_appendExternal), auth);
 
     _ambient->setSingleShot(true);
     connect(_ambient, &QTimer::timeout, this, &DemoMessaging::_unpromptedMessage);
@@ -317,6 +319,33 @@ TestResponse DemoMessaging::_send(const RecordedRequest& r)
                                 QJsonArray{QJsonObject{{u"threadId"_s, threadId}, {u"message"_s, message}}});
     if (t->info.value("threadType"_L1).toString() == "Direct"_L1)
         _colleagueWrites(threadId, 1000, between(3000, 6000), true);
+    return TestResponse::json(QJsonObject{{u"message"_s, message}});
+}
+
+TestResponse DemoMessaging::_callThread(const RecordedRequest& r)
+{
+    const QString title = r.json().toObject().value("title"_L1).toString().trimmed();
+    Thread thread;
+    thread.info = {{u"threadId"_s, u"dt-%1"_s.arg(_nextId++)},
+                   {u"threadType"_s, u"Group"_s},
+                   {u"title"_s, title.isEmpty() ? u"Guest call"_s : title},
+                   {u"participants"_s, QJsonArray{}},
+                   {u"memberCount"_s, 1}};
+    _list.prepend(thread);
+    return TestResponse::json(QJsonObject{{u"threadId"_s, thread.info.value("threadId"_L1)}});
+}
+
+TestResponse DemoMessaging::_appendExternal(const RecordedRequest& r)
+{
+    const QJsonObject body = r.json().toObject();
+    Thread* t = _find(body.value("threadId"_L1).toString());
+    if (!t)
+        return TestResponse::json(QJsonObject{{u"message"_s, u"No such conversation."_s}}, 404);
+    const QJsonObject sender{{u"userId"_s, QString()}, {u"name"_s, body.value("senderName"_L1).toString()}};
+    const QJsonObject message = _append(*t, sender, body.value("text"_L1).toString());
+    _server.hub(kHub).sendToAll(
+        u"direct.message"_s,
+        QJsonArray{QJsonObject{{u"threadId"_s, t->info.value("threadId"_L1)}, {u"message"_s, message}}});
     return TestResponse::json(QJsonObject{{u"message"_s, message}});
 }
 

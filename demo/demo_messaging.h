@@ -51,6 +51,9 @@ private:
     TestResponse _markRead(const RecordedRequest& r);
     TestResponse _send(const RecordedRequest& r);
     TestResponse _create(const RecordedRequest& r);
+    // The thread that keeps a guest call's chat, and the guests' lines written into it.
+    TestResponse _callThread(const RecordedRequest& r);
+    TestResponse _appendExternal(const RecordedRequest& r);
     TestResponse _rename(const RecordedRequest& r);
     TestResponse _react(const RecordedRequest& r);
     TestResponse _edit(const RecordedRequest& r);

@@ -64,6 +64,18 @@ struct HostCallHarness : CallingHarness {
         for (InviteSheet* sheet : window->findChildren<InviteSheet*>())
             if (KitModalSheet* modal = KitModalSheet::of(sheet))
                 modal->dismiss();
+        while (view->canPop())
+            view->pop();
+        // The guest calls go before the server: requests still on their way are cut off rather than
+        // reaching routes whose owner is gone.
+        for (const auto& [method, path] :
+             QList<QPair<QByteArray, QString>>{{"GET", u"/{id}/guests"_s},
+                                               {"POST", u"/{id}/mute"_s},
+                                               {"POST", u"/{id}/end"_s},
+                                               {"POST", u"/{id}/start"_s},
+                                               {"POST", u"/host-session"_s},
+                                               {"POST", u"/by-code/{code}/host"_s}})
+            member->server.setFault(method, kInvites + path, RouteFault::dropConnection());
         QTest::qWait(20);
     }
 
@@ -345,7 +357,7 @@ private Q_SLOTS:
         QVERIFY(visibleIn(page, u"meetGuestBanner"_s));
         QCOMPARE(textOf(page, u"meetGuestBannerText"_s), u"1 guest is waiting to join"_s);
         QCOMPARE(page->findChild<QToolButton*>(u"meetGuestInvite"_s)->text(), u"Admit"_s);
-        QCOMPARE(textOf(page, u"meetGuestInviteBadge"_s), u"1"_s);
+        QCOMPARE(page->badgeText(), u"1"_s);
         h.passLobby(MeetGuestScreen::kLobbyPoll);
         QVERIFY(!h.ringing());
         QCOMPARE(h.player->count(kRingbackPlay), 0);
@@ -356,6 +368,7 @@ private Q_SLOTS:
         QVERIFY(h.ringing());
         QCOMPARE(h.player->count(kRingbackPlay), 1);
         QCOMPARE(textOf(page, u"meetGuestBannerText"_s), u"2 guests are waiting to join"_s);
+        QCOMPARE(page->badgeText(), u"2"_s);
         h.passLobby(MeetGuestScreen::kRingFor - 1s);
         QVERIFY(h.ringing());
         h.passLobby(1s);
@@ -381,6 +394,7 @@ private Q_SLOTS:
         QTRY_COMPARE(page->pendingCount(), 0);
         QVERIFY(!visibleIn(page, u"meetGuestBanner"_s));
         QCOMPARE(page->findChild<QToolButton*>(u"meetGuestInvite"_s)->text(), u"Invite"_s);
+        QCOMPARE(page->badgeText(), QString());
         h.passLobby(MeetGuestScreen::kLobbyPoll);
         QTRY_COMPARE(page->pendingCount(), 4);
         QVERIFY(h.ringing());

@@ -5,6 +5,7 @@
 #include "core/platform/time_zone.h"
 #include "core/theme/app_theme.h"
 #include "core/util/clock.h"
+#include "core/widgets/page_scaffold.h"
 #include "features/calling/ui/meet_guest_screen.h"
 #include "features/guest/guest_routes.h"
 #include "org_server/guest_calls.h"

@@ -1,9 +1,13 @@
 #include "features/calling/ui/call_round_button.h"
 
+#include "core/l10n/l10n.h"
 #include "core/theme/app_metrics.h"
 #include "core/widgets/app_icon.h"
 #include "core/widgets/kit_palette.h"
+#include "features/media/ui/call_chat_dock.h"
+#include "features/media/ui/media_glyphs.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
@@ -38,6 +42,41 @@ void CallRoundButton::paintEvent(QPaintEvent*)
     painter.drawEllipse(QRectF(rect()));
     const int glyph = int(width() * 0.44);
     icon().paint(&painter, QRect((width() - glyph) / 2, (height() - glyph) / 2, glyph, glyph));
+}
+
+CallControlBar CallControlBar::make(const QString& prefix, const QString& hangUpLabel,
+                                    const QString& hangUpName, int side, int hangUpSide, QWidget* parent)
+{
+    CallControlBar controls;
+    controls.bar = new QWidget(parent);
+    controls.bar->setObjectName(prefix + QStringLiteral("Controls"));
+    auto* row = new QHBoxLayout(controls.bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(Space::xl);
+    row->addStretch(1);
+    const auto button = [&](const QString& label, const char* name) {
+        auto* made = new CallRoundButton(label, side, controls.bar);
+        made->setObjectName(prefix + QLatin1String(name));
+        return made;
+    };
+    controls.mic = button(L10n::t(QStringLiteral("Microphone")), "Mic");
+    row->addWidget(controls.mic);
+    controls.devices = button(L10n::t(QStringLiteral("Audio devices")), "Devices");
+    controls.devices->setLook(AppIcon::icon(AppIcon::tune, QColor(Qt::white)), false, false);
+    row->addWidget(controls.devices);
+    controls.cam = button(L10n::t(QStringLiteral("Camera")), "Cam");
+    row->addWidget(controls.cam);
+    controls.share = button(L10n::t(QStringLiteral("Share screen")), "Share");
+    row->addWidget(controls.share);
+    controls.chat = button(L10n::t(QStringLiteral("Chat")), "Chat");
+    controls.chatBadge = new CallChatBadge(controls.chat, controls.bar);
+    row->addWidget(controls.chatBadge);
+    controls.hangUp = new CallRoundButton(hangUpLabel, hangUpSide, controls.bar);
+    controls.hangUp->setObjectName(hangUpName);
+    controls.hangUp->setLook(mediaGlyphIcon(MediaGlyph::hangUp, QColor(Qt::white)), false, true);
+    row->addWidget(controls.hangUp);
+    row->addStretch(1);
+    return controls;
 }
 
 QToolButton* callHeaderButton(AppGlyph glyph, const QString& label, const QString& name, QWidget* parent)

@@ -9,6 +9,8 @@ class QToolButton;
 
 namespace quorvel {
 
+class CallChatBadge;
+
 // A control of a call's bar: the round button of the call pages with an icon that changes, red for a
 // danger button, the accent blue while active, grey otherwise, with its icon in white. Its label is its
 // name to assistive tools and its tooltip.
@@ -29,6 +31,24 @@ protected:
 private:
     bool _active = false;
     bool _danger = false;
+};
+
+// The six controls of a call's bar, centred in one row: microphone, audio devices, camera, screen
+// share, chat (with its unread badge) and the larger red hang-up. The bar is named `<prefix>Controls`,
+// its buttons `<prefix>Mic`, `<prefix>Devices`, `<prefix>Cam`, `<prefix>Share`, `<prefix>Chat` and
+// `hangUpName`. The owner connects them and keeps their looks.
+struct CallControlBar {
+    QWidget* bar = nullptr;
+    CallRoundButton* mic = nullptr;
+    CallRoundButton* devices = nullptr;
+    CallRoundButton* cam = nullptr;
+    CallRoundButton* share = nullptr;
+    CallRoundButton* chat = nullptr;
+    CallChatBadge* chatBadge = nullptr;
+    CallRoundButton* hangUp = nullptr;
+
+    static CallControlBar make(const QString& prefix, const QString& hangUpLabel, const QString& hangUpName,
+                               int side, int hangUpSide, QWidget* parent);
 };
 
 // A white icon button of a call page's dark header, named `name`, with `label` as its tooltip and

@@ -609,41 +609,20 @@ QWidget* CallScreen::_header()
 
 QWidget* CallScreen::_controls()
 {
-    auto* bar = new QWidget(this);
-    bar->setObjectName(u"callControls"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::xl);
-    row->addStretch(1);
-    _mic = new CallRoundButton(L10n::t(u"Microphone"_s), kCallControl, bar);
-    _mic->setObjectName(u"callMic"_s);
+    const CallControlBar controls = CallControlBar::make(u"call"_s, L10n::t(u"End call"_s), u"callEnd"_s,
+                                                         kCallControl, kCallEndControl, this);
+    _mic = controls.mic;
     connect(_mic, &QAbstractButton::clicked, this, [this] { spawn(callScreenQuietly(_media->toggleMic())); });
-    row->addWidget(_mic);
-    auto* devices = new CallRoundButton(L10n::t(u"Audio devices"_s), kCallControl, bar);
-    devices->setObjectName(u"callDevices"_s);
-    devices->setLook(AppIcon::icon(AppIcon::tune, QColor(Qt::white)), false, false);
-    connect(devices, &QAbstractButton::clicked, this, [this] { spawn(_openAudioDevices()); });
-    row->addWidget(devices);
-    _cam = new CallRoundButton(L10n::t(u"Camera"_s), kCallControl, bar);
-    _cam->setObjectName(u"callCam"_s);
+    connect(controls.devices, &QAbstractButton::clicked, this, [this] { spawn(_openAudioDevices()); });
+    _cam = controls.cam;
     connect(_cam, &QAbstractButton::clicked, this, [this] { spawn(callScreenQuietly(_media->toggleCam())); });
-    row->addWidget(_cam);
-    _share = new CallRoundButton(L10n::t(u"Share screen"_s), kCallControl, bar);
-    _share->setObjectName(u"callShare"_s);
+    _share = controls.share;
     connect(_share, &QAbstractButton::clicked, this, [this] { spawn(toggleScreen()); });
-    row->addWidget(_share);
-    _chat = new CallRoundButton(L10n::t(u"Chat"_s), kCallControl, bar);
-    _chat->setObjectName(u"callChat"_s);
+    _chat = controls.chat;
     connect(_chat, &QAbstractButton::clicked, this, &CallScreen::toggleChat);
-    _chatBadge = new CallChatBadge(_chat, bar);
-    row->addWidget(_chatBadge);
-    auto* hangUp = new CallRoundButton(L10n::t(u"End call"_s), kCallEndControl, bar);
-    hangUp->setObjectName(u"callEnd"_s);
-    hangUp->setLook(mediaGlyphIcon(MediaGlyph::hangUp, QColor(Qt::white)), false, true);
-    connect(hangUp, &QAbstractButton::clicked, this, [this] { spawn(end()); });
-    row->addWidget(hangUp);
-    row->addStretch(1);
-    return bar;
+    _chatBadge = controls.chatBadge;
+    connect(controls.hangUp, &QAbstractButton::clicked, this, [this] { spawn(end()); });
+    return controls.bar;
 }
 
 QWidget* CallScreen::_failedView()

@@ -125,6 +125,42 @@ protected:
     }
 };
 
+// The number of waiting guests beside the "Admit" button: a white disc with the count in the alert
+// colour. The button itself names the count to assistive tools.
+class LobbyCountPip : public QWidget {
+public:
+    explicit LobbyCountPip(QWidget* parent) : QWidget(parent)
+    {
+        setFixedSize(22, 22);
+        KitAccessibility::setDecorative(this);
+    }
+    void setCount(int count)
+    {
+        _text = count >= 10 ? u"9+"_s : QString::number(count);
+        update();
+    }
+    const QString& text() const { return _text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(rect()));
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(12);
+        painter.setFont(font);
+        painter.setPen(QColor(KitPalette::kRed));
+        painter.drawText(rect(), Qt::AlignCenter, _text);
+    }
+
+private:
+    QString _text;
+};
+
 } // namespace
 
 void registerMeetGuestScreen(ScreenRegistry& registry)
@@ -226,6 +262,12 @@ QString MeetGuestScreen::callTitle() const
         return invited;
     const QString given = _options.title.trimmed();
     return given.isEmpty() ? L10n::t(u"Guest call"_s) : given;
+}
+
+QString MeetGuestScreen::badgeText() const
+{
+    return _inviteBadge && !_inviteBadge->isHidden() ? static_cast<LobbyCountPip*>(_inviteBadge)->text()
+                                                     : QString();
 }
 
 GuestPersonTile::Naming MeetGuestScreen::_tileNaming() const
@@ -830,12 +872,9 @@ QWidget* MeetGuestScreen::_header(QWidget* parent)
     _invite->setIconSize(QSize(IconSize::medium, IconSize::medium));
     connect(_invite, &QToolButton::clicked, this, [this] { spawn(openInvite()); });
     row->addWidget(_invite, 0, Qt::AlignTop);
-    _inviteBadge = new KitText(
-        QString(), TextStyle::captionSemibold, [] { return QColor(KitPalette::kRed); }, header);
+    _inviteBadge = new LobbyCountPip(header);
     _inviteBadge->setObjectName(u"meetGuestInviteBadge"_s);
-    _inviteBadge->setAlignment(Qt::AlignCenter);
-    _inviteBadge->setStyleSheet(u"background: white; border-radius: 10px; padding: 1px 6px;"_s);
-    row->addWidget(_inviteBadge, 0, Qt::AlignTop);
+    row->addWidget(_inviteBadge, 0, Qt::AlignVCenter);
     return header;
 }
 
@@ -850,42 +889,22 @@ QWidget* MeetGuestScreen::_lobbyBannerView(QWidget* parent)
 
 QWidget* MeetGuestScreen::_controls(QWidget* parent)
 {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(u"meetGuestControls"_s);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(Space::xl);
-    row->addStretch(1);
+    const CallControlBar controls = CallControlBar::make(
+        u"meetGuest"_s, L10n::t(u"Leave"_s), u"meetGuestLeave"_s, kControl, kLeaveControl, parent);
     const std::shared_ptr<LiveMediaController> media = _media;
-    _mic = new CallRoundButton(L10n::t(u"Microphone"_s), kControl, bar);
-    _mic->setObjectName(u"meetGuestMic"_s);
+    _mic = controls.mic;
     connect(_mic, &QAbstractButton::clicked, this, [media] { spawn(hostCallQuietly(media->toggleMic())); });
-    row->addWidget(_mic);
-    _devices = new CallRoundButton(L10n::t(u"Audio devices"_s), kControl, bar);
-    _devices->setObjectName(u"meetGuestDevices"_s);
-    _devices->setLook(AppIcon::icon(AppIcon::tune, QColor(Qt::white)), false, false);
+    _devices = controls.devices;
     connect(_devices, &QAbstractButton::clicked, this, &MeetGuestScreen::_openAudioDevices);
-    row->addWidget(_devices);
-    _cam = new CallRoundButton(L10n::t(u"Camera"_s), kControl, bar);
-    _cam->setObjectName(u"meetGuestCam"_s);
+    _cam = controls.cam;
     connect(_cam, &QAbstractButton::clicked, this, [media] { spawn(hostCallQuietly(media->toggleCam())); });
-    row->addWidget(_cam);
-    _share = new CallRoundButton(L10n::t(u"Share screen"_s), kControl, bar);
-    _share->setObjectName(u"meetGuestShare"_s);
+    _share = controls.share;
     connect(_share, &QAbstractButton::clicked, this, [this] { spawn(toggleScreen()); });
-    row->addWidget(_share);
-    _chat = new CallRoundButton(L10n::t(u"Chat"_s), kControl, bar);
-    _chat->setObjectName(u"meetGuestChat"_s);
+    _chat = controls.chat;
     connect(_chat, &QAbstractButton::clicked, this, &MeetGuestScreen::toggleChat);
-    _chatBadge = new CallChatBadge(_chat, bar);
-    row->addWidget(_chatBadge);
-    auto* leave = new CallRoundButton(L10n::t(u"Leave"_s), kLeaveControl, bar);
-    leave->setObjectName(u"meetGuestLeave"_s);
-    leave->setLook(mediaGlyphIcon(MediaGlyph::hangUp, QColor(Qt::white)), false, true);
-    connect(leave, &QAbstractButton::clicked, this, &MeetGuestScreen::leave);
-    row->addWidget(leave);
-    row->addStretch(1);
-    return bar;
+    _chatBadge = controls.chatBadge;
+    connect(controls.hangUp, &QAbstractButton::clicked, this, &MeetGuestScreen::leave);
+    return controls.bar;
 }
 
 QWidget* MeetGuestScreen::_grid(const QList<std::shared_ptr<RoomParticipant>>& people)
@@ -1018,10 +1037,15 @@ void MeetGuestScreen::_rebuild()
     if (_closing)
         return;
     if (_failed) {
-        if (_failedPage)
-            _failedPage->deleteLater();
-        _failedPage = _failedView();
-        _pages->addWidget(_failedPage);
+        // Made again only when what it says changes.
+        const QString kind = _media && _media->micBlocked() ? u"blocked"_s : _failureText.value_or(QString());
+        if (!_failedPage || _failedPage->property("failure").toString() != kind) {
+            if (_failedPage)
+                _failedPage->deleteLater();
+            _failedPage = _failedView();
+            _failedPage->setProperty("failure", kind);
+            _pages->addWidget(_failedPage);
+        }
         _pages->setCurrentWidget(_failedPage);
         return;
     }
@@ -1059,7 +1083,7 @@ void MeetGuestScreen::_rebuild()
                                  "padding: 6px 12px; font-weight: 600; }"_s
                                : u"QToolButton { background: transparent; color: white; border: 1px solid "
                                  "rgba(255,255,255,0.5); border-radius: 16px; padding: 6px 12px; }"_s);
-    _inviteBadge->setText(QString::number(_pendingCount));
+    static_cast<LobbyCountPip*>(_inviteBadge)->setCount(_pendingCount);
     _inviteBadge->setVisible(waiting);
     _banner->setVisible(waiting);
     _bannerText->setText(bannerText(_pendingCount));

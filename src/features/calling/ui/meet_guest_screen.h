@@ -87,6 +87,8 @@ public:
     int pendingCount() const { return _pendingCount; }
     const std::optional<QString>& chatThreadId() const { return _chatThreadId; }
     Stage stage() const { return _stageShown; }
+    // The count beside "Admit"; empty while no guest waits.
+    QString badgeText() const;
     // Columns of the people grid now shown; 0 when there is none.
     int gridColumns() const { return _gridColumns; }
     // "{0} on the call" from two people, else "Waiting for your guest…".
@@ -130,7 +132,6 @@ private:
     void _stopRing();
     QCoro::Task<> _onShareSignal(QJsonObject message, QString identity);
     QCoro::Task<> _persistCallMessage(CallChatMessage line);
-    QCoro::Task<std::optional<QString>> _threadId();
     void _openRoster();
     void _openAudioDevices();
     GuestPersonTile::Naming _tileNaming() const;
@@ -196,7 +197,7 @@ private:
     AppIconView* _peopleIcon = nullptr;
     QToolButton* _lineButton = nullptr;
     QToolButton* _invite = nullptr;
-    KitText* _inviteBadge = nullptr;
+    QWidget* _inviteBadge = nullptr;
     QWidget* _banner = nullptr;
     KitText* _bannerText = nullptr;
     QWidget* _stage = nullptr;

@@ -79,7 +79,13 @@ MicBlockedView::MicBlockedView(Options options, QWidget* parent) : QWidget(paren
     buttons->addWidget(close);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    // Centred by stretches rather than by alignment, so that the box gets the height its wrapped body
+    // needs at the width it is given.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(box, 100);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(1);
 }
 
