@@ -318,7 +318,7 @@ private Q_SLOTS:
 
         // As the screens draw their own outlined buttons, and a picker row with its text at the start.
         const QString outline = u"QPushButton { background: white; color: #0000ff; border: 1px solid "
-                                u"#0000ff; border-radius: 18px;"
+                                u"#00a000; border-radius: 18px;"
                                 " padding: 0px 14px; }"_s;
         const QString row =
             u"QPushButton { background: white; color: #0000ff; border: none; text-align: left;"
@@ -350,6 +350,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
         const QImage image = button->grab().toImage();
+        image.save(
+            testing::screenshotPath(u"screen_button_"_s + QString::fromLatin1(QTest::currentDataTag())));
         const qreal ratio = image.devicePixelRatio();
         int iconFirst = image.width(), iconLast = -1, labelFirst = image.width(), labelLast = -1;
         for (int x = 0; x < image.width(); ++x) {
