@@ -349,7 +349,8 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
-        const QImage image = button->grab().toImage();
+        // The window drawn as a whole, as screenshots are: the button then paints with the window's painter.
+        const QImage image = host.grab(button->geometry()).toImage();
         image.save(
             testing::screenshotPath(u"screen_button_"_s + QString::fromLatin1(QTest::currentDataTag())));
         const qreal ratio = image.devicePixelRatio();
