@@ -323,6 +323,10 @@ private Q_SLOTS:
         const QString row =
             u"QPushButton { background: white; color: #0000ff; border: none; text-align: left;"
             " padding: 0px 14px; }"_s;
+        const QString roster =
+            u"QPushButton { background: transparent; color: #0000ff; border: 1px solid #00a000; "
+            "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s;
+        QTest::newRow("roster, right to left") << roster << true << false;
         QTest::newRow("outlined, left to right") << outline << false << false;
         QTest::newRow("outlined, right to left") << outline << true << false;
         QTest::newRow("row, left to right") << row << false << true;
