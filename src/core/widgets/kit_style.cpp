@@ -1,6 +1,9 @@
 #include "core/widgets/kit_style.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyleFactory>
 
@@ -8,13 +11,36 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
+namespace {
+
+// The widget whose paint event is being handled. A window drawn into a picture paints its children
+// with its own painter, whose device is then not the child.
+QPointer<QWidget>& widgetBeingPainted()
+{
+    static QPointer<QWidget> painted;
+    return painted;
+}
+
+} // namespace
+
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
 {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool KitStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType())
+        widgetBeingPainted() = static_cast<QWidget*>(watched);
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 int KitStyle::labelAlignment(const QPainter* painter, int flags, const QString& text)
 {
     const auto* button = painter ? dynamic_cast<const QPushButton*>(painter->device()) : nullptr;
+    if (!button)
+        button = qobject_cast<const QPushButton*>(widgetBeingPainted().data());
     if (!button || button->layoutDirection() != Qt::RightToLeft || button->icon().isNull())
         return flags;
     if (!(flags & Qt::AlignLeft) || (flags & Qt::AlignAbsolute) || text != button->text())

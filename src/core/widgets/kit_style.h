@@ -18,6 +18,8 @@ public:
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
                       const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // The alignment a push button's label is drawn with: `flags` unless the painter draws the label of
     // a right-to-left push button with an icon left-aligned against that icon, then aligned right.
     static int labelAlignment(const QPainter* painter, int flags, const QString& text);

@@ -120,7 +120,25 @@ private Q_SLOTS:
             const L10nTables::Table table = L10nTables::parseTable(file.readAll());
             QVERIFY(!table.isEmpty());
             for (const L10nTables::Row& row : table) {
-                if (!row.second.isEmpty() && placeholders(row.first) != placeholders(row.second))
+                QSet<QString> expected = placeholders(row.first);
+                QSet<QString> given = placeholders(row.second);
+                // The forms for one and two name their count in words ("جلستان"); each form row has
+                // the row of the text it is a form of.
+                const qsizetype form = row.first.lastIndexOf(QStringLiteral(" #"));
+                if (form >= 0) {
+                    const QString suffix = row.first.mid(form);
+                    const QString base = row.first.left(form);
+                    if (suffix != QStringLiteral(" #one") && suffix != QStringLiteral(" #two") &&
+                        suffix != QStringLiteral(" #few"))
+                        broken << QStringLiteral("table %1: unknown form \"%2\"").arg(n).arg(row.first);
+                    if (!L10n::tables().find(base))
+                        broken << QStringLiteral("table %1: \"%2\" has no main row").arg(n).arg(row.first);
+                    if (suffix != QStringLiteral(" #few")) {
+                        expected.remove(QStringLiteral("{0}"));
+                        given.remove(QStringLiteral("{0}"));
+                    }
+                }
+                if (!row.second.isEmpty() && expected != given)
                     broken << QStringLiteral("table %1: \"%2\" -> \"%3\"").arg(n).arg(row.first, row.second);
             }
         }

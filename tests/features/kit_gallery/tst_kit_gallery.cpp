@@ -318,11 +318,15 @@ private Q_SLOTS:
 
         // As the screens draw their own outlined buttons, and a picker row with its text at the start.
         const QString outline = u"QPushButton { background: white; color: #0000ff; border: 1px solid "
-                                u"#0000ff; border-radius: 18px;"
+                                u"#00a000; border-radius: 18px;"
                                 " padding: 0px 14px; }"_s;
         const QString row =
             u"QPushButton { background: white; color: #0000ff; border: none; text-align: left;"
             " padding: 0px 14px; }"_s;
+        const QString roster =
+            u"QPushButton { background: transparent; color: #0000ff; border: 1px solid #00a000; "
+            "border-radius: 18px; padding: 8px 14px; font-weight: 600; }"_s;
+        QTest::newRow("roster, right to left") << roster << true << false;
         QTest::newRow("outlined, left to right") << outline << false << false;
         QTest::newRow("outlined, right to left") << outline << true << false;
         QTest::newRow("row, left to right") << row << false << true;
@@ -349,7 +353,10 @@ private Q_SLOTS:
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
 
-        const QImage image = button->grab().toImage();
+        // The window drawn as a whole, as screenshots are: the button then paints with the window's painter.
+        const QImage image = host.grab(button->geometry()).toImage();
+        image.save(
+            testing::screenshotPath(u"screen_button_"_s + QString::fromLatin1(QTest::currentDataTag())));
         const qreal ratio = image.devicePixelRatio();
         int iconFirst = image.width(), iconLast = -1, labelFirst = image.width(), labelLast = -1;
         for (int x = 0; x < image.width(); ++x) {
