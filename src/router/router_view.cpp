@@ -16,7 +16,12 @@ RouterView::RouterView(ProviderScope& scope, std::shared_ptr<AppRouter> router, 
     _sync();
 }
 
-RouterView::~RouterView() = default;
+RouterView::~RouterView()
+{
+    // The pages go with the stack's children after this: they no longer report to this view.
+    for (QWidget* page : std::as_const(_pushed))
+        disconnect(page, nullptr, this, nullptr);
+}
 
 QString RouterView::pageName(const QWidget* page)
 {
