@@ -60,6 +60,9 @@ private Q_SLOTS:
                                 .onSent = {},
                                 .onMessage = [&messages](const QString& text) { messages << text; }});
         panel->setCanChat(true);
+        // The counter runs only while the chat is on screen, as it is when a person records.
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
 
         waitTask(panel->startRecording());
         QVERIFY2(panel->recording(), qPrintable(messages.join(u'\n')));
