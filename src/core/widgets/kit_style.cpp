@@ -43,9 +43,12 @@ int KitStyle::labelAlignment(const QPainter* painter, int flags, const QString& 
         button = qobject_cast<const QPushButton*>(widgetBeingPainted().data());
     if (!button || button->layoutDirection() != Qt::RightToLeft || button->icon().isNull())
         return flags;
-    if (!(flags & Qt::AlignLeft) || (flags & Qt::AlignAbsolute) || text != button->text())
+    if (!(flags & (Qt::AlignLeft | Qt::AlignRight)) || (flags & Qt::AlignAbsolute) || text != button->text())
         return flags;
-    return (flags & ~Qt::AlignLeft) | Qt::AlignRight;
+    // Right to left the icon stands at the label's right: the label keeps to that side of its box, on the
+    // screen, whatever direction the painter was given (a painter set right to left would turn a plain
+    // right alignment into a left one and put the label at the button's far edge).
+    return (flags & ~(Qt::AlignLeft | Qt::AlignRight)) | Qt::AlignRight | Qt::AlignAbsolute;
 }
 
 void KitStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
