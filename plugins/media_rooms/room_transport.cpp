@@ -137,13 +137,41 @@ QCoro::Task<> RoomTransport::negotiate()
     const std::shared_ptr<RtcPeerConnection> publisher = _publisher;
     if (!publisher)
         co_return;
-    QPointer<RoomTransport> self(this);
-    const QVariantMap options;
-    const RtcSessionDescription offer = co_await publisher->createOffer(options);
-    co_await publisher->setLocalDescription(offer);
-    if (!self || _publisher != publisher)
+    // One offer at a time: an answer fits only the offer it answers, and a newer offer applied before
+    // it arrives makes it unusable (the connection then fails). Asked while an offer waits for its
+    // answer, the connection is offered once more as soon as that answer is applied, with everything
+    // added meanwhile.
+    if (_offering) {
+        _offerAgain = true;
         co_return;
-    _signal->sendOffer(offer);
+    }
+    _offering = true;
+    _offerAgain = false;
+    QPointer<RoomTransport> self(this);
+    try {
+        const QVariantMap options;
+        const RtcSessionDescription offer = co_await publisher->createOffer(options);
+        co_await publisher->setLocalDescription(offer);
+        if (!self || _publisher != publisher)
+            co_return;
+        _signal->sendOffer(offer);
+    } catch (...) {
+        if (self && _publisher == publisher)
+            _offering = false;
+        throw;
+    }
+}
+
+QCoro::Task<> RoomTransport::_negotiateAgain()
+{
+    const std::shared_ptr<RtcPeerConnection> publisher = _publisher;
+    QPointer<RoomTransport> self(this);
+    try {
+        co_await negotiate();
+    } catch (const std::exception& e) {
+        if (self && _publisher == publisher)
+            _fail(QStringLiteral("publisher-offer: ") + QString::fromUtf8(e.what()));
+    }
 }
 
 void RoomTransport::publishData(const QByteArray& payload, const QString& topic, bool reliable)
@@ -213,6 +241,8 @@ void RoomTransport::close()
     _pendingSubscriber.clear();
     _publisherRemoteSet = false;
     _subscriberRemoteSet = false;
+    _offering = false;
+    _offerAgain = false;
     if (std::function<void()> abort = std::exchange(_abortConnect, nullptr))
         abort();
 }
@@ -253,6 +283,9 @@ QCoro::Task<> RoomTransport::_takeAnswer(RtcSessionDescription answer)
         if (!self || _publisher != publisher)
             co_return;
         _publisherRemoteSet = true;
+        _offering = false;
+        if (std::exchange(_offerAgain, false))
+            _negotiateAgain();
         for (const RtcIceCandidate& candidate : std::exchange(_pendingPublisher, {}))
             co_await publisher->addCandidate(candidate);
     } catch (const std::exception& e) {

@@ -50,7 +50,8 @@ public:
     QString localIdentity() const { return _identity; }
 
     // Offers the publisher connection's current tracks and channels again; the answer comes through the
-    // signalling client.
+    // signalling client. While an earlier offer still waits for its answer, the new one goes out once
+    // that answer is applied.
     QCoro::Task<> negotiate();
 
     // Sends a user packet to every participant on the reliable or the lossy channel. A reliable packet
@@ -79,6 +80,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _answerOffer(RtcSessionDescription offer);
     QCoro::Task<> _takeAnswer(RtcSessionDescription answer);
+    QCoro::Task<> _negotiateAgain();
     void _addCandidate(const RtcIceCandidate& candidate, livekit::SignalTarget target);
     void _watchChannel(const std::shared_ptr<RtcDataChannel>& channel);
     void _sendWaitingPackets();
@@ -99,6 +101,9 @@ private:
     QList<RtcIceCandidate> _pendingSubscriber;
     bool _publisherRemoteSet = false;
     bool _subscriberRemoteSet = false;
+    // A publisher offer waits for its answer; another was asked for meanwhile.
+    bool _offering = false;
+    bool _offerAgain = false;
     QString _identity;
     bool _closed = false;
     std::function<void()> _abortConnect;

@@ -146,6 +146,7 @@ private Q_SLOTS:
     void cleanup() { testing::resetCallTest(); }
     void aPlacedCallIsHeardBothWays();
     void aWindowFromThePickerIsShared();
+    void aVideoCallSendsTheCamera();
 };
 
 void CallScreenConformanceTest::initTestCase()
@@ -241,6 +242,42 @@ void CallScreenConformanceTest::aWindowFromThePickerIsShared()
     testing::clickIn(call.page, u"callEnd"_s);
     QTRY_VERIFY_WITH_TIMEOUT(!call.page, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(call.server.events(u"closed"_s).size(), 2, 20000);
+}
+
+void CallScreenConformanceTest::aVideoCallSendsTheCamera()
+{
+    RealMediaCall call;
+    QVERIFY2(call.start(), call.server.transcript());
+    call.place(true);
+    QVERIFY(!call.callId.isEmpty());
+
+    // The microphone is published first and the camera after it, on a second negotiation: both arrive.
+    QVERIFY2(testing::reportsTone(call.server, u"amira"_s, {}, 440.0, 60000), call.transcript());
+    QVERIFY2(call.sendsVideo(u"amira"_s), call.videoLog() + call.transcript());
+    QVERIFY2(!call.server
+                  .where(u"video"_s,
+                         [](const QJsonObject& e) {
+                             return e.value("identity"_L1).toString() == u"amira"_s &&
+                                    e.value("changed"_L1).toInt() > 0;
+                         })
+                  .isEmpty(),
+             call.videoLog());
+    QVERIFY2(call.server.events(u"unpaired"_s).isEmpty(), call.videoLog());
+
+    // Omar answers with his camera: he receives our moving picture.
+    QVERIFY2(call.answer(true), call.transcript());
+    QTRY_COMPARE_WITH_TIMEOUT(callStatus(call.page), u"2 on the call"_s, 30000);
+    const auto omarGetsOurCamera = [&] {
+        const QList<QJsonObject> subscribed = call.omar->events(u"subscribed"_s);
+        return std::any_of(subscribed.cbegin(), subscribed.cend(), [](const QJsonObject& e) {
+            return e.value("identity"_L1).toString() == u"amira"_s &&
+                   e.value("kind"_L1).toString() == u"video"_s;
+        });
+    };
+    QVERIFY2(QTest::qWaitFor(omarGetsOurCamera, 30000), call.omar->transcript().right(4000).constData());
+
+    testing::clickIn(call.page, u"callEnd"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!call.page, 10000);
 }
 
 } // namespace quorvel

@@ -55,6 +55,24 @@ bool measured(ScriptedServer& server, const QString& identity,
         timeoutMs);
 }
 
+// Whether the server received frames of the published video track `trackSid` (frames that differ from
+// one another when `moving`) within `timeoutMs`.
+bool picturesArrive(ScriptedServer& server, const QString& trackSid, bool moving, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [&] {
+            return !server
+                        .where(u"video"_s,
+                               [&](const QJsonObject& e) {
+                                   return e.value(u"track"_s).toString() == trackSid &&
+                                          e.value(u"frames"_s).toInt() > 0 &&
+                                          (!moving || e.value(u"changed"_s).toInt() > 0);
+                               })
+                        .isEmpty();
+        },
+        timeoutMs);
+}
+
 // Joins the room; the failure's text when it could not.
 QString join(MediaRoom& room, const QString& url, const QString& accessToken)
 {
@@ -87,6 +105,7 @@ private slots:
     void givingUpEndsTheRoom();
     void joinsWithTokensTheOrganisationMinted();
     void twoAudioTracksArriveEachWithItsOwnTone();
+    void aCameraAfterTheMicrophoneSendsPictures();
 
 private:
     std::shared_ptr<LiveKitRoom> _room(ReconnectPolicy policy = {});
@@ -424,17 +443,7 @@ void LiveKitConformanceTest::aLostConnectionIsJoinedAgain()
     const QList<QJsonObject> added = server.signalling(u"request"_s, u"addTrack"_s);
     QCOMPARE(added.size(), 2);
     QCOMPARE(added.last().value(u"message"_s)[u"addTrack"_s][u"cid"_s].toString(), camera->id());
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     return !server
-                                 .where(u"video"_s,
-                                        [&](const QJsonObject& e) {
-                                            return e.value(u"track"_s).toString() == republished->sid &&
-                                                   e.value(u"frames"_s).toInt() > 0;
-                                        })
-                                 .isEmpty();
-                 },
-                 20000),
+    QVERIFY2(picturesArrive(server, republished->sid, false, 20000),
              qPrintable(server.transcript().right(3000)));
 
     // Switched off, it leaves the new session's publisher connection, and the server ends the track.
@@ -599,6 +608,34 @@ void LiveKitConformanceTest::twoAudioTracksArriveEachWithItsOwnTone()
     screenAudio->dispose();
     sdk.closeInput();
     QVERIFY2(sdk.waitFor(u"left"_s, 1, 30000), transcript().constData());
+}
+
+void LiveKitConformanceTest::aCameraAfterTheMicrophoneSendsPictures()
+{
+    ScriptedServer server({{u"toneHz"_s, 0}});
+    QVERIFY2(server.start(), server.transcript());
+    const std::shared_ptr<LiveKitRoom> room = _room();
+    const QString notJoined = join(*room, server.url(), token(u"me"_s));
+    QVERIFY2(notJoined.isEmpty(), qPrintable(notJoined));
+
+    // The microphone goes first and the camera straight after it, as a video call turns them on: the
+    // camera's offer is asked for while the microphone's still waits for its answer.
+    testing::waitTask(room->setMicrophoneEnabled(true), 30s);
+    QCOMPARE(room->localParticipant()->publications.size(), 1);
+    const QString microphone = room->localParticipant()->publications.first()->sid;
+    testing::waitTask(room->setCameraEnabled(true), 30s);
+    QCOMPARE(room->localParticipant()->publications.size(), 2);
+    std::shared_ptr<TrackPublication> camera;
+    for (const std::shared_ptr<TrackPublication>& publication : room->localParticipant()->publications)
+        if (publication->source == TrackSource::Camera)
+            camera = publication;
+    QVERIFY(camera);
+    QVERIFY2(picturesArrive(server, camera->sid, true, 30000), qPrintable(server.transcript().right(6000)));
+    QVERIFY2(server.events(u"unpaired"_s).isEmpty(), qPrintable(server.transcript().right(6000)));
+    QVERIFY2(testing::reportsTone(server, u"me"_s, microphone, 440.0),
+             server.transcript().right(4000).constData());
+    // One session throughout: no answer was applied to an offer it did not answer.
+    QCOMPARE(server.events(u"joined"_s).size(), 1);
 }
 
 } // namespace quorvel
