@@ -37,6 +37,7 @@ private slots:
     void leaveTellsTheServer();
     void lostSignallingFailsTheSession();
     void unansweredOfferTimesOut();
+    void anOfferAskedForWhileAnotherWaitsFollowsItsAnswer();
 
 private:
     livekit::JoinResponse _connect(std::chrono::milliseconds timeout = 20s);
@@ -197,6 +198,38 @@ void RoomTransportTest::unansweredOfferTimesOut()
     }
     QVERIFY(!_room->publisher());
     QVERIFY(!_room->signal()->isJoined());
+}
+
+// Two tracks added one straight after the other, each negotiated at once (as a call turns on the
+// microphone and then the camera): the second offer goes out only once the first one's answer is
+// applied, so that answer still fits, the connection does not fail, and the last offer has both lines.
+void RoomTransportTest::anOfferAskedForWhileAnotherWaitsFollowsItsAnswer()
+{
+    _connect();
+    QSignalSpy failed(_room.get(), &RoomTransport::failed);
+    // The client sends a line's media only once the answer that takes it is applied: tracks arriving at
+    // the server show that both answers were.
+    int arrived = 0;
+    connect(_media->publisher.get(), &RtcPeerConnection::trackAdded, this, [&arrived] { ++arrived; });
+    const AudioCaptureConstraints off{false, false, false, false, {}};
+    QList<std::shared_ptr<MediaStream>> streams;
+    for (const double hz : {440.0, 660.0})
+        streams << testing::waitTask(
+            _engine->createSyntheticStream(SyntheticAudio{SyntheticAudio::Kind::Tone, hz, 0.5}, off));
+    for (const std::shared_ptr<MediaStream>& stream : std::as_const(streams)) {
+        _room->publisher()->addTrack(stream->tracks().constFirst(), stream);
+        testing::waitTask(_room->negotiate());
+    }
+    // The join's offer, the first track's, then (after its answer) one with both.
+    QTRY_COMPARE_WITH_TIMEOUT(_server->received(livekit::SignalRequest::kOffer).size(), 3, 20000);
+    const QString last =
+        QString::fromStdString(_server->received(livekit::SignalRequest::kOffer).last().offer().sdp());
+    QCOMPARE(last.count(u"m=audio"_s), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(arrived, 2, 20000);
+    QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.first().first().toString()));
+    QCOMPARE(_room->publisher()->connectionState(), RtcPeerConnectionState::Connected);
+    for (const std::shared_ptr<MediaStream>& stream : std::as_const(streams))
+        stream->dispose();
 }
 
 QTEST_GUILESS_MAIN(RoomTransportTest)
