@@ -364,7 +364,7 @@ private slots:
         QTRY_VERIFY(h.shown<KitText>(u"securityCardError"_s));
         QCOMPARE(h.shown<KitText>(u"securityCardError"_s)->text(), u"Could not load your devices."_s);
         QTRY_COMPARE(h.shown<KitText>(u"twoFaBackupCodes"_s)->text(), u"Backup codes: 3 of 10 remaining"_s);
-        QVERIFY(h.shown<KitText>(u"trustedDevicesEmpty"_s));
+        QTRY_VERIFY(h.shown<KitText>(u"trustedDevicesEmpty"_s));
     }
 
     void enablingShowsTheCodesOnce()
