@@ -176,7 +176,10 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
         _pointer->start(kDemoPointerStepMs);
     }
     QObject::connect(&server, &TestOrgServer::requestReceived, &server,
-                     [this](const RecordedRequest& request) { _acceptOnRespond(request); });
+                     [this](const RecordedRequest& request) {
+                         _noteClient(request);
+                         _acceptOnRespond(request);
+                     });
     _votes = std::make_unique<DemoLiveVotes>(*_live, id, objectOfFile(read(u"live/virtual_votes.json"_s)));
 
     const QJsonObject timeline = objectOfFile(read(u"live/timeline.json"_s));
@@ -191,6 +194,17 @@ DemoLive::DemoLive(const QList<DemoUser>& users, TestOrgServer& server, FileRead
 }
 
 DemoLive::~DemoLive() = default;
+
+void DemoLive::_noteClient(const RecordedRequest& request)
+{
+    const testing::FakeLiveMeeting* running = _live->meeting(_votes->meetingId());
+    if (!running)
+        return;
+    for (const testing::FakeLiveMember& member : running->members) {
+        if (!member.token.isEmpty() && member.token == request.bearerToken())
+            _votes->votesForThemselves(member.email);
+    }
+}
 
 void DemoLive::_acceptOnRespond(const RecordedRequest& request)
 {

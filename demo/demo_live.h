@@ -55,6 +55,8 @@ public:
     TestResponse bootstrap(const RecordedRequest& request);
 
 private:
+    // A member whose token asks anything is at a client: the virtual members stop voting for them.
+    void _noteClient(const RecordedRequest& request);
     void _acceptOnRespond(const RecordedRequest& request);
     void _playStep();
     // A step of a virtual member's hand, reaction, chat line or voice note; false for other steps.

@@ -75,7 +75,7 @@ void DemoLiveVotes::_answer()
         // One virtual member a round, in order.
         for (const QJsonValue& voter : _seed.value(u"voters"_s).toArray()) {
             const QString email = voter[u"email"_s].toString();
-            if (!m->member(email) || v.ballots.contains(email))
+            if (!m->member(email) || v.ballots.contains(email) || _atAClient.contains(email))
                 continue;
             v.ballots.insert(email, voter[u"vote"_s].toString(u"Approve"_s));
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,11 +19,16 @@ class FakeLiveMeetings;
 // current item runs from the start; every few minutes, while someone watches and no vote is open, the
 // chair launches a live vote, the virtual members answer it one after another and the chair closes it
 // with the server's kind of result ("Approved (4 for, 1 against)"). Votes the demo user launches are
-// answered by the same members and left for the user to close.
+// answered by the same members and left for the user to close. A member whose own client has spoken to
+// the server casts their own ballots: from then on the chair never votes for them.
 class DemoLiveVotes {
 public:
     DemoLiveVotes(testing::FakeLiveMeetings& live, QString meetingId, const QJsonObject& seed);
     ~DemoLiveVotes();
+
+    // `email` is signed in at a client.
+    void votesForThemselves(const QString& email) { _atAClient.insert(email); }
+    const QString& meetingId() const { return _meetingId; }
 
 private:
     void _launch();
@@ -32,6 +38,7 @@ private:
     testing::FakeLiveMeetings& _live;
     QString _meetingId;
     QJsonObject _seed;
+    QSet<QString> _atAClient;
     QStringList _subjects;
     int _launched = 0;
     QString _ownVoteId;
