@@ -143,6 +143,7 @@ private slots:
     void helpAssistantStatus_data();
     void helpAssistantStatus();
     void signatureTasksOfAmiraAreOnePerDocument();
+    void heardFileAnswersTheClips();
 };
 
 void DemoServerTest::announcesTheOrganisation()
@@ -854,6 +855,41 @@ void DemoServerTest::signatureTasksOfAmiraAreOnePerDocument()
         pending += t[u"status"_s].toString().compare(u"pending"_s, Qt::CaseInsensitive) == 0;
     }
     QCOMPARE(pending, 2);
+}
+
+// Whoever shows the demo may write what the clips are heard to say: each whole line answers one clip,
+// whatever it holds and in either language; blank lines are passed over, a line still being typed waits,
+// and without a line left the recogniser hears the clip again.
+void DemoServerTest::heardFileAnswersTheClips()
+{
+    QTemporaryDir dir;
+    const QString heard = dir.filePath(u"heard.txt"_s);
+    writeFile(heard, u"raise my hand\n\n  ارفع يدي  \nnext agen"_s.toUtf8());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"QUORVEL_DEMO_HEARD"_s, heard);
+    DemoProcess demo(kDemoData, {}, environment);
+    QVERIFY2(!demo.base.isEmpty(), demo.process().readAllStandardError());
+    const auto transcribe = [&demo](const QString& language) {
+        const QByteArray body =
+            "--clip\r\nContent-Disposition: form-data; name=\"file\"; filename=\"clip.m4a\"\r\n"
+            "Content-Type: audio/mp4\r\n\r\nnot a recording\r\n--clip--\r\n";
+        const HttpProbe probe =
+            HttpProbe::send("POST", demo.url(u"/api/voice/transcribe?language="_s + language), body,
+                            {{"Authorization", "Bearer " + kAmiraToken},
+                             {"Content-Type", "multipart/form-data; boundary=clip"}});
+        return QString::number(probe.status) + u' ' +
+               QJsonDocument::fromJson(probe.body).object().value(u"text"_s).toString();
+    };
+    QCOMPARE(transcribe(u"en"_s), u"200 raise my hand"_s);
+    QCOMPARE(transcribe(u"ar"_s), u"200 ارفع يدي"_s);
+    // Arabic has no recogniser in the demo: without a line left the clip is not heard.
+    QCOMPARE(transcribe(u"ar"_s), u"503 "_s);
+    QFile file(heard);
+    QVERIFY(file.open(QIODevice::Append));
+    file.write("da item\n");
+    file.close();
+    QCOMPARE(transcribe(u"ar"_s), u"200 next agenda item"_s);
+    QCOMPARE(transcribe(u"ar"_s), u"503 "_s);
 }
 
 } // namespace quorvel

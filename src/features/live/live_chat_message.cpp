@@ -1,5 +1,6 @@
 #include "features/live/live_chat_message.h"
 
+#include "core/l10n/l10n.h"
 #include "core/util/json_read.h"
 
 #include <QTimeZone>
@@ -13,7 +14,7 @@ LiveChatMessage LiveChatMessage::fromJson(const QJsonObject& j, const QString& m
     const QString createdBy = json::text(j, {"createdBy"});
     QString author = json::text(j, {"createdByName"});
     if (author.isEmpty())
-        author = createdBy.isEmpty() ? u"Someone"_s : createdBy;
+        author = createdBy;
     QDateTime sentAt = json::localDate(j, {"sentOn", "createdDate"});
     if (!sentAt.isValid())
         sentAt = QDateTime::fromMSecsSinceEpoch(0, QTimeZone::systemTimeZone());
@@ -27,6 +28,11 @@ LiveChatMessage LiveChatMessage::fromJson(const QJsonObject& j, const QString& m
         .sentAt = sentAt,
         .isMine = !createdBy.isEmpty() && createdBy.toLower() == myEmail,
     };
+}
+
+QString LiveChatMessage::senderName() const
+{
+    return authorName.trimmed().isEmpty() ? L10n::t(u"Someone"_s) : authorName;
 }
 
 bool LiveChatMessage::isVoice() const

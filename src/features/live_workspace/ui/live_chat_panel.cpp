@@ -343,8 +343,9 @@ QWidget* LiveChatPanel::_bubble(const LiveChatMessage& m, QWidget* parent)
     column->setSpacing(2);
     const Qt::Alignment side = m.isMine ? Qt::AlignTrailing : Qt::AlignLeading;
     if (!m.isMine) {
-        auto* sender = new KitText(m.authorName, {.pixelSize = 12, .weight = QFont::DemiBold},
+        auto* sender = new KitText(m.senderName(), {.pixelSize = 12, .weight = QFont::DemiBold},
                                    &KitPalette::mutedText, item);
+        sender->setObjectName(u"liveChatSender"_s);
         sender->setMaxLines(1);
         column->addWidget(sender, 0, side);
     }

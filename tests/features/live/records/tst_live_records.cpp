@@ -1,3 +1,4 @@
+#include "core/l10n/l10n.h"
 #include "features/live/live_access_exception.h"
 #include "features/live/live_snapshot.h"
 
@@ -298,7 +299,12 @@ private Q_SLOTS:
         // Oldest first; a message without a usable time first of all.
         QCOMPARE(order, (QStringList{u"c0"_s, u"c1"_s, u"c2"_s, u"c3"_s}));
         const LiveChatMessage& voice = s.chats[0];
-        QCOMPARE(voice.authorName, u"Someone"_s);
+        // Nobody named: the model keeps no name, the screens say "Someone" in the user's language.
+        QCOMPARE(voice.authorName, QString());
+        QCOMPARE(voice.senderName(), u"Someone"_s);
+        L10n::setLanguage(AppLanguage::arabic);
+        QCOMPARE(voice.senderName(), u"شخص ما"_s);
+        L10n::setLanguage(AppLanguage::english);
         QCOMPARE(voice.kind, u"voice"_s);
         QCOMPARE(voice.voiceDurationSeconds, 12);
         QCOMPARE(voice.sentAt.toMSecsSinceEpoch(), 0);

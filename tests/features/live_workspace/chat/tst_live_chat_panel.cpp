@@ -201,6 +201,25 @@ private Q_SLOTS:
             QVERIFY(bubble->width() <= int(h.window.width() * 0.72) + 1);
     }
 
+    // A message from the server that names nobody is shown as from "Someone" in the user's language.
+    void senderWithoutAName()
+    {
+        for (const bool arabic : {false, true}) {
+            L10n::setLanguage(arabic ? AppLanguage::arabic : AppLanguage::english);
+            ChatHarness h;
+            h.meeting().chats = {QJsonObject{{u"id"_s, u"c1"_s},
+                                             {u"messageText"_s, u"Hello"_s},
+                                             {u"sentOn"_s, u"2026-12-17T09:00:00Z"_s}},
+                                 QJsonObject{{u"id"_s, u"c2"_s},
+                                             {u"createdBy"_s, kOmar},
+                                             {u"messageText"_s, u"Hi"_s},
+                                             {u"sentOn"_s, u"2026-12-17T09:01:00Z"_s}}};
+            h.reload();
+            QCOMPARE(h.texts(u"liveChatSender"_s), (QStringList{arabic ? u"شخص ما"_s : u"Someone"_s, kOmar}));
+        }
+        L10n::setLanguage(AppLanguage::english);
+    }
+
     // Text: blanks are not sent, a send posts and refreshes, a failure puts the text back; without a
     // session everything is off.
     void sendingText()

@@ -11,14 +11,20 @@
 #include "features/live_workspace/ui/live_workspace_screen.h"
 #include "features/live_workspace/voice/meeting_voice.h"
 #include "features/media/audio_meeting_service.h"
+#include "features/media/live_media_controller.h"
+#include "features/media/media_providers.h"
 #include "features/reviewpack/ui/reviewpack_screens.h"
 #include "router/screen_registry.h"
+#include "session/settings_providers.h"
 
 #include "org_server/audio_room.h"
 #include "org_server/fake_live_meetings.h"
+#include "org_server/hub_server.h"
+#include "org_server/livekit_token.h"
 #include "support/accessibility_check.h"
 #include "support/conversation_rig.h"
 #include "support/drain_live_pages.h"
+#include "support/fake_media_rooms.h"
 #include "support/fake_web_rtc.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
@@ -89,6 +95,11 @@ struct VoiceHarness : PageWindow {
     bool withAudio = false;
     QTemporaryDir audioDir;
     std::shared_ptr<FakeWebRtc> engine = std::make_shared<FakeWebRtc>();
+    // A media-room controller over fake rooms, when a test asks for one: the meeting day has a media
+    // room when `roomToken`, else the server answers that video is off (the room is unavailable).
+    bool withMedia = false;
+    bool roomToken = true;
+    std::shared_ptr<FakeMediaRooms> rooms = std::make_shared<FakeMediaRooms>();
 
     explicit VoiceHarness(bool organizer = true)
     {
@@ -147,6 +158,25 @@ struct VoiceHarness : PageWindow {
                 return mesh;
             };
         }
+        if (withMedia) {
+            const QJsonObject token =
+                roomToken ? mediaTokenAnswer(u"wss://media.northwind.example"_s, {.apiKey = u"key"_s,
+                                                                                  .apiSecret = u"secret"_s,
+                                                                                  .identity = u"amira"_s,
+                                                                                  .name = u"Amira Haddad"_s,
+                                                                                  .room = u"board"_s})
+                          : QJsonObject{{u"videoEnabled"_s, false}};
+            member.server.routeJson("GET", u"/api/meetings/{id}/video/token"_s, token);
+            services.makeMedia = [this](const QString& meetingId, QObject* parent) {
+                LiveMediaController::Platform platform;
+                platform.rooms = rooms;
+                platform.engine = engine;
+                platform.permissions = std::make_shared<FakePermissions>();
+                platform.preferences = std::make_shared<PreferenceStore>(audioDir.filePath(u"media.ini"_s));
+                return new LiveMediaController(meetingId, member.scope->read(videoMeetingRepositoryProvider),
+                                               {}, platform, parent);
+            };
+        }
         LiveWorkspaceController::Args args{kVoiceMeeting, u"Audit & Risk Committee"_s, u"Omar Saleh"_s,
                                            [this] { exited = true; }};
         screen = push(new LiveWorkspaceScreen(*member.scope, args, services));
@@ -155,8 +185,12 @@ struct VoiceHarness : PageWindow {
         showWindow(size);
         QTRY_VERIFY(!live.groupOf(kVoiceMeeting).isEmpty());
         QTRY_VERIFY(c().state().snapshot && !c().state().refreshing);
+        // The media room's answer is in: before it the workspace takes the room for available.
+        if (withMedia)
+            QTRY_VERIFY(c().state().mediaProbed && c().state().media && c().state().media->probed());
         brain = std::make_shared<MeetingConvoBrain>(actions(), false);
     }
+    LiveMediaController* media() { return c().state().media; }
     LiveWorkspaceController& c() { return *screen->controller(); }
     LiveVoiceAssistant& assistant() { return *screen->cockpit()->assistant(); }
     MeetingVoiceActions* actions() { return assistant().actions(); }
@@ -491,12 +525,24 @@ private Q_SLOTS:
             QVERIFY2(r.method == "GET", qPrintable(r.path));
     }
 
-    // The microphone answers from the mesh's state; recording needs the user's consent.
+    // The microphone answers from the mesh's state; recording needs the user's consent. The mesh serves
+    // when there is no media-room controller, and when the meeting day has no media room.
+    void microphoneAndRecordingOnTheMesh_data()
+    {
+        QTest::addColumn<bool>("roomController");
+        QTest::newRow("no room controller") << false;
+        QTest::newRow("no media room that day") << true;
+    }
     void microphoneAndRecordingOnTheMesh()
     {
+        QFETCH(bool, roomController);
         VoiceHarness h;
         h.withAudio = true;
+        h.withMedia = roomController;
+        h.roomToken = false;
         h.open();
+        if (roomController)
+            QTRY_COMPARE(h.media()->state(), LiveMediaState::unavailable);
         QVERIFY(h.c().state().audio);
         if (!h.c().state().audio->joined())
             spawn(h.c().joinAudio());
@@ -521,6 +567,176 @@ private Q_SLOTS:
         QVERIFY(asked);
         QVERIFY(!mesh->recording());
         QCOMPARE(h.say(u"stop the recording now please"_s), u"It isn't recording."_s);
+        QVERIFY(h.rooms->rooms.isEmpty());
+    }
+
+    // In a meeting with a media room the microphone is the room's. Voice joins nothing (a toggle of a
+    // room not joined would join it with the microphone on); in the room it answers from the room's
+    // state after the toggle.
+    void microphoneInTheMediaRoom()
+    {
+        VoiceHarness h;
+        h.withMedia = true;
+        h.open();
+        QPointer<LiveMediaController> media = h.media();
+        QCOMPARE(media->state(), LiveMediaState::idle);
+        QCOMPARE(h.say(u"mute my mic"_s), u"Join meeting audio first."_s);
+        QCOMPARE(h.say(u"افتح المايك"_s, true), u"لازم تدخل صوت الاجتماع الأول."_s);
+        QVERIFY(h.rooms->rooms.isEmpty());
+        QCOMPARE(media->state(), LiveMediaState::idle);
+
+        waitTask(media->connect());
+        QTRY_COMPARE(media->state(), LiveMediaState::connected);
+        QCOMPARE(h.rooms->rooms.size(), 1);
+        FakeMediaRoom& room = *h.rooms->rooms.last();
+        QVERIFY(!media->micOn());
+        const qsizetype joined = room.microphoneCalls.size();
+        QCOMPARE(h.say(u"mute me"_s), u"You are already muted."_s);
+        QCOMPARE(room.microphoneCalls.size(), joined);
+        QCOMPARE(h.say(u"unmute my mic"_s), u"Microphone on."_s);
+        QCOMPARE(room.microphoneCalls.mid(joined), QList<bool>{true});
+        QVERIFY(media->micOn());
+        QCOMPARE(h.say(u"شغل المايك"_s, true), u"المايك شغّال أصلاً."_s);
+        QCOMPARE(h.say(u"اكتم المايك"_s, true), u"كتمت المايك."_s);
+        QCOMPARE(room.microphoneCalls.mid(joined), (QList<bool>{true, false}));
+        QVERIFY(!media->micOn());
+
+        // The room refuses the microphone: nothing changed, and the answer does not claim it did.
+        room.failMicrophone = true;
+        QCOMPARE(h.say(u"unmute me"_s), u"Okay."_s);
+        QCOMPARE(room.microphoneCalls.mid(joined), (QList<bool>{true, false, true}));
+        QVERIFY(!media->micOn());
+        QCOMPARE(h.rooms->rooms.size(), 1);
+    }
+
+    // A meeting with a media room records by itself: starting or stopping by voice asks for no consent
+    // and leaves the mesh alone, in the room or not.
+    void recordingInAMediaRoomMeeting()
+    {
+        VoiceHarness h;
+        h.withMedia = true;
+        h.withAudio = true;
+        h.open();
+        bool asked = false;
+        h.c().setRecordingConsent([&asked]() -> QCoro::Task<bool> {
+            asked = true;
+            co_return true;
+        });
+        const QString automatic = u"This meeting is recorded automatically for the transcript."_s;
+        QCOMPARE(h.say(u"start recording"_s), automatic);
+        QCOMPARE(h.say(u"وقف التسجيل"_s, true), u"هالاجتماع يُسجّل تلقائياً للمحضر."_s);
+        waitTask(h.media()->connect());
+        QTRY_COMPARE(h.media()->state(), LiveMediaState::connected);
+        QCOMPARE(h.say(u"record the meeting"_s), automatic);
+        QVERIFY(!asked);
+        QVERIFY(h.c().state().audio);
+        QVERIFY(!h.c().state().audio->recording());
+    }
+
+    // Taking control and stopping by voice send what the buttons send and answer in words and in the
+    // bottom message; a server's refusal is named in both.
+    void takingControlAndStoppingPresenting()
+    {
+        VoiceHarness h;
+        h.open();
+        const QString assign = u"/api/live-workspace/{id}/assign-presenter"_s;
+        const QString stop = u"/api/live-workspace/{id}/stop-presented-document"_s;
+        QCOMPARE(h.say(u"take control"_s), u"You have control now."_s);
+        QCOMPARE(h.requests("POST", assign), 1);
+        QCOMPARE(h.member.server.lastRequest("POST", assign)
+                     .json()
+                     .toObject()
+                     .value(u"participantSessionId"_s)
+                     .toString(),
+                 h.meeting().sessionOf(kAmira));
+        QCOMPARE(h.meeting().controllerEmail, kAmira);
+        QVERIFY(h.c().state().presenting);
+        QVERIFY(h.toasts.contains(u"You have control"_s));
+        QCOMPARE(h.say(u"استلم العرض"_s, true), u"أنت تعرض أصلاً."_s);
+        QCOMPARE(h.requests("POST", assign), 1);
+
+        QCOMPARE(h.say(u"stop presenting"_s), u"Stopped presenting."_s);
+        QCOMPARE(h.requests("POST", stop), 1);
+        QVERIFY(h.meeting().controllerEmail.isEmpty());
+        QVERIFY(!h.c().state().presenting);
+        QVERIFY(h.toasts.contains(u"Stopped presenting"_s));
+        QCOMPARE(h.say(u"stop sharing"_s, true), u"أنت ما تعرض."_s);
+        QCOMPARE(h.requests("POST", stop), 1);
+
+        h.member.server.route("POST", assign, [](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"message"_s, u"Another device presents."_s}}, 400);
+        });
+        QCOMPARE(h.say(u"استلم العرض"_s, true), u"ما قدرت أستلم العرض: Another device presents."_s);
+        QVERIFY(h.toasts.contains(u"Another device presents."_s));
+        QVERIFY(!h.c().state().presenting);
+
+        // Presenting from another start (the server names this user's session as the controller).
+        h.meeting().controllerEmail = kAmira;
+        h.refresh();
+        h.member.server.route("POST", stop, [](const RecordedRequest&) {
+            return TestResponse::json(QJsonObject{{u"message"_s, u"The pack is being replaced."_s}}, 400);
+        });
+        QCOMPARE(h.say(u"stop presenting"_s), u"Could not stop presenting: The pack is being replaced."_s);
+        QVERIFY(h.toasts.contains(u"The pack is being replaced."_s));
+        QCOMPARE(h.meeting().controllerEmail, kAmira);
+    }
+
+    // A member who controls the document may stop presenting; one without the right may not take it.
+    void presentingAsAMember()
+    {
+        VoiceHarness h(false);
+        h.open();
+        QCOMPARE(h.say(u"take control"_s), u"You don't have presenter rights."_s);
+        QCOMPARE(h.requests("POST", u"/api/live-workspace/{id}/assign-presenter"_s), 0);
+        h.meeting().controllerEmail = kAmira;
+        h.refresh();
+        QCOMPARE(h.say(u"stop presenting"_s), u"Stopped presenting."_s);
+        QVERIFY(h.meeting().controllerEmail.isEmpty());
+    }
+
+    // A spoken reaction goes through the hub as the reaction button's does, to the whole room.
+    void reactingByVoice()
+    {
+        QList<HubInvocation> calls;
+        VoiceHarness h;
+        HubServer& hub = h.member.server.hub(u"/hubs/governance-live"_s);
+        QObject::connect(&hub, &HubServer::invocationReceived, &hub, [&calls](const HubInvocation& call) {
+            if (call.target == u"BroadcastRoomEvent"_s)
+                calls << call;
+        });
+        h.open();
+        QCOMPARE(h.say(u"applause"_s), u"Sent 👏"_s);
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls.first().arguments.at(0).toString(), kVoiceMeeting);
+        QCOMPARE(calls.first().arguments.at(1).toString(), u"participant.reaction"_s);
+        QCOMPARE(calls.first().arguments.at(2).toObject(),
+                 (QJsonObject{{u"emoji"_s, u"👏"_s},
+                              {u"reaction"_s, u"👏"_s},
+                              {u"participantSessionId"_s, h.meeting().sessionOf(kAmira)},
+                              {u"displayName"_s, u"Amira Haddad"_s},
+                              {u"participantName"_s, u"Amira Haddad"_s}}));
+        QCOMPARE(h.say(u"ارسل تفاعل قلب"_s, true), u"أرسلت ❤️"_s);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.last().arguments.at(2).toObject().value(u"emoji"_s).toString(), u"❤️"_s);
+
+        hub.onInvoke(u"BroadcastRoomEvent"_s, [](const QJsonArray&, const QString&) -> QJsonValue {
+            throw std::runtime_error("The room is closed.");
+        });
+        QCOMPARE(h.say(u"send a reaction"_s), u"Couldn't send the reaction."_s);
+        QCOMPARE(calls.size(), 3);
+    }
+
+    // With reactions switched off nothing is sent.
+    void reactionsSwitchedOff()
+    {
+        VoiceHarness h;
+        h.member.server.routeJson(
+            "GET", u"/api/general-settings"_s,
+            QJsonObject{{u"mobileFeatures"_s, QJsonObject{{u"live.reactions"_s, false}}}});
+        h.open();
+        QTRY_VERIFY(!h.member.scope->read(mobileFeatureProvider(u"live.reactions"_s)));
+        QCOMPARE(h.say(u"applause"_s), u"Reactions are turned off for this meeting."_s);
+        QCOMPARE(h.say(u"صفق"_s, true), u"التفاعلات مقفلة بهالاجتماع."_s);
     }
 
     void lockHandAndChat()
@@ -568,6 +784,14 @@ private Q_SLOTS:
                  u"Recent messages: Omar Saleh: Welcome. Layla Nasser: a voice message. You: Thanks"_s);
         QCOMPARE(h.say(u"اقرأ الرسائل"_s, true),
                  u"آخر الرسائل: Omar Saleh: Welcome. Layla Nasser: رسالة صوتية. أنت: Thanks"_s);
+        // A message that names nobody is read as from someone, in the language of the conversation.
+        h.meeting().chats.append(chat(u"5"_s, QString(), QString(), u"Hello"_s, u"text"_s));
+        h.refresh();
+        QTRY_COMPARE(h.c().state().chatMessages.size(), 5);
+        QCOMPARE(h.say(u"اقرأ الرسائل"_s, true),
+                 u"آخر الرسائل: Layla Nasser: رسالة صوتية. أنت: Thanks. أحدهم: Hello"_s);
+        QCOMPARE(h.say(u"Any new messages?"_s),
+                 u"Recent messages: Layla Nasser: a voice message. You: Thanks. Someone: Hello"_s);
     }
 
     void blankPageOnTheCurrentItem()
