@@ -236,8 +236,16 @@ ConversationSheet::ConversationSheet(std::shared_ptr<ConvoBrain> brain,
     connect(_closeButton, &QPushButton::clicked, _state, &ConversationSheetState::_cancel);
     connect(_english, &QPushButton::clicked, this, [this] { _state->switchLanguage(false); });
     connect(_arabic, &QPushButton::clicked, this, [this] { _state->switchLanguage(true); });
-    connect(_state, &ConversationSheetState::turnAdded, this,
-            [this] { QTimer::singleShot(0, this, &ConversationSheet::_scrollToEnd); });
+    connect(_state, &ConversationSheetState::turnAdded, this, [this] {
+        _followEnd = true;
+        QTimer::singleShot(0, this, &ConversationSheet::_scrollToEnd);
+    });
+    QScrollBar* bar = _transcript->verticalScrollBar();
+    connect(bar, &QAbstractSlider::rangeChanged, this, [this] {
+        if (_followEnd)
+            _scrollToEnd();
+    });
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this] { _followEnd = false; });
     // The thinking mark turns with the orb's pulse.
     auto* turner = new QTimer(this);
     turner->setInterval(ConversationOrb::kPulseMs / 30);
@@ -386,12 +394,16 @@ void ConversationSheet::_scrollToEnd()
     if (_centre->currentWidget() != _transcript || !_transcript->isVisible())
         return;
     QScrollBar* bar = _transcript->verticalScrollBar();
-    auto* glide = new QPropertyAnimation(bar, "value", bar);
-    glide->setDuration(kConvoScrollMs);
-    glide->setEasingCurve(QEasingCurve::OutCubic);
-    glide->setStartValue(bar->value());
-    glide->setEndValue(bar->maximum());
-    glide->start(QAbstractAnimation::DeleteWhenStopped);
+    if (_glide) {
+        _glide->setEndValue(bar->maximum());
+        return;
+    }
+    _glide = new QPropertyAnimation(bar, "value", bar);
+    _glide->setDuration(kConvoScrollMs);
+    _glide->setEasingCurve(QEasingCurve::OutCubic);
+    _glide->setStartValue(bar->value());
+    _glide->setEndValue(bar->maximum());
+    _glide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QCoro::Task<std::any> runConversation(QWidget* context, std::shared_ptr<ConvoBrain> brain,

@@ -3,6 +3,7 @@
 #include "features/assistant/conversation_sheet_state.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <any>
@@ -10,6 +11,7 @@
 #include <optional>
 
 class QAbstractButton;
+class QPropertyAnimation;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -60,6 +62,10 @@ private:
 
     ConversationSheetState* _state;
     bool _started = false;
+    // A new turn brings the transcript's end into view, also when its height settles after the glide
+    // began; scrolling by hand stops that until the next turn.
+    bool _followEnd = true;
+    QPointer<QPropertyAnimation> _glide;
     KitText* _title;
     QWidget* _languageSwitch;
     QPushButton* _english;

@@ -14,8 +14,10 @@
 #include "support/conversation_rig.h"
 #include "support/screenshots.h"
 
+#include <QAbstractScrollArea>
 #include <QGraphicsOpacityEffect>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -118,6 +120,21 @@ private Q_SLOTS:
         QTRY_VERIFY(find<QWidget>(u"conversationTranscript"_s)->isVisible());
         for (QWidget* bubble : _window->findChildren<QWidget*>(u"conversationBubble"_s))
             QVERIFY(bubble->width() <= int(_window->width() * ConversationSheet::kBubbleShare));
+    }
+
+    void theNewestTurnStaysInView()
+    {
+        _window->resize(720, 600);
+        _rig->routes->answerText(
+            u"what is my next meeting and what else is there on the agenda for the board"_s);
+        ConversationSheet* sheet = open();
+        for (int turn = 1; turn <= 5; ++turn) {
+            speak(sheet);
+            QTRY_COMPARE(sheet->state().turns().size(), 2 * turn);
+        }
+        QScrollBar* bar = find<QAbstractScrollArea>(u"conversationTranscript"_s)->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_COMPARE(bar->value(), bar->maximum());
     }
 
     void controlsFollowThePhase()
