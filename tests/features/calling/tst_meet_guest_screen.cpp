@@ -13,6 +13,7 @@
 #include "features/media/ui/screen_share_sheets.h"
 #include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
+#include "support/call_chat_routes.h"
 #include "support/screenshots.h"
 
 #include <QJsonDocument>
@@ -35,8 +36,8 @@ const QString kRingbackPlay = u"play quorvel_call_ringback loop=1 volume=0.6"_s;
 // that keep the call's lines, the platform's media rooms in the test's hands and a message bar.
 struct HostCallHarness : CallingHarness {
     GuestCalls calls{member->server, {.memberAuth = TestOrgServer::Auth::None}};
+    CallChatRoutes chat{member->server};
     BottomMessageHost* messages = nullptr;
-    int threadsMade = 0;
 
     HostCallHarness()
     {
@@ -44,17 +45,6 @@ struct HostCallHarness : CallingHarness {
             room.joinAs = FakeMediaRoom::participant(u"PA_host"_s, u"amira@northwind.example"_s,
                                                      u"Amira Haddad"_s, true);
         };
-        member->server.route("POST", u"/api/messaging/CallThread"_s, [this](const RecordedRequest&) {
-            ++threadsMade;
-            return TestResponse::json(QJsonObject{{u"threadId"_s, u"th-%1"_s.arg(threadsMade)}});
-        });
-        member->server.route("POST", u"/api/messaging/AppendExternal"_s,
-                             [](const RecordedRequest&) { return TestResponse::json(QJsonObject{}); });
-        member->server.route("POST", u"/api/messaging/Send"_s, [](const RecordedRequest& r) {
-            return TestResponse::json(QJsonObject{{u"id"_s, u"m-1"_s},
-                                                  {u"threadId"_s, r.json()[u"threadId"_s]},
-                                                  {u"messageText"_s, r.json()[u"messageText"_s]}});
-        });
         messages = new BottomMessageHost(window.get(), &clock);
         rootScaffoldMessengerKey.attach(messages);
     }

@@ -503,6 +503,8 @@ QWidget* GuestCallScreen::_thanksView()
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
     column->setSpacing(Space::md);
+    // Centred in a tall window: the rows keep together rather than spreading over its height.
+    column->addStretch(1);
     column->addWidget(new AppIconView(AppIcon::checkCircle, IconSize::large * 3, &KitPalette::success, host),
                       0, Qt::AlignHCenter);
     auto* thanks = new KitText(L10n::t(u"Thanks for joining"_s), TextStyle::titleLargeBold,
@@ -556,6 +558,7 @@ QWidget* GuestCallScreen::_thanksView()
     close->setObjectName(u"guestCallThanksClose"_s);
     connect(close, &QPushButton::clicked, this, &GuestCallScreen::leave);
     column->addWidget(close, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     return page;
 }
 
