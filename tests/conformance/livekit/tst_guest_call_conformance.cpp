@@ -26,6 +26,7 @@
 #include "org_server/guest_calls.h"
 #include "scripted_livekit_server.h"
 #include "support/call_chat_routes.h"
+#include "support/host_call_pages.h"
 #include "support/screenshots.h"
 #include "task_wait.h"
 #include "tone_engine.h"
@@ -260,19 +261,8 @@ struct HostSide : testing::CallsHarness {
     }
     ~HostSide()
     {
-        rootScaffoldMessengerKey.attach(nullptr);
-        for (InviteSheet* sheet : window->findChildren<InviteSheet*>())
-            if (KitModalSheet* modal = KitModalSheet::of(sheet))
-                modal->dismiss();
-        while (view->canPop())
-            view->pop();
-        // The guest calls go before the server: requests still on their way are cut off.
-        for (const auto& [method, path] : QList<QPair<QByteArray, QString>>{{"GET", u"/{id}/guests"_s},
-                                                                            {"POST", u"/{id}/mute"_s},
-                                                                            {"POST", u"/{id}/end"_s},
-                                                                            {"POST", u"/host-session"_s}})
-            member->server.setFault(method, u"/api/call-invite"_s + path, RouteFault::dropConnection());
-        QTest::qWait(50);
+        testing::closeHostCallPages(window.get(), view, member->server);
+        QTest::qWait(30);
         guest.reset();
     }
 

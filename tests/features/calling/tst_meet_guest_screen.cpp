@@ -14,6 +14,7 @@
 #include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
 #include "support/call_chat_routes.h"
+#include "support/host_call_pages.h"
 #include "support/screenshots.h"
 
 #include <QJsonDocument>
@@ -48,26 +49,7 @@ struct HostCallHarness : CallingHarness {
         messages = new BottomMessageHost(window.get(), &clock);
         rootScaffoldMessengerKey.attach(messages);
     }
-    ~HostCallHarness()
-    {
-        rootScaffoldMessengerKey.attach(nullptr);
-        for (InviteSheet* sheet : window->findChildren<InviteSheet*>())
-            if (KitModalSheet* modal = KitModalSheet::of(sheet))
-                modal->dismiss();
-        while (view->canPop())
-            view->pop();
-        // The guest calls go before the server: requests still on their way are cut off rather than
-        // reaching routes whose owner is gone.
-        for (const auto& [method, path] :
-             QList<QPair<QByteArray, QString>>{{"GET", u"/{id}/guests"_s},
-                                               {"POST", u"/{id}/mute"_s},
-                                               {"POST", u"/{id}/end"_s},
-                                               {"POST", u"/{id}/start"_s},
-                                               {"POST", u"/host-session"_s},
-                                               {"POST", u"/by-code/{code}/host"_s}})
-            member->server.setFault(method, kInvites + path, RouteFault::dropConnection());
-        QTest::qWait(20);
-    }
+    ~HostCallHarness() { closeHostCallPages(window.get(), view, member->server); }
 
     QPointer<MeetGuestScreen> host(MeetGuestOptions options = {})
     {
