@@ -377,7 +377,9 @@ void GuestCallScreen::mousePressEvent(QMouseEvent* event)
 void GuestCallScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), _ended ? KitPalette::theme().pageBackground : QColor(kGuestStage));
+    // The thank-you view and the blocked-microphone view are drawn in the theme's colours, on its page.
+    const bool themed = _ended || (_failed && _media->micBlocked());
+    painter.fillRect(rect(), themed ? KitPalette::theme().pageBackground : QColor(kGuestStage));
 }
 
 // --- layout ---------------------------------------------------------------------------------------------
@@ -671,6 +673,7 @@ void GuestCallScreen::_rebuild()
             _pages->addWidget(_failedPage);
         }
         _pages->setCurrentWidget(_failedPage);
+        update();
         return;
     }
     _pages->setCurrentWidget(_dock);
