@@ -1,6 +1,7 @@
 #include "demo_call_colleague.h"
 
 #include "demo_media_room.h"
+#include "demo_room_peer.h"
 
 #include "org_server/call_switchboard.h"
 
@@ -69,13 +70,8 @@ DemoCallColleague::DemoCallColleague(CallSwitchboard& board, const QList<DemoUse
 DemoCallColleague::~DemoCallColleague()
 {
     for (Line& line : _lines) {
-        if (!line.peer)
-            continue;
-        line.peer->disconnect(this);
-        line.peer->closeWriteChannel();
-        if (!line.peer->waitForFinished(3000))
-            line.peer->kill();
-        line.peer->waitForFinished(1000);
+        if (line.peer)
+            demo_room_peer::stop(*line.peer, this);
     }
 }
 
@@ -182,23 +178,11 @@ void DemoCallColleague::_read(const QString& callId)
     const auto found = _lines.find(callId);
     if (found == _lines.end() || !found->peer)
         return;
-    found->pending += found->peer->readAllStandardOutput();
-    QList<QJsonObject> events;
-    for (qsizetype end = found->pending.indexOf('\n'); end >= 0; end = found->pending.indexOf('\n')) {
-        events.append(QJsonDocument::fromJson(found->pending.left(end)).object());
-        found->pending.remove(0, end + 1);
-    }
-    for (const QJsonObject& event : std::as_const(events)) {
-        const QString name = event.value(u"event"_s).toString();
-        if (name == u"failed"_s)
+    for (const QJsonObject& event : demo_room_peer::takeEvents(*found->peer, found->pending)) {
+        if (event.value(u"event"_s).toString() == u"failed"_s)
             std::fprintf(stderr, "quorvel-demo-server: the calling colleague failed: %s\n",
                          qPrintable(event.value(u"message"_s).toString()));
-        if (name != u"data"_s || event.value(u"topic"_s).toString() != QLatin1StringView(kCallChatTopic))
-            continue;
-        const QJsonObject chat =
-            QJsonDocument::fromJson(event.value(u"payload"_s).toString().toUtf8()).object();
-        const QString text = chat.value(u"text"_s).toString().trimmed();
-        if (chat.value(u"t"_s).toString() == u"chat"_s && !text.isEmpty())
+        if (const QString text = demo_room_peer::chatText(event); !text.isEmpty())
             _onChat(callId, text);
     }
 }
@@ -223,11 +207,7 @@ void DemoCallColleague::_onChat(const QString& callId, const QString& text)
 
 void DemoCallColleague::_send(Line& line, const QString& topic, const QByteArray& payload)
 {
-    const QJsonObject command{{u"cmd"_s, u"send"_s},
-                              {u"topic"_s, topic},
-                              {u"payload"_s, QString::fromUtf8(payload)},
-                              {u"reliable"_s, true}};
-    line.peer->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    demo_room_peer::send(*line.peer, topic, payload);
 }
 
 void DemoCallColleague::_hangUp(const QString& callId)

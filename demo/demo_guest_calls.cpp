@@ -61,6 +61,11 @@ DemoGuestCalls::DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, T
                     _calls->knock(inviteId, QString::fromLatin1(kKnockingGuest));
                 });
             },
+        .admitted =
+            [this](const testing::GuestCall& call, const testing::GuestCallTicket& ticket) {
+                if (_admitted)
+                    _admitted(call, ticket);
+            },
     };
     _calls = std::make_unique<testing::GuestCalls>(server, options);
 
@@ -109,10 +114,11 @@ DemoGuestCalls::DemoGuestCalls(const QDir& data, const QList<DemoUser>& users, T
 
 DemoGuestCalls::~DemoGuestCalls() = default;
 
-void DemoGuestCalls::useMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret)
+void DemoGuestCalls::useMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret,
+                                    const QString& room)
 {
     if (_calls && !url.isEmpty())
-        _calls->setMediaServer(url, apiKey, apiSecret);
+        _calls->setMediaServer(url, apiKey, apiSecret, room);
 }
 
 } // namespace quorvel

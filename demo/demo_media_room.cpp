@@ -171,7 +171,9 @@ DemoMediaRoom::Started DemoMediaRoom::_start(const QString& script, const QJsonO
 
 void DemoMediaRoom::shareWith(DemoGuestCalls& guestCalls) const
 {
-    guestCalls.useMediaServer(_url, _apiKey, _apiSecret);
+    // Guest calls meet where calls do.
+    guestCalls.useMediaServer(_callUrl.isEmpty() ? _url : _callUrl, _apiKey, _apiSecret,
+                              QString::fromLatin1(kDemoMediaRoomName));
 }
 
 std::optional<QJsonObject> DemoMediaRoom::mint(const QString& bearer, const QString& suffix) const

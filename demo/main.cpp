@@ -2,6 +2,7 @@
 #include "demo_audio_colleague.h"
 #include "demo_call_colleague.h"
 #include "demo_data_dir.h"
+#include "demo_guest_call_peers.h"
 #include "demo_live_share.h"
 #include "demo_media_room.h"
 #include "demo_server.h"
@@ -78,6 +79,11 @@ int main(int argc, char* argv[])
         if (mediaRoom && !mediaRoom->callUrl().isEmpty() && QFileInfo::exists(peerScript))
             callColleague = std::make_unique<quorvel::DemoCallColleague>(
                 demo.calls().switchboard(), demo.users(), *mediaRoom, peerScript);
+        // Guest calls meet there too: the knocking guest once let in, the scripted host with a guest.
+        std::unique_ptr<quorvel::DemoGuestCallPeers> guestCallPeers;
+        if (callColleague)
+            guestCallPeers =
+                std::make_unique<quorvel::DemoGuestCallPeers>(demo.guestCalls(), *mediaRoom, peerScript);
         // scripts and tests read this line to learn the address (the port may have been chosen freely).
         std::printf("Demo organisation server listening on %s\n",
                     qPrintable(demo.server().baseUrl().toString()));

@@ -144,6 +144,8 @@ private slots:
     void helpAssistantStatus();
     void signatureTasksOfAmiraAreOnePerDocument();
     void heardFileAnswersTheClips();
+    void aGuestByPinMeetsTheScriptedHost();
+    void aGuestLetInJoinsTheHostsCall();
 };
 
 void DemoServerTest::announcesTheOrganisation()
@@ -890,6 +892,99 @@ void DemoServerTest::heardFileAnswersTheClips()
     file.close();
     QCOMPARE(transcribe(u"ar"_s), u"200 next agenda item"_s);
     QCOMPARE(transcribe(u"ar"_s), u"503 "_s);
+}
+
+// Whether `peer` received a chat line from `identity` whose text contains `part`, within 30 seconds.
+bool demoChatFrom(const NodePeer& peer, const QString& identity, const QString& name, const QString& part)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const QJsonObject& e : peer.events(u"data"_s)) {
+                const QJsonObject chat =
+                    QJsonDocument::fromJson(e.value("payload"_L1).toString().toUtf8()).object();
+                if (e.value("identity"_L1).toString() == identity &&
+                    e.value("topic"_L1).toString() == u"quorvel-call-chat"_s &&
+                    chat.value("name"_L1).toString() == name &&
+                    chat.value("text"_L1).toString().contains(part))
+                    return true;
+            }
+            return false;
+        },
+        30000);
+}
+
+// A guest joins Daniel's call by its PIN and is let in by the demo's host on the third check: Daniel is in
+// the calls' room with a tone and a camera, and welcomes the guest by name in the call's chat.
+void DemoServerTest::aGuestByPinMeetsTheScriptedHost()
+{
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_ANSWER_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    DemoProcess& demo = *started;
+    const HttpProbe joined =
+        HttpProbe::send("POST", demo.url(u"/api/guest/join"_s), R"({"code":"246810","name":"Karim Nasser"})");
+    QCOMPARE(joined.status, 200);
+    const QString ticketId = QJsonDocument::fromJson(joined.body)["ticketId"_L1].toString();
+    QJsonObject ticket;
+    for (int check = 0; check < 3 && ticket.value("status"_L1).toString() != u"admitted"_s; ++check)
+        ticket =
+            QJsonDocument::fromJson(HttpProbe::send("GET", demo.url(u"/api/guest/ticket/"_s + ticketId)).body)
+                .object();
+    QCOMPARE(ticket.value("status"_L1).toString(), u"admitted"_s);
+
+    NodePeer karim(
+        testing::kPeers, testing::kSdkScript,
+        {ticket.value("url"_L1).toString(), ticket.value("token"_L1).toString(), u"{\"greet\": false}"_s});
+    QVERIFY2(karim.waitFor(u"connected"_s, 1, 30000), karim.transcript());
+    const QString daniel = u"daniel.okafor@northwind.example"_s;
+    QVERIFY2(testing::reportsTone(karim, daniel, {}, 660), karim.transcript());
+    QVERIFY2(demoChatFrom(karim, daniel, u"Daniel Okafor"_s, u"Welcome, Karim Nasser!"_s),
+             karim.transcript());
+    karim.closeInput();
+    QVERIFY(karim.waitForExit(20000));
+}
+
+// Amira hosts an instant guest call and joins its room; Layla knocks a little later and is let in: she
+// joins with a tone and greets the call in its chat under her name.
+void DemoServerTest::aGuestLetInJoinsTheHostsCall()
+{
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_ANSWER_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    DemoProcess& demo = *started;
+    const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken},
+                                                      {"Content-Type", "application/json"}};
+    const HttpProbe hosted =
+        HttpProbe::send("POST", demo.url(u"/api/call-invite/host-session"_s), "{}", bearer);
+    QCOMPARE(hosted.status, 200);
+    const QJsonObject session = QJsonDocument::fromJson(hosted.body).object();
+    const QString inviteId = session.value("inviteId"_L1).toString();
+    NodePeer amira(testing::kPeers, testing::kSdkScript,
+                   {session.value("url"_L1).toString(), session.value("hostToken"_L1).toString(),
+                    u"{\"greet\": false}"_s});
+    QVERIFY2(amira.waitFor(u"connected"_s, 1, 30000), amira.transcript());
+
+    QString ticketId;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const HttpProbe lobby =
+                HttpProbe::send("GET", demo.url(u"/api/call-invite/%1/guests"_s.arg(inviteId)), {}, bearer);
+            const QJsonArray guests = QJsonDocument::fromJson(lobby.body)["guests"_L1].toArray();
+            ticketId = guests.isEmpty() ? QString() : guests.first()["ticketId"_L1].toString();
+            return !ticketId.isEmpty();
+        },
+        40000));
+    const HttpProbe decided = HttpProbe::send(
+        "POST", demo.url(u"/api/call-invite/%1/decide"_s.arg(inviteId)),
+        QJsonDocument(QJsonObject{{u"ticketId"_s, ticketId}, {u"admit"_s, true}}).toJson(), bearer);
+    QCOMPARE(decided.status, 200);
+
+    const QString layla = u"guest_"_s + ticketId;
+    QVERIFY2(testing::reportsTone(amira, layla, {}, 660), amira.transcript());
+    QVERIFY2(demoChatFrom(amira, layla, u"Layla Mansour"_s, u"Hello from Gulf Advisory"_s),
+             amira.transcript());
+    amira.closeInput();
+    QVERIFY(amira.waitForExit(20000));
 }
 
 } // namespace quorvel

@@ -13,6 +13,8 @@
 #include "features/media/ui/screen_share_sheets.h"
 #include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
+#include "support/call_chat_routes.h"
+#include "support/host_call_pages.h"
 #include "support/screenshots.h"
 
 #include <QJsonDocument>
@@ -35,8 +37,8 @@ const QString kRingbackPlay = u"play quorvel_call_ringback loop=1 volume=0.6"_s;
 // that keep the call's lines, the platform's media rooms in the test's hands and a message bar.
 struct HostCallHarness : CallingHarness {
     GuestCalls calls{member->server, {.memberAuth = TestOrgServer::Auth::None}};
+    CallChatRoutes chat{member->server};
     BottomMessageHost* messages = nullptr;
-    int threadsMade = 0;
 
     HostCallHarness()
     {
@@ -44,40 +46,10 @@ struct HostCallHarness : CallingHarness {
             room.joinAs = FakeMediaRoom::participant(u"PA_host"_s, u"amira@northwind.example"_s,
                                                      u"Amira Haddad"_s, true);
         };
-        member->server.route("POST", u"/api/messaging/CallThread"_s, [this](const RecordedRequest&) {
-            ++threadsMade;
-            return TestResponse::json(QJsonObject{{u"threadId"_s, u"th-%1"_s.arg(threadsMade)}});
-        });
-        member->server.route("POST", u"/api/messaging/AppendExternal"_s,
-                             [](const RecordedRequest&) { return TestResponse::json(QJsonObject{}); });
-        member->server.route("POST", u"/api/messaging/Send"_s, [](const RecordedRequest& r) {
-            return TestResponse::json(QJsonObject{{u"id"_s, u"m-1"_s},
-                                                  {u"threadId"_s, r.json()[u"threadId"_s]},
-                                                  {u"messageText"_s, r.json()[u"messageText"_s]}});
-        });
         messages = new BottomMessageHost(window.get(), &clock);
         rootScaffoldMessengerKey.attach(messages);
     }
-    ~HostCallHarness()
-    {
-        rootScaffoldMessengerKey.attach(nullptr);
-        for (InviteSheet* sheet : window->findChildren<InviteSheet*>())
-            if (KitModalSheet* modal = KitModalSheet::of(sheet))
-                modal->dismiss();
-        while (view->canPop())
-            view->pop();
-        // The guest calls go before the server: requests still on their way are cut off rather than
-        // reaching routes whose owner is gone.
-        for (const auto& [method, path] :
-             QList<QPair<QByteArray, QString>>{{"GET", u"/{id}/guests"_s},
-                                               {"POST", u"/{id}/mute"_s},
-                                               {"POST", u"/{id}/end"_s},
-                                               {"POST", u"/{id}/start"_s},
-                                               {"POST", u"/host-session"_s},
-                                               {"POST", u"/by-code/{code}/host"_s}})
-            member->server.setFault(method, kInvites + path, RouteFault::dropConnection());
-        QTest::qWait(20);
-    }
+    ~HostCallHarness() { closeHostCallPages(window.get(), view, member->server); }
 
     QPointer<MeetGuestScreen> host(MeetGuestOptions options = {})
     {

@@ -97,11 +97,13 @@ GuestCall GuestCalls::add(GuestCall call)
     return call;
 }
 
-void GuestCalls::setMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret)
+void GuestCalls::setMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret,
+                                const QString& room)
 {
     _options.mediaUrl = url;
     _options.apiKey = apiKey;
     _options.apiSecret = apiSecret;
+    _options.mediaRoom = room;
 }
 
 const GuestCall* GuestCalls::call(const QString& inviteId) const
@@ -150,8 +152,13 @@ QString GuestCalls::_token(const GuestCall& call, const QString& identity, const
                              .apiSecret = _options.apiSecret,
                              .identity = identity,
                              .name = name,
-                             .room = call.roomName,
+                             .room = _mediaRoom(call),
                              .validSeconds = 6 * 3600});
+}
+
+QString GuestCalls::_mediaRoom(const GuestCall& call) const
+{
+    return _options.mediaRoom.isEmpty() ? call.roomName : _options.mediaRoom;
 }
 
 QJsonObject GuestCalls::_invite(const GuestCall& call) const
@@ -234,12 +241,21 @@ QJsonObject GuestCalls::_ticket(const GuestCall& call, const GuestCallTicket& ti
     if (ticket.status == u"admitted"_s) {
         answer.insert(u"token"_s, _token(call, u"guest_"_s + ticket.id, ticket.name));
         answer.insert(u"url"_s, _options.mediaUrl);
-        answer.insert(u"roomName"_s, call.roomName);
+        answer.insert(u"roomName"_s, _mediaRoom(call));
     }
     return answer;
 }
 
-void GuestCalls::_advance(const GuestCall& call, GuestCallTicket& ticket) const
+void GuestCalls::_admit(const GuestCall& call, GuestCallTicket& ticket)
+{
+    if (ticket.status == u"admitted"_s)
+        return;
+    ticket.status = u"admitted"_s;
+    if (_options.admitted)
+        _options.admitted(call, ticket);
+}
+
+void GuestCalls::_advance(const GuestCall& call, GuestCallTicket& ticket)
 {
     if (ticket.status != u"scheduled"_s && ticket.status != u"pending"_s)
         return;
@@ -247,7 +263,7 @@ void GuestCalls::_advance(const GuestCall& call, GuestCallTicket& ticket) const
     if (early)
         ticket.status = u"scheduled"_s;
     else if (!call.lobbyEnabled)
-        ticket.status = u"admitted"_s;
+        _admit(call, ticket);
     else
         ticket.status = u"pending"_s;
 }
@@ -358,10 +374,13 @@ void GuestCalls::_memberRoutes()
     };
     _server.route(
         "POST", kInvites + u"/{id}/decide"_s,
-        [onTicket](const RecordedRequest& r) {
+        [this, onTicket](const RecordedRequest& r) {
             const bool admit = r.json()[u"admit"_s].toBool();
-            return onTicket(r, [admit](GuestCall& call, qsizetype i) {
-                call.tickets[i].status = admit ? u"admitted"_s : u"denied"_s;
+            return onTicket(r, [this, admit](GuestCall& call, qsizetype i) {
+                if (admit)
+                    _admit(call, call.tickets[i]);
+                else
+                    call.tickets[i].status = u"denied"_s;
                 return ok({{u"status"_s, call.tickets.at(i).status}});
             });
         },
@@ -578,7 +597,7 @@ void GuestCalls::_guestRoutes()
                 _advance(call, ticket);
                 ++ticket.polls;
                 if (ticket.status == u"pending"_s && call.admitOnPoll && ticket.polls >= *call.admitOnPoll)
-                    ticket.status = u"admitted"_s;
+                    _admit(call, ticket);
                 return ok(_ticket(call, ticket));
             }
         }

@@ -83,12 +83,17 @@ struct GuestCallsOptions {
     QString mediaUrl = QStringLiteral("ws://127.0.0.1:7880");
     QString apiKey = QStringLiteral("devkey");
     QString apiSecret = QStringLiteral("secret");
+    // The one room of a media server that holds a single room: every token names it. Empty: each call
+    // meets in its own room.
+    QString mediaRoom = {};
     // The member's routes; the guest's are always open.
     TestOrgServer::Auth memberAuth = TestOrgServer::Auth::Bearer;
     std::function<GuestCallMember(const RecordedRequest&)> member = {};
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
     // Told of each call a member's request makes (an invitation or an instant host session).
     std::function<void(const GuestCall&)> created = {};
+    // Told of each guest let in: by the host, by a scripted host or, without a lobby, at once.
+    std::function<void(const GuestCall&, const GuestCallTicket&)> admitted = {};
 };
 
 // The organisation's guest calls, kept in memory and changed by the requests, on every route of the
@@ -106,8 +111,9 @@ class GuestCalls {
 public:
     explicit GuestCalls(TestOrgServer& server, GuestCallsOptions options = {});
 
-    // The media server that tokens are minted for from now on.
-    void setMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret);
+    // The media server that tokens are minted for from now on (for its one room `room` when given).
+    void setMediaServer(const QString& url, const QString& apiKey, const QString& apiSecret,
+                        const QString& room = {});
 
     // Keeps the call, making what it lacks; a copy of the kept call.
     GuestCall add(GuestCall call);
@@ -123,6 +129,8 @@ private:
     bool _hosts(const GuestCall& call, const RecordedRequest& request) const;
     QString _joinUrl(const GuestCall& call) const;
     QString _token(const GuestCall& call, const QString& identity, const QString& name) const;
+    // The media room the call's tokens admit to.
+    QString _mediaRoom(const GuestCall& call) const;
 
     QJsonObject _invite(const GuestCall& call) const;
     QJsonObject _session(const GuestCall& call) const;
@@ -130,7 +138,9 @@ private:
     QJsonObject _history(const GuestCall& call) const;
     QJsonObject _ticket(const GuestCall& call, const GuestCallTicket& ticket) const;
     // A waiting ticket moves on once its call has started.
-    void _advance(const GuestCall& call, GuestCallTicket& ticket) const;
+    void _advance(const GuestCall& call, GuestCallTicket& ticket);
+    // The ticket is let in (once), and whoever asked is told.
+    void _admit(const GuestCall& call, GuestCallTicket& ticket);
 
     // The member's calls (only the planned ones when `plannedOnly`), the past ones when the query asks,
     // each written by `write`, under `key`.

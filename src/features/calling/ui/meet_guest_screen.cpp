@@ -718,7 +718,9 @@ void MeetGuestScreen::mousePressEvent(QMouseEvent* event)
 void MeetGuestScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(CallLook::stage));
+    // The blocked-microphone view is drawn in the theme's colours, on its page.
+    const bool themed = _failed && _media && _media->micBlocked();
+    painter.fillRect(rect(), themed ? KitPalette::theme().pageBackground : QColor(CallLook::stage));
 }
 
 // --- layout ---------------------------------------------------------------------------------------------
@@ -758,10 +760,8 @@ QWidget* MeetGuestScreen::_failedView()
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(Space::xl, Space::xl, Space::xl, Space::xl);
     column->setSpacing(Space::lg);
-    auto* close = hostCloseButton(L10n::t(u"Close"_s), u"meetGuestFailedClose"_s, page);
-    connect(close, &QToolButton::clicked, this, &MeetGuestScreen::leave);
-    column->addWidget(close, 0, Qt::AlignLeading | Qt::AlignTop);
     if (_media && _media->micBlocked()) {
+        // On the theme's page, with its own "Close": no light close button of the dark stage.
         page->setObjectName(u"meetGuestMicBlocked"_s);
         MicBlockedView::Options options;
         options.offerTryAgain = true;
@@ -771,6 +771,9 @@ QWidget* MeetGuestScreen::_failedView()
         column->addWidget(blocked, 1);
         return page;
     }
+    auto* close = hostCloseButton(L10n::t(u"Close"_s), u"meetGuestFailedClose"_s, page);
+    connect(close, &QToolButton::clicked, this, &MeetGuestScreen::leave);
+    column->addWidget(close, 0, Qt::AlignLeading | Qt::AlignTop);
     page->setObjectName(u"meetGuestFailed"_s);
     column->addStretch(1);
     auto* icon = new AppIconView(AppIcon::wifiOff, IconSize::medium * 3, kHostSoft, page);
@@ -1036,6 +1039,8 @@ void MeetGuestScreen::_rebuild()
 {
     if (_closing)
         return;
+    // The page's colour follows the view shown.
+    update();
     if (_failed) {
         // Made again only when what it says changes.
         const QString kind = _media && _media->micBlocked() ? u"blocked"_s : _failureText.value_or(QString());

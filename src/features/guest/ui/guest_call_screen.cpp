@@ -377,7 +377,9 @@ void GuestCallScreen::mousePressEvent(QMouseEvent* event)
 void GuestCallScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), _ended ? KitPalette::theme().pageBackground : QColor(kGuestStage));
+    // The thank-you view and the blocked-microphone view are drawn in the theme's colours, on its page.
+    const bool themed = _ended || (_failed && _media->micBlocked());
+    painter.fillRect(rect(), themed ? KitPalette::theme().pageBackground : QColor(kGuestStage));
 }
 
 // --- layout ---------------------------------------------------------------------------------------------
@@ -503,6 +505,8 @@ QWidget* GuestCallScreen::_thanksView()
     QVBoxLayout* column = content->column();
     QWidget* host = content->host();
     column->setSpacing(Space::md);
+    // Centred in a tall window: the rows keep together rather than spreading over its height.
+    column->addStretch(1);
     column->addWidget(new AppIconView(AppIcon::checkCircle, IconSize::large * 3, &KitPalette::success, host),
                       0, Qt::AlignHCenter);
     auto* thanks = new KitText(L10n::t(u"Thanks for joining"_s), TextStyle::titleLargeBold,
@@ -556,6 +560,7 @@ QWidget* GuestCallScreen::_thanksView()
     close->setObjectName(u"guestCallThanksClose"_s);
     connect(close, &QPushButton::clicked, this, &GuestCallScreen::leave);
     column->addWidget(close, 0, Qt::AlignHCenter);
+    column->addStretch(1);
     return page;
 }
 
@@ -668,6 +673,7 @@ void GuestCallScreen::_rebuild()
             _pages->addWidget(_failedPage);
         }
         _pages->setCurrentWidget(_failedPage);
+        update();
         return;
     }
     _pages->setCurrentWidget(_dock);
