@@ -1,5 +1,8 @@
 #include "core/widgets/kit_style.h"
 
+#include "core/widgets/kit_combo_chevron.h"
+
+#include <QComboBox>
 #include <QStyleFactory>
 
 #include <utility>
@@ -10,6 +13,13 @@ namespace quorvel {
 
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
 {
+}
+
+void KitStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        KitComboChevron::attach(combo);
 }
 
 int KitStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

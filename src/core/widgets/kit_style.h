@@ -18,6 +18,9 @@ class KitStyle : public QProxyStyle {
 public:
     KitStyle();
 
+    // Drop-down lists get the kit's chevron (see KitComboChevron).
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
