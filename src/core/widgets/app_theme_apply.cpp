@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontInfo>
 #include <QStyle>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,12 @@ void AppTheme::apply(const AppThemeData& theme)
     Q_UNUSED(fusion);
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font(toolkitDefault));
+    // The toolkit keeps one font engine per family and size in pixels, with the size in points of the
+    // device it was first made for; its size in points is what the font information tells. Made for
+    // the screen here, before anything draws the theme's font onto a page of 72 dots per inch (a PDF)
+    // and fixes it at as many points as pixels: menus draw their entries at that size in points, and
+    // would draw them a third larger than they were measured, cut short in the middle.
+    static_cast<void>(QFontInfo(QApplication::font()).pointSizeF());
     app->setStyleSheet(theme.styleSheet());
     setDark(theme.dark);
 }

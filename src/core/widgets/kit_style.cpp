@@ -1,49 +1,42 @@
 #include "core/widgets/kit_style.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QPainter>
-#include <QPointer>
-#include <QPushButton>
+#include "core/widgets/kit_combo_chevron.h"
+
+#include <QComboBox>
 #include <QStyleFactory>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-namespace {
-
-// The widget whose paint event is being handled. A window drawn into a picture paints its children
-// with its own painter, whose device is then not the child.
-QPointer<QWidget>& widgetBeingPainted()
-{
-    static QPointer<QWidget> painted;
-    return painted;
-}
-
-} // namespace
-
 KitStyle::KitStyle() : QProxyStyle(QStyleFactory::create(u"Fusion"_s))
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->installEventFilter(this);
 }
 
-bool KitStyle::eventFilter(QObject* watched, QEvent* event)
+void KitStyle::polish(QWidget* widget)
 {
-    if (event->type() == QEvent::Paint && watched->isWidgetType())
-        widgetBeingPainted() = static_cast<QWidget*>(watched);
-    return QProxyStyle::eventFilter(watched, event);
+    QProxyStyle::polish(widget);
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        KitComboChevron::attach(combo);
 }
 
-int KitStyle::labelAlignment(const QPainter* painter, int flags, const QString& text)
+int KitStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                        QStyleHintReturn* returnData) const
 {
-    const auto* button = painter ? dynamic_cast<const QPushButton*>(painter->device()) : nullptr;
-    if (!button)
-        button = qobject_cast<const QPushButton*>(widgetBeingPainted().data());
-    if (!button || button->layoutDirection() != Qt::RightToLeft || button->icon().isNull())
+    if (hint == SH_UnderlineShortcut) {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        _nextLabel = button ? std::optional<QStyleOptionButton>(*button) : std::nullopt;
+    }
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+int KitStyle::labelAlignment(const QStyleOptionButton& button, int flags, const QString& text)
+{
+    if (button.direction != Qt::RightToLeft || button.icon.isNull() || text != button.text)
         return flags;
-    if (!(flags & (Qt::AlignLeft | Qt::AlignRight)) || (flags & Qt::AlignAbsolute) || text != button->text())
+    if (!(flags & (Qt::AlignLeft | Qt::AlignRight)) || (flags & Qt::AlignAbsolute))
         return flags;
     // Right to left the icon stands at the label's right: the label keeps to that side of its box, on the
     // screen, whatever direction the painter was given (a painter set right to left would turn a plain
@@ -54,8 +47,9 @@ int KitStyle::labelAlignment(const QPainter* painter, int flags, const QString& 
 void KitStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette,
                             bool enabled, const QString& text, QPalette::ColorRole textRole) const
 {
-    QProxyStyle::drawItemText(painter, rect, labelAlignment(painter, flags, text), palette, enabled, text,
-                              textRole);
+    const std::optional<QStyleOptionButton> label = std::exchange(_nextLabel, std::nullopt);
+    QProxyStyle::drawItemText(painter, rect, label ? labelAlignment(*label, flags, text) : flags, palette,
+                              enabled, text, textRole);
 }
 
 } // namespace quorvel

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QProxyStyle>
+#include <QStyleOptionButton>
+
+#include <optional>
 
 namespace quorvel {
 
@@ -15,14 +18,24 @@ class KitStyle : public QProxyStyle {
 public:
     KitStyle();
 
+    // Drop-down lists get the kit's chevron (see KitComboChevron).
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* returnData = nullptr) const override;
     void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
                       const QString& text, QPalette::ColorRole textRole = QPalette::NoRole) const override;
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The alignment the label `text` of the push button `button` (its style option) is drawn with:
+    // `flags`, unless the button reads right to left and has an icon, and the label is left- or
+    // right-aligned against that icon: then aligned right on the screen.
+    static int labelAlignment(const QStyleOptionButton& button, int flags, const QString& text);
 
-    // The alignment a push button's label is drawn with: `flags` unless the painter draws the label of
-    // a right-to-left push button with an icon left-aligned against that icon, then aligned right.
-    static int labelAlignment(const QPainter* painter, int flags, const QString& text);
+private:
+    // The push button whose label is drawn next. The toolkit asks whether to underline the shortcut
+    // with the button's style option just before it draws the label, which reaches drawItemText
+    // without the option; the first text drawn after the question takes (and clears) it.
+    mutable std::optional<QStyleOptionButton> _nextLabel;
 };
 
 } // namespace quorvel

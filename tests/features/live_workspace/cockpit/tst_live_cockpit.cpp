@@ -18,6 +18,7 @@
 #include "support/accessibility_check.h"
 #include "support/drain_live_pages.h"
 #include "support/member_scope.h"
+#include "support/menu_entries_check.h"
 #include "support/pack_fixture.h"
 #include "support/page_window.h"
 #include "support/screenshots.h"
@@ -669,6 +670,8 @@ private Q_SLOTS:
             menu->popup(h.screen->mapToGlobal(QPoint(400, 40)));
             QTRY_VERIFY(menu->isVisible());
             shoot(menu, u"host_menu"_s);
+            const QStringList cut = menuEntriesNotWhole(menu);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
             menu->close();
             delete menu;
             h.c().toggleDocFullscreen();
