@@ -389,7 +389,9 @@ QWidget* liveRosterSubtitle(const LiveWorkspaceController& controller, const Liv
                             bool showOffline, QWidget* parent)
 {
     const std::optional<UserBoardIdentity> identity = controller.boardIdentityOf(entry);
-    const QString role = entry.role.isEmpty() && showOffline ? L10n::t(u"Offline"_s) : entry.role;
+    // The server names roles in English ("Chair", "Member"): those the tables know are shown in the
+    // user's language, any other as it comes.
+    const QString role = entry.role.isEmpty() && showOffline ? L10n::t(u"Offline"_s) : L10n::t(entry.role);
     if (role.isEmpty() && !identity)
         return nullptr;
     auto* box = new QWidget(parent);

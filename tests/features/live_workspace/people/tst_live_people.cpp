@@ -680,6 +680,8 @@ private Q_SLOTS:
             QTRY_VERIFY(h.joinedRow(u"Omar Saleh"_s) &&
                         h.joinedRow(u"Omar Saleh"_s)->findChild<QWidget*>(u"liveBoardTag"_s));
             shoot(h.screen, u"participants"_s);
+            QCOMPARE(h.joinedRow(u"Omar Saleh"_s)->findChild<KitText*>(u"liveRosterRole"_s)->text(),
+                     arabic ? u"رئيس"_s : u"Chair"_s);
             QTest::mouseClick(h.button(u"liveInviteParticipant"_s), Qt::LeftButton);
             QTRY_VERIFY(h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s));
             QWidget* sheet = h.screen->window()->findChild<QWidget*>(u"liveInviteSheet"_s);
