@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <malloc.h>
 #include <pthread.h>
@@ -207,11 +208,61 @@ void resetPeak()
         refs.write("5");
 }
 
+// With BENCH_STEPS set, every event the interface thread handles is timed, and the longest by processor
+// time are printed with what received them and when (on the monotonic clock, as `perf record -k
+// CLOCK_MONOTONIC` stamps its samples, so that a profile shows what ran in them).
+class TimedSteps : public QCoreApplication {
+public:
+    using QCoreApplication::QCoreApplication;
+
+    struct Step {
+        double cpuMs;
+        double wallMs;
+        double startS;
+        QByteArray what;
+    };
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!_timing || _depth > 0 || QThread::currentThread() != thread())
+            return QCoreApplication::notify(receiver, event);
+        ++_depth;
+        timespec start{};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        const QByteArray what = QByteArray(receiver->metaObject()->className()) + " event " +
+                                QByteArray::number(int(event->type()));
+        const bool handled = QCoreApplication::notify(receiver, event);
+        const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        timespec end{};
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        --_depth;
+        const double startS = double(start.tv_sec) + double(start.tv_nsec) / 1e9;
+        const double wall = (double(end.tv_sec) + double(end.tv_nsec) / 1e9 - startS) * 1e3;
+        if (_steps.size() < 12 || cpu > _steps.back().cpuMs) {
+            _steps.push_back({cpu, wall, startS, what});
+            std::sort(_steps.begin(), _steps.end(),
+                      [](const Step& a, const Step& b) { return a.cpuMs > b.cpuMs; });
+            if (_steps.size() > 12)
+                _steps.pop_back();
+        }
+        return handled;
+    }
+
+    void setTiming(bool on) { _timing = on; }
+    const std::vector<Step>& steps() const { return _steps; }
+
+private:
+    bool _timing = false;
+    int _depth = 0;
+    std::vector<Step> _steps;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    TimedSteps app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
 
@@ -258,15 +309,23 @@ int main(int argc, char** argv)
 
     // The interface thread's longest stretch without a turn of its event loop while the feed is built:
     // a timer that should fire every millisecond measures the gaps between its firings.
+    // The same stretch is also measured in the thread's processor time: on a loaded machine the clock
+    // counts the turns the thread waited for a processor, which the processor time leaves out.
     QTimer probe;
     probe.setInterval(1);
     probe.setTimerType(Qt::PreciseTimer);
     QElapsedTimer sinceTick;
+    double tickCpuMs = 0;
     double longestBlockMs = 0;
+    double longestBlockCpuMs = 0;
     QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (sinceTick.isValid())
+        const double cpuNow = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        if (sinceTick.isValid()) {
             longestBlockMs = std::max(longestBlockMs, sinceTick.nsecsElapsed() / 1e6);
+            longestBlockCpuMs = std::max(longestBlockCpuMs, cpuNow - tickCpuMs);
+        }
         sinceTick.start();
+        tickCpuMs = cpuNow;
     });
 
     // The client's processor time: the whole process's less the server thread's.
@@ -275,6 +334,8 @@ int main(int argc, char** argv)
     std::vector<double> feedMs;
     std::vector<double> parseCpuMs;
     std::vector<double> feedCpuMs;
+    std::vector<double> blockMs;
+    std::vector<double> blockCpuMs;
     qsizetype shown = 0;
     for (int round = 0; round <= rounds; ++round) { // round 0 warms up
         QElapsedTimer parse;
@@ -291,7 +352,9 @@ int main(int argc, char** argv)
         feed.start();
         const double feedCpuStart = clientCpuMs();
         probe.start();
+        app.setTiming(round > 0 && qEnvironmentVariableIsSet("BENCH_STEPS"));
         const QList<MeetingInvitation> merged = run(buildFeed(&repository));
+        app.setTiming(false);
         probe.stop();
         const double builtCpu = clientCpuMs() - feedCpuStart;
         const double built = feed.nsecsElapsed() / 1e6;
@@ -301,9 +364,11 @@ int main(int argc, char** argv)
             feedMs.push_back(built);
             parseCpuMs.push_back(parsedCpu);
             feedCpuMs.push_back(builtCpu);
-        } else {
-            longestBlockMs = 0;
+            blockMs.push_back(longestBlockMs);
+            blockCpuMs.push_back(longestBlockCpuMs);
         }
+        longestBlockMs = 0;
+        longestBlockCpuMs = 0;
         sinceTick.invalidate();
         DiagLog::instance().clear();
     }
@@ -365,7 +430,17 @@ int main(int argc, char** argv)
     std::printf("  ratio                              %8.2f (goal <= 2.00)\n", feed / parse);
     std::printf("  processor time: parse %.1f ms, feed %.1f ms on the client's threads (%.2f times)\n",
                 median(parseCpuMs), median(feedCpuMs), median(feedCpuMs) / median(parseCpuMs));
-    std::printf("  longest interface-thread block     %8.1f ms (goal <= 16)\n", longestBlockMs);
+    std::printf(
+        "  longest interface-thread block     %8.1f ms by the clock, %.1f ms of processor time (medians "
+        "of the rounds' longest; goal <= 16); longest of all rounds %.1f ms, %.1f ms\n",
+        median(blockMs), median(blockCpuMs), *std::max_element(blockMs.begin(), blockMs.end()),
+        *std::max_element(blockCpuMs.begin(), blockCpuMs.end()));
+    double load[3] = {};
+    if (getloadavg(load, 3) > 0)
+        std::printf("  load average                       %8.1f\n", load[0]);
+    for (const TimedSteps::Step& step : app.steps())
+        std::printf("  step %.3f s: %.1f ms processor, %.1f ms clock, %s\n", step.startS, step.cpuMs,
+                    step.wallMs, step.what.constData());
     std::printf("  memory taken while parsing alone   %8.1f x the JSON bytes (the bodies themselves are held "
                 "before)\n",
                 parsePeak);

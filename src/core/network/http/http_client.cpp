@@ -152,7 +152,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     // A decoded answer goes back as its value only: the body's text beside it would keep a second copy
     // of a large answer alive for as long as the caller holds the answer.
     if (response->request.responseType == ResponseType::json)
-        response->bytes = QByteArray();
+        releaseBody(std::exchange(response->bytes, QByteArray()));
     co_return *response;
 }
 

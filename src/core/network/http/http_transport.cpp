@@ -6,8 +6,10 @@
 #include "core/util/json_scan.h"
 #include "core/util/off_thread.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -16,6 +18,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QTimer>
 #include <any>
 #include <array>
@@ -32,9 +35,13 @@ namespace {
 // copies it once more and holds it twice for a moment.
 constexpr qint64 kMaxReservedBodyBytes = 256 * 1024 * 1024;
 
-// The most of an answer's body taken into memory in one turn of the event loop: a large answer copied
-// in one piece would hold the interface thread up for longer than a frame.
-constexpr qint64 kBodySliceBytes = 512 * 1024;
+// An answer's body is taken into memory a slice at a time, and slices are taken in one turn of the
+// event loop only for so long: a large answer copied in one piece would hold the interface thread up
+// for longer than a frame. The bound is one of time, not of bytes: the first write to fresh memory
+// costs a page fault per 4 kB, which on some machines (virtual ones under load) makes a copy a hundred
+// times slower than on others.
+constexpr qint64 kBodySliceBytes = 16 * 1024;
+constexpr qint64 kBodyTurnNanoseconds = 2'000'000;
 
 // How far ahead of what has been written a body that goes to a file is read from the network: when the
 // writing falls behind (a slow disk, a busy interface thread), the transfer slows down instead of the
@@ -150,8 +157,8 @@ public:
             _memory.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)) + json::kScanTailRoom);
     }
 
-    // Takes what the reply holds, into memory at most a slice per call: when more waits, `more` is
-    // armed for the next turn of the event loop. False when the file cannot be written.
+    // Takes what the reply holds, into memory for at most one turn's time per call: when more waits,
+    // `more` is armed for the next turn of the event loop. False when the file cannot be written.
     bool take()
     {
         if (!_decided) {
@@ -164,7 +171,11 @@ public:
             // are all served before any timer, so taking a slice for each would hold the thread up again.
             if (_more.isActive())
                 return true;
-            _takeSlice();
+            QElapsedTimer turn;
+            turn.start();
+            do {
+                _takeSlice();
+            } while (hasMore() && turn.nsecsElapsed() < kBodyTurnNanoseconds);
             if (hasMore())
                 _more.start();
             return true;
@@ -343,6 +354,13 @@ QCoro::Task<QJsonValue> decodeAnswer(QByteArray body, QByteArray contentType)
         co_return decodeBody(body, contentType);
     const std::function<QJsonValue()> decode = [body, contentType] { return decodeBody(body, contentType); };
     co_return co_await offThread(decode);
+}
+
+void releaseBody(QByteArray body)
+{
+    if (body.size() < kDecodeOffThreadBytes || !QCoreApplication::instance())
+        return;
+    QThreadPool::globalInstance()->start([held = std::move(body)]() mutable { held = QByteArray(); });
 }
 
 namespace {

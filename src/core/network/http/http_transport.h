@@ -38,4 +38,8 @@ inline constexpr qsizetype kDecodeOffThreadBytes = 256 * 1024;
 // decodeBody, on a worker thread for a body of kDecodeOffThreadBytes or more.
 QCoro::Task<QJsonValue> decodeAnswer(QByteArray body, QByteArray contentType);
 
+// Lets go of a body no longer needed. A large one is let go of on a worker thread: when this was its last
+// holder, handing tens of megabytes back to the system takes longer than a frame.
+void releaseBody(QByteArray body);
+
 } // namespace quorvel

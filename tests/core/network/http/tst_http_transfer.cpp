@@ -414,9 +414,10 @@ private:
 
 void HttpTransferTest::answersInMemoryArriveWhole_data()
 {
-    // The body is taken from the connection half a megabyte at a time: sizes around that step, and
-    // bodies of many steps, with the length announced (room made in advance) and without (pieces joined).
-    constexpr qint64 slice = 512 * 1024;
+    // The body is taken from the connection 16 kB at a time (as many as fit in a few milliseconds per
+    // turn): sizes around that step, and bodies of many steps, with the length announced (room made in
+    // advance) and without (pieces joined).
+    constexpr qint64 slice = 16 * 1024;
     QTest::addColumn<qint64>("size");
     QTest::addColumn<bool>("announced");
     QTest::newRow("one byte") << qint64(1) << true;
@@ -424,9 +425,11 @@ void HttpTransferTest::answersInMemoryArriveWhole_data()
     QTest::newRow("exactly a step") << slice << true;
     QTest::newRow("a step and one") << slice + 1 << true;
     QTest::newRow("many steps") << 24 * slice + 7 << true;
+    QTest::newRow("many turns") << 700 * slice + 7 << true;
     QTest::newRow("small, length not announced") << qint64(100) << false;
     QTest::newRow("a step and one, length not announced") << slice + 1 << false;
     QTest::newRow("many steps, length not announced") << 24 * slice + 7 << false;
+    QTest::newRow("many turns, length not announced") << 700 * slice + 7 << false;
 }
 
 void HttpTransferTest::answersInMemoryArriveWhole()
