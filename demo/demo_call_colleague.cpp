@@ -149,6 +149,7 @@ void DemoCallColleague::_takePart(const QString& callId, const CallSwitchboard::
     line.callId = callId;
     line.userId = person.userId;
     line.name = person.name;
+    line.photo = person.photo;
     _join(line, person.email, video);
     // A call the member lets run ends on the colleague's side after a while.
     line.talk = new QTimer(this);
@@ -159,7 +160,7 @@ void DemoCallColleague::_takePart(const QString& callId, const CallSwitchboard::
 
 void DemoCallColleague::_join(Line& line, const QString& identity, bool video)
 {
-    const QJsonObject token = _room.mintCallColleague(identity, line.name);
+    const QJsonObject token = _room.mintCallColleague(identity, line.name, line.photo);
     const QJsonObject options{{u"toneHz"_s, kToneHz}, {u"camera"_s, video}, {u"greet"_s, false}};
     auto* peer = new QProcess(this);
     peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -51,6 +51,7 @@ private:
         QString callId;
         QString userId;
         QString name;
+        QString photo;
         QProcess* peer = nullptr;
         QTimer* talk = nullptr;
         QByteArray pending;

@@ -154,6 +154,7 @@ DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server
     server.route("POST", u"/api/messaging/Delete"_s, bind(&DemoMessaging::_delete), auth);
     server.route("POST", u"/api/messaging/Upload"_s, bind(&DemoMessaging::_upload), auth);
     server.route("GET", u"/api/messaging/files/{name}"_s, bind(&DemoMessaging::_file), auth);
+    server.route("GET", u"/user-content/photos/{name}"_s, bind(&DemoMessaging::_photo), auth);
     server.route("POST", u"/api/messaging/CallThread"_s, bind(&DemoMessaging::_callThread), auth);
     server.route("POST", u"/api/messaging/AppendExternal"_s, bind(&DemoMessaging::_appendExternal), auth);
 
@@ -232,7 +233,8 @@ QJsonArray DemoMessaging::_contactList(const QString& query) const
                                {u"email"_s, email},
                                {u"primaryCommitteeName"_s, c.value("primaryCommitteeName"_L1)},
                                {u"isOnline"_s, c.value("online"_L1).toBool()},
-                               {u"initials"_s, c.value("initials"_L1)}});
+                               {u"initials"_s, c.value("initials"_L1)},
+                               {u"photoUrl"_s, c.value("photoUrl"_L1).toString()}});
     }
     return out;
 }
@@ -527,6 +529,16 @@ TestResponse DemoMessaging::_file(const RecordedRequest& r) const
         bytes = _readRaw(u"messaging/files/"_s + name);
     if (bytes.isEmpty())
         return refused(u"No such file."_s, 404);
+    return TestResponse::bytes(bytes, contentTypeOf(name));
+}
+
+TestResponse DemoMessaging::_photo(const RecordedRequest& r) const
+{
+    const QString name = r.params.value(u"name"_s);
+    const QByteArray bytes =
+        name.contains(u'/') || name.startsWith(u'.') ? QByteArray() : _readRaw(u"messaging/photos/"_s + name);
+    if (bytes.isEmpty())
+        return refused(u"No such photo."_s, 404);
     return TestResponse::bytes(bytes, contentTypeOf(name));
 }
 

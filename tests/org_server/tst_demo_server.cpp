@@ -263,6 +263,7 @@ void DemoServerTest::callsRingThroughTheSwitchboard()
     QCOMPARE(colleague.threadId, u"dm-omar"_s);
     QVERIFY(!colleague.video);
     QCOMPARE(colleague.memberCount, 2);
+    QCOMPARE(colleague.callerPhoto, u"/user-content/photos/omar-saleh.png"_s);
     testing::waitTask(amira->decline(colleague.callId));
 
     // Two members ring each other from a conversation they share.
@@ -285,7 +286,46 @@ void DemoServerTest::callsRingThroughTheSwitchboard()
     QTRY_VERIFY(!amiraEvents.isEmpty());
     QCOMPARE(amiraEvents.last().kind, u"callAccepted"_s);
     QCOMPARE(amiraEvents.last().callId(), callId);
+    testing::waitTask(amira->leave(callId));
+    testing::waitTask(daniel->leave(callId));
     QVERIFY2(!DiagLog::instance().dump().contains("FAIL"_L1), qPrintable(DiagLog::instance().dump()));
+
+    // Each member's history holds their own calls of this run, newest first, above the older ones.
+    const auto historyOf = [&demo](const QByteArray& token) {
+        const HttpProbe probe = HttpProbe::send("GET", demo.url(u"/api/call/history?take=80"_s), {},
+                                                {{"Authorization", "Bearer " + token}});
+        QHash<QString, QJsonObject> byId;
+        for (const QJsonValue& call : QJsonDocument::fromJson(probe.body)["calls"_L1].toArray())
+            byId.insert(call["callId"_L1].toString(), call.toObject());
+        return byId;
+    };
+    QTRY_VERIFY(historyOf(kAmiraToken).value(callId).contains("durationSeconds"_L1));
+    const QHash<QString, QJsonObject> amiras = historyOf(kAmiraToken);
+    const QHash<QString, QJsonObject> daniels = historyOf("demo.daniel.Q2hhaXItb2YtdGhlLWJvYXJkLTIw");
+    struct Expected {
+        QJsonObject entry;
+        bool outgoing;
+        bool missed;
+        QString caller;
+        bool timed;
+    };
+    const QList<Expected> expected{
+        {amiras.value(colleague.callId), false, true, u"Omar Saleh"_s, false},
+        {amiras.value(callId), true, false, QString(), true},
+        {daniels.value(callId), false, false, u"Amira Haddad"_s, true},
+    };
+    for (const Expected& e : expected) {
+        QVERIFY(!e.entry.isEmpty());
+        QCOMPARE(e.entry.value("outgoing"_L1), QJsonValue(e.outgoing));
+        QCOMPARE(e.entry.value("missed"_L1), QJsonValue(e.missed));
+        QCOMPARE(e.entry.value("callerName"_L1).toString(), e.caller);
+        QCOMPARE(e.entry.contains("durationSeconds"_L1), e.timed);
+        const QDateTime started =
+            QDateTime::fromString(e.entry.value("startedUtc"_L1).toString(), Qt::ISODate);
+        QVERIFY(qAbs(started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+    // The colleague's ring to Amira is hers alone.
+    QVERIFY(!daniels.contains(colleague.callId));
 }
 
 void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
@@ -456,14 +496,28 @@ void DemoServerTest::aColleaguesCallTakenIsTalkedIn()
     QVERIFY2(line->waitFor(u"connected"_s, 1, 30000), line->transcript());
     const QString omar = u"omar.saleh@northwind.example"_s;
     QVERIFY2(testing::reportsTone(*line, omar, {}, 660), line->transcript());
-    // A voice call: his microphone, and no camera.
+    // A voice call: his microphone, and no camera. The room hands on his picture with him.
     const QList<QJsonObject> tracks = line->events(u"subscribed"_s);
     QVERIFY(std::none_of(tracks.cbegin(), tracks.cend(),
                          [](const QJsonObject& e) { return e.value("kind"_L1).toString() == u"video"_s; }));
+    QCOMPARE(tracks.first().value("metadata"_L1).toString(), u"/user-content/photos/omar-saleh.png"_s);
+    const HttpProbe photo = HttpProbe::send("GET", demo.url(u"/user-content/photos/omar-saleh.png"_s), {},
+                                            {{"Authorization", "Bearer " + kAmiraToken}});
+    QCOMPARE(photo.status, 200);
+    QVERIFY(photo.body.startsWith("\x89PNG"));
 
     testing::waitTask(amira.leave(ring.callId));
     line->closeInput();
     QVERIFY(line->waitForExit(20000));
+    // Taken, so not missed, and timed from when she took it.
+    const HttpProbe history = HttpProbe::send("GET", demo.url(u"/api/call/history"_s), {},
+                                              {{"Authorization", "Bearer " + kAmiraToken}});
+    const QJsonObject latest = QJsonDocument::fromJson(history.body)["calls"_L1][0].toObject();
+    QCOMPARE(latest.value("callId"_L1).toString(), ring.callId);
+    QCOMPARE(latest.value("outgoing"_L1), QJsonValue(false));
+    QCOMPARE(latest.value("missed"_L1), QJsonValue(false));
+    QCOMPARE(latest.value("callerName"_L1).toString(), u"Omar Saleh"_s);
+    QVERIFY(latest.value("durationSeconds"_L1).toInt() >= 1);
 }
 
 void DemoServerTest::guestCallsOfAmira()

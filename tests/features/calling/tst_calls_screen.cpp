@@ -234,6 +234,31 @@ private Q_SLOTS:
         QCOMPARE(p.h.sent().count(u"StartCall t1"_s), 1);
     }
 
+    // Back from a call, the page lists it: it loads again when a call screen closes, not when one opens.
+    void comingBackFromACallLoadsItAgain()
+    {
+        CallsPage p(QJsonArray{historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, harnessNow(), 125)});
+        p.h.board->setThreadMembers(u"t2"_s, {u"u-1"_s, u"u-lina"_s});
+        const auto loads = [&p] { return p.h.member->server.requests("GET", u"/api/call/history"_s).size(); };
+        QCOMPARE(loads(), 1);
+        p.rows(u"callRow"_s).first()->press();
+        QTRY_VERIFY(qobject_cast<CallScreen*>(p.h.view->top()));
+        QTest::qWait(100);
+        QCOMPARE(loads(), 1);
+        p.h.member->server.routeJson(
+            "GET", u"/api/call/history"_s,
+            QJsonObject{
+                {u"calls"_s,
+                 QJsonArray{historyEntry(u"t2"_s, QString(), true, false, true, harnessNow(), 38),
+                            historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, harnessNow(), 125)}}});
+        clickIn(p.h.view->top(), u"callEnd"_s);
+        QTRY_COMPARE(p.h.view->top(), p.page.data());
+        QTRY_COMPARE(p.rows(u"callRow"_s).size(), 2);
+        QCOMPARE(loads(), 2);
+        QCOMPARE(p.rows(u"callRow"_s).first()->findChild<KitText*>(u"callKind"_s)->text(),
+                 u"Outgoing  ·  38s"_s);
+    }
+
     void aCallBackWithoutAnIdOpensNothing()
     {
         CallsPage p(QJsonArray{historyEntry(u"t1"_s, QString(), true, false, false, harnessNow())});
