@@ -39,6 +39,8 @@ public:
         _sink = sink;
         push();
     }
+    // Where the frames go now.
+    QVideoSink* sink() const { return _sink; }
     void push(QSize size = QSize(320, 180))
     {
         if (!_sink)

@@ -10,6 +10,7 @@
 #include "features/guest/ui/invite_sheet.h"
 #include "features/media/ui/call_chat_dock.h"
 #include "features/media/ui/mic_blocked_view.h"
+#include "features/media/ui/video_track_view.h"
 #include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
 #include "support/diag_lines.h"
@@ -524,6 +525,32 @@ private Q_SLOTS:
         QVERIFY(omarBox->isChecked());
         QCOMPARE(dialog->chosen(), QStringList{u"omar@northwind.example"_s});
         dialog->reject();
+    }
+
+    // A camera shown in the grid, then in the strip beside a shared screen, then in the grid again: each
+    // time the view on the page gets its pictures, not the one the page let go of.
+    void aCameraFollowsThePageFromGridToStrip()
+    {
+        CallingHarness h;
+        QPointer<CallScreen> page = h.open();
+        QVERIFY(waitJoined(h, page));
+        auto omar = h.join(u"u-omar"_s, u"Omar Khalil"_s, true);
+        auto* camera = dynamic_cast<PatternVideoTrack*>(omar->publications.last()->track.get());
+        QVERIFY(camera);
+        const auto fedViewShown = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* view = camera->sink() ? qobject_cast<VideoTrackView*>(camera->sink()->parent()) : nullptr;
+            return view && view->isVisible();
+        };
+        QTRY_VERIFY(fedViewShown());
+        auto screen = h.shareScreen(u"u-omar"_s);
+        QTRY_VERIFY(page->showsSharing());
+        QTest::qWait(50);
+        QTRY_VERIFY(fedViewShown());
+        h.leave(screen);
+        QTRY_VERIFY(!page->showsSharing());
+        QTest::qWait(50);
+        QTRY_VERIFY(fedViewShown());
     }
 
     void brandLetters_data()
