@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -420,6 +421,9 @@ QWidget* CallsScreen::_hostCallTile(const HostCall& call, bool ongoing)
 
 void CallsScreen::_show()
 {
+    // A list shown again (loaded anew) stays where the member had scrolled it.
+    const auto* shown = _content->findChild<KitScrollArea*>(u"callsList"_s);
+    const int scrolled = shown ? shown->verticalScrollBar()->value() : 0;
     while (QLayoutItem* item = _column->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -465,6 +469,17 @@ void CallsScreen::_show()
     column->addStretch(1);
     scroll->setContent(list);
     _column->addWidget(scroll, 1);
+    if (scrolled > 0) {
+        // Its height is known once the layout has run.
+        QPointer<KitScrollArea> area(scroll);
+        QMetaObject::invokeMethod(
+            this,
+            [area, scrolled] {
+                if (area)
+                    area->verticalScrollBar()->setValue(scrolled);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace quorvel
