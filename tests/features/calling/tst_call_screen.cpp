@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -551,6 +552,33 @@ private Q_SLOTS:
         QTRY_VERIFY(!page->showsSharing());
         QTest::qWait(50);
         QTRY_VERIFY(fedViewShown());
+    }
+
+    // Under the pointer the header's buttons lighten a little; their white glyphs stay readable.
+    void headerButtonsStayReadableUnderThePointer()
+    {
+        for (const bool dark : {false, true}) {
+            setAppearance(dark, false);
+            CallingHarness h;
+            QPointer<CallScreen> page = h.open();
+            QVERIFY(waitJoined(h, page));
+            for (const QString& name : {u"inviteGuest"_s, u"addPeople"_s}) {
+                auto* button = page->findChild<QToolButton*>(name);
+                QVERIFY(button);
+                button->setAttribute(Qt::WA_UnderMouse, true);
+                const QImage face =
+                    page->grab(QRect(button->mapTo(page, QPoint(0, 0)), button->size())).toImage();
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                // The ground beside the glyph stays dark; the glyph is light.
+                const QColor ground = face.pixelColor(face.width() / 2, 2);
+                QVERIFY2(ground.lightness() < 110, qPrintable(name + u" "_s + ground.name()));
+                int light = 0;
+                for (int y = 0; y < face.height(); ++y)
+                    for (int x = 0; x < face.width(); ++x)
+                        light += face.pixelColor(x, y).lightness() > 200;
+                QVERIFY2(light > 20 && light < face.width() * face.height() / 2, qPrintable(name));
+            }
+        }
     }
 
     void brandLetters_data()

@@ -89,6 +89,13 @@ QToolButton* callHeaderButton(AppGlyph glyph, const QString& label, const QStrin
     button->setAccessibleName(label);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
+    // On the call's dark ground the pointer lightens the button a little; the toolkit's raised panel
+    // would be a white square under the white glyph.
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; padding: %2px; }"
+                                         "QToolButton:hover { background: rgba(255, 255, 255, 36); }"
+                                         "QToolButton:pressed { background: rgba(255, 255, 255, 64); }")
+                              .arg(Radius::md)
+                              .arg(Space::xs));
     return button;
 }
 
