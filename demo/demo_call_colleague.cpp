@@ -126,8 +126,7 @@ void DemoCallColleague::_answer(const QString& callId)
     const std::optional<CallSwitchboard::Person> person = _board.person(colleagues.first());
     if (!person)
         return;
-    for (const QString& other : colleagues.mid(1))
-        _board.answerFor(callId, other, u"Decline"_s);
+    // The others let it ring: a decline before the first one is in the room would end the call.
     _board.answerFor(callId, person->userId, u"Accept"_s);
     _takePart(callId, *person, call->video);
 }

@@ -128,6 +128,7 @@ private slots:
     void theMediaRoomAdmitsTheSignedInPerson();
     void aColleagueAnswersAMembersCall();
     void aColleaguesCallTakenIsTalkedIn();
+    void aGroupCallIsTakenByOneColleague();
     void guestCallsOfAmira();
     void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
@@ -518,6 +519,32 @@ void DemoServerTest::aColleaguesCallTakenIsTalkedIn()
     QCOMPARE(latest.value("missed"_L1), QJsonValue(false));
     QCOMPARE(latest.value("callerName"_L1).toString(), u"Omar Saleh"_s);
     QVERIFY(latest.value("durationSeconds"_L1).toInt() >= 1);
+}
+
+// A call to a group conversation: its first colleague takes it, and nobody declines (a decline while the
+// caller is still alone in the room would end the call for her).
+void DemoServerTest::aGroupCallIsTakenByOneColleague()
+{
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_ANSWER_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    const std::unique_ptr<CallService> calls = amiraCalls(*started);
+    CallService& amira = *calls;
+    QList<CallEvent> events;
+    connect(&amira, &CallService::events, [&](const CallEvent& e) { events.append(e); });
+    testing::waitTask(amira.ensureConnected());
+    const std::optional<QJsonObject> placed = testing::waitTask(amira.startCall(u"grp-audit"_s, false));
+    QVERIFY(placed);
+    const QString callId = placed->value("callId"_L1).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(events.cbegin(), events.cend(),
+                                         [](const CallEvent& e) { return e.kind == u"callAccepted"_s; }),
+                             15000);
+    QTest::qWait(500);
+    QStringList kinds;
+    for (const CallEvent& e : events)
+        kinds << e.kind + u" "_s + e.payload.value("userId"_L1).toString();
+    QCOMPARE(kinds, QStringList{u"callAccepted c-omar"_s});
+    testing::waitTask(amira.leave(callId));
 }
 
 void DemoServerTest::guestCallsOfAmira()
