@@ -554,7 +554,8 @@ private Q_SLOTS:
         QTRY_VERIFY(fedViewShown());
     }
 
-    // Under the pointer the header's buttons lighten a little; their white glyphs stay readable.
+    // Under the pointer the header's buttons (and the status row) lighten a little; their white glyphs
+    // stay readable.
     void headerButtonsStayReadableUnderThePointer()
     {
         for (const bool dark : {false, true}) {
@@ -562,7 +563,7 @@ private Q_SLOTS:
             CallingHarness h;
             QPointer<CallScreen> page = h.open();
             QVERIFY(waitJoined(h, page));
-            for (const QString& name : {u"inviteGuest"_s, u"addPeople"_s}) {
+            for (const QString& name : {u"inviteGuest"_s, u"addPeople"_s, u"callStatusRow"_s}) {
                 auto* button = page->findChild<QToolButton*>(name);
                 QVERIFY(button);
                 button->setAttribute(Qt::WA_UnderMouse, true);
@@ -572,6 +573,8 @@ private Q_SLOTS:
                 // The ground beside the glyph stays dark; the glyph is light.
                 const QColor ground = face.pixelColor(face.width() / 2, 2);
                 QVERIFY2(ground.lightness() < 110, qPrintable(name + u" "_s + ground.name()));
+                if (name == u"callStatusRow"_s)
+                    continue;
                 int light = 0;
                 for (int y = 0; y < face.height(); ++y)
                     for (int x = 0; x < face.width(); ++x)

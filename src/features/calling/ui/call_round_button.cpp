@@ -89,14 +89,17 @@ QToolButton* callHeaderButton(AppGlyph glyph, const QString& label, const QStrin
     button->setAccessibleName(label);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    // On the call's dark ground the pointer lightens the button a little; the toolkit's raised panel
-    // would be a white square under the white glyph.
+    setCallHeaderButtonLook(button);
+    return button;
+}
+
+void setCallHeaderButtonLook(QToolButton* button)
+{
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; padding: %2px; }"
                                          "QToolButton:hover { background: rgba(255, 255, 255, 36); }"
                                          "QToolButton:pressed { background: rgba(255, 255, 255, 64); }")
                               .arg(Radius::md)
                               .arg(Space::xs));
-    return button;
 }
 
 } // namespace quorvel

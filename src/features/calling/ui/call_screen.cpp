@@ -581,6 +581,7 @@ QWidget* CallScreen::_header()
     statusRow->setObjectName(u"callStatusRow"_s);
     statusRow->setAutoRaise(true);
     statusRow->setCursor(Qt::PointingHandCursor);
+    setCallHeaderButtonLook(statusRow);
     statusRow->setAccessibleName(L10n::t(u"People"_s));
     statusRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* status = new QHBoxLayout(statusRow);
