@@ -122,8 +122,7 @@ void DemoCallColleague::_answer(const QString& callId)
     const std::optional<CallSwitchboard::Person> person = _board.person(colleagues.first());
     if (!person)
         return;
-    for (const QString& other : colleagues.mid(1))
-        _board.answerFor(callId, other, u"Decline"_s);
+    // The others let it ring: a decline before the first one is in the room would end the call.
     _board.answerFor(callId, person->userId, u"Accept"_s);
     _takePart(callId, *person, call->video);
 }
@@ -145,6 +144,7 @@ void DemoCallColleague::_takePart(const QString& callId, const CallSwitchboard::
     line.callId = callId;
     line.userId = person.userId;
     line.name = person.name;
+    line.photo = person.photo;
     _join(line, person.email, video);
     // A call the member lets run ends on the colleague's side after a while.
     line.talk = new QTimer(this);
@@ -155,7 +155,7 @@ void DemoCallColleague::_takePart(const QString& callId, const CallSwitchboard::
 
 void DemoCallColleague::_join(Line& line, const QString& identity, bool video)
 {
-    const QJsonObject token = _room.mintCallColleague(identity, line.name);
+    const QJsonObject token = _room.mintCallColleague(identity, line.name, line.photo);
     const QJsonObject options{{u"toneHz"_s, kToneHz}, {u"camera"_s, video}, {u"greet"_s, false}};
     auto* peer = new QProcess(this);
     peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);

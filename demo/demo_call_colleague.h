@@ -21,7 +21,7 @@ namespace quorvel {
 class DemoMediaRoom;
 
 // The colleague a member calls from the demo. A few seconds after a member's call starts ringing, the
-// conversation's first colleague accepts it (the others decline) and joins the calls' media room as a
+// conversation's first colleague accepts it (the others let it ring) and joins the calls' media room as a
 // LiveKit SDK peer under Node (tests/conformance/livekit/rtc_node_peer.js): a 660 Hz tone on the
 // microphone and, on a video call, a test-pattern camera. The colleague answers each chat line of the
 // call, says goodbye ("bye" on the call's bye topic) and leaves when a line says bye or asks to hang up,
@@ -51,6 +51,7 @@ private:
         QString callId;
         QString userId;
         QString name;
+        QString photo;
         QProcess* peer = nullptr;
         QTimer* talk = nullptr;
         QByteArray pending;

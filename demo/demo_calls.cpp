@@ -1,12 +1,15 @@
 #include "demo_calls.h"
 
 #include "org_server/call_switchboard.h"
+#include "org_server/recorded_request.h"
 #include "org_server/test_org_server.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +50,8 @@ DemoCalls::DemoCalls(const QList<DemoUser>& users, TestOrgServer& server, FileRe
     for (const QJsonValue& c : data.value("colleagues"_L1).toArray()) {
         const QJsonObject colleague = c.toObject();
         _board->addPerson({colleague.value("userId"_L1).toString(), colleague.value("name"_L1).toString(),
-                           colleague.value("email"_L1).toString(), QString()});
+                           colleague.value("email"_L1).toString(),
+                           colleague.value("photoUrl"_L1).toString()});
     }
     for (const QJsonValue& t : data.value("threads"_L1).toArray()) {
         const QJsonObject thread = t.toObject();
@@ -58,31 +62,9 @@ DemoCalls::DemoCalls(const QList<DemoUser>& users, TestOrgServer& server, FileRe
             {thread.value("threadId"_L1).toString(), colleagues, thread.value("title"_L1).toString()});
         _board->setThreadMembers(thread.value("threadId"_L1).toString(), memberIds + colleagues);
     }
-    connect(_board.get(), &CallSwitchboard::callStarted, this, [this](const QString& callId) {
-        const std::optional<CallSwitchboard::Call> call = _board->call(callId);
-        if (!call)
-            return;
-        _placed.append({{u"callId"_s, callId},
-                        {u"threadId"_s, call->threadId},
-                        {u"outgoing"_s, true},
-                        {u"video"_s, call->video},
-                        {u"missed"_s, false},
-                        {u"startedUtc"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}});
-    });
-    // A placed call that someone answered shows how long it ran.
-    connect(_board.get(), &CallSwitchboard::answered, this,
-            [this](const QString& callId, const QString&, const QString& answer) {
-                if (answer == u"accepted"_s && !_answeredAt.contains(callId))
-                    _answeredAt.insert(callId, QDateTime::currentDateTimeUtc());
-            });
-    connect(_board.get(), &CallSwitchboard::callEnded, this, [this](const QString& callId) {
-        const QDateTime answered = _answeredAt.take(callId);
-        for (QJsonObject& placed : _placed) {
-            if (answered.isValid() && placed.value(u"callId"_s).toString() == callId)
-                placed.insert(u"durationSeconds"_s,
-                              std::max<qint64>(1, answered.secsTo(QDateTime::currentDateTimeUtc())));
-        }
-    });
+    connect(_board.get(), &CallSwitchboard::callStarted, this, &DemoCalls::_log);
+    connect(_board.get(), &CallSwitchboard::answered, this, &DemoCalls::_logAnswer);
+    connect(_board.get(), &CallSwitchboard::callEnded, this, &DemoCalls::_logEnd);
     _routeHistory();
     connect(&hub, &HubServer::clientConnected, this, &DemoCalls::_onConnected);
     connect(&hub, &HubServer::clientDisconnected, this, &DemoCalls::_onDisconnected);
@@ -90,11 +72,69 @@ DemoCalls::DemoCalls(const QList<DemoUser>& users, TestOrgServer& server, FileRe
 
 DemoCalls::~DemoCalls() = default;
 
+void DemoCalls::_log(const QString& callId)
+{
+    const std::optional<CallSwitchboard::Call> call = _board->call(callId);
+    if (!call)
+        return;
+    const QJsonObject common{{u"callId"_s, callId},
+                             {u"threadId"_s, call->threadId},
+                             {u"video"_s, call->video},
+                             {u"startedUtc"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)}};
+    const auto isMember = [this](const QString& userId) {
+        return std::any_of(_users.cbegin(), _users.cend(), [&](const DemoUser& u) { return u.id == userId; });
+    };
+    // Missed until answered: the member's call until someone takes it, a ring until the member takes it.
+    if (isMember(call->callerId)) {
+        QJsonObject placed = common;
+        placed.insert(u"outgoing"_s, true);
+        placed.insert(u"missed"_s, true);
+        _logged.append({call->callerId, callId, placed, {}});
+    }
+    const std::optional<CallSwitchboard::Person> caller = _board->person(call->callerId);
+    for (const QString& userId : call->ringing) {
+        if (!isMember(userId))
+            continue;
+        QJsonObject rung = common;
+        rung.insert(u"callerName"_s, caller ? caller->name : QString());
+        rung.insert(u"outgoing"_s, false);
+        rung.insert(u"missed"_s, true);
+        _logged.append({userId, callId, rung, {}});
+    }
+}
+
+void DemoCalls::_logAnswer(const QString& callId, const QString& userId, const QString& answer)
+{
+    if (answer != u"accepted"_s)
+        return;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (Logged& logged : _logged) {
+        if (logged.callId != callId)
+            continue;
+        const bool outgoing = logged.entry.value(u"outgoing"_s).toBool();
+        // Someone took the member's call, or the member took the one ringing them.
+        if ((outgoing || logged.userId == userId) && !logged.answered.isValid()) {
+            logged.answered = now;
+            logged.entry.insert(u"missed"_s, false);
+        }
+    }
+}
+
+void DemoCalls::_logEnd(const QString& callId)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (Logged& logged : _logged) {
+        if (logged.callId == callId && logged.answered.isValid() &&
+            !logged.entry.contains(u"durationSeconds"_s))
+            logged.entry.insert(u"durationSeconds"_s, std::max<qint64>(1, logged.answered.secsTo(now)));
+    }
+}
+
 void DemoCalls::_routeHistory()
 {
     _server.route(
         "GET", u"/api/call/history"_s,
-        [this](const RecordedRequest&) {
+        [this](const RecordedRequest& request) {
             // Calls of the last week with the direct conversations' colleagues, relative to now.
             struct Past {
                 int minutesAgo;
@@ -113,8 +153,11 @@ void DemoCalls::_routeHistory()
                     direct.append(t);
             }
             QJsonArray calls;
-            for (auto it = _placed.crbegin(); it != _placed.crend(); ++it)
-                calls.append(*it);
+            const DemoUser* member = demoUserWithToken(_users, request.bearerToken());
+            for (auto it = _logged.crbegin(); it != _logged.crend(); ++it) {
+                if (member && it->userId == member->id)
+                    calls.append(it->entry);
+            }
             const QDateTime now = QDateTime::currentDateTimeUtc();
             for (int i = 0; i < pattern.size() && !direct.isEmpty(); ++i) {
                 const Past& past = pattern.at(i);

@@ -30,7 +30,8 @@ class TestOrgServer;
 // ends after 50 seconds ("callEnded").
 //
 // The call history ("/api/call/history") holds calls with the colleagues of the last days, missed, made
-// and received, and every call a member places on top.
+// and received, and on top the member's own calls since the server started: those they placed, and
+// the colleagues' rings, missed or taken; a call someone answered shows how long it ran.
 class DemoCalls : public QObject {
 public:
     static constexpr std::chrono::seconds kFirstRing{45};
@@ -57,7 +58,18 @@ private:
         int rings = 0;
     };
 
+    // One call of a member's history since the server started.
+    struct Logged {
+        QString userId;
+        QString callId;
+        QJsonObject entry;
+        QDateTime answered;
+    };
+
     void _routeHistory();
+    void _log(const QString& callId);
+    void _logAnswer(const QString& callId, const QString& userId, const QString& answer);
+    void _logEnd(const QString& callId);
     void _onConnected(const QString& connectionId);
     void _onDisconnected();
     void _ringDue(const QString& userId);
@@ -69,9 +81,8 @@ private:
     QList<Thread> _threads;
     QHash<QString, Member> _members;
     std::chrono::milliseconds _firstRing;
-    // Calls placed by members since the server started, newest last.
-    QList<QJsonObject> _placed;
-    QHash<QString, QDateTime> _answeredAt;
+    // Newest last.
+    QList<Logged> _logged;
 };
 
 } // namespace quorvel

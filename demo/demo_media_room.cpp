@@ -186,10 +186,11 @@ std::optional<QJsonObject> DemoMediaRoom::mint(const QString& bearer, const QStr
     return testing::mediaTokenAnswer(_url, grant);
 }
 
-QJsonObject DemoMediaRoom::mintCallColleague(const QString& identity, const QString& name) const
+QJsonObject DemoMediaRoom::mintCallColleague(const QString& identity, const QString& name,
+                                             const QString& photo) const
 {
-    const testing::LiveKitGrant grant{_apiKey, _apiSecret, identity, name,
-                                      QString::fromLatin1(kDemoMediaRoomName)};
+    testing::LiveKitGrant grant{_apiKey, _apiSecret, identity, name, QString::fromLatin1(kDemoMediaRoomName)};
+    grant.metadata = photo;
     return testing::mediaTokenAnswer(_callUrl, grant);
 }
 

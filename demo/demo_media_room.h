@@ -38,8 +38,10 @@ public:
     QString url() const { return _url; }
     // The calls' own media server, where nobody sits beforehand: "" when it did not start.
     QString callUrl() const { return _callUrl; }
-    // A token to the calls' room for a colleague of the demo (who has no bearer of their own).
-    QJsonObject mintCallColleague(const QString& identity, const QString& name) const;
+    // A token to the calls' room for a colleague of the demo (who has no bearer of their own); the others
+    // in the room see `photo` (a server path of the colleague's picture) as the colleague's metadata.
+    QJsonObject mintCallColleague(const QString& identity, const QString& name,
+                                  const QString& photo = {}) const;
     // Lets the demo's guest calls mint tokens for this server, in this process.
     void shareWith(DemoGuestCalls& guestCalls) const;
     // The meetings held in the room, and the colleague who presents in them.

@@ -118,6 +118,7 @@ DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server
                 {u"senderUserId"_s, from.value("userId"_L1)},
                 {u"senderName"_s, from.value("name"_L1)},
                 {u"senderEmail"_s, from.value("email"_L1)},
+                {u"senderPhotoUrl"_s, from.value("photoUrl"_L1).toString()},
                 {u"messageText"_s, m.value("text"_L1)},
                 {u"sentOn"_s, iso(now.addSecs(-60 * m.value("minutesAgo"_L1).toInt()))},
                 {u"isEdited"_s, m.value("edited"_L1).toBool()},
@@ -154,6 +155,7 @@ DemoMessaging::DemoMessaging(const QList<DemoUser>& users, TestOrgServer& server
     server.route("POST", u"/api/messaging/Delete"_s, bind(&DemoMessaging::_delete), auth);
     server.route("POST", u"/api/messaging/Upload"_s, bind(&DemoMessaging::_upload), auth);
     server.route("GET", u"/api/messaging/files/{name}"_s, bind(&DemoMessaging::_file), auth);
+    server.route("GET", u"/user-content/photos/{name}"_s, bind(&DemoMessaging::_photo), auth);
     server.route("POST", u"/api/messaging/CallThread"_s, bind(&DemoMessaging::_callThread), auth);
     server.route("POST", u"/api/messaging/AppendExternal"_s, bind(&DemoMessaging::_appendExternal), auth);
 
@@ -232,7 +234,8 @@ QJsonArray DemoMessaging::_contactList(const QString& query) const
                                {u"email"_s, email},
                                {u"primaryCommitteeName"_s, c.value("primaryCommitteeName"_L1)},
                                {u"isOnline"_s, c.value("online"_L1).toBool()},
-                               {u"initials"_s, c.value("initials"_L1)}});
+                               {u"initials"_s, c.value("initials"_L1)},
+                               {u"photoUrl"_s, c.value("photoUrl"_L1).toString()}});
     }
     return out;
 }
@@ -289,6 +292,7 @@ QJsonObject DemoMessaging::_append(Thread& t, const QJsonObject& sender, const Q
         {u"senderUserId"_s, sender.value("userId"_L1)},
         {u"senderName"_s, sender.value("name"_L1)},
         {u"senderEmail"_s, sender.value("email"_L1)},
+        {u"senderPhotoUrl"_s, sender.value("photoUrl"_L1).toString()},
         {u"messageText"_s, text},
         {u"sentOn"_s, iso(QDateTime::currentDateTimeUtc())},
         {u"isEdited"_s, false},
@@ -527,6 +531,16 @@ TestResponse DemoMessaging::_file(const RecordedRequest& r) const
         bytes = _readRaw(u"messaging/files/"_s + name);
     if (bytes.isEmpty())
         return refused(u"No such file."_s, 404);
+    return TestResponse::bytes(bytes, contentTypeOf(name));
+}
+
+TestResponse DemoMessaging::_photo(const RecordedRequest& r) const
+{
+    const QString name = r.params.value(u"name"_s);
+    const QByteArray bytes =
+        name.contains(u'/') || name.startsWith(u'.') ? QByteArray() : _readRaw(u"messaging/photos/"_s + name);
+    if (bytes.isEmpty())
+        return refused(u"No such photo."_s, 404);
     return TestResponse::bytes(bytes, contentTypeOf(name));
 }
 

@@ -60,6 +60,8 @@ private:
     TestResponse _delete(const RecordedRequest& r);
     TestResponse _upload(const RecordedRequest& r);
     TestResponse _file(const RecordedRequest& r) const;
+    // The colleagues' pictures (messaging/photos/), at the paths their contacts name.
+    TestResponse _photo(const RecordedRequest& r) const;
 
     // What a request about one message names: its body, the member asking, the message (in whichever
     // conversation; none when unknown) and its conversation.

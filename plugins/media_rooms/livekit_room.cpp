@@ -434,6 +434,7 @@ void LiveKitRoom::_takeJoin(const livekit::JoinResponse& join)
     local->sid = text(join.participant().sid());
     local->identity = text(join.participant().identity());
     local->name = text(join.participant().name());
+    local->metadata = text(join.participant().metadata());
     _local = local;
     _microphone.reset();
     _camera.reset();
@@ -479,6 +480,7 @@ void LiveKitRoom::_onUpdate(const livekit::ParticipantUpdate& update)
         const QString sid = text(info.sid());
         if (_local && (sid == _local->sid || text(info.identity()) == _local->identity)) {
             _local->name = text(info.name());
+            _local->metadata = text(info.metadata());
             continue;
         }
         std::shared_ptr<RoomParticipant> participant = _remoteBySid(sid);
@@ -513,6 +515,7 @@ void LiveKitRoom::_updateParticipant(const std::shared_ptr<RoomParticipant>& sha
     participant.sid = text(info.sid());
     participant.identity = text(info.identity());
     participant.name = text(info.name());
+    participant.metadata = text(info.metadata());
     QList<std::shared_ptr<TrackPublication>> kept;
     for (const livekit::TrackInfo& track : info.tracks()) {
         std::shared_ptr<TrackPublication> publication = publicationOf(participant, text(track.sid()));

@@ -128,6 +128,7 @@ private slots:
     void theMediaRoomAdmitsTheSignedInPerson();
     void aColleagueAnswersAMembersCall();
     void aColleaguesCallTakenIsTalkedIn();
+    void aGroupCallIsTakenByOneColleague();
     void guestCallsOfAmira();
     void callsRingThroughTheSwitchboard();
     void goesDownAndComesBack();
@@ -266,6 +267,7 @@ void DemoServerTest::callsRingThroughTheSwitchboard()
     QCOMPARE(colleague.threadId, u"dm-omar"_s);
     QVERIFY(!colleague.video);
     QCOMPARE(colleague.memberCount, 2);
+    QCOMPARE(colleague.callerPhoto, u"/user-content/photos/omar-saleh.png"_s);
     testing::waitTask(amira->decline(colleague.callId));
 
     // Two members ring each other from a conversation they share.
@@ -288,7 +290,46 @@ void DemoServerTest::callsRingThroughTheSwitchboard()
     QTRY_VERIFY(!amiraEvents.isEmpty());
     QCOMPARE(amiraEvents.last().kind, u"callAccepted"_s);
     QCOMPARE(amiraEvents.last().callId(), callId);
+    testing::waitTask(amira->leave(callId));
+    testing::waitTask(daniel->leave(callId));
     QVERIFY2(!DiagLog::instance().dump().contains("FAIL"_L1), qPrintable(DiagLog::instance().dump()));
+
+    // Each member's history holds their own calls of this run, newest first, above the older ones.
+    const auto historyOf = [&demo](const QByteArray& token) {
+        const HttpProbe probe = HttpProbe::send("GET", demo.url(u"/api/call/history?take=80"_s), {},
+                                                {{"Authorization", "Bearer " + token}});
+        QHash<QString, QJsonObject> byId;
+        for (const QJsonValue& call : QJsonDocument::fromJson(probe.body)["calls"_L1].toArray())
+            byId.insert(call["callId"_L1].toString(), call.toObject());
+        return byId;
+    };
+    QTRY_VERIFY(historyOf(kAmiraToken).value(callId).contains("durationSeconds"_L1));
+    const QHash<QString, QJsonObject> amiras = historyOf(kAmiraToken);
+    const QHash<QString, QJsonObject> daniels = historyOf("demo.daniel.Q2hhaXItb2YtdGhlLWJvYXJkLTIw");
+    struct Expected {
+        QJsonObject entry;
+        bool outgoing;
+        bool missed;
+        QString caller;
+        bool timed;
+    };
+    const QList<Expected> expected{
+        {amiras.value(colleague.callId), false, true, u"Omar Saleh"_s, false},
+        {amiras.value(callId), true, false, QString(), true},
+        {daniels.value(callId), false, false, u"Amira Haddad"_s, true},
+    };
+    for (const Expected& e : expected) {
+        QVERIFY(!e.entry.isEmpty());
+        QCOMPARE(e.entry.value("outgoing"_L1), QJsonValue(e.outgoing));
+        QCOMPARE(e.entry.value("missed"_L1), QJsonValue(e.missed));
+        QCOMPARE(e.entry.value("callerName"_L1).toString(), e.caller);
+        QCOMPARE(e.entry.contains("durationSeconds"_L1), e.timed);
+        const QDateTime started =
+            QDateTime::fromString(e.entry.value("startedUtc"_L1).toString(), Qt::ISODate);
+        QVERIFY(qAbs(started.secsTo(QDateTime::currentDateTimeUtc())) < 60);
+    }
+    // The colleague's ring to Amira is hers alone.
+    QVERIFY(!daniels.contains(colleague.callId));
 }
 
 void DemoServerTest::mediaRoomsAreOffUntilCallScreensCome()
@@ -459,14 +500,54 @@ void DemoServerTest::aColleaguesCallTakenIsTalkedIn()
     QVERIFY2(line->waitFor(u"connected"_s, 1, 30000), line->transcript());
     const QString omar = u"omar.saleh@northwind.example"_s;
     QVERIFY2(testing::reportsTone(*line, omar, {}, 660), line->transcript());
-    // A voice call: his microphone, and no camera.
+    // A voice call: his microphone, and no camera. The room hands on his picture with him.
     const QList<QJsonObject> tracks = line->events(u"subscribed"_s);
     QVERIFY(std::none_of(tracks.cbegin(), tracks.cend(),
                          [](const QJsonObject& e) { return e.value("kind"_L1).toString() == u"video"_s; }));
+    QCOMPARE(tracks.first().value("metadata"_L1).toString(), u"/user-content/photos/omar-saleh.png"_s);
+    const HttpProbe photo = HttpProbe::send("GET", demo.url(u"/user-content/photos/omar-saleh.png"_s), {},
+                                            {{"Authorization", "Bearer " + kAmiraToken}});
+    QCOMPARE(photo.status, 200);
+    QVERIFY(photo.body.startsWith("\x89PNG"));
 
     testing::waitTask(amira.leave(ring.callId));
     line->closeInput();
     QVERIFY(line->waitForExit(20000));
+    // Taken, so not missed, and timed from when she took it.
+    const HttpProbe history = HttpProbe::send("GET", demo.url(u"/api/call/history"_s), {},
+                                              {{"Authorization", "Bearer " + kAmiraToken}});
+    const QJsonObject latest = QJsonDocument::fromJson(history.body)["calls"_L1][0].toObject();
+    QCOMPARE(latest.value("callId"_L1).toString(), ring.callId);
+    QCOMPARE(latest.value("outgoing"_L1), QJsonValue(false));
+    QCOMPARE(latest.value("missed"_L1), QJsonValue(false));
+    QCOMPARE(latest.value("callerName"_L1).toString(), u"Omar Saleh"_s);
+    QVERIFY(latest.value("durationSeconds"_L1).toInt() >= 1);
+}
+
+// A call to a group conversation: its first colleague takes it, and nobody declines (a decline while the
+// caller is still alone in the room would end the call for her).
+void DemoServerTest::aGroupCallIsTakenByOneColleague()
+{
+    QString problem;
+    const std::unique_ptr<DemoProcess> started = demoWithMediaRoom(u"QUORVEL_DEMO_ANSWER_AFTER"_s, &problem);
+    QVERIFY2(started && !started->base.isEmpty(), qPrintable(problem));
+    const std::unique_ptr<CallService> calls = amiraCalls(*started);
+    CallService& amira = *calls;
+    QList<CallEvent> events;
+    connect(&amira, &CallService::events, [&](const CallEvent& e) { events.append(e); });
+    testing::waitTask(amira.ensureConnected());
+    const std::optional<QJsonObject> placed = testing::waitTask(amira.startCall(u"grp-audit"_s, false));
+    QVERIFY(placed);
+    const QString callId = placed->value("callId"_L1).toString();
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(events.cbegin(), events.cend(),
+                                         [](const CallEvent& e) { return e.kind == u"callAccepted"_s; }),
+                             15000);
+    QTest::qWait(500);
+    QStringList kinds;
+    for (const CallEvent& e : events)
+        kinds << e.kind + u" "_s + e.payload.value("userId"_L1).toString();
+    QCOMPARE(kinds, QStringList{u"callAccepted c-omar"_s});
+    testing::waitTask(amira.leave(callId));
 }
 
 void DemoServerTest::guestCallsOfAmira()

@@ -64,6 +64,9 @@ struct RoomParticipant {
     QString sid;
     QString identity;
     QString name;
+    // What the organisation attached to the participant's access token (free text; a call puts the
+    // person's picture path here).
+    QString metadata;
     bool isLocal = false;
     bool isSpeaking = false;
     // Linear, 0 to 1, as the media server last reported it.

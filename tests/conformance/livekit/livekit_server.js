@@ -5,7 +5,7 @@
 //     options: apiKey, apiSecret (access tokens are checked against them), pingInterval, pingTimeout
 //              (seconds, sent in the join answer), toneHz (the extra participant's tone, 0 for none),
 //              toneVideo (the extra participant also shows a moving 320x240 picture),
-//              cameras ([{identity, name}]: colleagues on test-pattern cameras, 320x240, each its own
+//              cameras ([{identity, name, metadata}]: colleagues on test-pattern cameras, 320x240, each its own
 //              colour with a bright bar moving across), presenter ({identity, name}: "<identity>#screen"
 //              shares a 640x360 screen of four quarters, red and green above, blue and white below).
 //              Those two are sent to participants who subscribe automatically.
@@ -24,13 +24,14 @@
 //   {"cmd": "pongs", "answer": false}     stops (or restarts) answering pings
 //   {"cmd": "data", "label": "_reliable"|"_lossy", "topic": ..., "payload": ..., "identity": ...}
 //                                         sends a user packet to every participant on that channel
-//   {"cmd": "token", "identity": ..., "name": ..., "ttl": seconds, "secret": ...}
+//   {"cmd": "token", "identity": ..., "name": ..., "ttl": seconds, "secret": ..., "metadata": ...}
 //                                         mints an access token to this room with the LiveKit server SDK
 //                                         ("token", with the token); under another secret when given
 //   {"cmd": "speakers", "identities": [...]}
 //                                         tells every participant that those (the server's own colleagues or
 //                                         participants) speak now, and no one else
 //   {"cmd": "quit"}
+// A participant's metadata is its access token's "metadata" claim, as a media server hands it on.
 // A published track is paired with the add-track request that announced it by the request's "cid", which
 // names the track as the publisher's offer does ("a=msid:<stream> <cid>"), as a media server pairs them;
 // a track that no request names is not passed on.
@@ -175,7 +176,7 @@ function quartersPainter(frame) {
 // The participants this server plays itself beside the tone: cameras and a shared screen.
 const synthetic = [];
 options.cameras.forEach((camera, i) => synthetic.push({ sid: `PA_camera${i + 1}`, identity: camera.identity,
-    name: camera.name || camera.identity, tracks: [{ sid: `TR_camera${i + 1}`, source: TrackSource.CAMERA,
+    name: camera.name || camera.identity, metadata: camera.metadata || '', tracks: [{ sid: `TR_camera${i + 1}`, source: TrackSource.CAMERA,
         name: 'camera', width: 320, height: 240, start: () => startPattern(320, 240, 15, cameraPainter(i)) }] }));
 if (options.presenter) {
     synthetic.push({ sid: 'PA_screen', identity: `${options.presenter.identity}#screen`,
@@ -195,7 +196,7 @@ function syntheticInfo(participant) {
             name: 'microphone', source: TrackSource.MICROPHONE, mimeType: 'audio/opus' }));
     }
     return new ParticipantInfo({ sid: participant.sid, identity: participant.identity, name: participant.name,
-        state: ParticipantInfo_State.ACTIVE, isPublisher: true, tracks });
+        metadata: participant.metadata || '', state: ParticipantInfo_State.ACTIVE, isPublisher: true, tracks });
 }
 
 // Measures a received audio track every half second.
@@ -282,6 +283,8 @@ class Session {
         this.socket = socket;
         this.identity = claims.sub;
         this.name = claims.name || claims.sub;
+        // The token's metadata: what the others see of this participant beside the name.
+        this.metadata = claims.metadata || '';
         this.sid = `PA_${nextSid++}`;
         this.tracks = [];
         this.channels = [];
@@ -334,7 +337,7 @@ class Session {
 
     join() {
         const self = new ParticipantInfo({ sid: this.sid, identity: this.identity, name: this.name,
-            state: ParticipantInfo_State.JOINED, joinedAt: BigInt(Math.floor(Date.now() / 1000)) });
+            metadata: this.metadata, state: ParticipantInfo_State.JOINED, joinedAt: BigInt(Math.floor(Date.now() / 1000)) });
         const others = [...sessions].filter((s) => s !== this).map((s) => s.info());
         if (options.toneHz > 0) {
             others.push(new ParticipantInfo({ sid: kTone.sid, identity: kTone.identity, name: kTone.name,
@@ -360,7 +363,7 @@ class Session {
 
     info() {
         return new ParticipantInfo({ sid: this.sid, identity: this.identity, name: this.name,
-            state: ParticipantInfo_State.ACTIVE, tracks: this.tracks.map((t) => t.info) });
+            metadata: this.metadata, state: ParticipantInfo_State.ACTIVE, tracks: this.tracks.map((t) => t.info) });
     }
 
     // The subscriber connection: the server's own data channels and the extra participant's tone, named
@@ -874,7 +877,8 @@ readline.createInterface({ input: process.stdin }).on('line', (line) => {
 
 async function mint(command) {
     const grant = new AccessToken(options.apiKey, command.secret || options.apiSecret, {
-        identity: command.identity, name: command.name || command.identity, ttl: command.ttl || 600 });
+        identity: command.identity, name: command.name || command.identity, ttl: command.ttl || 600,
+        metadata: command.metadata || undefined });
     grant.addGrant({ roomJoin: true, room: kRoom.name });
     return grant.toJwt();
 }

@@ -8,8 +8,8 @@
 //
 // Prints one JSON object per line: "connected", "data" (each packet received: its size and SHA-256, the
 // payload itself when short), "tone" (every half second, what each received audio track plays: its
-// participant, its track sid, "hz" and "rms"), "subscribed" (each remote track: its participant, track sid
-// and kind), "published", "unpublished", "left", or "failed". Reads commands, one JSON object per line, on stdin:
+// participant, its track sid, "hz" and "rms"), "subscribed" (each remote track: its participant, track sid,
+// kind and metadata), "published", "unpublished", "left", or "failed". Reads commands, one JSON object per line, on stdin:
 //   {"cmd": "unpublish"}                  takes the microphone off again
 //   {"cmd": "send", "topic": ..., "payload": ..., "reliable": true|false}
 //                                         sends a user packet with that text to everyone ("sent")
@@ -101,7 +101,7 @@ async function main() {
     });
     room.on(RoomEvent.TrackSubscribed, (track, publication, participant) => {
         log('subscribed', { identity: participant.identity, track: publication.sid,
-            kind: track.kind === TrackKind.KIND_VIDEO ? 'video' : 'audio' });
+            kind: track.kind === TrackKind.KIND_VIDEO ? 'video' : 'audio', metadata: participant.metadata || '' });
         if (track.kind === TrackKind.KIND_AUDIO)
             listen(track, { identity: participant.identity, track: publication.sid })
                 .catch((error) => log('listen-error', { message: String(error) }));

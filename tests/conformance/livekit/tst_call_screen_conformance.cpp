@@ -6,6 +6,7 @@
 #include "core/platform/media_rooms.h"
 #include "core/platform/web_rtc.h"
 #include "core/util/async.h"
+#include "features/calling/ui/call_person_tile.h"
 #include "features/calling/ui/call_screen.h"
 #include "features/media/live_media_controller.h"
 #include "features/media/ui/screen_share_sheets.h"
@@ -100,9 +101,12 @@ struct RealMediaCall : testing::CallsHarness {
     {
         board->answerFor(callId, u"u-omar"_s, u"Accept"_s);
         const QJsonObject options{{u"greet"_s, false}, {u"toneHz"_s, 660}, {u"camera"_s, camera}};
+        // His token carries his picture's path, which the room hands on to the others.
+        testing::LiveKitGrant grant{testing::kApiKey, testing::kApiSecret, u"omar"_s, u"OMAR"_s, u"board"_s};
+        grant.metadata = u"/user-content/photos/omar.png"_s;
         omar = std::make_unique<NodePeer>(
             testing::kPeers, testing::kSdkScript,
-            QStringList{server.url(), testing::token(u"omar"_s),
+            QStringList{server.url(), testing::mintLiveKitToken(grant),
                         QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact))});
         return omar->waitFor(u"connected"_s, 1, 30000);
     }
@@ -171,6 +175,14 @@ void CallScreenConformanceTest::aPlacedCallIsHeardBothWays()
     // Omar answers and joins: two on the call, each hears the other.
     QVERIFY2(call.answer(), call.transcript());
     QTRY_COMPARE_WITH_TIMEOUT(callStatus(call.page), u"2 on the call"_s, 30000);
+    // His tile takes his picture from what the room tells of him.
+    const auto omarsPhoto = [&] {
+        for (CallPersonTile* tile : call.page->tiles())
+            if (tile->nameText() == u"OMAR"_s && tile->isVisible())
+                return tile->photoPath();
+        return QString();
+    };
+    QTRY_COMPARE(omarsPhoto(), u"/user-content/photos/omar.png"_s);
     const double heard = testing::hearTone(*call.ears, 660.0, 30);
     QVERIFY2(std::abs(heard - 660.0) <= 5.0, qPrintable(QString::number(heard)));
     QVERIFY2(testing::reportsTone(*call.omar, u"amira"_s, {}, 440.0), call.omar->transcript());

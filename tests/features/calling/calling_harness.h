@@ -15,6 +15,7 @@
 #include "support/fake_media_rooms.h"
 #include "support/fake_web_rtc.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -38,6 +39,8 @@ public:
         _sink = sink;
         push();
     }
+    // Where the frames go now.
+    QVideoSink* sink() const { return _sink; }
     void push(QSize size = QSize(320, 180))
     {
         if (!_sink)
@@ -186,6 +189,27 @@ struct CallingHarness : CallsHarness {
     int leaves(const QString& callId = QStringLiteral("c1")) const
     {
         return int(sent().count(QStringLiteral("Leave ") + callId));
+    }
+
+    // The organisation serves a person's picture at `path`: a head and shoulders on a `tint` ground.
+    void servePhoto(const QString& path, QColor tint)
+    {
+        QImage image(96, 96, QImage::Format_RGB32);
+        image.fill(tint);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x24, 0x38, 0x4F));
+        p.drawEllipse(QRectF(14, 66, 68, 60));
+        p.setBrush(QColor(0xD9, 0xA4, 0x7E));
+        p.drawEllipse(QRectF(30, 22, 36, 42));
+        p.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        member->server.route("GET", path,
+                             [png](const RecordedRequest&) { return TestResponse::bytes(png, "image/png"); });
     }
 };
 

@@ -4,11 +4,13 @@
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
+#include "core/widgets/user_avatar.h"
 #include "features/calling/ui/add_people_dialog.h"
 #include "features/calls/ui/call_company_mark.h"
 #include "features/guest/ui/invite_sheet.h"
 #include "features/media/ui/call_chat_dock.h"
 #include "features/media/ui/mic_blocked_view.h"
+#include "features/media/ui/video_track_view.h"
 #include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
 #include "support/diag_lines.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -49,6 +52,33 @@ QString status(CallScreen* page)
 {
     auto* text = page->findChild<KitText*>(u"callStatus"_s);
     return text ? text->text() : QString();
+}
+
+// Three contacts to add: one with a picture on the server, one with initials, one with an address only.
+void contactsToAdd(CallingHarness& h)
+{
+    h.servePhoto(u"/user-content/photos/lina.png"_s, QColor(0xF4, 0xD9, 0xC6));
+    const QJsonArray contacts{
+        QJsonObject{{u"fullName"_s, u"Lina Saad"_s},
+                    {u"email"_s, u"lina@northwind.example"_s},
+                    {u"photoUrl"_s, u"/user-content/photos/lina.png"_s}},
+        QJsonObject{{u"fullName"_s, u"Omar Khalil"_s},
+                    {u"email"_s, u"omar@northwind.example"_s},
+                    {u"initials"_s, u"OK"_s}},
+        QJsonObject{{u"fullName"_s, QString()}, {u"email"_s, u"karim@northwind.example"_s}}};
+    h.member->server.routeJson("GET", u"/api/messaging/Contacts"_s, contacts);
+}
+
+// Opens the add-people dialog of a joined call page; null when it does not come with its contacts.
+AddPeopleDialog* openAddPeople(CallingHarness& h, CallScreen* page)
+{
+    if (!waitJoined(h, page))
+        return nullptr;
+    clickIn(page, u"addPeople"_s);
+    AddPeopleDialog* dialog = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] { return (dialog = page->findChild<AddPeopleDialog*>()) && !dialog->isLoading(); });
+    return shown ? dialog : nullptr;
 }
 
 } // namespace
@@ -404,6 +434,156 @@ private Q_SLOTS:
         QTRY_COMPARE(byName.value(u"Omar Khalil"_s)->speakingLevel(), 1.0);
     }
 
+    // A person's picture comes from the metadata the room hands on with them: only a path of the
+    // organisation's "/user-content/"; anything else, or a picture that does not load, leaves the initials.
+    void tilePhotos_data()
+    {
+        QTest::addColumn<QString>("metadata");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("photo");
+        QTest::newRow("picture of the organisation")
+            << u"/user-content/photos/omar.png"_s << u"/user-content/photos/omar.png"_s << true;
+        QTest::newRow("blanks around it")
+            << u"  /user-content/photos/omar.png \n"_s << u"/user-content/photos/omar.png"_s << true;
+        QTest::newRow("full web address")
+            << u"https://cdn.example/user-content/photos/omar.png"_s << QString() << false;
+        QTest::newRow("other text") << u"{\"role\":\"chair\"}"_s << QString() << false;
+        QTest::newRow("none") << QString() << QString() << false;
+        QTest::newRow("not on the server")
+            << u"/user-content/photos/gone.png"_s << u"/user-content/photos/gone.png"_s << false;
+    }
+
+    void tilePhotos()
+    {
+        QFETCH(QString, metadata);
+        QFETCH(QString, path);
+        QFETCH(bool, photo);
+        CallingHarness h;
+        h.servePhoto(u"/user-content/photos/omar.png"_s, QColor(0x9F, 0xC5, 0xE8));
+        QPointer<CallScreen> page = h.open();
+        QVERIFY(waitJoined(h, page));
+        // He joins before the room knows his metadata, which then comes with an update.
+        auto omar = h.join(u"u-omar"_s, u"Omar Khalil"_s);
+        QTRY_COMPARE(page->tiles().size(), 2);
+        omar->metadata = metadata;
+        Q_EMIT h.room()->changed();
+        // Omar's tile as shown, once the page has drawn the room's change.
+        const auto tileOfOmar = [&]() -> CallPersonTile* {
+            for (CallPersonTile* tile : page->tiles())
+                if (tile->nameText() == u"Omar Khalil"_s && tile->isVisible())
+                    return tile;
+            return nullptr;
+        };
+        const auto avatarOfOmar = [&]() -> UserAvatar* {
+            CallPersonTile* tile = tileOfOmar();
+            auto* avatar = tile ? tile->findChild<UserAvatar*>(u"tileAvatar"_s) : nullptr;
+            return avatar && avatar->isVisible() ? avatar : nullptr;
+        };
+        QTRY_VERIFY(avatarOfOmar() && tileOfOmar()->photoPath() == path);
+        if (photo) {
+            QTRY_VERIFY(avatarOfOmar()->showsPhoto());
+        } else {
+            QTest::qWait(150);
+            QVERIFY(avatarOfOmar());
+            QCOMPARE(tileOfOmar()->photoPath(), path);
+            QVERIFY(!avatarOfOmar()->showsPhoto());
+            QCOMPARE(avatarOfOmar()->initials(), u"OK"_s);
+        }
+        // The tile follows the room: with the picture gone, the initials again.
+        omar->metadata.clear();
+        Q_EMIT h.room()->changed();
+        QTRY_VERIFY(avatarOfOmar() && tileOfOmar()->photoPath().isEmpty());
+        QVERIFY(!avatarOfOmar()->showsPhoto());
+    }
+
+    // Each contact's row: a check box, the picture or the initials, the name (or the address) and the
+    // address; a press anywhere on the row ticks it.
+    void addPeopleRowsShowPeople()
+    {
+        CallingHarness h;
+        contactsToAdd(h);
+        QPointer<CallScreen> page = h.open();
+        AddPeopleDialog* dialog = openAddPeople(h, page);
+        QVERIFY(dialog);
+        QTRY_COMPARE(dialog->findChildren<QWidget*>(u"addPeopleContact"_s).size(), 3);
+        const QList<QWidget*> rows = dialog->findChildren<QWidget*>(u"addPeopleContact"_s);
+        const auto avatarOf = [](QWidget* row) { return row->findChild<UserAvatar*>(u"addPeopleAvatar"_s); };
+        QTRY_VERIFY(avatarOf(rows.at(0))->showsPhoto());
+        QVERIFY(!avatarOf(rows.at(1))->showsPhoto());
+        QCOMPARE(avatarOf(rows.at(1))->initials(), u"OK"_s);
+        QVERIFY(!avatarOf(rows.at(2))->showsPhoto());
+        QCOMPARE(rows.at(2)->findChild<QCheckBox*>()->accessibleName(), u"karim@northwind.example"_s);
+        // A press on Omar's name ticks him, a second one clears the tick; his check box ticks once.
+        QWidget* omar = rows.at(1);
+        QCheckBox* omarBox = omar->findChild<QCheckBox*>();
+        QTest::mouseClick(omar, Qt::LeftButton, {}, QPoint(omar->width() - 10, omar->height() / 2));
+        QVERIFY(omarBox->isChecked());
+        QCOMPARE(dialog->chosen(), QStringList{u"omar@northwind.example"_s});
+        QTest::mouseClick(omar, Qt::LeftButton, {}, QPoint(omar->width() - 10, omar->height() / 2));
+        QVERIFY(!omarBox->isChecked());
+        QVERIFY(!dialog->addButton()->isEnabled());
+        QTest::mouseClick(omarBox, Qt::LeftButton);
+        QVERIFY(omarBox->isChecked());
+        QCOMPARE(dialog->chosen(), QStringList{u"omar@northwind.example"_s});
+        dialog->reject();
+    }
+
+    // A camera shown in the grid, then in the strip beside a shared screen, then in the grid again: each
+    // time the view on the page gets its pictures, not the one the page let go of.
+    void aCameraFollowsThePageFromGridToStrip()
+    {
+        CallingHarness h;
+        QPointer<CallScreen> page = h.open();
+        QVERIFY(waitJoined(h, page));
+        auto omar = h.join(u"u-omar"_s, u"Omar Khalil"_s, true);
+        auto* camera = dynamic_cast<PatternVideoTrack*>(omar->publications.last()->track.get());
+        QVERIFY(camera);
+        const auto fedViewShown = [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            auto* view = camera->sink() ? qobject_cast<VideoTrackView*>(camera->sink()->parent()) : nullptr;
+            return view && view->isVisible();
+        };
+        QTRY_VERIFY(fedViewShown());
+        auto screen = h.shareScreen(u"u-omar"_s);
+        QTRY_VERIFY(page->showsSharing());
+        QTest::qWait(50);
+        QTRY_VERIFY(fedViewShown());
+        h.leave(screen);
+        QTRY_VERIFY(!page->showsSharing());
+        QTest::qWait(50);
+        QTRY_VERIFY(fedViewShown());
+    }
+
+    // Under the pointer the header's buttons (and the status row) lighten a little; their white glyphs
+    // stay readable.
+    void headerButtonsStayReadableUnderThePointer()
+    {
+        for (const bool dark : {false, true}) {
+            setAppearance(dark, false);
+            CallingHarness h;
+            QPointer<CallScreen> page = h.open();
+            QVERIFY(waitJoined(h, page));
+            for (const QString& name : {u"inviteGuest"_s, u"addPeople"_s, u"callStatusRow"_s}) {
+                auto* button = page->findChild<QToolButton*>(name);
+                QVERIFY(button);
+                button->setAttribute(Qt::WA_UnderMouse, true);
+                const QImage face =
+                    page->grab(QRect(button->mapTo(page, QPoint(0, 0)), button->size())).toImage();
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                // The ground beside the glyph stays dark; the glyph is light.
+                const QColor ground = face.pixelColor(face.width() / 2, 2);
+                QVERIFY2(ground.lightness() < 110, qPrintable(name + u" "_s + ground.name()));
+                if (name == u"callStatusRow"_s)
+                    continue;
+                int light = 0;
+                for (int y = 0; y < face.height(); ++y)
+                    for (int x = 0; x < face.width(); ++x)
+                        light += face.pixelColor(x, y).lightness() > 200;
+                QVERIFY2(light > 20 && light < face.width() * face.height() / 2, qPrintable(name));
+            }
+        }
+    }
+
     void brandLetters_data()
     {
         QTest::addColumn<bool>("branded");
@@ -453,10 +633,20 @@ private Q_SLOTS:
             h.join(u"u-omar"_s, u"Omar Khalil"_s, true);
             QTRY_COMPARE(page->tiles().size(), 2);
             shoot(h, page, u"two"_s);
-            for (const QString& name : {u"Lina Saad"_s, u"Karim Nassar"_s})
-                h.join(name.section(u' ', 0, 0).toLower(), name);
+            h.servePhoto(u"/user-content/photos/lina.png"_s, QColor(0xF4, 0xD9, 0xC6));
+            h.join(u"lina"_s, u"Lina Saad"_s)->metadata = u"/user-content/photos/lina.png"_s;
+            h.join(u"karim"_s, u"Karim Nassar"_s);
             h.join(u"guest_12"_s, QString());
             QTRY_COMPARE(page->tiles().size(), 5);
+            // Lina's picture, the others' initials.
+            const auto linaShown = [&] {
+                const QList<CallPersonTile*> tiles = page->tiles();
+                return std::any_of(tiles.cbegin(), tiles.cend(), [](CallPersonTile* tile) {
+                    auto* avatar = tile->findChild<UserAvatar*>(u"tileAvatar"_s);
+                    return avatar && avatar->showsPhoto();
+                });
+            };
+            QTRY_VERIFY(linaShown());
             shoot(h, page, u"five"_s);
             clickIn(page, u"callChat"_s);
             shoot(h, page, u"chat_wide"_s);
@@ -489,19 +679,13 @@ private Q_SLOTS:
         {
             CallingHarness h;
             h.window->resize(900, 700);
-            h.member->server.routeJson(
-                "GET", u"/api/messaging/Contacts"_s,
-                QJsonArray{
-                    QJsonObject{{u"fullName"_s, u"Lina Saad"_s}, {u"email"_s, u"lina@northwind.example"_s}},
-                    QJsonObject{{u"fullName"_s, QString()}, {u"email"_s, u"karim@northwind.example"_s}}});
+            contactsToAdd(h);
             QPointer<CallScreen> page = h.open();
-            QVERIFY(waitJoined(h, page));
-            clickIn(page, u"addPeople"_s);
-            AddPeopleDialog* dialog = nullptr;
-            QTRY_VERIFY((dialog = page->findChild<AddPeopleDialog*>()));
-            QTRY_VERIFY(!dialog->isLoading());
+            AddPeopleDialog* dialog = openAddPeople(h, page);
+            QVERIFY(dialog);
             QVERIFY(dialog->width() <= AddPeopleDialog::kMaxWidth &&
                     dialog->height() <= AddPeopleDialog::kMaxHeight);
+            QTRY_VERIFY(dialog->findChild<UserAvatar*>(u"addPeopleAvatar"_s)->showsPhoto());
             QTest::qWait(80);
             QVERIFY(expectAccessible(dialog));
             QVERIFY(dialog->grab().save(screenshotPath(u"call_screen_add_people_"_s + variant)));

@@ -2,6 +2,7 @@
 
 #include "core/util/json_read.h"
 #include "core/widgets/app_list_card.h"
+#include "core/widgets/kit_scroll_area.h"
 #include "core/widgets/kit_text.h"
 #include "features/calling/call_history.h"
 #include "features/calling/call_log_entry.h"
@@ -12,6 +13,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -232,6 +234,50 @@ private Q_SLOTS:
         QVERIFY(call->video());
         QCOMPARE(p.h.board->calls().size(), 1);
         QCOMPARE(p.h.sent().count(u"StartCall t1"_s), 1);
+    }
+
+    // Back from a call, the page lists it: it loads again when a call screen closes, not when one opens.
+    void comingBackFromACallLoadsItAgain()
+    {
+        CallsPage p(QJsonArray{historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, harnessNow(), 125)});
+        p.h.board->setThreadMembers(u"t2"_s, {u"u-1"_s, u"u-lina"_s});
+        const auto loads = [&p] { return p.h.member->server.requests("GET", u"/api/call/history"_s).size(); };
+        QCOMPARE(loads(), 1);
+        p.rows(u"callRow"_s).first()->press();
+        QTRY_VERIFY(qobject_cast<CallScreen*>(p.h.view->top()));
+        QTest::qWait(100);
+        QCOMPARE(loads(), 1);
+        p.h.member->server.routeJson(
+            "GET", u"/api/call/history"_s,
+            QJsonObject{
+                {u"calls"_s,
+                 QJsonArray{historyEntry(u"t2"_s, QString(), true, false, true, harnessNow(), 38),
+                            historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, harnessNow(), 125)}}});
+        clickIn(p.h.view->top(), u"callEnd"_s);
+        QTRY_COMPARE(p.h.view->top(), p.page.data());
+        QTRY_COMPARE(p.rows(u"callRow"_s).size(), 2);
+        QCOMPARE(loads(), 2);
+        QCOMPARE(p.rows(u"callRow"_s).first()->findChild<KitText*>(u"callKind"_s)->text(),
+                 u"Outgoing  ·  38s"_s);
+    }
+
+    // Loaded again, the list stays where it was scrolled to, so the row under the pointer stays the same.
+    void loadingAgainKeepsTheScroll()
+    {
+        QJsonArray history;
+        for (int i = 0; i < 30; ++i)
+            history.append(
+                historyEntry(u"t2"_s, u"Lina Saad"_s, false, false, true, harnessNow().addSecs(-600 * i)));
+        CallsPage p(history);
+        p.h.window->resize(720, 600);
+        auto* list = p.page->findChild<KitScrollArea*>(u"callsList"_s);
+        QTRY_VERIFY(list->verticalScrollBar()->maximum() > 400);
+        list->verticalScrollBar()->setValue(400);
+        busyScreens().add();
+        busyScreens().remove();
+        QTRY_COMPARE(p.h.member->server.requests("GET", u"/api/call/history"_s).size(), 2);
+        QTRY_VERIFY(p.page->findChild<KitScrollArea*>(u"callsList"_s) != list);
+        QTRY_COMPARE(p.page->findChild<KitScrollArea*>(u"callsList"_s)->verticalScrollBar()->value(), 400);
     }
 
     void aCallBackWithoutAnIdOpensNothing()

@@ -200,9 +200,15 @@ void LiveKitRoomTest::aRejoinReceivesTheTracksAgain()
 
 void LiveKitRoomTest::followsTheRosterAndItsSpeakers()
 {
-    *_server->joinResponse().add_other_participants() = participantInfo("PA_a", "anna", "Anna");
+    livekit::ParticipantInfo annaJoined = participantInfo("PA_a", "anna", "Anna");
+    annaJoined.set_metadata("/user-content/photos/anna.png");
+    *_server->joinResponse().add_other_participants() = annaJoined;
+    _server->joinResponse().mutable_participant()->set_metadata("/user-content/photos/me.png");
     _connect();
     QCOMPARE(_room->remoteParticipants().size(), 1);
+    // Each participant's metadata, as the server hands it on.
+    QCOMPARE(_room->remoteParticipants().first()->metadata, u"/user-content/photos/anna.png"_s);
+    QCOMPARE(_room->localParticipant()->metadata, u"/user-content/photos/me.png"_s);
     QSignalSpy speakers(_room.get(), &MediaRoom::activeSpeakersChanged);
 
     livekit::SignalResponse update;
@@ -212,6 +218,13 @@ void LiveKitRoomTest::followsTheRosterAndItsSpeakers()
     _server->send(update);
     QTRY_COMPARE(_room->remoteParticipants().size(), 2);
     QVERIFY(_room->remoteParticipants().last()->publications.first()->muted);
+    QCOMPARE(_room->remoteParticipants().last()->metadata, QString());
+    // A later update changes it in place.
+    livekit::SignalResponse pictured;
+    bilal.set_metadata("/user-content/photos/bilal.png");
+    *pictured.mutable_update()->add_participants() = bilal;
+    _server->send(pictured);
+    QTRY_COMPARE(_room->remoteParticipants().last()->metadata, u"/user-content/photos/bilal.png"_s);
 
     livekit::SignalResponse speaking;
     livekit::SpeakerInfo* speaker = speaking.mutable_speakers_changed()->add_speakers();

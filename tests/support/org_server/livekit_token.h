@@ -17,6 +17,8 @@ struct LiveKitGrant {
     QString name;
     QString room;
     int validSeconds = 600;
+    // The participant's metadata as the room hands it to the others ("" leaves the claim out).
+    QString metadata = {};
 };
 
 // An access token as a media server takes it: a JWT signed with HS256 under the API secret, issued by
@@ -29,13 +31,15 @@ inline QString mintLiveKitToken(const LiveKitGrant& grant)
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     const QJsonObject header{{QStringLiteral("alg"), QStringLiteral("HS256")},
                              {QStringLiteral("typ"), QStringLiteral("JWT")}};
-    const QJsonObject claims{{QStringLiteral("iss"), grant.apiKey},
-                             {QStringLiteral("sub"), grant.identity},
-                             {QStringLiteral("name"), grant.name},
-                             {QStringLiteral("nbf"), now - 5},
-                             {QStringLiteral("exp"), now + grant.validSeconds},
-                             {QStringLiteral("video"), QJsonObject{{QStringLiteral("roomJoin"), true},
-                                                                   {QStringLiteral("room"), grant.room}}}};
+    QJsonObject claims{{QStringLiteral("iss"), grant.apiKey},
+                       {QStringLiteral("sub"), grant.identity},
+                       {QStringLiteral("name"), grant.name},
+                       {QStringLiteral("nbf"), now - 5},
+                       {QStringLiteral("exp"), now + grant.validSeconds},
+                       {QStringLiteral("video"), QJsonObject{{QStringLiteral("roomJoin"), true},
+                                                             {QStringLiteral("room"), grant.room}}}};
+    if (!grant.metadata.isEmpty())
+        claims.insert(QStringLiteral("metadata"), grant.metadata);
     const QByteArray signedPart = encode(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.' +
                                   encode(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     const QByteArray signature =

@@ -6,15 +6,19 @@
 #include "core/util/clock.h"
 #include "core/widgets/app_search_field.h"
 #include "core/widgets/dialog_wait.h"
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
+#include "core/widgets/user_avatar.h"
 #include "features/messaging/messaging_repository.h"
+#include "features/profile/profile_providers.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,8 +28,29 @@ using namespace Qt::StringLiterals;
 
 namespace quorvel {
 
-AddPeopleDialog::AddPeopleDialog(std::shared_ptr<MessagingRepository> messages, Clock& clock, QWidget* parent)
+namespace {
+
+// A contact's row: a press anywhere on it ticks or clears its check box.
+class AddPeopleContactRow : public QWidget {
+public:
+    using QWidget::QWidget;
+    QCheckBox* box = nullptr;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (box && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            box->toggle();
+    }
+};
+
+} // namespace
+
+AddPeopleDialog::AddPeopleDialog(ProviderScope& scope, std::shared_ptr<MessagingRepository> messages,
+                                 Clock& clock, QWidget* parent)
     : QDialog(parent)
+    , _scope(scope)
     , _messages(std::move(messages))
 {
     setObjectName(u"addPeopleDialog"_s);
@@ -115,18 +140,49 @@ void AddPeopleDialog::_showResults()
     }
     if (_loading)
         return;
-    for (const ChatContact& contact : std::as_const(_results)) {
-        const QString name = contact.fullName.isEmpty() ? contact.email : contact.fullName;
-        auto* box = new QCheckBox(name + u"\n"_s + contact.email, _list);
-        box->setObjectName(u"addPeopleRow"_s);
-        box->setProperty("email", contact.email);
-        box->setAccessibleName(name);
-        box->setAccessibleDescription(contact.email);
-        box->setChecked(_picked.contains(contact.email));
-        connect(box, &QCheckBox::toggled, this, [this, email = contact.email](bool on) { tick(email, on); });
-        _rows->addWidget(box);
-    }
+    for (const ChatContact& contact : std::as_const(_results))
+        _rows->addWidget(_row(contact));
     _rows->addStretch(1);
+}
+
+QWidget* AddPeopleDialog::_row(const ChatContact& contact)
+{
+    const QString name = contact.fullName.isEmpty() ? contact.email : contact.fullName;
+    auto* row = new AddPeopleContactRow(_list);
+    row->setObjectName(u"addPeopleContact"_s);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(Space::xs, Space::xs, Space::xs, Space::xs);
+    layout->setSpacing(Space::md);
+    auto* box = new QCheckBox(row);
+    box->setObjectName(u"addPeopleRow"_s);
+    box->setProperty("email", contact.email);
+    box->setAccessibleName(name);
+    box->setAccessibleDescription(contact.email);
+    box->setChecked(_picked.contains(contact.email));
+    connect(box, &QCheckBox::toggled, this, [this, email = contact.email](bool on) { tick(email, on); });
+    row->box = box;
+    layout->addWidget(box);
+    UserAvatar::Options look;
+    look.initials = contact.initials;
+    auto* avatar = new UserAvatar(_scope, userPhotoBytesProvider, contact.photoUrl, name, kAvatarRadius,
+                                  std::move(look), row);
+    avatar->setObjectName(u"addPeopleAvatar"_s);
+    KitAccessibility::setDecorative(avatar);
+    layout->addWidget(avatar);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* title = new KitText(
+        name, TextStyle::bodySemibold, [] { return KitPalette::current().title; }, row);
+    title->setMaxLines(1);
+    KitAccessibility::setDecorative(title);
+    texts->addWidget(title);
+    auto* email = new KitText(
+        contact.email, TextStyle::caption, [] { return KitPalette::current().muted; }, row);
+    email->setMaxLines(1);
+    KitAccessibility::setDecorative(email);
+    texts->addWidget(email);
+    layout->addLayout(texts, 1);
+    return row;
 }
 
 void AddPeopleDialog::tick(const QString& email, bool on)
@@ -145,10 +201,10 @@ QStringList AddPeopleDialog::chosen() const
     return _pickedOrder;
 }
 
-QCoro::Task<QStringList> AddPeopleDialog::ask(QWidget* context, std::shared_ptr<MessagingRepository> messages,
-                                              Clock& clock)
+QCoro::Task<QStringList> AddPeopleDialog::ask(QWidget* context, ProviderScope& scope,
+                                              std::shared_ptr<MessagingRepository> messages, Clock& clock)
 {
-    auto* dialog = new AddPeopleDialog(std::move(messages), clock, context);
+    auto* dialog = new AddPeopleDialog(scope, std::move(messages), clock, context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QStringList chosen;
     QObject::connect(dialog, &QDialog::accepted, dialog, [&chosen, dialog] { chosen = dialog->chosen(); });

@@ -18,10 +18,11 @@ class Clock;
 class ClockTimer;
 class MessagingRepository;
 class ProgressSpinner;
+class ProviderScope;
 
 // Chooses colleagues to ring into a call: a search over the contacts (300 ms after the last change),
-// one row with a check box per contact, and "Add" once someone is ticked. Ticks are kept by e-mail
-// address across searches.
+// one row per contact (a check box, the contact's picture or initials, the name and the e-mail address),
+// and "Add" once someone is ticked. Ticks are kept by e-mail address across searches.
 class AddPeopleDialog : public QDialog {
     Q_OBJECT
 public:
@@ -30,12 +31,15 @@ public:
     static constexpr int kTake = 40;
     static constexpr std::chrono::milliseconds kDebounce{300};
 
-    AddPeopleDialog(std::shared_ptr<MessagingRepository> messages, Clock& clock, QWidget* parent = nullptr);
+    static constexpr double kAvatarRadius = 18;
+
+    AddPeopleDialog(ProviderScope& scope, std::shared_ptr<MessagingRepository> messages, Clock& clock,
+                    QWidget* parent = nullptr);
     ~AddPeopleDialog() override;
 
     // The chosen addresses; none when the dialog is cancelled or closed.
-    static QCoro::Task<QStringList> ask(QWidget* context, std::shared_ptr<MessagingRepository> messages,
-                                        Clock& clock);
+    static QCoro::Task<QStringList> ask(QWidget* context, ProviderScope& scope,
+                                        std::shared_ptr<MessagingRepository> messages, Clock& clock);
 
     QStringList chosen() const;
     bool isLoading() const { return _loading; }
@@ -47,7 +51,9 @@ public:
 private:
     QCoro::Task<> _runSearch(QString text);
     void _showResults();
+    QWidget* _row(const ChatContact& contact);
 
+    ProviderScope& _scope;
     std::shared_ptr<MessagingRepository> _messages;
     QSet<QString> _picked;
     QStringList _pickedOrder;

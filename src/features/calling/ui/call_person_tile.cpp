@@ -102,8 +102,7 @@ void CallPersonTile::refresh()
     _video->setMirrored(person.isLocal);
     _video->setVisible(video != nullptr);
     const QString name = displayNameOf(person);
-    // The media server does not hand this client the participants' metadata yet: no picture path.
-    const QString photo = photoOf(QString());
+    const QString photo = photoOf(person.metadata);
     if (!video && (!_avatar || photo != _avatarPhoto || _avatar->accessibleName() != person.name)) {
         delete _avatar;
         const double radius = _compact ? 18 : 40;

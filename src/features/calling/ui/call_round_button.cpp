@@ -89,7 +89,17 @@ QToolButton* callHeaderButton(AppGlyph glyph, const QString& label, const QStrin
     button->setAccessibleName(label);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
+    setCallHeaderButtonLook(button);
     return button;
+}
+
+void setCallHeaderButtonLook(QToolButton* button)
+{
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: %1px; padding: %2px; }"
+                                         "QToolButton:hover { background: rgba(255, 255, 255, 36); }"
+                                         "QToolButton:pressed { background: rgba(255, 255, 255, 64); }")
+                              .arg(Radius::md)
+                              .arg(Space::xs));
 }
 
 } // namespace quorvel

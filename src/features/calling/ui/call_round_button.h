@@ -54,5 +54,8 @@ struct CallControlBar {
 // A white icon button of a call page's dark header, named `name`, with `label` as its tooltip and
 // accessible name.
 QToolButton* callHeaderButton(AppGlyph glyph, const QString& label, const QString& name, QWidget* parent);
+// How a button of a call page's dark header answers the pointer: a little lighter under it, a little more
+// while pressed (the toolkit's raised panel would be a white square under white ink).
+void setCallHeaderButtonLook(QToolButton* button);
 
 } // namespace quorvel

@@ -497,7 +497,7 @@ QCoro::Task<> CallScreen::showAddPeople()
     Clock* sessionClock = _scope.read(callMediaPlatformProvider).clock;
     Clock& clock = sessionClock ? *sessionClock : Clock::system();
     const std::shared_ptr<MessagingRepository> messages = _scope.read(messagingRepositoryProvider);
-    const QStringList emails = co_await AddPeopleDialog::ask(this, messages, clock);
+    const QStringList emails = co_await AddPeopleDialog::ask(this, _scope, messages, clock);
     if (emails.isEmpty() || !self || !_shown())
         co_return;
     const std::shared_ptr<CallService> service = _service;
@@ -581,6 +581,7 @@ QWidget* CallScreen::_header()
     statusRow->setObjectName(u"callStatusRow"_s);
     statusRow->setAutoRaise(true);
     statusRow->setCursor(Qt::PointingHandCursor);
+    setCallHeaderButtonLook(statusRow);
     statusRow->setAccessibleName(L10n::t(u"People"_s));
     statusRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* status = new QHBoxLayout(statusRow);

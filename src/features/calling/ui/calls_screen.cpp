@@ -18,6 +18,7 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/text_style.h"
 #include "features/calling/call_history.h"
+#include "features/calls/busy_screens.h"
 #include "features/calls/call_service.h"
 #include "features/calls/calls_providers.h"
 #include "features/calls/calls_routes.h"
@@ -38,6 +39,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,7 +107,18 @@ CallsScreen::CallsScreen(ProviderScope& scope, QWidget* parent)
     _column = new QVBoxLayout(_content);
     _column->setContentsMargins(0, 0, 0, 0);
     _show();
+    _busyScreens = busyScreens().value();
+    connect(&busyScreens(), &BusyScreens::changed, this, &CallsScreen::_onBusyScreens);
     spawn(load());
+}
+
+void CallsScreen::_onBusyScreens(int value)
+{
+    // A call screen (or a live workspace) closed: the history has something new.
+    const bool closed = value < _busyScreens;
+    _busyScreens = value;
+    if (closed)
+        spawn(load());
 }
 
 QDateTime CallsScreen::_now() const
@@ -117,6 +130,7 @@ QDateTime CallsScreen::_now() const
 QCoro::Task<> CallsScreen::load()
 {
     QPointer<CallsScreen> self(this);
+    const int generation = ++_loads;
     const std::shared_ptr<HttpClient> client = _scope.read(dioProvider);
     const std::shared_ptr<MessagingRepository> messages = _scope.read(messagingRepositoryProvider);
     const std::shared_ptr<GuestHostRepository> guests = _scope.read(guestHostRepositoryProvider);
@@ -134,7 +148,7 @@ QCoro::Task<> CallsScreen::load()
         hostCalls = co_await guests->listMyCalls();
     } catch (...) {
     }
-    if (!self)
+    if (!self || generation != _loads)
         co_return;
     _calls = calls;
     _threadTitles = titles;
@@ -407,6 +421,9 @@ QWidget* CallsScreen::_hostCallTile(const HostCall& call, bool ongoing)
 
 void CallsScreen::_show()
 {
+    // A list shown again (loaded anew) stays where the member had scrolled it.
+    const auto* shown = _content->findChild<KitScrollArea*>(u"callsList"_s);
+    const int scrolled = shown ? shown->verticalScrollBar()->value() : 0;
     while (QLayoutItem* item = _column->takeAt(0)) {
         if (QWidget* widget = item->widget())
             widget->deleteLater();
@@ -452,6 +469,17 @@ void CallsScreen::_show()
     column->addStretch(1);
     scroll->setContent(list);
     _column->addWidget(scroll, 1);
+    if (scrolled > 0) {
+        // Its height is known once the layout has run.
+        QPointer<KitScrollArea> area(scroll);
+        QMetaObject::invokeMethod(
+            this,
+            [area, scrolled] {
+                if (area)
+                    area->verticalScrollBar()->setValue(scrolled);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace quorvel

@@ -16,7 +16,8 @@ class ProviderScope;
 class ProgressSpinner;
 
 // The calls page of the messaging area: shortcuts for calls with outside guests, the member's own guest
-// calls (ongoing and past) and the recent direct calls, each of which can be called back.
+// calls (ongoing and past) and the recent direct calls, each of which can be called back. It loads again
+// whenever a call screen closes, so the call just ended is listed when the member comes back.
 class CallsScreen : public PageScaffold {
     Q_OBJECT
 public:
@@ -24,7 +25,8 @@ public:
 
     explicit CallsScreen(ProviderScope& scope, QWidget* parent = nullptr);
 
-    // Loads the history, the chat titles and the guest calls, and shows them together.
+    // Loads the history, the chat titles and the guest calls, and shows them together. Of loads that
+    // overlap, the last one started is shown.
     QCoro::Task<> load();
     // Calls the other side of an entry again (one call at a time).
     QCoro::Task<> callBack(CallLogEntry entry);
@@ -40,6 +42,7 @@ public:
 
 private:
     void _show();
+    void _onBusyScreens(int value);
     QWidget* _actionsRow();
     QWidget* _tile(const CallLogEntry& entry);
     QWidget* _hostCallTile(const HostCall& call, bool ongoing);
@@ -56,6 +59,8 @@ private:
     QHash<QString, QString> _threadTitles;
     QList<HostCall> _hostCalls;
     bool _calling = false;
+    int _loads = 0;
+    int _busyScreens = 0;
     QWidget* _content;
     QVBoxLayout* _column;
 };

@@ -2,11 +2,25 @@
 
 #include "core/platform/web_rtc.h"
 
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVideoSink>
 
 namespace quorvel {
+
+namespace {
+
+// A track feeds one sink at a time: the sink of the view that took it last. A page that rebuilds shows
+// the track in a new view before the old one goes; the old one must then leave the track alone.
+QHash<const VideoStreamTrack*, QPointer<QVideoSink>>& videoTrackFeeds()
+{
+    static QHash<const VideoStreamTrack*, QPointer<QVideoSink>> feeds;
+    return feeds;
+}
+
+} // namespace
 
 VideoTrackView::VideoTrackView(Fit fit, QWidget* parent)
     : QWidget(parent)
@@ -26,12 +40,19 @@ void VideoTrackView::setTrack(std::shared_ptr<MediaStreamTrack> track)
 {
     if (track == _track)
         return;
-    if (auto* previous = dynamic_cast<VideoStreamTrack*>(_track.get()))
-        previous->setVideoSink(nullptr);
+    if (auto* previous = dynamic_cast<VideoStreamTrack*>(_track.get())) {
+        const auto feed = videoTrackFeeds().constFind(previous);
+        if (feed != videoTrackFeeds().cend() && feed.value() == _sink) {
+            videoTrackFeeds().erase(feed);
+            previous->setVideoSink(nullptr);
+        }
+    }
     _track = std::move(track);
     _frame = QVideoFrame();
-    if (auto* video = dynamic_cast<VideoStreamTrack*>(_track.get()))
+    if (auto* video = dynamic_cast<VideoStreamTrack*>(_track.get())) {
+        videoTrackFeeds().insert(video, _sink);
         video->setVideoSink(_sink);
+    }
     update();
 }
 
