@@ -80,6 +80,8 @@ private:
     {
         _pending += _process.readAllStandardOutput();
         const qsizetype whole = _pending.size() / qsizetype(sizeof(float));
+        if (whole == 0)
+            return;
         const size_t at = _samples.size();
         _samples.resize(at + size_t(whole));
         std::memcpy(_samples.data() + at, _pending.constData(), size_t(whole) * sizeof(float));
