@@ -171,9 +171,11 @@ QJsonObject DemoMessaging::_threadJson(const Thread& t) const
     if (!t.messages.isEmpty()) {
         const QJsonObject& last = t.messages.last();
         json.insert(u"lastMessageOn"_s, last.value("sentOn"_L1));
-        json.insert(u"lastMessagePreview"_s, last.value("isRetracted"_L1).toBool()
-                                                 ? QString()
-                                                 : last.value("messageText"_L1).toString());
+        // As the server previews it: the text, else the attachment's name ("Voice message", a file's name).
+        QString preview = last.value("messageText"_L1).toString();
+        if (preview.isEmpty())
+            preview = last.value("attachmentName"_L1).toString();
+        json.insert(u"lastMessagePreview"_s, last.value("isRetracted"_L1).toBool() ? QString() : preview);
     }
     return json;
 }

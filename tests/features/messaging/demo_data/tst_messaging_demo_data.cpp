@@ -84,6 +84,9 @@ void MessagingDemoDataTest::messagesCarryAttachmentsReactionsAndRetractions()
     for (const ChatThread& t : waitTask(_repo->threads())) {
         const QList<ChatMessage> messages = waitTask(_repo->messages(t.threadId));
         longest = std::max(longest, int(messages.size()));
+        // The list previews every conversation whose last message stands, a voice message too.
+        if (!messages.isEmpty() && !messages.last().isRetracted)
+            QVERIFY2(!t.lastMessagePreview.isEmpty(), qPrintable(t.threadId));
         for (const ChatMessage& m : messages) {
             QCOMPARE(m.threadId, t.threadId);
             if (m.hasAttachment())
