@@ -3,6 +3,7 @@
 #include "gst_video_track.h"
 #include "gst_web_rtc.h"
 #include "ice_servers.h"
+#include "receive_gate.h"
 #include "thread_guard.h"
 
 #include <QCoreApplication>
@@ -15,56 +16,12 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-#include <mutex>
 #include <optional>
 #include <stdexcept>
-#include <unordered_set>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvel {
-
-// What a connection lets through of the media it receives. webrtcbin cannot take a stream before the
-// description that names the stream's line is applied: with no line receiving yet, the transport stops
-// receiving for good ("not linked", the data channels included); with one, webrtcbin looks for the
-// stream's line, finds none and crashes; and a stream whose control reports came first is never handed
-// on. A far end may start sending as soon as it has applied its own descriptions, before ours are
-// applied, so a stream (an SSRC) is admitted only once both descriptions of the latest negotiation are
-// applied here; until then its packets and its reports are dropped, and its sound starts a little later.
-// A stream once admitted stays admitted through later negotiations.
-//
-// A far end that adds a track offers again and may send on it at once: its media then arrives while
-// this side is still stable with the older descriptions. When the far end's description names its
-// streams ("a=ssrc"), media of a stream it does not name is dropped until the description that names
-// it is applied; webrtcbin would otherwise look for its line and crash.
-struct ReceiveGate {
-    std::mutex mutex;
-    bool negotiated = false;
-    // The streams the far end's applied description names; empty when it names none.
-    std::unordered_set<guint32> named;
-    std::unordered_set<guint32> admitted;
-
-    // `ssrcAt`: where the packet names its stream (8 in media packets, 4 in control reports).
-    bool admits(GstBuffer* buffer, gsize ssrcAt)
-    {
-        guint8 ssrcBytes[4];
-        if (gst_buffer_extract(buffer, ssrcAt, ssrcBytes, sizeof ssrcBytes) != sizeof ssrcBytes)
-            return false;
-        const guint32 ssrc = GST_READ_UINT32_BE(ssrcBytes);
-        std::lock_guard lock(mutex);
-        if (admitted.contains(ssrc))
-            return true;
-        if (!negotiated)
-            return false;
-        const bool media = ssrcAt == 8;
-        if (!named.empty() && !named.contains(ssrc)) {
-            // Control reports of such a stream pass without admitting it; its media waits.
-            return !media;
-        }
-        admitted.insert(ssrc);
-        return true;
-    }
-};
 
 namespace {
 
@@ -235,31 +192,6 @@ GstFlowReturn acceptAnyAnswerToList(GstPad* pad, GstObject* parent, GstBufferLis
 {
     gst_proxy_pad_chain_list_default(pad, parent, list);
     return GST_FLOW_OK;
-}
-
-// One output of a transport's received packets (media or control) and the gate it passes.
-struct GatedOutput {
-    std::shared_ptr<ReceiveGate> gate;
-    gsize ssrcAt;
-};
-
-// On a transport's output of received packets (see ReceiveGate). Runs on webrtcbin's streaming thread.
-GstPadProbeReturn holdUnadmitted(GstPad* pad, GstPadProbeInfo* info, gpointer data)
-{
-    const GatedOutput& output = *static_cast<GatedOutput*>(data);
-    if (!gst_pad_is_linked(pad))
-        return GST_PAD_PROBE_DROP;
-    if (info->type & GST_PAD_PROBE_TYPE_BUFFER)
-        return output.gate->admits(GST_PAD_PROBE_INFO_BUFFER(info), output.ssrcAt) ? GST_PAD_PROBE_OK
-                                                                                   : GST_PAD_PROBE_DROP;
-    if (info->type & GST_PAD_PROBE_TYPE_BUFFER_LIST) {
-        GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info);
-        for (guint i = 0; i < gst_buffer_list_length(list); ++i) {
-            if (!output.gate->admits(gst_buffer_list_get(list, i), output.ssrcAt))
-                return GST_PAD_PROBE_DROP;
-        }
-    }
-    return GST_PAD_PROBE_OK;
 }
 
 // Whether `element` is on its way down (to READY or NULL), or already there.
@@ -443,6 +375,8 @@ GstPeerConnection::GstPeerConnection(GstWebRtc* engine, const RtcConfiguration& 
     // Our own reference: the connection may outlive the engine's pipeline, which frees its elements.
     _webrtc = GST_ELEMENT(gst_object_ref_sink(makeElement("webrtcbin", engine->uniqueName(u"webrtc-"_s))));
     g_object_set(_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, nullptr);
+    if (!ReceiveGate::keepStreamLines(_webrtc))
+        qWarning("webrtc: webrtcbin's table of received streams cannot be kept; a stream may lose its line");
     const GstIceServers servers = gstIceServers(configuration.iceServers);
     if (!servers.stunServer.isEmpty())
         g_object_set(_webrtc, "stun-server", servers.stunServer.toUtf8().constData(), nullptr);
@@ -767,51 +701,7 @@ void GstPeerConnection::_setDescription(const char* signal, const RtcSessionDesc
     }
     if (reply)
         gst_structure_free(reply);
-    _updateReceiveGate();
-}
-
-void GstPeerConnection::_updateReceiveGate()
-{
-    GstWebRTCSignalingState state = GST_WEBRTC_SIGNALING_STATE_CLOSED;
-    g_object_get(_webrtc, "signaling-state", &state, nullptr);
-    std::unordered_set<guint32> named;
-    GstWebRTCSessionDescription* remote = nullptr;
-    g_object_get(_webrtc, "remote-description", &remote, nullptr);
-    if (remote) {
-        for (guint m = 0; m < gst_sdp_message_medias_len(remote->sdp); ++m) {
-            const GstSDPMedia* media = gst_sdp_message_get_media(remote->sdp, m);
-            for (guint a = 0; a < gst_sdp_media_attributes_len(media); ++a) {
-                const GstSDPAttribute* attribute = gst_sdp_media_get_attribute(media, a);
-                if (qstrcmp(attribute->key, "ssrc") != 0 || !attribute->value)
-                    continue;
-                bool ok = false;
-                const guint32 ssrc = QByteArray(attribute->value).split(' ').value(0).toUInt(&ok);
-                if (ok)
-                    named.insert(ssrc);
-            }
-        }
-        gst_webrtc_session_description_free(remote);
-    }
-    std::lock_guard lock(_receiveGate->mutex);
-    _receiveGate->negotiated = state == GST_WEBRTC_SIGNALING_STATE_STABLE;
-    _receiveGate->named = std::move(named);
-}
-
-void GstPeerConnection::_guardReceiving(GstElement* element)
-{
-    if (qstrcmp(G_OBJECT_TYPE_NAME(element), "TransportReceiveBin") != 0)
-        return;
-    for (const auto& [name, ssrcAt] : {std::pair{"rtp_src", gsize(8)}, std::pair{"rtcp_src", gsize(4)}}) {
-        GstPad* output = gst_element_get_static_pad(element, name);
-        if (!output) {
-            qWarning("webrtc: a transport without its %s output; what it receives is not held back", name);
-            continue;
-        }
-        gst_pad_add_probe(output, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-                          &holdUnadmitted, new GatedOutput{_receiveGate, ssrcAt},
-                          [](gpointer output) { delete static_cast<GatedOutput*>(output); });
-        gst_object_unref(output);
-    }
+    _receiveGate->update(_webrtc);
 }
 
 QCoro::Task<> GstPeerConnection::setLocalDescription(RtcSessionDescription description)
@@ -1102,7 +992,7 @@ void GstPeerConnection::_onPadAdded(GstElement*, GstPad* pad, void* self)
 
 void GstPeerConnection::_onElementAdded(GstElement*, GstElement*, GstElement* element, void* self)
 {
-    static_cast<GstPeerConnection*>(self)->_guardReceiving(element);
+    ReceiveGate::guard(static_cast<GstPeerConnection*>(self)->_receiveGate, element);
 }
 
 void GstPeerConnection::_onStateNotify(GstElement* webrtc, void*, void* guard)

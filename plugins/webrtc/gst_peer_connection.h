@@ -88,11 +88,6 @@ private:
     // The description's track names as the owner knows them (see Sender::lineTrackName).
     QString _withTrackIds(QString sdp) const;
     void _setDescription(const char* signal, const RtcSessionDescription& description);
-    // After a description was applied: received media passes once both descriptions of the latest
-    // negotiation are applied.
-    void _updateReceiveGate();
-    // Holds back what a transport receives for media streams not admitted yet (see ReceiveGate).
-    void _guardReceiving(GstElement* element);
     void _setState(RtcPeerConnectionState state);
     void _checkStall();
     void _addRemoteAudio(GstPad* pad);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -47,6 +48,14 @@ double decibels(double ratio)
 QByteArray json(const QJsonObject& measurement)
 {
     return QJsonDocument(measurement).toJson(QJsonDocument::Compact);
+}
+
+// What a frame log has seen, for failure messages.
+QByteArray seen(const FrameLog& log)
+{
+    return QByteArray::number(log.frames) + " frames, last " + QByteArray::number(log.size.width()) + 'x' +
+           QByteArray::number(log.size.height()) + ", " + QByteArray::number(log.pictures.size()) +
+           " pictures";
 }
 
 std::function<bool(const QJsonObject&)> hasTone(double frequency)
@@ -226,6 +235,8 @@ private slots:
     void screenArrivesAtItsSize();
     void mediaSentBeforeTheAnswerIsAppliedWaitsForIt_data();
     void mediaSentBeforeTheAnswerIsAppliedWaitsForIt();
+    void soundItsDescriptionDoesNotNameWaitsForAName();
+    void aCameraWhosePictureStartsLateIsShown();
 
 private:
     // Relays candidates both ways and keeps the channels and the picture the connection receives.
@@ -233,6 +244,15 @@ private:
     // Connects with `stream` (a synthetic tone when null) as what we send, and `video` besides when given.
     void _connect(Call& call, bool weOffer, std::shared_ptr<MediaStream> stream = nullptr,
                   std::shared_ptr<MediaStream> video = nullptr);
+    // Connects for data only, as a media room's first connection does (we offer), receiving sound when
+    // `receiving`; counts the tracks that arrive in `remoteTracks`.
+    void _connectForData(Call& call, bool receiving, int* remoteTracks);
+    // We offer again with `options`; the peer's answer, not applied yet ({} when none came).
+    QJsonObject _offerAgain(Call& call, const QVariantMap& options);
+    // How many packets the peer has sent on its track `trackId`, once at least `atLeast` or after 20 s.
+    int _packetsSentOn(Call& call, const QString& trackId, int atLeast);
+    // Whether our first data channel still carries a text there and back.
+    bool _dataGoesBothWays(Call& call);
 };
 
 void WebRtcConformanceTest::initTestCase()
@@ -598,11 +618,7 @@ void WebRtcConformanceTest::videoBothWays()
     // Theirs here: a bar sweeping over a grey field.
     QTRY_VERIFY_WITH_TIMEOUT(call.remoteVideo != nullptr, 10000);
     call.remoteVideo->setVideoSink(&here.sink);
-    const auto seenHere = [&here] {
-        return QByteArray::number(here.frames) + " frames, last " + QByteArray::number(here.size.width()) +
-               'x' + QByteArray::number(here.size.height()) + ", " +
-               QByteArray::number(here.pictures.size()) + " pictures";
-    };
+    const auto seenHere = [&here] { return seen(here); };
     QTRY_VERIFY2_WITH_TIMEOUT(here.frames >= 15 && here.size == QSize(640, 480), seenHere(), 20000);
     QTRY_VERIFY2_WITH_TIMEOUT(here.pictures.size() >= 5, seenHere(), 10000);
     QVERIFY2(here.meanLuma > 60, qPrintable(QString::number(here.meanLuma)));
@@ -658,16 +674,12 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt_data()
     QTest::newRow("a line receives already") << true << 660.0;
 }
 
-void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
+void WebRtcConformanceTest::_connectForData(Call& call, bool receiving, int* remoteTracks)
 {
-    QFETCH(bool, receiving);
-    QFETCH(double, earlyHz);
-    Call call(true);
     QVERIFY2(call.peer.waitFor(u"ready"_s), call.peer.transcript());
     call.connection = testing::waitTask(call.engine->createPeerConnection(call.configuration));
     _wire(call);
-    int remoteTracks = 0;
-    connect(call.connection.get(), &RtcPeerConnection::trackAdded, this, [&remoteTracks] { ++remoteTracks; });
+    connect(call.connection.get(), &RtcPeerConnection::trackAdded, this, [remoteTracks] { ++*remoteTracks; });
     call.channels << call.connection->createDataChannel(u"reliable"_s, RtcDataChannelInit{});
     const RtcSessionDescription offer =
         testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, receiving}}));
@@ -677,6 +689,57 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
     call.setRemote(call.peer.events(u"description"_s).constFirst());
     QTRY_VERIFY2_WITH_TIMEOUT(call.connection->connectionState() == RtcPeerConnectionState::Connected,
                               call.peer.transcript(), 20000);
+}
+
+QJsonObject WebRtcConformanceTest::_offerAgain(Call& call, const QVariantMap& options)
+{
+    const qsizetype answered = call.peer.events(u"description"_s).size();
+    const RtcSessionDescription again = testing::waitTask(call.connection->createOffer(options));
+    testing::waitTask(call.connection->setLocalDescription(again));
+    call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, again.sdp}});
+    if (!call.peer.waitFor(u"description"_s, int(answered) + 1))
+        return {};
+    return call.peer.events(u"description"_s).constLast();
+}
+
+int WebRtcConformanceTest::_packetsSentOn(Call& call, const QString& trackId, int atLeast)
+{
+    int packets = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (packets < atLeast && waited.elapsed() < 20000) {
+        const qsizetype before = call.peer.events(u"sent"_s).size();
+        call.peer.send({{u"type"_s, u"sent"_s}});
+        if (!call.peer.waitFor(u"sent"_s, int(before) + 1))
+            return packets;
+        packets = call.peer.events(u"sent"_s).constLast()[u"tracks"_s][trackId].toInt();
+        QTest::qWait(100);
+    }
+    return packets;
+}
+
+bool WebRtcConformanceTest::_dataGoesBothWays(Call& call)
+{
+    const std::shared_ptr<RtcDataChannel> channel = call.channels.constFirst();
+    if (!QTest::qWaitFor([&channel] { return channel->isOpen(); }, 10000))
+        return false;
+    QStringList echoed;
+    connect(channel.get(), &RtcDataChannel::textReceived, this, [&echoed](const QString& t) { echoed << t; });
+    channel->send(u"still there"_s);
+    const bool back = QTest::qWaitFor([&echoed] { return echoed == QStringList{u"still there"_s}; }, 10000);
+    disconnect(channel.get(), &RtcDataChannel::textReceived, this, nullptr);
+    return back;
+}
+
+void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
+{
+    QFETCH(bool, receiving);
+    QFETCH(double, earlyHz);
+    Call call(true);
+    int remoteTracks = 0;
+    _connectForData(call, receiving, &remoteTracks);
+    if (QTest::currentTestFailed())
+        return;
     QString earlyTrack = call.peer.events(u"ready"_s).constFirst().value(u"trackId"_s).toString();
     if (receiving) {
         const double heard = testing::hearTone(*call.tap, kTone, 15);
@@ -689,23 +752,9 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
 
     // We ask for sound on a new line; the peer answers and sends on it at once, over the running
     // transport, while its answer is still on the way to us.
-    const RtcSessionDescription again =
-        testing::waitTask(call.connection->createOffer({{u"offerToReceiveAudio"_s, true}}));
-    testing::waitTask(call.connection->setLocalDescription(again));
-    call.peer.send({{u"type"_s, u"offer"_s}, {u"sdp"_s, again.sdp}});
-    QVERIFY2(call.peer.waitFor(u"description"_s, 2), call.peer.transcript());
-    const QJsonObject answer = call.peer.events(u"description"_s).at(1);
+    const QJsonObject answer = _offerAgain(call, {{u"offerToReceiveAudio"_s, true}});
     QCOMPARE(answer.value(u"type"_s).toString(), u"answer"_s);
-    int packets = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (packets < 50 && waited.elapsed() < 20000) {
-        const qsizetype before = call.peer.events(u"sent"_s).size();
-        call.peer.send({{u"type"_s, u"sent"_s}});
-        QVERIFY2(call.peer.waitFor(u"sent"_s, int(before) + 1), call.peer.transcript());
-        packets = call.peer.events(u"sent"_s).constLast()[u"tracks"_s][earlyTrack].toInt();
-        QTest::qWait(100);
-    }
+    const int packets = _packetsSentOn(call, earlyTrack, 50);
     QVERIFY2(packets >= 50, qPrintable(QString::number(packets)));
     // Held until then: nothing of the early stream is handed on.
     QCOMPARE(remoteTracks, receiving ? 1 : 0);
@@ -716,13 +765,71 @@ void WebRtcConformanceTest::mediaSentBeforeTheAnswerIsAppliedWaitsForIt()
     const double heard = testing::hearTone(*call.tap, earlyHz, 15);
     QVERIFY2(std::abs(heard - earlyHz) <= 5.0, qPrintable(QString::number(heard)));
     QCOMPARE(remoteTracks, receiving ? 2 : 1);
-    const std::shared_ptr<RtcDataChannel> channel = call.channels.constFirst();
-    QTRY_VERIFY_WITH_TIMEOUT(channel->isOpen(), 10000);
-    QStringList echoed;
-    connect(channel.get(), &RtcDataChannel::textReceived, this, [&echoed](const QString& t) { echoed << t; });
-    channel->send(u"after the answer"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(echoed, QStringList{u"after the answer"_s}, 10000);
-    disconnect(channel.get(), nullptr, this, nullptr);
+    QVERIFY(_dataGoesBothWays(call));
+    disconnect(call.connection.get(), &RtcPeerConnection::trackAdded, this, nullptr);
+}
+
+// webrtcbin finds a received stream's line through the name the far end's description gives it
+// ("a=ssrc"); for an unnamed one it takes the transport's own line, here the data channels' one, and
+// used to crash on it. Such a stream waits until a description names it, and the connection lives on.
+void WebRtcConformanceTest::soundItsDescriptionDoesNotNameWaitsForAName()
+{
+    Call call(true);
+    int remoteTracks = 0;
+    _connectForData(call, false, &remoteTracks);
+    if (QTest::currentTestFailed())
+        return;
+    const QString tone = call.peer.events(u"ready"_s).constFirst().value(u"trackId"_s).toString();
+    QJsonObject answer = _offerAgain(call, {{u"offerToReceiveAudio"_s, true}});
+    QCOMPARE(answer.value(u"type"_s).toString(), u"answer"_s);
+    QString sdp = answer.value(u"sdp"_s).toString();
+    QVERIFY(sdp.contains(u"a=ssrc:"_s));
+    sdp.remove(QRegularExpression(u"^a=ssrc[:-][^\\n]*\\n"_s, QRegularExpression::MultilineOption));
+    QVERIFY(!sdp.contains(u"a=ssrc"_s));
+    answer.insert(u"sdp"_s, sdp);
+    call.setRemote(answer);
+    const int packets = _packetsSentOn(call, tone, 100);
+    QVERIFY2(packets >= 100, qPrintable(QString::number(packets)));
+    QCOMPARE(remoteTracks, 0);
+    QVERIFY(_dataGoesBothWays(call));
+
+    // Once a description names it, it plays.
+    const QJsonObject named = _offerAgain(call, {{u"offerToReceiveAudio"_s, true}});
+    QVERIFY2(named.value(u"sdp"_s).toString().contains(u"a=ssrc:"_s), call.peer.transcript());
+    call.setRemote(named);
+    const double heard = testing::hearTone(*call.tap, kTone, 15);
+    QVERIFY2(std::abs(heard - kTone) <= 5.0, qPrintable(QString::number(heard)));
+    QCOMPARE(remoteTracks, 1);
+    QVERIFY(_dataGoesBothWays(call));
+    disconnect(call.connection.get(), &RtcPeerConnection::trackAdded, this, nullptr);
+}
+
+// A camera whose picture starts a while after its line was negotiated, as a media server's forwarded
+// camera does while the picture is still on its way: its stream meets the gate only then, on a
+// connection whose transport line is the data channels' one, and is shown.
+void WebRtcConformanceTest::aCameraWhosePictureStartsLateIsShown()
+{
+    constexpr int kPictureAfterMs = 6000;
+    FrameLog here; // outlives the call, whose track shows in it
+    Call call(true);
+    int remoteTracks = 0;
+    _connectForData(call, false, &remoteTracks);
+    if (QTest::currentTestFailed())
+        return;
+    call.peer.send({{u"type"_s, u"camera"_s}, {u"size"_s, u"320x240"_s}, {u"afterMs"_s, kPictureAfterMs}});
+    QVERIFY2(call.peer.waitFor(u"camera"_s), call.peer.transcript());
+    const QJsonObject answer = _offerAgain(call, {{u"offerToReceiveVideo"_s, true}});
+    QCOMPARE(answer.value(u"type"_s).toString(), u"answer"_s);
+    call.setRemote(answer);
+
+    QTRY_VERIFY2_WITH_TIMEOUT(call.remoteVideo != nullptr, call.peer.transcript(), kPictureAfterMs + 20000);
+    call.remoteVideo->setVideoSink(&here.sink);
+    const auto seenHere = [&here] { return seen(here); };
+    QTRY_VERIFY2_WITH_TIMEOUT(here.frames >= 15 && here.size == QSize(320, 240), seenHere(), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(here.pictures.size() >= 5, seenHere(), 10000);
+    QCOMPARE(remoteTracks, 1);
+    QVERIFY(_dataGoesBothWays(call));
+    QVERIFY2(call.peer.events(u"error"_s).isEmpty(), call.peer.transcript());
     disconnect(call.connection.get(), &RtcPeerConnection::trackAdded, this, nullptr);
 }
 

@@ -13,6 +13,9 @@
 //                                  so far, in all and by track
 //   {"type":"tone","hz":n}      -> {"event":"toned","trackId":...}   silences the lines that send and plays `hz`
 //                                  on a new track, which goes out on the next line the far end offers to receive
+//   {"type":"camera","size":"<w>x<h>","afterMs":n} -> {"event":"camera","trackId":...}   a further camera,
+//                                  which goes out on the next line the far end offers to receive; its
+//                                  picture (as the one above) starts `afterMs` later
 //   {"type":"video"}            -> {"event":"video","frames":n,"width":w,"height":h,"pictures":n,"luma":0..255}
 //                                  the video received so far: the last frame's size and brightness, and how
 //                                  many different pictures came
@@ -46,27 +49,32 @@ const localTrack = player.track;
 pc.addTrack(localTrack, new wrtc.MediaStream([localTrack]));
 const extraTracks = [];
 
-// The picture, 30 times a second: a white bar sweeping across a grey field, in I420 (a brightness plane,
-// then the two colour planes at half the size each way).
+// A picture 30 times a second on `source`: a white bar sweeping across a grey field, in I420 (a
+// brightness plane, then the two colour planes at half the size each way).
+function paintBars(source, width, height) {
+    const lumaSize = width * height;
+    const data = new Uint8ClampedArray(lumaSize * 3 / 2);
+    let frame = 0;
+    return setInterval(() => {
+        const bar = (frame++ * 8) % width;
+        data.fill(110, 0, lumaSize);
+        data.fill(128, lumaSize);
+        for (let y = 0; y < height; ++y)
+            data.fill(235, y * width + bar, y * width + Math.min(width, bar + 48));
+        source.onFrame({ width, height, data });
+    }, 33);
+}
+
 let video = null;
 if (videoText) {
     const [width, height] = videoText.split('x').map(Number);
     const videoSource = new RTCVideoSource();
     const videoTrack = videoSource.createTrack();
     pc.addTrack(videoTrack, new wrtc.MediaStream([videoTrack]));
-    const lumaSize = width * height;
-    const data = new Uint8ClampedArray(lumaSize * 3 / 2);
-    let frame = 0;
-    const painter = setInterval(() => {
-        const bar = (frame++ * 8) % width;
-        data.fill(110, 0, lumaSize);
-        data.fill(128, lumaSize);
-        for (let y = 0; y < height; ++y)
-            data.fill(235, y * width + bar, y * width + Math.min(width, bar + 48));
-        videoSource.onFrame({ width, height, data });
-    }, 33);
-    video = { track: videoTrack, painter };
+    video = { track: videoTrack, painter: paintBars(videoSource, width, height) };
 }
+// Cameras added later (the "camera" message), each with the timer that starts or paints its picture.
+const cameras = [];
 
 // What arrives: the first channel of every received frame, kept while a measurement runs.
 let received = null;
@@ -146,6 +154,11 @@ function close() {
         clearInterval(video.painter);
         video.track.stop();
     }
+    for (const camera of cameras) {
+        clearTimeout(camera.timer);
+        clearInterval(camera.timer);
+        camera.track.stop();
+    }
     for (const sink of sinks)
         sink.stop();
     localTrack.stop();
@@ -216,6 +229,18 @@ const handlers = {
         pc.addTrack(next.track, new wrtc.MediaStream([next.track]));
         player = { stop: () => { quiet.stop(); next.stop(); } };
         report('toned', { trackId: next.track.id });
+    },
+    camera(m) {
+        // A camera whose picture starts `afterMs` later: its line sends reports, and no picture, until then.
+        const [width, height] = String(m.size || '320x240').split('x').map(Number);
+        const source = new RTCVideoSource();
+        const track = source.createTrack();
+        pc.addTrack(track, new wrtc.MediaStream([track]));
+        const camera = { track, timer: null };
+        camera.timer = setTimeout(() => { camera.timer = paintBars(source, width, height); },
+                                  Number(m.afterMs || 0));
+        cameras.push(camera);
+        report('camera', { trackId: track.id });
     },
     video() {
         report('video', { frames: seen.frames, width: seen.width, height: seen.height,
