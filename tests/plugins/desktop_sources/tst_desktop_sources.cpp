@@ -61,7 +61,8 @@ void DesktopSourcesTest::listsTheScreenAndAWindowWithTheirPictures()
     // The 1280 by 800 screen, kept in shape within 320 by 180.
     QCOMPARE(QImage::fromData(listed.first().thumbnail).size(), QSize(288, 180));
     QCOMPARE(shown->kind, DesktopSourceKind::window);
-    QVERIFY(shown->id.startsWith(u"window:"_s));
+    // By the window's own id, which the picker compares with its own to leave itself out.
+    QCOMPARE(shown->id, u"window:"_s + QString::number(window.winId()));
     const QImage thumbnail = QImage::fromData(shown->thumbnail);
     QCOMPARE(thumbnail.size(), QSize(240, 180));
     QVERIFY(nearColour(thumbnail.pixelColor(180, 40), Qt::green));

@@ -417,8 +417,18 @@ void ScreenSourcePicker::_finishLoading()
     _layOut();
 }
 
+bool ScreenSourcePicker::_isOwnWindow(const QString& id) const
+{
+    // Listed as any window of the desktop once it is there; not yet made, it cannot be listed.
+    const WId own = internalWinId();
+    return own && id == u"window:"_s + QString::number(own);
+}
+
 void ScreenSourcePicker::_put(const DesktopSourceInfo& source)
 {
+    // The picker itself is no window to share.
+    if (_isOwnWindow(source.id))
+        return;
     if (QWidget* old = _cards.value(source.id)) {
         // Replaced in its place.
         auto* card = static_cast<ScreenSourceCard*>(old);

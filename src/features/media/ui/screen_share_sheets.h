@@ -84,6 +84,7 @@ public:
 private:
     QCoro::Task<> _load();
     void _finishLoading();
+    bool _isOwnWindow(const QString& id) const;
     void _put(const DesktopSourceInfo& source);
     void _remove(const QString& id);
     void _layOut();

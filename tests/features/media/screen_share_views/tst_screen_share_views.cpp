@@ -63,6 +63,7 @@ private slots:
     void sheetDismissedGivesNothing();
     void pickerListsAndFollowsTheDesktop();
     void pickerWhenListingFails();
+    void pickerLeavesItselfOut();
     void stageStripFollowsTheWindowShape();
     void fullScreenTapTogglesTheExitButton();
     void looks_data() { addAppearanceRows(); }
@@ -210,6 +211,24 @@ void ScreenShareViewsTest::pickerWhenListingFails()
     QTest::mouseClick(picker.findChild<QPushButton*>(u"pickerCancel"_s), Qt::LeftButton);
     QCOMPARE(picker.result(), int(QDialog::Rejected));
     QVERIFY(!picker.chosenId());
+}
+
+// The picker's own window ("Choose what to share") shows on the desktop once it opens; it is no source
+// to share and is left out when a refresh finds it.
+void ScreenShareViewsTest::pickerLeavesItselfOut()
+{
+    auto desktop = std::make_shared<FakeDesktopSources>();
+    desktop->sources = {source(u"screen:0"_s, u"Screen 1"_s, DesktopSourceKind::screen),
+                        source(u"window:12"_s, u"Board pack.pdf"_s, DesktopSourceKind::window)};
+    ScreenSourcePicker picker(desktop);
+    picker.show();
+    QTRY_VERIFY(!picker.isLoading());
+    QVERIFY(picker.internalWinId() != 0);
+    const QString own = u"window:"_s + QString::number(picker.internalWinId());
+    desktop->sources.append(source(own, u"Choose what to share"_s, DesktopSourceKind::window));
+    desktop->sources.append(source(u"window:13"_s, u"Agenda"_s, DesktopSourceKind::window));
+    QTRY_COMPARE(picker.shownIds(u"Windows"_s), (QStringList{u"window:12"_s, u"window:13"_s}));
+    QVERIFY(!picker.cardFor(own));
 }
 
 void ScreenShareViewsTest::stageStripFollowsTheWindowShape()
