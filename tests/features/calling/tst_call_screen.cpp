@@ -2,6 +2,8 @@
 
 #include "core/diag/diag.h"
 #include "core/widgets/app_search_field.h"
+#include "core/widgets/kit_accessibility.h"
+#include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_modal_sheet.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/user_avatar.h"
@@ -16,6 +18,7 @@
 #include "support/diag_lines.h"
 #include "support/screenshots.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -582,6 +585,38 @@ private Q_SLOTS:
                 QVERIFY2(light > 20 && light < face.width() * face.height() / 2, qPrintable(name));
             }
         }
+    }
+
+    // Opened over a page where the keyboard had the focus, the call page holds the focus itself: no ring
+    // around its first control (the wide status row) until Tab, which rings a control of the page;
+    // Escape still hangs up.
+    void opensWithoutAFocusRing()
+    {
+        KitAccessibility::install();
+        CallingHarness h;
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        auto* home = h.window->findChild<QWidget*>(u"homePage"_s);
+        QVERIFY(home);
+        auto* before = new QPushButton(u"Call"_s, home);
+        before->show();
+        before->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(KitFocusRing::showing());
+
+        QPointer<CallScreen> page = h.open();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(page.data()));
+        QVERIFY(!KitFocusRing::showing());
+        QVERIFY(waitJoined(h, page));
+        QVERIFY(!KitFocusRing::showing());
+
+        QTest::keyClick(page, Qt::Key_Tab);
+        QTRY_VERIFY(KitFocusRing::showing());
+        QWidget* ringed = KitFocusRing::showing()->widget();
+        QVERIFY(ringed && ringed != page && page->isAncestorOf(ringed));
+
+        page->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTRY_VERIFY(!page);
     }
 
     void brandLetters_data()

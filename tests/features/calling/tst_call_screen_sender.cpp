@@ -1,5 +1,7 @@
 #include "calling_harness.h"
 
+#include "core/widgets/kit_text.h"
+
 #include "core/util/async.h"
 #include "features/calling/call_screen_sender.h"
 #include "features/media/media_providers.h"
@@ -184,6 +186,13 @@ private Q_SLOTS:
         h.shareScreen(u"u-1"_s);
         QTRY_VERIFY(page->showsSharing());
         auto* surface = page->findChild<ScreenPresentingSurface*>();
+        // In a call's words: the screen is shared, with nothing of a meeting.
+        QCOMPARE(surface->mainText(), u"You are sharing your screen"_s);
+        QCOMPARE(surface->presenterLine(), QString());
+        for (const KitText* text : surface->findChildren<KitText*>()) {
+            QVERIFY2(!text->isVisibleTo(surface) || !text->text().contains(u"meeting"_s),
+                     qPrintable(text->text()));
+        }
         // Its stop button stops the share; the room stays.
         surface->stopButton()->click();
         QTRY_VERIFY(!page->iAmSharing());

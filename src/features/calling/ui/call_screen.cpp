@@ -13,6 +13,7 @@
 #include "core/widgets/app_icon_view.h"
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/kit_accessibility.h"
+#include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/page_navigator.h"
@@ -62,6 +63,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -151,6 +154,8 @@ CallScreen::CallScreen(ProviderScope& scope, QString callId, QString threadId, Q
     setObjectName(u"callScreen"_s);
     setProperty("pageName", u"call"_s);
     setAccessibleName(_title.isEmpty() ? L10n::t(u"Call"_s) : _title);
+    // The page itself holds the focus when it opens (see showEvent), without a ring around it.
+    KitFocusRing::setOwnRing(this);
 
     LiveMediaController::Platform platform = scope.read(callMediaPlatformProvider);
     Clock& clock = platform.clock ? *platform.clock : Clock::system();
@@ -443,6 +448,16 @@ void CallScreen::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+void CallScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Pushed over a page that had the focus, the navigator would hand it to the first control here (the
+    // status row), ringed as if the keyboard had moved it. The page takes it instead: nothing is ringed
+    // until Tab, which goes on to the first control.
+    if (!std::exchange(_focusPlaced, true))
+        setFocus(Qt::OtherFocusReason);
+}
+
 void CallScreen::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::BackButton) {
@@ -693,6 +708,9 @@ QWidget* CallScreen::_sharingLayout(const QList<std::shared_ptr<RoomParticipant>
     auto* surface = new ScreenPresentingSurface(
         _media->screenShareTrack(), presenter, mine, [this] { spawn(toggleScreen()); }, starting, box);
     surface->setObjectName(u"callShareSurface"_s);
+    // The meeting's line ("visible to the meeting") does not fit a call: its presenter sees only that the
+    // screen is shared, with the stop button.
+    surface->setPresenterLine({});
     column->addWidget(surface, 1);
     _gridColumns = 0;
     if (!people.isEmpty()) {

@@ -82,6 +82,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QCoro::Task<> _join();
@@ -124,6 +125,7 @@ private:
     bool _micRepublished = false;
     bool _chatOpen = false;
     bool _closing = false;
+    bool _focusPlaced = false;
     BusyScreenGuard _busy;
 
     QStackedLayout* _pages = nullptr;

@@ -214,6 +214,17 @@ void ScreenPresentingSurface::setStopping(bool stopping)
     _stop->setStopping(stopping);
 }
 
+void ScreenPresentingSurface::setPresenterLine(const QString& line)
+{
+    _panelLine->setText(line);
+    _panelLine->setVisible(_isPresenter && !line.isEmpty());
+}
+
+QString ScreenPresentingSurface::presenterLine() const
+{
+    return _isPresenter && !_panelLine->isHidden() ? _panelLine->text() : QString();
+}
+
 QString ScreenPresentingSurface::barText() const
 {
     if (_isPresenter)

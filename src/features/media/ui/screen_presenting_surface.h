@@ -42,6 +42,10 @@ public:
 
     void setTrack(std::shared_ptr<MediaStreamTrack> track);
     void setStopping(bool stopping);
+    // The line under "You are sharing your screen" that the presenter sees: the meeting's by default;
+    // none when empty.
+    void setPresenterLine(const QString& line);
+    QString presenterLine() const;
     VideoTrackView* video() const { return _video; }
     ScreenShareStopButton* stopButton() const { return _stop; }
     QString barText() const;
