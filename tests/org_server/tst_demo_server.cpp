@@ -608,6 +608,25 @@ void DemoServerTest::guestCallsOfAmira()
                  .status,
              403);
 
+    // "Rejoin" on the call running now starts its host session again; leaving it ends the call, which
+    // the list then shows as ended (the client loads it again) and which cannot be started once more.
+    const QUrl q4 = demo.url(u"/api/call-invite/gci-2026-0418/start"_s);
+    const HttpProbe rejoined = HttpProbe::send("POST", q4, {}, bearer);
+    QCOMPARE(rejoined.status, 200);
+    const QJsonObject again = QJsonDocument::fromJson(rejoined.body).object();
+    QCOMPARE(again.value(u"title"_s).toString(), u"Q4 results briefing with Gulf Advisory"_s);
+    QCOMPARE(again.value(u"hostToken"_s).toString().count(u'.'), 2);
+    QVERIFY(!again.value(u"url"_s).toString().isEmpty());
+    QCOMPARE(HttpProbe::send("POST", demo.url(u"/api/call-invite/gci-2026-0418/end"_s), {}, bearer).status,
+             200);
+    const QJsonArray ended = get(u"/api/call-invite/mine?includePast=true"_s).value(u"calls"_s).toArray();
+    const auto q4Entry = std::find_if(ended.cbegin(), ended.cend(), [](const QJsonValue& v) {
+        return v[u"inviteId"_s].toString() == u"gci-2026-0418"_s;
+    });
+    QVERIFY(q4Entry != ended.cend());
+    QCOMPARE((*q4Entry)[u"isEnded"_s], QJsonValue(true));
+    QCOMPARE(HttpProbe::send("POST", q4, {}, bearer).status, 404);
+
     // A guest joins with the PIN, without signing in, and waits in the lobby.
     const HttpProbe joined =
         HttpProbe::send("POST", demo.url(u"/api/guest/join"_s), R"({"code":"418203","name":"Jonas Meyer"})");

@@ -7,7 +7,10 @@
 #include "features/calling/call_history.h"
 #include "features/calling/call_log_entry.h"
 #include "features/calling/ui/calls_screen.h"
+#include "features/calling/ui/meet_guest_screen.h"
+#include "org_server/guest_calls.h"
 #include "support/accessibility_check.h"
+#include "support/host_call_pages.h"
 #include "support/screenshots.h"
 
 #include <QClipboard>
@@ -327,6 +330,36 @@ private Q_SLOTS:
         p.h.member->server.routeJson("POST", u"/api/call-invite/live/end"_s, QJsonObject{});
         p.page->hostMenu(p.page->hostCalls().at(0))->actions().at(1)->trigger();
         QTRY_COMPARE(p.h.member->server.requests("GET", u"/api/call/history"_s).size(), loads + 1);
+    }
+
+    // "Rejoin" starts the ongoing guest call again on its host page; leaving the page ends the call, and
+    // the list shows it among the past calls at once rather than with a "Rejoin" that could only fail.
+    void leavingARejoinedGuestCallListsItAsPast()
+    {
+        CallingHarness h;
+        GuestCalls guestCalls{h.member->server, {.memberAuth = TestOrgServer::Auth::None}};
+        guestCalls.add({.inviteId = u"q4"_s,
+                        .hostName = u"Amira Haddad"_s,
+                        .title = u"Q4 results briefing"_s,
+                        .scheduled = true,
+                        .scheduledStartUtc = h.clock.now().addSecs(-20 * 60),
+                        .startedUtc = h.clock.now().addSecs(-18 * 60)});
+        h.member->server.routeJson("GET", u"/api/call/history"_s, QJsonObject{{u"calls"_s, QJsonArray{}}});
+        h.member->server.routeJson("GET", u"/api/messaging/Threads"_s, QJsonArray{});
+        QPointer<CallsScreen> page = new CallsScreen(h.scope());
+        h.view->push(page);
+        QTRY_COMPARE(page->findChildren<AppListCard*>(u"hostCallOngoing"_s).size(), 1);
+
+        qobject_cast<QPushButton*>(page->findChild<QWidget*>(u"hostCallRejoin"_s))->click();
+        QTRY_VERIFY(qobject_cast<MeetGuestScreen*>(h.view->top()));
+        QTRY_COMPARE(h.member->server.requests("POST", u"/api/call-invite/q4/start"_s).size(), 1);
+        QTest::keyClick(h.view->top(), Qt::Key_Escape);
+        QTRY_COMPARE(h.view->top(), page.data());
+        QTRY_COMPARE(page->findChildren<AppListCard*>(u"hostCallPast"_s).size(), 1);
+        QVERIFY(page->findChildren<AppListCard*>(u"hostCallOngoing"_s).isEmpty());
+        QVERIFY(!page->findChild<QWidget*>(u"hostCallRejoin"_s));
+        QCOMPARE(h.member->server.requests("POST", u"/api/call-invite/q4/end"_s).size(), 1);
+        closeHostCallPages(h.window.get(), h.view, h.member->server);
     }
 
     void screenshots_data() { addAppearanceRows(); }

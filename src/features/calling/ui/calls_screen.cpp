@@ -245,7 +245,16 @@ QCoro::Task<> CallsScreen::_endHostCall(HostCall call)
 
 void CallsScreen::_meetGuest()
 {
-    screenRegistry().push(this, _scope, MeetGuestRoute{});
+    _openGuestCall(MeetGuestRoute{});
+}
+
+void CallsScreen::_openGuestCall(const MeetGuestRoute& route)
+{
+    // Leaving a guest call opened from here ends it (a new one is made at once): this list then shows it
+    // among the past calls, not with a "Rejoin" that could only fail.
+    QWidget* page = screenRegistry().push(this, _scope, route);
+    if (page)
+        connect(page, &QObject::destroyed, this, [this] { spawn(load()); });
 }
 
 void CallsScreen::_scheduledCalls()
@@ -255,7 +264,7 @@ void CallsScreen::_scheduledCalls()
 
 void CallsScreen::_rejoinHost(const HostCall& call)
 {
-    screenRegistry().push(this, _scope, MeetGuestRoute{call.inviteId});
+    _openGuestCall(MeetGuestRoute{call.inviteId});
 }
 
 // --- layout ---------------------------------------------------------------------------------------------

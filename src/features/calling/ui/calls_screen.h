@@ -14,10 +14,12 @@ namespace quorvel {
 
 class ProviderScope;
 class ProgressSpinner;
+struct MeetGuestRoute;
 
 // The calls page of the messaging area: shortcuts for calls with outside guests, the member's own guest
 // calls (ongoing and past) and the recent direct calls, each of which can be called back. It loads again
-// whenever a call screen closes, so the call just ended is listed when the member comes back.
+// whenever a call screen or a guest call opened from here closes, so the call just ended is listed when
+// the member comes back.
 class CallsScreen : public PageScaffold {
     Q_OBJECT
 public:
@@ -49,6 +51,7 @@ private:
     void _meetGuest();
     void _scheduledCalls();
     void _rejoinHost(const HostCall& call);
+    void _openGuestCall(const MeetGuestRoute& route);
     void _copyLink(const HostCall& call);
     QCoro::Task<> _endHostCall(HostCall call);
     QDateTime _now() const;
