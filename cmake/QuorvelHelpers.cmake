@@ -245,3 +245,48 @@ function(quorvel_check_features dir)
         endif()
     endforeach()
 endfunction()
+
+# Paths a test or benchmark program needs at run time (files of the checkout, programs and libraries of the
+# build; generator expressions allowed), as NAME VALUE pairs: testPath("NAME") returns VALUE (see
+# tests/support/test_paths.h). They are written into one small unit of their own, so that no other unit of
+# the program holds an absolute path and the compiler cache serves every checkout of the same commit.
+function(quorvel_test_paths target)
+    set(entries "")
+    set(pairs ${ARGN})
+    list(LENGTH pairs count)
+    math(EXPR odd "${count} % 2")
+    if(count EQUAL 0 OR odd)
+        message(FATAL_ERROR "quorvel_test_paths(${target}): NAME VALUE pairs expected")
+    endif()
+    while(pairs)
+        list(POP_FRONT pairs name value)
+        string(APPEND entries "        {\"${name}\", \"${value}\"},\n")
+    endwhile()
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_paths.cpp)
+    file(GENERATE OUTPUT ${source} CONTENT "// Written by the build: where this program's files are on this machine.
+#include \"test_paths.h\"
+
+#include <QtGlobal>
+
+#include <cstring>
+
+QString quorvel::testing::testPath(const char* name)
+{
+    struct Entry {
+        const char* name;
+        const char* value;
+    };
+    static const Entry entries[] = {
+${entries}    };
+    for (const Entry& entry : entries) {
+        if (std::strcmp(entry.name, name) == 0)
+            return QString::fromUtf8(entry.value);
+    }
+    qFatal(\"No test path named %s\", name);
+}
+")
+    target_sources(${target} PRIVATE ${source})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+        GENERATED ON SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOMOC ON)
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
+endfunction()

@@ -13,6 +13,7 @@
 #include "features/documents/doc_center_repository.h"
 #include "support/resident_memory.h"
 #include "support/task_wait.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -119,7 +120,7 @@ int main(int argc, char* argv[])
     const int rounds = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 5;
 
     QProcess server;
-    server.start(QStringLiteral(TRANSFER_SERVER), {QString::number(sizeMb)});
+    server.start(quorvel::testing::testPath("TRANSFER_SERVER"), {QString::number(sizeMb)});
     if (!server.waitForReadyRead(20000)) {
         std::fprintf(stderr, "the transfer server did not start\n");
         return 1;

@@ -230,17 +230,22 @@ public:
         timespec start{};
         clock_gettime(CLOCK_MONOTONIC, &start);
         const double cpuStart = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+        rusage faultsBefore{};
+        getrusage(RUSAGE_THREAD, &faultsBefore);
         const QByteArray what = QByteArray(receiver->metaObject()->className()) + " event " +
                                 QByteArray::number(int(event->type()));
         const bool handled = QCoreApplication::notify(receiver, event);
         const double cpu = cpuMs(CLOCK_THREAD_CPUTIME_ID) - cpuStart;
+        rusage faultsAfter{};
+        getrusage(RUSAGE_THREAD, &faultsAfter);
+        const long faults = faultsAfter.ru_minflt - faultsBefore.ru_minflt;
         timespec end{};
         clock_gettime(CLOCK_MONOTONIC, &end);
         --_depth;
         const double startS = double(start.tv_sec) + double(start.tv_nsec) / 1e9;
         const double wall = (double(end.tv_sec) + double(end.tv_nsec) / 1e9 - startS) * 1e3;
         if (_steps.size() < 12 || cpu > _steps.back().cpuMs) {
-            _steps.push_back({cpu, wall, startS, what});
+            _steps.push_back({cpu, wall, startS, what + " faults " + QByteArray::number(qint64(faults))});
             std::sort(_steps.begin(), _steps.end(),
                       [](const Step& a, const Step& b) { return a.cpuMs > b.cpuMs; });
             if (_steps.size() > 12)

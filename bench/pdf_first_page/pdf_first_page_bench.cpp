@@ -19,6 +19,7 @@
 #include "features/kit_gallery/sample_board_pack.h"
 #include "realistic_pack.h"
 #include "task_wait.h"
+#include "test_paths.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -199,7 +200,7 @@ template <class Work> double longestUiStep(Work work)
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QUORVEL_BUNDLE_DIR"))
-        qputenv("QUORVEL_BUNDLE_DIR", QUORVEL_BENCH_BUNDLE_DIR);
+        qputenv("QUORVEL_BUNDLE_DIR", testing::testPath("BUNDLE_DIR").toUtf8());
     QGuiApplication app(argc, argv);
     const int pages = argc > 1 ? std::max(3, atoi(argv[1])) : 300;
     const int rounds = argc > 2 ? std::max(5, atoi(argv[2])) : 7;

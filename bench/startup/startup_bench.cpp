@@ -2,6 +2,7 @@
 // window of the same size, alternating runs in one session, with the resident memory of each at that
 // moment. Usage: bench_startup [runs]   (QT_QPA_PLATFORM is passed through; offscreen when unset)
 #include "support/resident_memory.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -63,15 +64,15 @@ int main(int argc, char** argv)
     env.insert(QStringLiteral("QUORVEL_PRINT_FIRST_FRAME"), QStringLiteral("1"));
 
     // One unmeasured launch of each warms the file cache.
-    launch(QStringLiteral(QUORVEL_PROGRAM), env);
-    launch(QStringLiteral(BARE_PROGRAM), env);
+    launch(quorvel::testing::testPath("QUORVEL_PROGRAM"), env);
+    launch(quorvel::testing::testPath("BARE_PROGRAM"), env);
 
     std::vector<double> quorvel, bare, bareText, emptyRatios, textRatios;
     qint64 quorvelRss = 0, bareRss = 0, bareTextRss = 0;
     for (int i = 0; i < runs; ++i) {
-        const Sample q = launch(QStringLiteral(QUORVEL_PROGRAM), env);
-        const Sample b = launch(QStringLiteral(BARE_PROGRAM), env);
-        const Sample t = launch(QStringLiteral(BARE_PROGRAM), env, {QStringLiteral("--text")});
+        const Sample q = launch(quorvel::testing::testPath("QUORVEL_PROGRAM"), env);
+        const Sample b = launch(quorvel::testing::testPath("BARE_PROGRAM"), env);
+        const Sample t = launch(quorvel::testing::testPath("BARE_PROGRAM"), env, {QStringLiteral("--text")});
         if (q.ms == 0 || b.ms == 0 || t.ms == 0)
             return 1;
         quorvel.push_back(q.ms);

@@ -3,6 +3,7 @@
 #include "node_peer.h"
 #include "scripted_livekit_server.h"
 #include "task_wait.h"
+#include "test_paths.h"
 
 #include "core/diag/diag_log.h"
 #include "features/calls/call_service.h"
@@ -24,7 +25,7 @@ namespace quorvel {
 
 namespace {
 
-const QString kDemoData = QStringLiteral(QUORVEL_SOURCE_DIR "/demo/data");
+const QString kDemoData = testing::testPath("SOURCE_DIR") + u"/demo/data"_s;
 const QByteArray kAmiraToken = "demo.amira.Qm9hcmQtc2VjcmV0YXJ5LTIwMjY";
 
 // The demo server program on a free port, stopped when the test is done with it.
@@ -354,8 +355,7 @@ void DemoServerTest::theMediaRoomAdmitsTheSignedInPerson()
     const QString missing = withMediaPeers(environment);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
     DemoProcess demo(kDemoData,
-                     {u"--media-room"_s,
-                      QStringLiteral(QUORVEL_SOURCE_DIR "/tests/conformance/livekit/livekit_server.js")},
+                     {u"--media-room"_s, testing::testPath("LIVEKIT_SCRIPTS") + u"/livekit_server.js"_s},
                      environment);
     QVERIFY(!demo.base.isEmpty());
     const QList<QPair<QByteArray, QByteArray>> bearer{{"Authorization", "Bearer " + kAmiraToken}};

@@ -7,6 +7,7 @@
 #include "core/platform/window_manager.h"
 #include "host_window.h"
 #include "support/task_wait.h"
+#include "test_paths.h"
 #include "tray_plugin.h"
 
 #include <QFileInfo>
@@ -22,7 +23,7 @@ namespace {
 EngineProject drawingProject()
 {
     EngineProject project = EngineProject::fromDataFolder(u"/nonexistent"_s, {});
-    project.aotLibraryPath = QString::fromUtf8(FAKE_APP_DRAWS);
+    project.aotLibraryPath = quorvel::testing::testPath("FAKE_APP_DRAWS");
     return project;
 }
 

@@ -14,6 +14,7 @@
 #include "host_application.h"
 #include "host_window.h"
 #include "support/stderr_capture.h"
+#include "test_paths.h"
 #include "view_controller.h"
 
 #include <QLibrary>
@@ -25,10 +26,10 @@
 using namespace quorvel;
 
 namespace {
-EngineProject projectWith(const char* library)
+EngineProject projectWith(const QString& library)
 {
     EngineProject project = EngineProject::fromDataFolder(QStringLiteral("/nonexistent"), {});
-    project.aotLibraryPath = QString::fromUtf8(library);
+    project.aotLibraryPath = library;
     return project;
 }
 
@@ -51,7 +52,8 @@ private Q_SLOTS:
     {
         // Where the program finds them next to itself, the test has them loaded in advance: the host's
         // look-up by library name then finds these.
-        for (const QString& file : QStringLiteral(DEFERRED_PLUGIN_FILES).split(u'|', Qt::SkipEmptyParts)) {
+        for (const QString& file :
+             quorvel::testing::testPath("DEFERRED_PLUGIN_FILES").split(u'|', Qt::SkipEmptyParts)) {
             QLibrary library(file);
             QVERIFY2(library.load(), qPrintable(library.errorString()));
         }
@@ -114,7 +116,7 @@ private Q_SLOTS:
 
     void staysHiddenUntilTheApplicationDraws()
     {
-        HostWindow window(projectWith(FAKE_APP_SILENT));
+        HostWindow window(projectWith(quorvel::testing::testPath("FAKE_APP_SILENT")));
         QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
         QTest::qWait(300);
         QVERIFY(!window.GetHandle()->isVisible());
@@ -123,7 +125,7 @@ private Q_SLOTS:
 
     void showsAfterTheFirstFrame()
     {
-        HostWindow window(projectWith(FAKE_APP_DRAWS));
+        HostWindow window(projectWith(quorvel::testing::testPath("FAKE_APP_DRAWS")));
         QSignalSpy shown(&window, &HostWindow::shown);
         QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
         QVERIFY(!window.GetHandle()->isVisible());
@@ -143,7 +145,7 @@ private Q_SLOTS:
 
     void registersPlugInsInTableOrder()
     {
-        HostWindow window(projectWith(FAKE_APP_SILENT));
+        HostWindow window(projectWith(quorvel::testing::testPath("FAKE_APP_SILENT")));
         QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
         QStringList expected;
         for (const char* name : kPlatformPluginOrder)
@@ -199,7 +201,7 @@ private Q_SLOTS:
     void missingLibraryFailsToCreateTheView()
     {
         testing::StderrCapture err;
-        HostWindow window(projectWith("/nonexistent/app.so"));
+        HostWindow window(projectWith(QStringLiteral("/nonexistent/app.so")));
         QVERIFY(!window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
         QVERIFY(err.text().contains(QStringLiteral("Failed to create view controller.")));
     }
@@ -207,7 +209,7 @@ private Q_SLOTS:
     void registrarNeedsARunningEngine()
     {
         testing::StderrCapture err;
-        Engine engine(projectWith(FAKE_APP_SILENT), 100, 100);
+        Engine engine(projectWith(quorvel::testing::testPath("FAKE_APP_SILENT")), 100, 100);
         QVERIFY(!engine.registrarForPlugin(QStringLiteral("tray")));
         QVERIFY(err.text().contains(
             QStringLiteral("Cannot get plugin registrar on an engine that isn't running; call Run first.")));
@@ -215,7 +217,7 @@ private Q_SLOTS:
 
     void destroyingTheWindowEndsTheLoopWithZero()
     {
-        auto window = std::make_unique<HostWindow>(projectWith(FAKE_APP_DRAWS));
+        auto window = std::make_unique<HostWindow>(projectWith(quorvel::testing::testPath("FAKE_APP_DRAWS")));
         QVERIFY(window->OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
         window->SetQuitWhenClosed(true);
         auto windowManager = PlatformRegistry::instance().get<WindowManager>();
@@ -230,7 +232,7 @@ private Q_SLOTS:
 
     void preventedCloseOnlyAsks()
     {
-        HostWindow window(projectWith(FAKE_APP_DRAWS));
+        HostWindow window(projectWith(quorvel::testing::testPath("FAKE_APP_DRAWS")));
         QVERIFY(window.OpenWindow(QStringLiteral("Quorvel"), {10, 10}, {1280, 720}));
         auto windowManager = PlatformRegistry::instance().get<WindowManager>();
         windowManager->setPreventClose(true);

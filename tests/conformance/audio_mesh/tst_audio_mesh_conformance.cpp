@@ -7,6 +7,7 @@
 #include "org_server/audio_room.h"
 #include "org_server/test_org_server.h"
 #include "task_wait.h"
+#include "test_paths.h"
 #include "tone_engine.h"
 
 #include <QJsonArray>
@@ -97,7 +98,7 @@ private Q_SLOTS:
             AudioRoomHandler::install(server.hub(QString::fromLatin1(AudioRoomHandler::kPath)));
 
         Client a = client(server, 440.0, u"Dana"_s);
-        NodePeer peer(kPeers, QStringLiteral(QUORVEL_AUDIO_MESH_PEER_SCRIPT),
+        NodePeer peer(kPeers, testing::testPath("PEER_SCRIPT"),
                       {server.url(QString::fromLatin1(AudioRoomHandler::kPath)).toString(), kToken, kMeeting,
                        u"Node colleague"_s, u"660"_s, u"0.5"_s});
         QVERIFY2(peer.waitFor(u"joined"_s), peer.transcript().constData());

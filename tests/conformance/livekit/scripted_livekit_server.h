@@ -2,6 +2,7 @@
 
 #include "node_peer.h"
 #include "org_server/livekit_token.h"
+#include "test_paths.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -20,9 +21,9 @@ namespace quorvel::testing {
 using namespace Qt::StringLiterals;
 
 inline const QString kPeers = u"livekit"_s; // tests/conformance/livekit
-inline const QString kServerScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/livekit_server.js");
-inline const QString kSdkScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/rtc_node_peer.js");
-inline const QString kSamplesScript = QStringLiteral(QUORVEL_LIVEKIT_SCRIPTS "/protocol_samples.js");
+inline const QString kServerScript = testing::testPath("LIVEKIT_SCRIPTS") + u"/livekit_server.js"_s;
+inline const QString kSdkScript = testing::testPath("LIVEKIT_SCRIPTS") + u"/rtc_node_peer.js"_s;
+inline const QString kSamplesScript = testing::testPath("LIVEKIT_SCRIPTS") + u"/protocol_samples.js"_s;
 inline const QString kApiKey = u"conformance-key"_s;
 inline const QString kApiSecret = u"conformance-secret-9d2f41"_s;
 

@@ -1,5 +1,6 @@
 #include "node_peer.h"
 #include "org_server/test_org_server.h"
+#include "test_paths.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -85,7 +86,7 @@ void SignalRConformanceTest::officialClientCompletesAConversation()
     HubServer& hub = scriptedHub(server);
     hub.setWebSocketsRefused(refuseWebSockets);
 
-    NodePeer peer(kPeers, QStringLiteral(QUORVEL_SIGNALR_PEER_SCRIPT),
+    NodePeer peer(kPeers, testing::testPath("PEER_SCRIPT"),
                   {server.url(kHubPath).toString(), clientTransport, kToken});
     QVERIFY2(peer.waitFor(u"started"_s), peer.transcript());
     QCOMPARE(hub.connectionCount(), 1);
@@ -178,7 +179,7 @@ void SignalRConformanceTest::serverCloseDecidesWhetherTheClientReconnects()
     HubServer& hub = scriptedHub(server);
     QSignalSpy connected(&hub, &HubServer::clientConnected);
 
-    NodePeer peer(kPeers, QStringLiteral(QUORVEL_SIGNALR_PEER_SCRIPT),
+    NodePeer peer(kPeers, testing::testPath("PEER_SCRIPT"),
                   {server.url(kHubPath).toString(), clientTransport, kToken});
     QVERIFY2(peer.waitFor(u"started"_s), peer.transcript());
     hub.closeConnection(hub.connectionIds().constFirst(), u"kicked"_s, allowReconnect);

@@ -3,6 +3,7 @@
 #include "node_peer.h"
 #include "pulse_audio.h"
 #include "task_wait.h"
+#include "test_paths.h"
 #include "video_frames.h"
 
 #include <QElapsedTimer>
@@ -130,7 +131,7 @@ struct Call {
                   std::shared_ptr<GstWebRtc> sharedEngine = nullptr, const QString& peerVideo = {})
         : engine(sharedEngine ? sharedEngine : std::make_shared<GstWebRtc>())
         , tap(tapped ? engine->tapPlayout() : nullptr)
-        , peer(kPeers, QStringLiteral(QUORVEL_WEBRTC_PEER_SCRIPT),
+        , peer(kPeers, testing::testPath("PEER_SCRIPT"),
                QStringList{weOffer ? u"answer"_s : u"offer"_s, QString::number(kTone),
                            QString::number(kAmplitude)} +
                    (peerVideo.isEmpty() ? QStringList{} : QStringList{peerVideo}),

@@ -1,5 +1,6 @@
 #include "core/l10n/l10n.h"
 #include "core/l10n/l10n_tables.h"
+#include "test_paths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -94,14 +95,14 @@ private Q_SLOTS:
         const L10nTables& tables = L10n::tables();
         QVERIFY2(tables.problems().isEmpty(), qPrintable(tables.problems().join(u'\n')));
         QStringList missing;
-        QDirIterator files(QStringLiteral(QUORVEL_SOURCE_DIR "/src"),
-                           {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                           QDirIterator::Subdirectories);
+        const QString root = testing::testPath("SOURCE_DIR");
+        QDirIterator files(root + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                           QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             const QString path = files.next();
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
-            const QString rel = path.mid(qsizetype(sizeof(QUORVEL_SOURCE_DIR)));
+            const QString rel = path.mid(root.size() + 1);
             for (const Literal& key : literalKeys(QString::fromUtf8(file.readAll()), rel)) {
                 if (!tables.find(key.text))
                     missing << QStringLiteral("%1: \"%2\"").arg(key.where, key.text);

@@ -7,6 +7,7 @@
 #include "pdf_test_support.h"
 #include "resident_memory.h"
 #include "task_wait.h"
+#include "test_paths.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -279,7 +280,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, loseMemory);
         QProcess probe;
-        probe.setProgram(QStringLiteral(QUORVEL_PDF_LEAK_PROBE));
+        probe.setProgram(testing::testPath("LEAK_PROBE"));
         if (loseMemory)
             probe.setArguments({u"--lose-memory"_s});
         probe.start();

@@ -4,6 +4,7 @@
 #include "features/assistant/on_device_arabic_tts.h"
 #include "features/assistant/sherpa_onnx_tts_api.h"
 #include "task_wait.h"
+#include "test_paths.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -84,7 +85,7 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        _library = QStringLiteral(QUORVEL_FAKE_SHERPA_LIBRARY);
+        _library = testing::testPath("FAKE_SHERPA_LIBRARY");
         QVERIFY(QFileInfo::exists(_library));
     }
 

@@ -4,6 +4,7 @@
 #include "core/util/app_assets.h"
 #include "features/calls/call_ringtone.h"
 #include "support/pulse_audio.h"
+#include "test_paths.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -96,7 +97,7 @@ class CallRingtoneTest : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        AppAssets::setRoot(QStringLiteral(QUORVEL_SOURCE_DIR));
+        AppAssets::setRoot(quorvel::testing::testPath("SOURCE_DIR"));
         QVERIFY(QFileInfo::exists(AppAssets::path(QString::fromLatin1(CallRingtone::kAsset))));
     }
 

@@ -1,5 +1,6 @@
 #include "core/util/clock.h"
 #include "features/guest/invite_calendar.h"
+#include "test_paths.h"
 
 #include <QFile>
 #include <QTest>
@@ -41,7 +42,7 @@ private Q_SLOTS:
         const QString ics =
             buildInviteIcs(kStart, kEnd, u"Board, Q1; review"_s, u"https://org.example/j/K1?t=a+b%2Fc"_s,
                            u"418203"_s, u"  Sofia <b>Haddad</b> & Co, Ltd "_s, u"inv-1@quorvel"_s, clock);
-        QFile fixture(QStringLiteral(QUORVEL_GUEST_TEST_DATA "/invite_fixture.ics"));
+        QFile fixture(quorvel::testing::testPath("TEST_DATA") + u"/invite_fixture.ics"_s);
         QVERIFY(fixture.open(QIODevice::ReadOnly));
         QCOMPARE(ics.toUtf8(), fixture.readAll());
         QCOMPARE(linesOf(ics).size(), 17);

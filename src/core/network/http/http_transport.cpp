@@ -22,8 +22,12 @@
 #include <QTimer>
 #include <any>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <stdexcept>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -47,6 +51,32 @@ constexpr qint64 kBodyTurnNanoseconds = 2'000'000;
 // writing falls behind (a slow disk, a busy interface thread), the transfer slows down instead of the
 // bytes piling up in memory.
 constexpr qint64 kFileReadBufferBytes = 2 * 1024 * 1024;
+
+// The room made in advance for a large body has its pages faulted in by a worker, ahead of the copy:
+// otherwise the first write to each fresh page faults on the interface thread, and on some machines
+// (virtual ones under load) a few such faults in a row hold it up for longer than a frame. Populating
+// keeps whatever a page already holds, so the worker never races the copy; it stops when `stop` is set,
+// and a range no longer mapped is refused by the system without effect.
+constexpr size_t kPopulateStepBytes = 1024 * 1024;
+
+void populateAhead(const char* data, qsizetype size, std::shared_ptr<std::atomic_bool> stop)
+{
+    if (size < kDecodeOffThreadBytes || !QCoreApplication::instance())
+        return;
+    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + uintptr_t(size)) & ~(page - 1);
+    if (end <= begin)
+        return;
+    QThreadPool::globalInstance()->start([begin, end, stop = std::move(stop)] {
+        for (uintptr_t at = begin; at < end && !stop->load(std::memory_order_relaxed);
+             at += kPopulateStepBytes) {
+            const size_t length = std::min<uintptr_t>(kPopulateStepBytes, end - at);
+            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+                return;
+        }
+    });
+}
 
 // Pieces of a body taken one after the other, as one body.
 QByteArray joined(const QList<QByteArray>& pieces)
@@ -145,6 +175,9 @@ public:
         _more.setSingleShot(true);
         _more.setInterval(0);
     }
+    ~BodySink() { _populating->store(true); }
+    BodySink(const BodySink&) = delete;
+    BodySink& operator=(const BodySink&) = delete;
 
     // Announced length known: room is made once (taking a large answer in one piece at the end would
     // hold the interface thread up while it is copied).
@@ -153,8 +186,10 @@ public:
         if (_decided || wantsFile())
             return;
         const qint64 announced = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (announced > 0 && _memory.isEmpty())
+        if (announced > 0 && _memory.isEmpty()) {
             _memory.reserve(qsizetype(std::min(announced, kMaxReservedBodyBytes)) + json::kScanTailRoom);
+            populateAhead(_memory.constData(), _memory.capacity(), _populating);
+        }
     }
 
     // Takes what the reply holds, into memory for at most one turn's time per call: when more waits,
@@ -209,6 +244,7 @@ public:
     QCoro::Task<> finish(HttpResponse& response)
     {
         _more.stop();
+        _populating->store(true);
         if (!_file) {
             if (_pieces.isEmpty()) {
                 response.bytes = std::move(_memory);
@@ -288,6 +324,8 @@ private:
     const HttpRequest& _request;
     bool _decided = false;
     QByteArray _memory;
+    // Set once the room's pages need no faulting in any more.
+    std::shared_ptr<std::atomic_bool> _populating = std::make_shared<std::atomic_bool>(false);
     QList<QByteArray> _pieces;
     qint64 _inMemory = 0;
     QTimer _more;

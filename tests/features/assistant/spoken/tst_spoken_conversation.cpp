@@ -9,6 +9,7 @@
 #include "org_server/test_org_server.h"
 #include "org_server/voice_transcribe_routes.h"
 #include "pulse_audio.h"
+#include "test_paths.h"
 #include "text_to_speech_plugin.h"
 
 #include <QProcess>
@@ -62,7 +63,7 @@ private Q_SLOTS:
         });
 
         TestOrgServer server;
-        PhraseRecogniser recogniser(PhraseRecogniser::readPhraseFile(QStringLiteral(QUORVEL_VOICE_PHRASES)));
+        PhraseRecogniser recogniser(PhraseRecogniser::readPhraseFile(testing::testPath("VOICE_PHRASES")));
         QVERIFY(recogniser.ready());
         QVERIFY(recogniser.phrases().contains(u"what is my next meeting"_s));
         VoiceTranscribeRoutes& routes = VoiceTranscribeRoutes::install(server);

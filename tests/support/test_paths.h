@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvel::testing {
+
+// A path the program's build handed it by name (quorvel_test_paths in cmake/QuorvelHelpers.cmake):
+// a script or data folder of the checkout, a helper program or library of the build. An unknown name
+// ends the program with a message.
+QString testPath(const char* name);
+
+} // namespace quorvel::testing
