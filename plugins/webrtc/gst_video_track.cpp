@@ -86,6 +86,12 @@ private:
         if (!gst_video_info_set_format(&_to, kPictureFormat, guint(GST_VIDEO_INFO_WIDTH(&from)),
                                        guint(GST_VIDEO_INFO_HEIGHT(&from))))
             return false;
+        // The converter changes the pixels' format only: rate, pixel shape and interlacing as they come.
+        GST_VIDEO_INFO_FPS_N(&_to) = GST_VIDEO_INFO_FPS_N(&from);
+        GST_VIDEO_INFO_FPS_D(&_to) = GST_VIDEO_INFO_FPS_D(&from);
+        GST_VIDEO_INFO_PAR_N(&_to) = GST_VIDEO_INFO_PAR_N(&from);
+        GST_VIDEO_INFO_PAR_D(&_to) = GST_VIDEO_INFO_PAR_D(&from);
+        GST_VIDEO_INFO_INTERLACE_MODE(&_to) = GST_VIDEO_INFO_INTERLACE_MODE(&from);
         // The frames carry no alpha, so the converter sets it opaque; its defaults keep its fast paths.
         _converter = gst_video_converter_new(&from, &_to, nullptr);
         _from = from;
