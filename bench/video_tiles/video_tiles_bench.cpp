@@ -1,10 +1,11 @@
 // Feeds the meeting's video views synthetic frames, offscreen: nine camera tiles (640 x 360 at 30 frames
 // a second, each view 320 x 180, covered) and one shared screen (1920 x 1080 at 15, letterboxed in
-// 960 x 600). The baseline, in the same run, is a bare widget per view that keeps the newest frame of
-// its sink and paints it with QVideoFrame::paint at the same size. Each scene runs for the given
-// seconds, ours and bare alternating, for the given rounds. Prints the medians of the CPU time per shown
-// frame ("tiles ratio", "screen ratio": ours / bare) and of the frames shown ("shown ratio": bare / ours);
-// the goal is at most 1.3 for each.
+// 960 x 600), as the engine delivers them: RGB pictures made off the interface thread. The baseline, in
+// the same run, is a bare widget per view that keeps the newest picture of its sink and draws it with
+// QPainter::drawImage, scaled and placed as the toolkit's own aspect-ratio scaling places it. Each scene runs
+// for the given seconds, ours and bare alternating, for the given rounds. Prints the medians of the CPU time
+// per shown frame ("tiles ratio", "screen ratio": ours / bare) and of the frames shown ("shown ratio": bare /
+// ours); the goal is at most 1.3 for each.
 //
 //   QT_QPA_PLATFORM=offscreen bench_video_tiles [seconds=10] [rounds=5]
 
@@ -16,11 +17,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,16 +39,8 @@ public:
     void setEnabled(bool) override {}
     void stop() override {}
     QString deviceId() const override { return {}; }
-    void setVideoSink(QVideoSink* sink) override { _sink = sink; }
 
-    void push(const QVideoFrame& frame)
-    {
-        if (_sink)
-            _sink->setVideoFrame(frame);
-    }
-
-private:
-    QPointer<QVideoSink> _sink;
+    void push(const QImage& frame) { _present(frame); }
 };
 
 // The plainest view: the newest frame of its sink, painted into the whole widget; like ours, it counts
@@ -60,57 +49,44 @@ class BareVideoWidget : public QWidget {
 public:
     BareVideoWidget(Qt::AspectRatioMode mode, QWidget* parent) : QWidget(parent), _mode(mode)
     {
-        connect(&sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+        connect(&sink, &VideoFrameSink::frameArrived, this, [this](const QImage& frame) {
             _frame = frame;
             ++shown;
             update();
         });
     }
-    QVideoSink sink;
+    VideoFrameSink sink;
     qint64 shown = 0;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        QVideoFrame::PaintOptions options;
-        options.aspectRatioMode = _mode;
-        options.backgroundColor = Qt::black;
-        _frame.paint(&p, rect(), options);
+        if (_mode == Qt::KeepAspectRatio)
+            p.fillRect(rect(), Qt::black);
+        if (_frame.isNull())
+            return;
+        QRectF target(QPointF(), QSizeF(_frame.size()).scaled(QSizeF(size()), _mode));
+        target.moveCenter(QRectF(rect()).center());
+        p.drawImage(target, _frame);
     }
 
 private:
     Qt::AspectRatioMode _mode;
-    QVideoFrame _frame;
+    QImage _frame;
 };
 
-// A few frames of a size in the engine's format (I420), each a different picture.
-std::vector<QVideoFrame> framesOf(QSize size, int count)
+// A few frames of a size in the engine's format (opaque RGB32), each a different picture.
+std::vector<QImage> framesOf(QSize size, int count)
 {
-    std::vector<QVideoFrame> frames;
+    std::vector<QImage> frames;
     for (int i = 0; i < count; ++i) {
-        QImage image(size, QImage::Format_RGBA8888);
+        QImage image(size, QImage::Format_RGB32);
         image.fill(QColor::fromHsv((i * 47) % 360, 160, 200));
         QPainter p(&image);
         p.fillRect(QRect((i * size.width() / count), 0, size.width() / 8, size.height()), Qt::white);
         p.end();
-        QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_YUV420P));
-        frame.map(QVideoFrame::WriteOnly);
-        // Y, then U and V at half size: a plain conversion is enough for pictures that only need to differ.
-        for (int y = 0; y < size.height(); ++y) {
-            const uchar* row = image.constScanLine(y);
-            uchar* luma = frame.bits(0) + y * frame.bytesPerLine(0);
-            for (int x = 0; x < size.width(); ++x)
-                luma[x] =
-                    uchar((66 * row[4 * x] + 129 * row[4 * x + 1] + 25 * row[4 * x + 2] + 128) / 256 + 16);
-        }
-        for (int plane = 1; plane <= 2; ++plane) {
-            for (int y = 0; y < size.height() / 2; ++y)
-                memset(frame.bits(plane) + y * frame.bytesPerLine(plane), 96 + 64 * plane,
-                       size_t(size.width() / 2));
-        }
-        frame.unmap();
-        frames.push_back(frame);
+        frames.push_back(image);
     }
     return frames;
 }
@@ -144,7 +120,7 @@ struct Outcome {
 // Runs one scene for `seconds` with our views (`ours`) or bare ones, and measures it.
 Outcome run(const Scene& scene, bool ours, double seconds)
 {
-    const std::vector<QVideoFrame> frames = framesOf(scene.frameSize, 8);
+    const std::vector<QImage> frames = framesOf(scene.frameSize, 8);
     QWidget window;
     auto* grid = new QGridLayout(&window);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -180,7 +156,7 @@ Outcome run(const Scene& scene, bool ours, double seconds)
     QTimer feed;
     feed.setTimerType(Qt::PreciseTimer);
     QObject::connect(&feed, &QTimer::timeout, [&] {
-        const QVideoFrame& frame = frames[size_t(next++ % int(frames.size()))];
+        const QImage& frame = frames[size_t(next++ % int(frames.size()))];
         for (const auto& track : tracks)
             track->push(frame);
     });

@@ -3,12 +3,12 @@
 #include "gst_web_rtc.h"
 
 #include <QUuid>
-#include <QVideoFrameFormat>
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <array>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -22,39 +22,109 @@ void releaseRelay(gpointer data)
     delete static_cast<std::shared_ptr<VideoFrameRelay>*>(data);
 }
 
-// The three planes of an I420 frame, copied row by row: GStreamer's and Qt's strides may differ.
-QVideoFrame toVideoFrame(GstSample* sample)
-{
-    GstVideoInfo info;
-    GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) ||
-        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
-        return {};
-    GstVideoFrame mapped;
-    if (!gst_video_frame_map(&mapped, &info, buffer, GST_MAP_READ))
-        return {};
-    const QSize size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
-    QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_YUV420P));
-    if (frame.map(QVideoFrame::WriteOnly)) {
-        for (int plane = 0; plane < 3; ++plane) {
-            const auto* from = static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped, plane));
-            const int fromStride = GST_VIDEO_FRAME_PLANE_STRIDE(&mapped, plane);
-            uchar* to = frame.bits(plane);
-            const int toStride = frame.bytesPerLine(plane);
-            const int rows = GST_VIDEO_FRAME_COMP_HEIGHT(&mapped, plane);
-            const int bytes =
-                std::min(GST_VIDEO_FRAME_COMP_WIDTH(&mapped, plane), std::min(fromStride, toStride));
-            for (int row = 0; row < rows; ++row)
-                std::memcpy(to + qsizetype(row) * toStride, from + qsizetype(row) * fromStride,
-                            size_t(bytes));
-        }
-        frame.unmap();
-    } else {
-        frame = {};
+// The engine's pictures are QImage::Format_RGB32: one native 32-bit word 0xffRRGGBB per pixel.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr GstVideoFormat kPictureFormat = GST_VIDEO_FORMAT_BGRA;
+#else
+constexpr GstVideoFormat kPictureFormat = GST_VIDEO_FORMAT_ARGB;
+#endif
+
+// What one appsink keeps between frames, on its streaming thread: its track's relay, a converter for
+// the frames' current format and size, and the pictures it filled last. A picture the interface has
+// let go of is filled again: fresh memory for every frame would be faulted in page by page.
+class FramePictures {
+public:
+    explicit FramePictures(std::shared_ptr<VideoFrameRelay> relay) : relay(std::move(relay)) {}
+    ~FramePictures()
+    {
+        if (_converter)
+            gst_video_converter_free(_converter);
     }
-    gst_video_frame_unmap(&mapped);
-    return frame;
+    FramePictures(const FramePictures&) = delete;
+    FramePictures& operator=(const FramePictures&) = delete;
+
+    // The sample as an opaque RGB picture; null when it cannot be converted.
+    QImage convert(GstSample* sample)
+    {
+        GstVideoInfo info;
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (!caps || !buffer || !gst_video_info_from_caps(&info, caps) || !_prepare(info))
+            return {};
+        QImage& picture = _unusedPicture(QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)));
+        if (picture.isNull())
+            return {};
+        GstVideoFrame from;
+        if (!gst_video_frame_map(&from, &info, buffer, GST_MAP_READ))
+            return {};
+        // The converter writes straight into the picture (rows of four bytes a pixel on both sides).
+        GstBuffer* into =
+            gst_buffer_new_wrapped_full(GstMemoryFlags(0), picture.bits(), size_t(picture.sizeInBytes()), 0,
+                                        size_t(picture.sizeInBytes()), nullptr, nullptr);
+        GstVideoFrame to;
+        const bool mapped = gst_video_frame_map(&to, &_to, into, GST_MAP_WRITE);
+        if (mapped) {
+            gst_video_converter_frame(_converter, &from, &to);
+            gst_video_frame_unmap(&to);
+        }
+        gst_buffer_unref(into);
+        gst_video_frame_unmap(&from);
+        return mapped ? picture : QImage();
+    }
+
+    const std::shared_ptr<VideoFrameRelay> relay;
+
+private:
+    bool _prepare(const GstVideoInfo& from)
+    {
+        if (_converter && gst_video_info_is_equal(&from, &_from))
+            return true;
+        if (_converter)
+            gst_video_converter_free(_converter);
+        _converter = nullptr;
+        gst_video_info_init(&_to);
+        if (!gst_video_info_set_format(&_to, kPictureFormat, guint(GST_VIDEO_INFO_WIDTH(&from)),
+                                       guint(GST_VIDEO_INFO_HEIGHT(&from))))
+            return false;
+        // The converter changes the pixels' format only: rate, pixel shape and interlacing as they come.
+        GST_VIDEO_INFO_FPS_N(&_to) = GST_VIDEO_INFO_FPS_N(&from);
+        GST_VIDEO_INFO_FPS_D(&_to) = GST_VIDEO_INFO_FPS_D(&from);
+        GST_VIDEO_INFO_PAR_N(&_to) = GST_VIDEO_INFO_PAR_N(&from);
+        GST_VIDEO_INFO_PAR_D(&_to) = GST_VIDEO_INFO_PAR_D(&from);
+        GST_VIDEO_INFO_INTERLACE_MODE(&_to) = GST_VIDEO_INFO_INTERLACE_MODE(&from);
+        // The frames carry no alpha, so the converter sets it opaque; its defaults keep its fast paths.
+        _converter = gst_video_converter_new(&from, &_to, nullptr);
+        _from = from;
+        return _converter != nullptr;
+    }
+
+    // A picture of this size that nothing else holds now, or a new one in place of the older.
+    QImage& _unusedPicture(QSize size)
+    {
+        for (QImage& picture : _pictures) {
+            if (picture.size() == size && picture.isDetached()) {
+                // The interface thread's last read of it happens before its reference went.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return picture;
+            }
+        }
+        QImage& replaced = _pictures[_next];
+        _next = (_next + 1) % _pictures.size();
+        replaced = QImage(size, QImage::Format_RGB32);
+        return replaced;
+    }
+
+    GstVideoConverter* _converter = nullptr;
+    GstVideoInfo _from{};
+    GstVideoInfo _to{};
+    // One on screen, one on its way there.
+    std::array<QImage, 2> _pictures;
+    size_t _next = 0;
+};
+
+void releaseFramePictures(gpointer data)
+{
+    delete static_cast<FramePictures*>(data);
 }
 
 GstFlowReturn onFrame(GstAppSink* sink, gpointer data)
@@ -62,15 +132,16 @@ GstFlowReturn onFrame(GstAppSink* sink, gpointer data)
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return GST_FLOW_OK;
-    const std::shared_ptr<VideoFrameRelay>& relay = *static_cast<std::shared_ptr<VideoFrameRelay>*>(data);
+    auto& pictures = *static_cast<FramePictures*>(data);
+    const std::shared_ptr<VideoFrameRelay>& relay = pictures.relay;
     // Converted only when someone watches, and never more than one frame waiting for the interface
     // thread: a busy interface skips frames instead of piling them up.
     if (relay->wanted && relay->enabled && !relay->pending.exchange(true)) {
-        const QVideoFrame frame = toVideoFrame(sample);
+        const QImage picture = pictures.convert(sample);
         std::lock_guard lock(relay->mutex);
-        if (GstVideoTrack* owner = relay->owner; owner && frame.isValid()) {
+        if (GstVideoTrack* owner = relay->owner; owner && !picture.isNull()) {
             QMetaObject::invokeMethod(
-                owner, [owner, frame] { owner->deliver(frame); }, Qt::QueuedConnection);
+                owner, [owner, picture] { owner->deliver(picture); }, Qt::QueuedConnection);
         } else {
             relay->pending = false;
         }
@@ -120,8 +191,8 @@ GstElement* makeFrameSink(const std::shared_ptr<VideoFrameRelay>& relay)
     gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &onFrame;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new std::shared_ptr<VideoFrameRelay>(relay),
-                               &releaseRelay);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, new FramePictures(relay),
+                               &releaseFramePictures);
     return sink;
 }
 
@@ -147,19 +218,20 @@ void GstVideoTrack::setEnabled(bool enabled)
         _relay->enabled = enabled;
 }
 
-void GstVideoTrack::setVideoSink(QVideoSink* sink)
+void GstVideoTrack::_videoSinkChanged()
 {
-    _sink = sink;
-    _relay->wanted = sink != nullptr;
-    if (sink && !_stopped)
+    const bool wanted = videoSink() != nullptr;
+    _relay->wanted = wanted;
+    if (wanted && !_stopped)
         _sinkWanted();
 }
 
-void GstVideoTrack::deliver(const QVideoFrame& frame)
+void GstVideoTrack::deliver(const QImage& frame)
 {
+    if (!_stopped && _relay->enabled)
+        _present(frame);
+    // Cleared once the sink holds the frame, so that the picture it replaced is free to be filled again.
     _relay->pending = false;
-    if (_sink && !_stopped && _relay->enabled)
-        _sink->setVideoFrame(frame);
 }
 
 // --- local

@@ -2,9 +2,8 @@
 
 #include "core/platform/web_rtc.h"
 
+#include <QImage>
 #include <QPointer>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <atomic>
 #include <mutex>
@@ -31,10 +30,11 @@ struct VideoFrameRelay {
     std::atomic<bool> wanted{false};
 };
 
-// An appsink that turns each decoded or captured frame into a QVideoFrame for the relay's track.
+// An appsink that turns each decoded or captured frame into an RGB picture for the relay's track, on
+// its streaming thread: the interface thread only paints it.
 GstElement* makeFrameSink(const std::shared_ptr<VideoFrameRelay>& relay);
 
-// What local and received video tracks share: frames delivered into a QVideoSink.
+// What local and received video tracks share: frames delivered into a video frame sink.
 class GstVideoTrack : public VideoStreamTrack {
     Q_OBJECT
 public:
@@ -44,10 +44,9 @@ public:
     QString id() const override { return _id; }
     bool enabled() const override { return _relay->enabled; }
     void setEnabled(bool enabled) override;
-    void setVideoSink(QVideoSink* sink) override;
 
     // On the interface thread: hands the frame to the sink.
-    void deliver(const QVideoFrame& frame);
+    void deliver(const QImage& frame);
 
 protected:
     // A local track builds its preview branch here the first time a sink is set.
@@ -56,8 +55,9 @@ protected:
     bool _stopped = false;
 
 private:
+    void _videoSinkChanged() override;
+
     QString _id;
-    QPointer<QVideoSink> _sink;
 };
 
 // A camera, screen or test picture, converted to the asked size and rate and encoded to VP8 once;

@@ -44,4 +44,22 @@ QString rtcStateName(RtcIceConnectionState state)
     return u"unknown"_s;
 }
 
+void VideoStreamTrack::setVideoSink(VideoFrameSink* sink)
+{
+    _videoSink = sink;
+    _videoSinkChanged();
+}
+
+void VideoStreamTrack::releaseVideoSink(const VideoFrameSink* sink)
+{
+    if (sink && _videoSink == sink)
+        setVideoSink(nullptr);
+}
+
+void VideoStreamTrack::_present(const QImage& frame)
+{
+    if (_videoSink)
+        _videoSink->present(frame);
+}
+
 } // namespace quorvel

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "core/platform/platform_plugin.h"
+#include "core/platform/video_frame_sink.h"
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 #include <chrono>
 #include <memory>
 #include <vector>
-
-class QVideoSink;
 
 namespace quorvel {
 
@@ -70,16 +70,29 @@ public:
 };
 
 // A local or received video track; a disabled local one sends black frames. Its frames can be shown
-// through a video sink (a local one's as captured, before encoding).
+// through a video frame sink (a local one's as captured, before encoding).
 class VideoStreamTrack : public MediaStreamTrack {
     Q_OBJECT
 public:
     using MediaStreamTrack::MediaStreamTrack;
     QString kind() const override { return QStringLiteral("video"); }
-    // Frames go to `sink` on the interface thread from now on, one at a time: when the interface is
-    // busy, frames in between are skipped rather than queued. A disabled or stopped track delivers
-    // none; null, or the sink's destruction, ends the delivery.
-    virtual void setVideoSink(QVideoSink* sink) = 0;
+    // Frames go to `sink` on the interface thread from now on, and to no other sink: a track feeds one
+    // at a time. When the interface is busy, frames in between are skipped rather than queued. A
+    // disabled or stopped track delivers none; null, or the sink's destruction, ends the delivery.
+    void setVideoSink(VideoFrameSink* sink);
+    // Ends the delivery only while the frames still go to `sink`: a view that another view has taken
+    // the track from leaves the track to it.
+    void releaseVideoSink(const VideoFrameSink* sink);
+    VideoFrameSink* videoSink() const { return _videoSink; }
+
+protected:
+    // The sink has changed (`videoSink()` is null when there is none now).
+    virtual void _videoSinkChanged() {}
+    // On the interface thread: hands the frame to the sink, if there is one.
+    void _present(const QImage& frame);
+
+private:
+    QPointer<VideoFrameSink> _videoSink;
 };
 
 class MediaStream : public QObject {

@@ -1,5 +1,6 @@
 #include "audio_measure.h"
 #include "core/platform/preference_store.h"
+#include "core/platform/video_frame_sink.h"
 #include "features/media/live_media_controller.h"
 #include "features/media/room_data_messages.h"
 #include "livekit_room.h"
@@ -11,8 +12,6 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <QTest>
 #include <algorithm>
@@ -300,10 +299,10 @@ void LiveMediaConformanceTest::oneControllersCameraIsSeenByTheOther()
     QCOMPARE(seen->identity, u"bilal"_s);
     const auto video = std::dynamic_pointer_cast<VideoStreamTrack>(LiveMediaController::firstVideo(*seen));
     QVERIFY(video);
-    QVideoSink sink;
+    VideoFrameSink sink;
     QList<QSize> shown; // sizes only: a frame held keeps the decoder's buffer from being used again
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
-                     [&shown](const QVideoFrame& frame) { shown << frame.size(); });
+    QObject::connect(&sink, &VideoFrameSink::frameArrived, &sink,
+                     [&shown](const QImage& frame) { shown << frame.size(); });
     video->setVideoSink(&sink);
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 10, 30000);
     QVERIFY(shown.contains(QSize(640, 360)));
@@ -462,10 +461,10 @@ void LiveMediaConformanceTest::anotherParticipantsCameraIsShown()
     QCOMPARE((*publication)->sid, u"TR_tone_video"_s);
     QCOMPARE((*publication)->source, TrackSource::Camera);
 
-    QVideoSink sink;
+    VideoFrameSink sink;
     QList<QSize> sizes;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
-                     [&sizes](const QVideoFrame& frame) { sizes << frame.size(); });
+    QObject::connect(&sink, &VideoFrameSink::frameArrived, &sink,
+                     [&sizes](const QImage& frame) { sizes << frame.size(); });
     video->setVideoSink(&sink);
     QTRY_VERIFY_WITH_TIMEOUT(sizes.size() >= 5, 20000);
     QCOMPARE(sizes.last(), QSize(320, 240));

@@ -19,9 +19,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 
 namespace quorvel::testing {
 
@@ -34,18 +31,11 @@ public:
     void setEnabled(bool) override {}
     void stop() override {}
     QString deviceId() const override { return {}; }
-    void setVideoSink(QVideoSink* sink) override
-    {
-        _sink = sink;
-        push();
-    }
-    // Where the frames go now.
-    QVideoSink* sink() const { return _sink; }
     void push(QSize size = QSize(320, 180))
     {
-        if (!_sink)
+        if (!videoSink())
             return;
-        QImage image(size, QImage::Format_RGBA8888);
+        QImage image(size, QImage::Format_RGB32);
         QPainter p(&image);
         const QList<QColor> bars{Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
         const int w = size.width() / int(bars.size()) + 1;
@@ -53,18 +43,13 @@ public:
             p.fillRect(i * w, 0, w, size.height(), bars.at(i));
         p.fillRect(0, size.height() * 3 / 4, size.width(), size.height() / 4, _tint);
         p.end();
-        QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_RGBA8888));
-        frame.map(QVideoFrame::WriteOnly);
-        for (int y = 0; y < size.height(); ++y)
-            memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y),
-                   size_t(size.width()) * 4);
-        frame.unmap();
-        _sink->setVideoFrame(frame);
+        _present(image);
     }
 
 private:
+    void _videoSinkChanged() override { push(); }
+
     QColor _tint;
-    QPointer<QVideoSink> _sink;
 };
 
 // The calls harness with the media rooms, WebRTC engine, permissions and desktop sources of the

@@ -543,7 +543,8 @@ private Q_SLOTS:
         QVERIFY(camera);
         const auto fedViewShown = [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            auto* view = camera->sink() ? qobject_cast<VideoTrackView*>(camera->sink()->parent()) : nullptr;
+            auto* view =
+                camera->videoSink() ? qobject_cast<VideoTrackView*>(camera->videoSink()->parent()) : nullptr;
             return view && view->isVisible();
         };
         QTRY_VERIFY(fedViewShown());

@@ -19,9 +19,6 @@
 #include <QAbstractButton>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -38,19 +35,13 @@ public:
     void setEnabled(bool) override {}
     void stop() override {}
     QString deviceId() const override { return {}; }
-    void setVideoSink(QVideoSink* sink) override
+
+private:
+    void _videoSinkChanged() override
     {
-        if (!sink)
-            return;
-        QImage image(QSize(320, 180), QImage::Format_RGBA8888);
+        QImage image(QSize(320, 180), QImage::Format_RGB32);
         image.fill(Qt::darkCyan);
-        QVideoFrame frame(QVideoFrameFormat(image.size(), QVideoFrameFormat::Format_RGBA8888));
-        frame.map(QVideoFrame::WriteOnly);
-        for (int y = 0; y < image.height(); ++y)
-            memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y),
-                   size_t(image.width()) * 4);
-        frame.unmap();
-        sink->setVideoFrame(frame);
+        _present(image);
     }
 };
 

@@ -1,14 +1,12 @@
+#include "core/platform/video_frame_sink.h"
 #include "gst_web_rtc.h"
 #include "quadrant_window.h"
 #include "task_wait.h"
-#include "video_frames.h"
 #include "x11_desktop_sources.h"
 
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -102,18 +100,14 @@ void DesktopSourcesTest::aMonitorIsCapturedAsItsPartOfTheScreen()
     QCOMPARE(stream->tracks().size(), 1);
     const auto track = std::dynamic_pointer_cast<VideoStreamTrack>(stream->tracks().first());
     QVERIFY(track);
-    QVideoSink sink;
+    VideoFrameSink sink;
     QSize size;
     QList<QColor> quarters; // at the centres of the last frame's quarters
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink, [&](const QVideoFrame& shown) {
-        QVideoFrame frame = shown;
+    QObject::connect(&sink, &VideoFrameSink::frameArrived, &sink, [&](const QImage& frame) {
         size = frame.size();
-        if (!frame.map(QVideoFrame::ReadOnly))
-            return;
         quarters.clear();
         for (const QPoint at : {QPoint(1, 1), QPoint(3, 1), QPoint(1, 3), QPoint(3, 3)})
-            quarters << testing::yuv420Colour(frame, {size.width() * at.x() / 4, size.height() * at.y() / 4});
-        frame.unmap();
+            quarters << frame.pixelColor(size.width() * at.x() / 4, size.height() * at.y() / 4);
     });
     track->setVideoSink(&sink);
     const auto showsQuarters = [&] {

@@ -159,6 +159,9 @@ private Q_SLOTS:
         QCOMPARE(far.size, QSize(640, 480));
         QTRY_VERIFY(preview.frames >= 5);
         QCOMPARE(preview.size, QSize(640, 480));
+        // Opaque RGB pictures, ready to paint as they are.
+        QVERIFY(far.opaque);
+        QVERIFY(preview.opaque);
         // Moving colour bars: the pictures differ, and they are not black.
         QVERIFY2(far.pictures.size() >= 5, qPrintable(QString::number(far.pictures.size())));
         QVERIFY2(far.meanLuma > 60, qPrintable(QString::number(far.meanLuma)));

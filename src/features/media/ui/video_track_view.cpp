@@ -2,33 +2,18 @@
 
 #include "core/platform/web_rtc.h"
 
-#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QVideoSink>
 
 namespace quorvel {
-
-namespace {
-
-// A track feeds one sink at a time: the sink of the view that took it last. A page that rebuilds shows
-// the track in a new view before the old one goes; the old one must then leave the track alone.
-QHash<const VideoStreamTrack*, QPointer<QVideoSink>>& videoTrackFeeds()
-{
-    static QHash<const VideoStreamTrack*, QPointer<QVideoSink>> feeds;
-    return feeds;
-}
-
-} // namespace
 
 VideoTrackView::VideoTrackView(Fit fit, QWidget* parent)
     : QWidget(parent)
     , _fit(fit)
-    , _sink(new QVideoSink(this))
+    , _sink(new VideoFrameSink(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent, fit == Fit::contain);
-    connect(_sink, &QVideoSink::videoFrameChanged, this, &VideoTrackView::_takeFrame);
+    connect(_sink, &VideoFrameSink::frameArrived, this, &VideoTrackView::_takeFrame);
 }
 
 VideoTrackView::~VideoTrackView()
@@ -40,19 +25,14 @@ void VideoTrackView::setTrack(std::shared_ptr<MediaStreamTrack> track)
 {
     if (track == _track)
         return;
-    if (auto* previous = dynamic_cast<VideoStreamTrack*>(_track.get())) {
-        const auto feed = videoTrackFeeds().constFind(previous);
-        if (feed != videoTrackFeeds().cend() && feed.value() == _sink) {
-            videoTrackFeeds().erase(feed);
-            previous->setVideoSink(nullptr);
-        }
-    }
+    // A page that rebuilds shows the track in a new view before the old one goes: the old one then
+    // leaves the track to the new one.
+    if (auto* previous = dynamic_cast<VideoStreamTrack*>(_track.get()))
+        previous->releaseVideoSink(_sink);
     _track = std::move(track);
-    _frame = QVideoFrame();
-    if (auto* video = dynamic_cast<VideoStreamTrack*>(_track.get())) {
-        videoTrackFeeds().insert(video, _sink);
+    _frame = QImage();
+    if (auto* video = dynamic_cast<VideoStreamTrack*>(_track.get()))
         video->setVideoSink(_sink);
-    }
     update();
 }
 
@@ -64,9 +44,9 @@ void VideoTrackView::setMirrored(bool mirrored)
     update();
 }
 
-void VideoTrackView::_takeFrame(const QVideoFrame& frame)
+void VideoTrackView::_takeFrame(const QImage& frame)
 {
-    if (!frame.isValid())
+    if (frame.isNull())
         return;
     _frame = frame;
     ++_framesShown;
@@ -89,17 +69,16 @@ void VideoTrackView::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     if (_fit == Fit::contain)
         painter.fillRect(event->rect(), Qt::black);
-    if (!_frame.isValid())
+    if (_frame.isNull())
         return;
     painter.setClipRect(rect());
     if (_mirrored) {
         painter.translate(width(), 0);
         painter.scale(-1, 1);
     }
-    QVideoFrame::PaintOptions options;
-    options.aspectRatioMode = Qt::IgnoreAspectRatio;
-    options.backgroundColor = Qt::transparent;
-    _frame.paint(&painter, frameRect(), options);
+    const QRectF target = frameRect();
+    painter.translate(target.topLeft());
+    painter.drawImage(QRectF(QPointF(), target.size()), _frame, QRectF(QPointF(), QSizeF(_frame.size())));
 }
 
 } // namespace quorvel

@@ -1,15 +1,14 @@
 #pragma once
 
-#include <QVideoFrame>
+#include <QImage>
 #include <QWidget>
 
 #include <memory>
 
-class QVideoSink;
-
 namespace quorvel {
 
 class MediaStreamTrack;
+class VideoFrameSink;
 
 // Shows the newest frame of a video track: scaled to cover the view (cropped) or to fit inside it
 // (letterboxed on black). It holds one frame and repaints only when a new one arrives.
@@ -37,12 +36,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void _takeFrame(const QVideoFrame& frame);
+    void _takeFrame(const QImage& frame);
 
     Fit _fit;
-    QVideoSink* _sink;
+    VideoFrameSink* _sink;
     std::shared_ptr<MediaStreamTrack> _track;
-    QVideoFrame _frame;
+    QImage _frame;
     bool _mirrored = false;
     qint64 _framesShown = 0;
 };

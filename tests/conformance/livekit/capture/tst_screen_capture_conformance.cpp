@@ -2,6 +2,7 @@
 // listed by the source picker with its picture; the whole screen and then that window are captured and
 // published by the screen-share controller as "<identity>#screen" on the scripted media server, which
 // measures what it receives before passing it on to those allowed to watch.
+#include "core/platform/video_frame_sink.h"
 #include "features/media/screen_share_controller.h"
 #include "features/media/screen_share_repository.h"
 #include "features/media/ui/screen_share_sheets.h"
@@ -20,8 +21,6 @@
 #include <QJsonArray>
 #include <QScreen>
 #include <QTest>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -287,9 +286,9 @@ void ScreenCaptureConformanceTest::theScreenAndAWindowReachThoseAllowedToWatch()
 
     QTRY_VERIFY_WITH_TIMEOUT(receivedScreen(*omar), 60000);
     QList<QSize> shown; // sizes only: a frame held keeps the decoder's buffer from being used again
-    QVideoSink sink;
-    QObject::connect(&sink, &QVideoSink::videoFrameChanged, &sink,
-                     [&shown](const QVideoFrame& frame) { shown << frame.size(); });
+    VideoFrameSink sink;
+    QObject::connect(&sink, &VideoFrameSink::frameArrived, &sink,
+                     [&shown](const QImage& frame) { shown << frame.size(); });
     const std::shared_ptr<VideoStreamTrack> seen = receivedScreen(*omar);
     seen->setVideoSink(&sink);
     QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 30000);

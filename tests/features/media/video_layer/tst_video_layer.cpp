@@ -21,15 +21,11 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoFrameFormat>
-#include <QVideoSink>
 
 using namespace Qt::StringLiterals;
 using namespace quorvel;
@@ -46,13 +42,12 @@ public:
     void setEnabled(bool) override {}
     void stop() override {}
     QString deviceId() const override { return {}; }
-    void setVideoSink(QVideoSink* sink) override { _sink = sink; }
 
-    bool hasSink() const { return !_sink.isNull(); }
+    bool hasSink() const { return videoSink() != nullptr; }
     // A frame of four coloured quarters: red, green / blue, white.
     void pushQuadrants(QSize size)
     {
-        QImage image(size, QImage::Format_RGBA8888);
+        QImage image(size, QImage::Format_RGB32);
         const int w = size.width() / 2;
         const int h = size.height() / 2;
         QPainter p(&image);
@@ -61,18 +56,8 @@ public:
         p.fillRect(0, h, w, size.height() - h, Qt::blue);
         p.fillRect(w, h, size.width() - w, size.height() - h, Qt::white);
         p.end();
-        QVideoFrame frame(QVideoFrameFormat(size, QVideoFrameFormat::Format_RGBA8888));
-        frame.map(QVideoFrame::WriteOnly);
-        for (int y = 0; y < size.height(); ++y)
-            memcpy(frame.bits(0) + y * frame.bytesPerLine(0), image.constScanLine(y),
-                   size_t(size.width()) * 4);
-        frame.unmap();
-        if (_sink)
-            _sink->setVideoFrame(frame);
+        _present(image);
     }
-
-private:
-    QPointer<QVideoSink> _sink;
 };
 
 std::shared_ptr<TrackPublication> publication(TrackSource source, bool muted,
@@ -109,6 +94,7 @@ private slots:
     void focusedViewGoesBackWhenThePersonLeaves();
     void pipShowsTheFirstVideo();
     void videoViewCoversOrLetterboxes();
+    void aViewLeavesATrackThatANewerViewTook();
     void surfaceTexts_data();
     void surfaceTexts();
     void stopButtonIgnoresTapsWhileStopping();
@@ -392,6 +378,25 @@ void VideoLayerTest::videoViewCoversOrLetterboxes()
     // Nothing new, nothing repainted for a frame.
     QCOMPARE(cover.framesShown(), 1);
     cover.setTrack(nullptr);
+    QVERIFY(!track->hasSink());
+}
+
+// A page that rebuilds shows a track in its new view before the old view goes: the old one leaves the
+// track feeding the new one (a camera moved from the grid to the strip stayed blank otherwise).
+void VideoLayerTest::aViewLeavesATrackThatANewerViewTook()
+{
+    auto track = std::make_shared<HandFedVideoTrack>();
+    auto older = std::make_unique<VideoTrackView>(VideoTrackView::Fit::cover);
+    VideoTrackView newer(VideoTrackView::Fit::cover);
+    older->setTrack(track);
+    newer.setTrack(track);
+    older.reset();
+    QVERIFY(track->hasSink());
+    track->pushQuadrants(QSize(64, 36));
+    QTRY_COMPARE(newer.framesShown(), 1);
+    QCOMPARE(newer.frameSize(), QSize(64, 36));
+    // The view the track feeds ends the delivery when it lets go.
+    newer.setTrack(nullptr);
     QVERIFY(!track->hasSink());
 }
 
