@@ -155,6 +155,11 @@ private Q_SLOTS:
 
 void CallScreenConformanceTest::initTestCase()
 {
+    // Under X, Qt Multimedia converts video frames for painting in an OpenGL context of its own per
+    // thread, which Qt 6.4 deletes only after the X connection is gone: the context and the driver's
+    // data are lost at exit, in any program that paints a frame. The frames are converted on the
+    // processor here, as on the offscreen platform of the other tests.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QString problem;
     if (NodePeer::modulesDir(testing::kPeers, u"@livekit/rtc-node"_s, &problem).isEmpty())
         QFAIL(qPrintable(problem));

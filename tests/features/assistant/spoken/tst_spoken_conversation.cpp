@@ -79,8 +79,11 @@ private Q_SLOTS:
         auto brain = std::make_shared<testing::EchoBrain>();
         HttpClientOptions options;
         options.baseUrl = server.baseUrl();
-        ConversationSheetState state(brain, {std::make_shared<GstAudioRecorder>(), speaker,
-                                             HttpClient::create(options), nullptr, folder.path()});
+        auto recorder = std::make_shared<GstAudioRecorder>();
+        auto sheet = std::make_unique<ConversationSheetState>(
+            brain, ConversationSheetState::Platform{recorder, speaker, HttpClient::create(options), nullptr,
+                                                    folder.path()});
+        ConversationSheetState& state = *sheet;
         spawn(state.start());
         QTRY_COMPARE_WITH_TIMEOUT(state.phase(), Phase::listening, 60000);
 
@@ -101,6 +104,10 @@ private Q_SLOTS:
         player.waitForFinished(10000);
         state._cancel();
         QVERIFY(state.closing());
+        // Closing lets the recorder finish its last clip in the background: the sheet goes, and the
+        // recorder is let go once that clip is finished and removed.
+        sheet.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.use_count(), 1, 30000);
     }
 };
 
