@@ -519,8 +519,10 @@ private Q_SLOTS:
         QVERIFY(!h.toasts.isEmpty());
         QVERIFY(h.toasts.last() != u"Meeting ended"_s);
         QCOMPARE(h.c().phase(), LiveWorkspacePhase::live);
+        const qsizetype toastsBefore = h.toasts.size();
         QVERIFY(waitTask(h.c().carryOutHostChoice(LiveHostLeaveChoice::end)));
-        QCOMPARE(h.toasts.last(), u"Meeting ended"_s);
+        // The hub's own word that the meeting ended may be shown as soon as the server has ended it.
+        QVERIFY2(h.toasts.mid(toastsBefore).contains(u"Meeting ended"_s), qPrintable(h.toasts.join(u" | ")));
         QTRY_COMPARE(h.c().phase(), LiveWorkspacePhase::ended);
     }
 
