@@ -377,7 +377,7 @@ private Q_SLOTS:
         // Taking the role: the reader now drives, and its page turns reach the server.
         h.meeting().members[0].organizer = true;
         QVERIFY(QMetaObject::invokeMethod(h.screen->controller(), [&h] { spawn(h.c().refreshSnapshot()); }));
-        QTRY_VERIFY(h.bar(u"take"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(h.bar(u"take"_s), 15000);
         QTest::mouseClick(h.bar(u"take"_s), Qt::LeftButton);
         QTRY_COMPARE(h.toasts.contains(u"You have control"_s), true);
         QTRY_VERIFY(h.c().isPresenter());

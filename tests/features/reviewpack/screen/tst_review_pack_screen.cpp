@@ -1238,6 +1238,8 @@ void ReviewPackScreenTest::drivingReaderRefusals()
     h.screen->stepPage(1);
     h.turn();
     h.clock.advance(PackPaging::kSyncDebounce);
+    // Waited for first: an answer that changes nothing leaves the line as it was before the request.
+    QTRY_COMPARE(h.server.requests("POST", kSyncRoute).size(), 1);
     QTRY_COMPARE(syncPageLine(), line);
     // Nothing is retried or shown.
     QTest::qWait(50);
