@@ -394,7 +394,9 @@ void ConversationSheet::_scrollToEnd()
     if (_centre->currentWidget() != _transcript || !_transcript->isVisible())
         return;
     QScrollBar* bar = _transcript->verticalScrollBar();
-    if (_glide) {
+    // A glide that has stopped lingers until its deferred delete; a range change in that
+    // window must start a new one, or the view stays short of the newest turn.
+    if (_glide && _glide->state() == QAbstractAnimation::Running) {
         _glide->setEndValue(bar->maximum());
         return;
     }
