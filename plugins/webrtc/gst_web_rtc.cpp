@@ -9,6 +9,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <openssl/crypto.h>
 
 #include <cmath>
 #include <stdexcept>
@@ -437,6 +438,15 @@ int GstWebRtc::_onBusMessage(GstBus*, GstMessage* message, void* data)
         // once the pipeline's latency is worked out again, which must not happen on a streaming thread.
         QMetaObject::invokeMethod(
             self, [self] { gst_bin_recalculate_latency(GST_BIN(self->_pipeline)); }, Qt::QueuedConnection);
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_STREAM_STATUS) {
+        // Posted on the streaming thread itself as its task leaves it. The thread goes back to GLib's pool
+        // and may still be idle there when the program exits, after OpenSSL has torn down its registry of
+        // per-thread state: the state the encryption elements gave this thread would then be lost. It is
+        // released here; OpenSSL makes it again should the thread encrypt once more.
+        GstStreamStatusType type = GST_STREAM_STATUS_TYPE_CREATE;
+        gst_message_parse_stream_status(message, &type, nullptr);
+        if (type == GST_STREAM_STATUS_TYPE_LEAVE)
+            OPENSSL_thread_stop();
     } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
