@@ -153,10 +153,13 @@ QCoro::Task<> runApplication(Engine& engine, StartupOptions options)
     afterFirstFrame::hold();
     engine.setNextFrameCallback(
         [view = QPointer<QWidget>(engine.view()), engine = QPointer<Engine>(&engine)] {
-            if (view && view->isVisible() && engine)
+            if (view && view->isVisible() && engine) {
+                // At most another second for that one.
+                afterFirstFrame::hold();
                 engine->setNextFrameCallback(&afterFirstFrame::release);
-            else
+            } else {
                 afterFirstFrame::release();
+            }
         });
     engine.setRootView(VeskMobileApp::create(preferences));
 }
