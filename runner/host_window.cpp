@@ -40,9 +40,13 @@ bool HostWindow::OnCreate()
 void HostWindow::_onFirstFrame()
 {
     ShowNormal();
-    if (qEnvironmentVariableIsSet("QUORVEL_PRINT_FIRST_FRAME")) {
-        std::fputs("quorvel: first frame\n", stdout);
-        std::fflush(stdout);
+    // The frame that counts for a person (and for the start-up benchmark) is the first one painted in
+    // the shown window, which showing it has just asked for.
+    if (qEnvironmentVariableIsSet("QUORVEL_PRINT_FIRST_FRAME") && _controller && _controller->engine()) {
+        _controller->engine()->setNextFrameCallback([] {
+            std::fputs("quorvel: first frame\n", stdout);
+            std::fflush(stdout);
+        });
     }
     Q_EMIT shown();
 }

@@ -9,6 +9,7 @@
 #include "core/offline/local_database_factory.h"
 #include "core/platform/after_first_frame.h"
 #include "core/platform/engine.h"
+#include "core/platform/engine_view.h"
 #include "core/platform/error_hooks.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
@@ -19,6 +20,7 @@
 #include "core/widgets/system_error_widget.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -74,7 +76,9 @@ void installErrorHandlers()
             if (!details.silent)
                 reportInBackground(details.exception, details.stack, ErrorDisplay::fullMessage);
         });
-    g_previousMessageHandler = qInstallMessageHandler(&onQtMessage);
+    // Installed again (a second start in one process), the handler must not become its own previous one.
+    if (const QtMessageHandler previous = qInstallMessageHandler(&onQtMessage); previous != &onQtMessage)
+        g_previousMessageHandler = previous;
 
     // 2. Errors no code caught: printed, reported, and handled so the process keeps running.
     ErrorHooks::setPlatformHook([](std::exception_ptr error, const QString& stack) {
@@ -143,8 +147,20 @@ QCoro::Task<> runApplication(Engine& engine, StartupOptions options)
     LocalNotifications::setInstance(notifications);
 
     // 9. What the first page does not need waits until its first frame is on screen.
+    // The host shows its window at the engine's first frame, drawn while the window is hidden; the
+    // frame a person sees is the shown window's first paint, which comes next. Without a shown window
+    // (nothing embeds the view) the first frame is all there is.
     afterFirstFrame::hold();
-    engine.setNextFrameCallback(&afterFirstFrame::release);
+    engine.setNextFrameCallback(
+        [view = QPointer<QWidget>(engine.view()), engine = QPointer<Engine>(&engine)] {
+            if (view && view->isVisible() && engine) {
+                // At most another second for that one.
+                afterFirstFrame::hold();
+                engine->setNextFrameCallback(&afterFirstFrame::release);
+            } else {
+                afterFirstFrame::release();
+            }
+        });
     engine.setRootView(VeskMobileApp::create(preferences));
 }
 

@@ -5,7 +5,9 @@
 #include "core/network/quorvel_http_overrides.h"
 #include "core/network/quorvel_proxy.h"
 #include "core/offline/local_database_factory.h"
+#include "core/platform/after_first_frame.h"
 #include "core/platform/engine.h"
+#include "core/platform/engine_view.h"
 #include "core/platform/error_hooks.h"
 #include "core/platform/platform_registry.h"
 #include "core/platform/preference_store.h"
@@ -50,7 +52,8 @@ class AppStartupTest : public QObject {
     };
 
     // Runs start-up with fake plug-ins and a preference store in a temporary folder.
-    void start(Run& run, bool sqliteLoadable, bool preferencesOpen = true)
+    void start(Run& run, bool sqliteLoadable, bool preferencesOpen = true,
+               const std::function<void(Engine&)>& likeTheHost = {})
     {
         PlatformRegistry::instance().clear();
         PlatformRegistry::instance().add(
@@ -74,6 +77,8 @@ class AppStartupTest : public QObject {
         };
         LocalDatabaseFactory::setDefault(nullptr);
         QuorvelHttpOverrides::install(nullptr);
+        if (likeTheHost)
+            likeTheHost(*run.engine);
         QSignalSpy frames(run.engine.get(), &Engine::frameDrawn);
         QCoro::connect(
             [](Run& r, StartupOptions o) -> QCoro::Task<> {
@@ -118,6 +123,25 @@ private Q_SLOTS:
         QCOMPARE(root->scope().read(sharedPreferencesProvider), run.preferences);
         QCOMPARE(SystemErrorReporter::instance().preferences(), run.preferences);
         QVERIFY(QuorvelHttpOverrides::current());
+    }
+
+    // The host shows its window at the engine's first frame, drawn hidden; what start-up holds back
+    // waits for the shown window's own first paint, the frame a person actually sees.
+    void heldWorkWaitsForTheShownWindowsFirstFrame()
+    {
+        Run run;
+        QStringList order;
+        start(run, true, true, [&order](Engine& engine) {
+            engine.setNextFrameCallback([&order, &engine] {
+                order << QStringLiteral("shown");
+                engine.view()->show();
+                afterFirstFrame::run([&order] { order << QStringLiteral("held work"); });
+                engine.setNextFrameCallback([&order] { order << QStringLiteral("shown window's frame"); });
+            });
+        });
+        QTRY_COMPARE(order, QStringList({QStringLiteral("shown"), QStringLiteral("shown window's frame"),
+                                         QStringLiteral("held work")}));
+        QVERIFY(run.engine->view()->isVisible());
     }
 
     void clientsMadeAfterStartUpUseTheLoadedProxy()

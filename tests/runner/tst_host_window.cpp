@@ -18,6 +18,7 @@
 #include "view_controller.h"
 
 #include <QLibrary>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -32,6 +33,21 @@ EngineProject projectWith(const QString& library)
     project.aotLibraryPath = library;
     return project;
 }
+
+// Counts its paint events and keeps the area of the last one.
+class PaintCounter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+    QRegion painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        painted = event->region();
+    }
+};
 
 class ThrowingObject : public QObject {
 public:
@@ -121,6 +137,24 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(!window.GetHandle()->isVisible());
         QCOMPARE(window.viewController()->view()->framesDrawn(), 0);
+    }
+
+    // The first frame is drawn while the window is hidden, and every widget of the root draws its whole
+    // area in it, the far corner of the view included.
+    void theHiddenFirstFrameIsDrawnByEveryWidget()
+    {
+        EngineView view;
+        view.resize(1280, 720);
+        auto* root = new QWidget;
+        auto* corner = new PaintCounter(root);
+        corner->setGeometry(1200, 660, 60, 40);
+        QSignalSpy frames(&view, &EngineView::frameDrawn);
+        view.setRootView(root);
+        QVERIFY(frames.wait(5000));
+        QVERIFY(!view.isVisible());
+        QCOMPARE(view.framesDrawn(), 1);
+        QCOMPARE(corner->paints, 1);
+        QCOMPARE(corner->painted, QRegion(corner->rect()));
     }
 
     void showsAfterTheFirstFrame()

@@ -11,6 +11,8 @@ namespace quorvel::afterFirstFrame {
 
 namespace {
 bool g_held = false;
+// Which hold the pending limit belongs to: a limit armed by an earlier hold releases nothing.
+int g_holdGeneration = 0;
 std::vector<std::function<void()>> g_waiting;
 
 // Suspends the awaiting coroutine until release(), among the other held work in its order.
@@ -26,11 +28,19 @@ struct Released {
 
 void hold()
 {
-    if (g_held)
-        return;
     g_held = true;
-    if (QCoreApplication::instance())
-        QTimer::singleShot(1000, QCoreApplication::instance(), &release);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    const int generation = ++g_holdGeneration;
+    // The second counts from the event loop's next turn: building the first page right after holding
+    // is not yet waiting for a frame.
+    QTimer::singleShot(0, app, [app, generation] {
+        QTimer::singleShot(1000, app, [generation] {
+            if (generation == g_holdGeneration)
+                release();
+        });
+    });
 }
 
 void release()

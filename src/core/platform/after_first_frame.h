@@ -9,8 +9,9 @@
 // Interface thread only.
 namespace quorvel::afterFirstFrame {
 
-// Start-up: the first frame is still to come. Work is held until release(), or for at most a second,
-// so that nothing waits forever on a frame that is never drawn.
+// Start-up: the first frame is still to come. Work is held until release(), or for at most a second
+// from the event loop's next turn, so that nothing waits forever on a frame that is never drawn.
+// Holding again while held starts that second anew.
 void hold();
 // The first frame is on screen: runs what was held, in the order it came. Later calls do nothing.
 void release();

@@ -41,17 +41,19 @@ void EngineView::forceRedraw()
         _root->update();
         return;
     }
-    // Hidden: draw the frame off screen; the paint events it sends count as the frame. The image is
-    // thrown away, so neither it nor this view's background (which the root covers) is filled first:
-    // each would be another pass over every pixel of the window before it can show.
+    // Hidden: draw the frame off screen; the paint events it sends count as the frame. Every widget
+    // gets its paint event over its whole area (layout, style, text shaping and the glyph and icon
+    // caches all do their work, and the shown window's first paint finds them ready), but the image
+    // is thrown away, so it is one pixel: a window-sized one would be 3.7 MB of fresh memory filled
+    // once only to be freed, and showing the window paints every pixel again anyway.
     QTimer::singleShot(0, this, [this] {
         if (!_root || window()->isVisible())
             return;
         window()->ensurePolished();
         if (auto* l = layout())
             l->activate();
-        QImage frame(size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-        render(&frame, QPoint(), QRegion(), RenderFlags(DrawChildren));
+        QImage frame(1, 1, QImage::Format_ARGB32_Premultiplied);
+        render(&frame, QPoint(), QRegion(rect()), RenderFlags(DrawChildren));
     });
 }
 

@@ -60,12 +60,23 @@ QString AppAssets::path(const QString& assetName)
     return QDir(root()).filePath(assetName);
 }
 
+QString AppAssets::preparedPngName(const QString& assetName, int decodeHeight)
+{
+    QString name = assetName;
+    if (name.endsWith(QLatin1String(".png")))
+        name.chop(4);
+    return name + QLatin1Char('@') + QString::number(decodeHeight) + QLatin1String(".png");
+}
+
 QPixmap AppAssets::pngPixmap(const QString& assetName, int height, int decodeHeight)
 {
-    QImageReader reader(path(assetName), "png");
+    // A copy made at the decode height is read as it is: decoding the whole image and scaling it down
+    // costs a few milliseconds of the first frame for the splash's icon.
+    const QString prepared = path(preparedPngName(assetName, decodeHeight));
+    QImageReader reader(QFileInfo::exists(prepared) ? prepared : path(assetName), "png");
     reader.setAutoDetectImageFormat(false);
     const QSize size = reader.size();
-    if (size.isValid() && size.height() > 0)
+    if (size.isValid() && size.height() > 0 && size.height() != decodeHeight)
         reader.setScaledSize(QSize(qMax(1, size.width() * decodeHeight / size.height()), decodeHeight));
     QImage image = reader.read();
     if (image.isNull() || height <= 0)

@@ -14,7 +14,11 @@ public:
     // A PNG image asset drawn `height` logical pixels high, decoded at `decodeHeight` pixels so that it
     // stays sharp on dense screens; null when the file is missing or unreadable. Read as PNG only: asking
     // which format a file has loads every image format plug-in Qt has.
+    // A copy of the image already scaled to `decodeHeight` ("name@288.png" beside "name.png", made with
+    // the same scaling as the decode) is read in its place.
     static QPixmap pngPixmap(const QString& assetName, int height, int decodeHeight);
+    // The name of that copy: "assets/images/quorvel-icon@288.png" for "assets/images/quorvel-icon.png".
+    static QString preparedPngName(const QString& assetName, int decodeHeight);
     // The folder that holds "assets": the application library's own folder unless set.
     static QString root();
     // Points the lookup elsewhere; an empty folder goes back to the library's own.
