@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
@@ -53,6 +54,22 @@ QByteArray utf16Text(const QString& text)
         bytes.append(char(c.unicode() & 0xFF));
     }
     return '<' + bytes.toHex() + '>';
+}
+
+// The fields of the line of /proc/self/maps whose range holds `address` (none when it is not mapped).
+QList<QByteArray> mappingAt(quintptr address)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= address &&
+            address < range[1].toULongLong(nullptr, 16))
+            return fields;
+    }
+    return {};
 }
 
 QByteArray uriAction(const QByteArray& string)
@@ -374,7 +391,7 @@ private Q_SLOTS:
         QTest::newRow("thumbnail, through the socket") << 0 << QSize(60, 84);
         QTest::newRow("fit width, through the box") << 0 << QSize(1240, 1754);
         QTest::newRow("landscape page, through the box") << 2 << QSize(842, 595);
-        QTest::newRow("larger than the box, through the socket") << 1 << QSize(2400, 3394);
+        QTest::newRow("larger than the box, in memory of its own") << 1 << QSize(2400, 3394);
     }
 
     void pagesAreQtPdfsDrawingOnWhite()
@@ -411,6 +428,30 @@ private Q_SLOTS:
         QVERIFY2(partlyCovered > 0, "the page has no partly covered pixels to lay on white");
         QVERIFY2(worst <= 2, qPrintable(u"a channel differs by %1"_s.arg(worst)));
         QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+    }
+
+    // A page too large for the answer box is read where the worker wrote it: the image holds that
+    // memory (read-only here) and lets it go with its last copy.
+    void aPageLargerThanTheBoxKeepsItsOwnMemory()
+    {
+        std::shared_ptr<PdfDocument> doc = openFixture(pdfFixtures().document);
+        QVERIFY(doc);
+        const QSize size(2400, 3394);
+        QImage image = waitTask(doc->render(1, size));
+        QCOMPARE(image.size(), size);
+        const QImage copy = image.copy();
+        doc->dispose();
+        doc.reset();
+
+        const QList<QByteArray> holder = mappingAt(quintptr(image.constBits()));
+        QVERIFY(holder.size() >= 6);
+        QVERIFY2(holder[5].contains("memfd:quorvel-pdf-memory"), holder[5].constData());
+        QCOMPARE(holder[1].left(2), QByteArray("r-"));
+        QVERIFY(image == copy);
+
+        const quintptr was = quintptr(image.constBits());
+        image = QImage();
+        QVERIFY(!mappingAt(was).value(5).contains("quorvel-pdf-memory"));
     }
 
     void callsOnABadPageFailWithoutHarm()
