@@ -55,15 +55,32 @@ struct StructureRead {
     QString detail;
     std::unique_ptr<QPDF> pdf;
     std::optional<QList<QSizeF>> pageSizes;
+    // False when the document was read without qpdf (`pdf` is then null until its links are asked for).
+    bool readByQpdf = false;
 };
+
+// qpdf's reading of the document (throws QPDFExc).
+std::unique_ptr<QPDF> readWithQpdf(const QByteArray& bytes)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    pdf->processMemoryFile("document", bytes.constData(), size_t(bytes.size()), "");
+    return pdf;
+}
 
 StructureRead readStructure(const QByteArray& bytes)
 {
     StructureRead read;
+    // A document written in one go (one plain cross-reference table, a plain page tree) is read
+    // without qpdf, in a fraction of its time; qpdf reads it later, and only for its links.
+    read.pageSizes = readPlainDocument(bytes);
+    if (read.pageSizes) {
+        read.verdict = StructureRead::Verdict::Readable;
+        return read;
+    }
+    read.readByQpdf = true;
     try {
-        auto pdf = std::make_unique<QPDF>();
-        pdf->setSuppressWarnings(true);
-        pdf->processMemoryFile("document", bytes.constData(), size_t(bytes.size()), "");
+        auto pdf = readWithQpdf(bytes);
         // Most page trees are plain and read in a fraction of the time qpdf takes to build their pages'
         // objects; qpdf reads the others, and finds a tree that contains itself.
         read.pageSizes = readPlainPageTree(bytes, *pdf);
@@ -419,6 +436,7 @@ void WorkerSession::_open(quint64 id, QByteArray bytes, std::shared_ptr<void> me
         return;
     }
     doc->structure = std::move(structure.pdf);
+    doc->structureRead = structure.readByQpdf;
     const QList<QSizeF> sizes = _pageSizes(*doc, structure.pageSizes);
     const quint32 docId = _nextId++;
     _documents.emplace(docId, std::move(doc));
@@ -508,6 +526,14 @@ void WorkerSession::_links(quint64 id, QDataStream& in)
     if (!doc || page < 0 || page >= doc->pdf.pageCount()) {
         _answer(id, Status::BadRequest, u"No such page."_s);
         return;
+    }
+    if (!doc->structureRead) {
+        doc->structureRead = true;
+        try {
+            doc->structure = readWithQpdf(doc->bytes);
+        } catch (const std::exception&) {
+            // No links then.
+        }
     }
     if (!doc->links)
         doc->links = doc->structure ? readLinks(*doc->structure) : QList<QList<pdfwire::Link>>{};

@@ -46,6 +46,7 @@ private:
         QBuffer buffer;
         QPdfDocument pdf;
         std::unique_ptr<QPDF> structure; // null when qpdf could not read it: no links then
+        bool structureRead = false;      // whether qpdf has read it (a plain document: once links are asked)
         std::optional<QList<QList<pdfwire::Link>>> links;
     };
 

@@ -167,6 +167,47 @@ private Q_SLOTS:
         QCOMPARE(doc->pageSize(1), expected);
     }
 
+    // However the cross-reference is written, the pages are those a reader of the whole file finds:
+    // the plain table is read at once, every other shape by qpdf.
+    void pagesFollowTheCrossReferenceAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSizeF>("expected");
+        const QByteArray plain = testing::assemblePdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>",
+        });
+        QTest::newRow("one plain table") << plain << QSizeF(200, 300);
+        QByteArray shortLines = plain;
+        const qsizetype table = shortLines.lastIndexOf("xref\n");
+        shortLines.replace(table, shortLines.size() - table, shortLines.mid(table).replace(" \n", "\n"));
+        const qsizetype xrefAt = plain.lastIndexOf("xref\n");
+        shortLines.replace(shortLines.lastIndexOf("startxref\n") + 10, QByteArray::number(xrefAt).size(),
+                           QByteArray::number(xrefAt));
+        QTest::newRow("entries with one-character line ends") << shortLines << QSizeF(200, 300);
+        // A later section gives the page a new box and points back at the first.
+        QByteArray updated = plain;
+        const qsizetype pageAt = updated.size();
+        updated += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>\nendobj\n";
+        const qsizetype updateAt = updated.size();
+        updated += "xref\n3 1\n" + QByteArray::number(pageAt).rightJustified(10, '0') +
+                   " 00000 n \ntrailer\n<< /Size 4 /Root 1 0 R /Prev " + QByteArray::number(xrefAt) +
+                   " >>\nstartxref\n" + QByteArray::number(updateAt) + "\n%%EOF\n";
+        QTest::newRow("updated in a later section") << updated << QSizeF(400, 500);
+    }
+
+    void pagesFollowTheCrossReferenceAsWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSizeF, expected);
+        const std::shared_ptr<PdfDocument> doc = openFixture(bytes);
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), 1);
+        QCOMPARE(doc->pageSize(0), expected);
+        QCOMPARE(waitTask(doc->render(0, expected.toSize())).size(), expected.toSize());
+    }
+
     void linksGiveTheirTargetOverTheDrawnBox_data()
     {
         QTest::addColumn<int>("index");
