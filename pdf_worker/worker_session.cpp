@@ -133,6 +133,24 @@ void copyOntoWhite(const QImage& drawn, uchar* out)
     const int width = image.width();
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const bool opaque = image.format() == QImage::Format_RGB32;
+    if (premultiplied) {
+        // On white, a premultiplied channel c of a pixel of alpha a is c + (255 − a): the same sum for
+        // every pixel, opaque, clear or partly covered, with no branch (the loop runs several pixels
+        // at a time).
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
+            for (int x = 0; x < width; ++x) {
+                const quint32 pixel = in[x];
+                const quint32 paper = 255 - (pixel >> 24);
+                const quint32 blue = std::min<quint32>((pixel & 0xFF) + paper, 255);
+                const quint32 green = std::min<quint32>(((pixel >> 8) & 0xFF) + paper, 255);
+                const quint32 red = std::min<quint32>(((pixel >> 16) & 0xFF) + paper, 255);
+                row[x] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+            }
+        }
+        return;
+    }
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
         auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
