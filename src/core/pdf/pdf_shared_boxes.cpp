@@ -172,6 +172,9 @@ namespace pdfdocmemory {
 
 namespace {
 
+// Memory received up to this size is mapped whole at once.
+constexpr qsizetype kPopulatedAtMost = 8 * 1024 * 1024;
+
 // One byte with room for one descriptor beside it: what goes over a documents' channel.
 struct DescriptorMessage {
     DescriptorMessage()
@@ -282,7 +285,10 @@ std::optional<Mapped> receive(int channel, quint64 length)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || quint64(info.st_size) != length || seals < 0 ||
         !(seals & F_SEAL_SHRINK))
         return std::nullopt;
-    void* memory = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    // A small document is read nearly whole while it opens: its pages are mapped in one call rather
+    // than a fault at a time. A large one is mapped as it is read (its first page needs a fraction).
+    const int populate = length <= quint64(kPopulatedAtMost) ? MAP_POPULATE : 0;
+    void* memory = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | populate, fd, 0);
     if (memory == MAP_FAILED)
         return std::nullopt;
     Mapped mapped;
