@@ -53,6 +53,7 @@ int main(int argc, char* argv[])
     // reuses it.
     mallopt(M_MMAP_THRESHOLD, kHeapBlockAtMost);
     mallopt(M_TRIM_THRESHOLD, kHeapKeptAtMost);
+    quorvel::prepareHeap();
     // AddressSanitizer's shadow memory alone takes terabytes of address space: a checked build runs
     // without the limit.
     const rlim_t bound = testCommands ? kTestAddressSpaceLimit : kAddressSpaceLimit;

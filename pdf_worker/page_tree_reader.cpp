@@ -43,6 +43,11 @@ struct Node {
     std::optional<Value> mediaBox;
     std::optional<Value> cropBox;
     std::optional<Value> rotate;
+    // A trailer's and a catalog's.
+    std::optional<Value> root;
+    std::optional<Value> pages;
+    // A trailer that chains to another cross-reference section or stream, or that encrypts.
+    bool chained = false;
 };
 
 bool isSpace(char c)
@@ -95,6 +100,42 @@ public:
         return _ok;
     }
 
+    // The current position, as an offset from `base`.
+    qint64 offsetFrom(const char* base) const { return qint64(_p - base); }
+
+    // A non-negative integer.
+    bool number(long long* out) { return integer(word(), out) && *out >= 0; }
+
+    // A line of the table's subsection head: "first count".
+    bool subsection(long long* first, long long* count)
+    {
+        return integer(word(), first) && integer(word(), count) && *first >= 0 && *count >= 0;
+    }
+
+    // One entry of a cross-reference table: exactly 20 bytes, "oooooooooo ggggg n" and an end of line
+    // of two characters. Anything looser is left to qpdf.
+    bool entry(long long* offset, long long* generation, bool* inUse)
+    {
+        if (_end - _p < 20 || _p[10] != ' ' || _p[16] != ' ' || (_p[17] != 'n' && _p[17] != 'f') ||
+            !((_p[18] == '\r' && _p[19] == '\n') || (_p[18] == ' ' && (_p[19] == '\n' || _p[19] == '\r'))))
+            return false;
+        if (!digits(std::string_view(_p, 10), offset) || !digits(std::string_view(_p + 11, 5), generation))
+            return false;
+        *inUse = _p[17] == 'n';
+        _p += 20;
+        return true;
+    }
+
+    // Whether the next word is `expected` (the position stays when it is not).
+    bool peekWord(std::string_view expected)
+    {
+        const char* at = _p;
+        if (word() == expected)
+            return true;
+        _p = at;
+        return false;
+    }
+
     // "N G obj" at the object's offset.
     bool objectHeader(const QPDFObjGen& og)
     {
@@ -119,7 +160,11 @@ public:
                                          : key == "MediaBox" ? &node.mediaBox
                                          : key == "CropBox"  ? &node.cropBox
                                          : key == "Rotate"   ? &node.rotate
+                                         : key == "Root"     ? &node.root
+                                         : key == "Pages"    ? &node.pages
                                                              : nullptr;
+            if (key == "Prev" || key == "XRefStm" || key == "Encrypt")
+                node.chained = true;
             // A key spelled with escapes might be one of these: that reading is left to qpdf, as is
             // a key given twice.
             if (key.find('#') != std::string_view::npos || (slot && slot->has_value()))
@@ -142,6 +187,18 @@ private:
         if (size_t(_end - _p) < token.size() || std::string_view(_p, token.size()) != token)
             return false;
         _p += token.size();
+        return true;
+    }
+
+    static bool digits(std::string_view text, long long* out)
+    {
+        long long v = 0;
+        for (const char c : text) {
+            if (c < '0' || c > '9')
+                return false;
+            v = v * 10 + (c - '0');
+        }
+        *out = v;
         return true;
     }
 
@@ -340,30 +397,36 @@ struct Inherited {
     long long rotate = 0;
 };
 
+// Where each object in use lies in the file (-1: not there, or not as a plain object).
+using ObjectOffsets = std::map<QPDFObjGen, qint64>;
+
+// The dictionary of object `og`, read at its offset; nothing when it is not there as a plain object.
+std::optional<Node> nodeAt(const QByteArray& bytes, const ObjectOffsets& offsets, const QPDFObjGen& og)
+{
+    const auto found = offsets.find(og);
+    if (found == offsets.end() || found->second < 0 || found->second >= bytes.size())
+        return std::nullopt;
+    Scanner scanner(bytes.constData() + found->second, bytes.constData() + bytes.size());
+    if (!scanner.objectHeader(og))
+        return std::nullopt;
+    Node node = scanner.node();
+    if (!scanner.ok())
+        return std::nullopt;
+    return node;
+}
+
 class TreeWalk {
 public:
-    TreeWalk(const QByteArray& bytes, std::map<QPDFObjGen, QPDFXRefEntry> xref)
-        : _bytes(bytes)
-        , _xref(std::move(xref))
-    {
-    }
+    TreeWalk(const QByteArray& bytes, const ObjectOffsets& offsets) : _bytes(bytes), _offsets(offsets) {}
 
     bool walk(const QPDFObjGen& og, Inherited inherited, int depth)
     {
         if (depth > kMaxTreeDepth)
             return false;
-        const auto entry = _xref.find(og);
-        if (entry == _xref.end() || entry->second.getType() != 1)
+        const std::optional<Node> read = nodeAt(_bytes, _offsets, og);
+        if (!read)
             return false;
-        const qint64 offset = entry->second.getOffset();
-        if (offset < 0 || offset >= _bytes.size())
-            return false;
-        Scanner scanner(_bytes.constData() + offset, _bytes.constData() + _bytes.size());
-        if (!scanner.objectHeader(og))
-            return false;
-        const Node node = scanner.node();
-        if (!scanner.ok())
-            return false;
+        const Node& node = *read;
 
         if (node.mediaBox) {
             inherited.mediaBox = rectangle(node.mediaBox);
@@ -410,10 +473,23 @@ public:
 
 private:
     const QByteArray& _bytes;
-    std::map<QPDFObjGen, QPDFXRefEntry> _xref;
+    const ObjectOffsets& _offsets;
     std::set<QPDFObjGen> _nodes;
     std::set<QPDFObjGen> _pages;
 };
+
+// Every page's size from the tree under `pages`, at `offsets`.
+std::optional<QList<QSizeF>> walkedSizes(const QByteArray& bytes, const ObjectOffsets& offsets,
+                                         const QPDFObjGen& pages)
+{
+    TreeWalk walk(bytes, offsets);
+    if (!walk.walk(pages, {}, 0) || walk.sizes.isEmpty())
+        return std::nullopt;
+    return walk.sizes;
+}
+
+// How far from the end "startxref" may stand.
+constexpr qsizetype kStartXrefWindow = 1024;
 
 } // namespace
 
@@ -426,13 +502,57 @@ std::optional<QList<QSizeF>> readPlainPageTree(const QByteArray& bytes, QPDF& pd
         QPDFObjectHandle pages = root.getKey("/Pages");
         if (!pages.isIndirect())
             return std::nullopt;
-        TreeWalk walk(bytes, pdf.getXRefTable());
-        if (!walk.walk(pages.getObjGen(), {}, 0) || walk.sizes.isEmpty())
-            return std::nullopt;
-        return walk.sizes;
+        ObjectOffsets offsets;
+        for (const auto& [og, entry] : pdf.getXRefTable())
+            offsets.emplace(og, entry.getType() == 1 ? entry.getOffset() : -1);
+        return walkedSizes(bytes, offsets, pages.getObjGen());
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<QList<QSizeF>> readPlainDocument(const QByteArray& bytes)
+{
+    // The last "startxref" and the offset after it.
+    const qsizetype mark = bytes.lastIndexOf("startxref");
+    if (mark < 0 || bytes.size() - mark > kStartXrefWindow)
+        return std::nullopt;
+    const char* base = bytes.constData();
+    Scanner tail(base + mark + 9, base + bytes.size());
+    long long start = -1;
+    if (!tail.number(&start) || start <= 0 || start >= mark)
+        return std::nullopt;
+    // Exactly one table there, each entry where the table says, and a trailer that neither chains to
+    // another section nor encrypts.
+    Scanner table(base + start, base + mark);
+    if (!table.peekWord("xref"))
+        return std::nullopt;
+    ObjectOffsets offsets;
+    while (!table.peekWord("trailer")) {
+        long long first = 0;
+        long long count = 0;
+        if (!table.subsection(&first, &count) || count > bytes.size() / 20 ||
+            first > std::numeric_limits<int>::max() - count)
+            return std::nullopt;
+        table.skipSpace();
+        for (long long i = 0; i < count; ++i) {
+            long long offset = 0;
+            long long generation = 0;
+            bool inUse = false;
+            if (!table.entry(&offset, &generation, &inUse) || generation > std::numeric_limits<int>::max())
+                return std::nullopt;
+            // An object listed twice is left to qpdf.
+            if (inUse && !offsets.emplace(QPDFObjGen(int(first + i), int(generation)), offset).second)
+                return std::nullopt;
+        }
+    }
+    const Node trailer = table.node();
+    if (!table.ok() || trailer.chained || !trailer.root || trailer.root->kind != Value::Kind::Reference)
+        return std::nullopt;
+    const std::optional<Node> catalog = nodeAt(bytes, offsets, trailer.root->reference);
+    if (!catalog || !catalog->pages || catalog->pages->kind != Value::Kind::Reference)
+        return std::nullopt;
+    return walkedSizes(bytes, offsets, catalog->pages->reference);
 }
 
 } // namespace quorvel

@@ -21,4 +21,11 @@ namespace quorvel {
 // then decide, as for any document.
 std::optional<QList<QSizeF>> readPlainPageTree(const QByteArray& bytes, QPDF& pdf);
 
+// The same without qpdf, for a document written in one go: one cross-reference table at the offset
+// "startxref" names (no earlier sections, no cross-reference streams, no encryption), every entry of it
+// in the table's strict form, and the catalog and tree as above. Anything else gives nothing, and the
+// caller has qpdf read the document. Since every object the tree is read from is checked at the offset
+// the table gives, a tree read here is what any reader of that table finds.
+std::optional<QList<QSizeF>> readPlainDocument(const QByteArray& bytes);
+
 } // namespace quorvel

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
+#include <sys/mman.h>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,9 @@ constexpr std::chrono::milliseconds kAnswerBoxWait{100};
 // the oldest is freed at once.
 constexpr std::chrono::milliseconds kIdleBeforeRelease{5};
 constexpr size_t kClosedKeptAtMost = 2;
+// Freed heap up to this much is kept for the next document (see _releaseClosed); past it, all of it goes
+// back to the system and kHeapReadyBytes are made ready again.
+constexpr size_t kFreeHeapKept = 16 * 1024 * 1024;
 // The request box's pages (a document's bytes) go back to the system once no document has come through
 // it for this long: a few packs opened in a row reuse them.
 constexpr std::chrono::milliseconds kRequestBoxKept{1'000};
@@ -51,15 +55,32 @@ struct StructureRead {
     QString detail;
     std::unique_ptr<QPDF> pdf;
     std::optional<QList<QSizeF>> pageSizes;
+    // False when the document was read without qpdf (`pdf` is then null until its links are asked for).
+    bool readByQpdf = false;
 };
+
+// qpdf's reading of the document (throws QPDFExc).
+std::unique_ptr<QPDF> readWithQpdf(const QByteArray& bytes)
+{
+    auto pdf = std::make_unique<QPDF>();
+    pdf->setSuppressWarnings(true);
+    pdf->processMemoryFile("document", bytes.constData(), size_t(bytes.size()), "");
+    return pdf;
+}
 
 StructureRead readStructure(const QByteArray& bytes)
 {
     StructureRead read;
+    // A document written in one go (one plain cross-reference table, a plain page tree) is read
+    // without qpdf, in a fraction of its time; qpdf reads it later, and only for its links.
+    read.pageSizes = readPlainDocument(bytes);
+    if (read.pageSizes) {
+        read.verdict = StructureRead::Verdict::Readable;
+        return read;
+    }
+    read.readByQpdf = true;
     try {
-        auto pdf = std::make_unique<QPDF>();
-        pdf->setSuppressWarnings(true);
-        pdf->processMemoryFile("document", bytes.constData(), size_t(bytes.size()), "");
+        auto pdf = readWithQpdf(bytes);
         // Most page trees are plain and read in a fraction of the time qpdf takes to build their pages'
         // objects; qpdf reads the others, and finds a tree that contains itself.
         read.pageSizes = readPlainPageTree(bytes, *pdf);
@@ -112,6 +133,24 @@ void copyOntoWhite(const QImage& drawn, uchar* out)
     const int width = image.width();
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const bool opaque = image.format() == QImage::Format_RGB32;
+    if (premultiplied) {
+        // On white, a premultiplied channel c of a pixel of alpha a is c + (255 − a): the same sum for
+        // every pixel, opaque, clear or partly covered, with no branch (the loop runs several pixels
+        // at a time).
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
+            for (int x = 0; x < width; ++x) {
+                const quint32 pixel = in[x];
+                const quint32 paper = 255 - (pixel >> 24);
+                const quint32 blue = std::min<quint32>((pixel & 0xFF) + paper, 255);
+                const quint32 green = std::min<quint32>(((pixel >> 8) & 0xFF) + paper, 255);
+                const quint32 red = std::min<quint32>(((pixel >> 16) & 0xFF) + paper, 255);
+                row[x] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+            }
+        }
+        return;
+    }
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
         auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
@@ -138,6 +177,28 @@ void copyOntoWhite(const QImage& drawn, uchar* out)
 }
 
 } // namespace
+
+void prepareHeap(size_t bytes)
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    // Freed below the trim threshold, the block stays with the heap, its pages in place.
+    char* block = static_cast<char*>(std::malloc(bytes));
+    if (!block)
+        return;
+    const uintptr_t page = 4096;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+    bool populated = false;
+#if defined(MADV_POPULATE_WRITE)
+    populated = to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#endif
+    for (uintptr_t at = from; !populated && at < to; at += page)
+        *reinterpret_cast<volatile char*>(at) = 0;
+    std::free(block);
+#else
+    Q_UNUSED(bytes);
+#endif
+}
 
 WorkerSession::WorkerSession(QLocalSocket* socket, bool testCommands, std::unique_ptr<PdfSharedBoxes> boxes,
                              int documents, QObject* parent)
@@ -169,8 +230,14 @@ void WorkerSession::_releaseClosed()
     _closed.clear();
     // A heavy document leaves hundreds of megabytes of freed heap behind, in holes the allocator keeps
     // for later (only the end of the heap goes back by itself): the worker would hold them for as long
-    // as it runs. They go back now, while the worker is idle.
-    malloc_trim(0);
+    // as it runs. They go back now, while the worker is idle. A light one's few megabytes stay: the next
+    // document reuses them, where memory fresh from the system faults on every page it touches, and
+    // those faults cost more than drawing a plain page.
+    const struct mallinfo2 heap = mallinfo2();
+    if (heap.fordblks > kFreeHeapKept) {
+        malloc_trim(0);
+        prepareHeap();
+    }
 }
 
 void WorkerSession::_readRequests()
@@ -209,15 +276,20 @@ void WorkerSession::_answerWith(quint64 id, Status status, const QString& messag
         out.setVersion(pdfwire::kStreamVersion);
         out << id << quint8(status) << message;
     }
-    // A large answer (a page image) goes through the shared box once the client has emptied it; if it
-    // does not soon, through the socket.
-    const bool boxed = _boxes && _boxes->put(PdfSharedBoxes::Box::Answers, length, kAnswerBoxWait, fill);
+    // A large answer (a page image) goes through the shared box once the client has emptied it; one
+    // too large for the box, or that finds it taken for long, in memory of its own; failing both,
+    // through the socket.
+    pdfwire::Carrier carrier = pdfwire::Carrier::Frame;
+    if (_boxes && _boxes->put(PdfSharedBoxes::Box::Answers, length, kAnswerBoxWait, fill))
+        carrier = pdfwire::Carrier::AnswerBox;
+    else if (length >= PdfSharedBoxes::kSmallest && pdfdocmemory::send(_documentsChannel, length, fill))
+        carrier = pdfwire::Carrier::OwnMemory;
     {
         QDataStream out(&body, QIODevice::Append);
         out.setVersion(pdfwire::kStreamVersion);
-        out << quint32(boxed ? length : 0);
+        out << quint8(carrier) << quint32(carrier == pdfwire::Carrier::Frame ? 0 : length);
     }
-    if (!boxed) {
+    if (carrier == pdfwire::Carrier::Frame) {
         const qsizetype start = pdfwire::payloadStart(body.size());
         body.resize(start, '\0');
         body.resize(start + length);
@@ -382,6 +454,7 @@ void WorkerSession::_open(quint64 id, QByteArray bytes, std::shared_ptr<void> me
         return;
     }
     doc->structure = std::move(structure.pdf);
+    doc->structureRead = structure.readByQpdf;
     const QList<QSizeF> sizes = _pageSizes(*doc, structure.pageSizes);
     const quint32 docId = _nextId++;
     _documents.emplace(docId, std::move(doc));
@@ -471,6 +544,14 @@ void WorkerSession::_links(quint64 id, QDataStream& in)
     if (!doc || page < 0 || page >= doc->pdf.pageCount()) {
         _answer(id, Status::BadRequest, u"No such page."_s);
         return;
+    }
+    if (!doc->structureRead) {
+        doc->structureRead = true;
+        try {
+            doc->structure = readWithQpdf(doc->bytes);
+        } catch (const std::exception&) {
+            // No links then.
+        }
     }
     if (!doc->links)
         doc->links = doc->structure ? readLinks(*doc->structure) : QList<QList<pdfwire::Link>>{};

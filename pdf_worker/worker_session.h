@@ -19,6 +19,14 @@ class QPDF;
 
 namespace quorvel {
 
+// Takes `bytes` of heap into this process's memory ahead of use and leaves them free in the heap: the
+// pages a document's structures and images then land on are in place, where memory fresh from the
+// system faults on every page it touches (on this kind of machine each fault costs as much as drawing a
+// plain page's text).
+// The default is what a plain document's structures and pages take.
+constexpr size_t kHeapReadyBytes = 8 * 1024 * 1024;
+void prepareHeap(size_t bytes = kHeapReadyBytes);
+
 // The worker's side of one connection: reads requests, runs every QtPdf and qpdf call on this (the
 // worker's only) thread, one request at a time, and writes the answers. The process ends when the
 // socket closes.
@@ -38,6 +46,7 @@ private:
         QBuffer buffer;
         QPdfDocument pdf;
         std::unique_ptr<QPDF> structure; // null when qpdf could not read it: no links then
+        bool structureRead = false;      // whether qpdf has read it (a plain document: once links are asked)
         std::optional<QList<QList<pdfwire::Link>>> links;
     };
 

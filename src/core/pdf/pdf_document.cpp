@@ -77,8 +77,8 @@ QCoro::Task<std::pair<PdfWorkerProcess*, quint32>> PdfDocument::_ensureOpen()
     co_return std::pair{worker.data(), docId};
 }
 
-QCoro::Task<QByteArray> PdfDocument::_call(int op, std::function<QByteArray(quint32)> args,
-                                           std::chrono::milliseconds bound)
+QCoro::Task<PdfWorkerProcess::Reply> PdfDocument::_call(int op, std::function<QByteArray(quint32)> args,
+                                                        std::chrono::milliseconds bound)
 {
     const auto [worker, docId] = co_await _ensureOpen();
     QPointer<PdfWorkerProcess> guard(worker);
@@ -93,22 +93,22 @@ QCoro::Task<QByteArray> PdfDocument::_call(int op, std::function<QByteArray(quin
         throw;
     }
     requireOk(reply);
-    co_return reply.payload;
+    co_return reply;
 }
 
 QCoro::Task<QImage> PdfDocument::render(int page, QSize pageImageSize, QRect clip)
 {
-    const QByteArray payload = co_await _call(
+    const PdfWorkerProcess::Reply reply = co_await _call(
         int(pdfwire::Op::Render),
         [&](quint32 docId) { return arguments(docId, qint32(page), pageImageSize, clip); }, kRenderWait);
-    co_return pdfwire::readImage(payload);
+    co_return pdfwire::readImage(reply.payload, reply.memory);
 }
 
 QCoro::Task<QList<PdfLink>> PdfDocument::links(int page)
 {
-    const QByteArray payload = co_await _call(
+    const PdfWorkerProcess::Reply reply = co_await _call(
         int(pdfwire::Op::Links), [&](quint32 docId) { return arguments(docId, qint32(page)); }, kLinksWait);
-    QDataStream in(payload);
+    QDataStream in(reply.payload);
     in.setVersion(pdfwire::kStreamVersion);
     QList<PdfLink> links;
     in >> links;
@@ -117,9 +117,9 @@ QCoro::Task<QList<PdfLink>> PdfDocument::links(int page)
 
 QCoro::Task<QList<PdfSearchHit>> PdfDocument::search(QString text)
 {
-    const QByteArray payload = co_await _call(
+    const PdfWorkerProcess::Reply reply = co_await _call(
         int(pdfwire::Op::Search), [&](quint32 docId) { return arguments(docId, text); }, kSearchWait);
-    QDataStream in(payload);
+    QDataStream in(reply.payload);
     in.setVersion(pdfwire::kStreamVersion);
     QList<PdfSearchHit> hits;
     in >> hits;

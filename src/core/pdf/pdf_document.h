@@ -2,6 +2,7 @@
 
 #include "core/pdf/pdf_link.h"
 #include "core/pdf/pdf_search_hit.h"
+#include "core/pdf/pdf_worker_process.h"
 #include "core/pdf/pdf_workers.h"
 
 #include <QCoroTask>
@@ -13,8 +14,6 @@
 #include <functional>
 
 namespace quorvel {
-
-class PdfWorkerProcess;
 
 // An open PDF: its page sizes, known at once, and calls that run in the engine's worker (PdfEngine
 // opens it and is its PdfWorkers). The document
@@ -58,8 +57,8 @@ private:
     // The worker and the worker's id of this document, opening it again where needed.
     QCoro::Task<std::pair<PdfWorkerProcess*, quint32>> _ensureOpen();
     // Runs one request for this document; `args` writes its arguments for the worker's document id.
-    QCoro::Task<QByteArray> _call(int op, std::function<QByteArray(quint32)> args,
-                                  std::chrono::milliseconds bound);
+    QCoro::Task<PdfWorkerProcess::Reply> _call(int op, std::function<QByteArray(quint32)> args,
+                                               std::chrono::milliseconds bound);
 
     PdfWorkers& _engine;
     QByteArray _bytes;

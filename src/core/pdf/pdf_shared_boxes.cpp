@@ -172,6 +172,9 @@ namespace pdfdocmemory {
 
 namespace {
 
+// Memory received up to this size is mapped whole at once.
+constexpr qsizetype kPopulatedAtMost = 8 * 1024 * 1024;
+
 // One byte with room for one descriptor beside it: what goes over a documents' channel.
 struct DescriptorMessage {
     DescriptorMessage()
@@ -207,29 +210,57 @@ bool sendDescriptor(int channel, int fd)
     return sent == 1;
 }
 
-bool send(int channel, const QByteArray& bytes)
+namespace {
+
+// New sealable memory of `length` bytes (-1 when there is none), which `write` fills; then sealed and
+// sent over `channel`.
+bool sendNewMemory(int channel, qsizetype length, const std::function<bool(int)>& write)
 {
-    if (channel < 0)
+    if (channel < 0 || length <= 0)
         return false;
-    const int fd = ::memfd_create("quorvel-pdf-document", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    const int fd = ::memfd_create("quorvel-pdf-memory", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0)
         return false;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    if (::ftruncate(fd, off_t(bytes.size())) != 0)
+    if (::ftruncate(fd, off_t(length)) != 0 || !write(fd))
         return false;
-    for (qsizetype written = 0; written < bytes.size();) {
-        const ssize_t n =
-            ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += n;
-    }
-    // The worker maps it: nobody may shrink it under the mapping, nor change what it reads.
+    // The other side maps it: nobody may shrink it under the mapping, nor change what it reads.
     if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return false;
     return sendDescriptor(channel, fd);
+}
+
+} // namespace
+
+bool send(int channel, const QByteArray& bytes)
+{
+    return sendNewMemory(channel, bytes.size(), [&bytes](int fd) {
+        for (qsizetype written = 0; written < bytes.size();) {
+            const ssize_t n =
+                ::pwrite(fd, bytes.constData() + written, size_t(bytes.size() - written), off_t(written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+        }
+        return true;
+    });
+}
+
+bool send(int channel, qsizetype length, const std::function<void(char*)>& fill)
+{
+    return sendNewMemory(channel, length, [length, &fill](int fd) {
+        // Its pages all at once: one call instead of a fault on each page as it is first written.
+        void* memory =
+            ::mmap(nullptr, size_t(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+        if (memory == MAP_FAILED)
+            return false;
+        fill(static_cast<char*>(memory));
+        // Unmapped before sealing: memory still mapped for writing cannot be sealed against writes.
+        ::munmap(memory, size_t(length));
+        return true;
+    });
 }
 
 std::optional<Mapped> receive(int channel, quint64 length)
@@ -254,7 +285,10 @@ std::optional<Mapped> receive(int channel, quint64 length)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || quint64(info.st_size) != length || seals < 0 ||
         !(seals & F_SEAL_SHRINK))
         return std::nullopt;
-    void* memory = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED, fd, 0);
+    // A small document is read nearly whole while it opens: its pages are mapped in one call rather
+    // than a fault at a time. A large one is mapped as it is read (its first page needs a fraction).
+    const int populate = length <= quint64(kPopulatedAtMost) ? MAP_POPULATE : 0;
+    void* memory = ::mmap(nullptr, size_t(length), PROT_READ, MAP_SHARED | populate, fd, 0);
     if (memory == MAP_FAILED)
         return std::nullopt;
     Mapped mapped;
@@ -322,6 +356,11 @@ bool sendDescriptor(int, int)
 }
 
 bool send(int, const QByteArray&)
+{
+    return false;
+}
+
+bool send(int, qsizetype, const std::function<void(char*)>&)
 {
     return false;
 }

@@ -83,6 +83,9 @@ namespace pdfdocmemory {
 
 // The client's side: false when the bytes could not be put in such memory or sent.
 bool send(int channel, const QByteArray& bytes);
+// The same for `length` bytes that `fill` writes straight into the new memory (the worker's side, for a
+// page image too large for the answer box).
+bool send(int channel, qsizetype length, const std::function<void(char*)>& fill);
 // Sends `fd` itself (which stays the caller's to close).
 bool sendDescriptor(int channel, int fd);
 
@@ -90,7 +93,7 @@ struct Mapped {
     QByteArray bytes;             // reads the mapping in place
     std::shared_ptr<void> memory; // the mapping: keep it for as long as `bytes` is read
 };
-// The worker's side: the next descriptor waiting on `channel`, if it is sealed memory of exactly
+// The receiving side: the next descriptor waiting on `channel`, if it is sealed memory of exactly
 // `length` bytes.
 std::optional<Mapped> receive(int channel, quint64 length);
 

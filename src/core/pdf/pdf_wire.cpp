@@ -78,7 +78,7 @@ void writeImage(QDataStream& out, const QImage& image)
         out.writeRawData(reinterpret_cast<const char*>(rgb.constScanLine(y)), int(rowBytes));
 }
 
-QImage readImage(const QByteArray& payload)
+QImage readImage(const QByteArray& payload, std::shared_ptr<void> memory)
 {
     constexpr qsizetype kHead = kImageHeadBytes;
     if (payload.size() < kHead)
@@ -103,10 +103,14 @@ QImage readImage(const QByteArray& payload)
     }
     // The image reads the pixels where they are and keeps the bytes alive: a page of tens of
     // megabytes costs the UI thread no copy.
-    auto* kept = new QByteArray(payload);
+    struct Kept {
+        QByteArray bytes;
+        std::shared_ptr<void> memory;
+    };
+    auto* kept = new Kept{payload, std::move(memory)};
     QImage image(
         pixels, width, height, rowBytes, QImage::Format_RGB32,
-        [](void* bytes) { delete static_cast<QByteArray*>(bytes); }, kept);
+        [](void* held) { delete static_cast<Kept*>(held); }, kept);
     if (image.isNull())
         delete kept;
     return image;

@@ -11,6 +11,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
+
 namespace quorvel::pdfwire {
 
 // What the client and the PDF worker say to each other over their socket. Every message is one frame:
@@ -33,6 +35,15 @@ enum class Op : quint8 {
     StallNextOpen, // milliseconds: the next open blocks the worker that long before it answers
     CrashNextRender,
     LoseMemory, // the worker loses a small block, which a checked build reports when the worker ends
+};
+
+// Where an answer's payload travels, written after its message: in the frame itself, in the shared
+// answer box, or (a page image too large for the box) in memory of its own whose descriptor comes over
+// the documents' channel (pdfdocmemory). Its length follows (0 in the frame: the rest of the body).
+enum class Carrier : quint8 {
+    Frame = 0,
+    AnswerBox,
+    OwnMemory,
 };
 
 enum class Status : quint8 {
@@ -67,8 +78,9 @@ using Hit = PdfSearchHit;
 // Images travel as their size and raw 32-bit pixels (no encoding on either side). readImage takes a
 // payload that is just such an image (null when it is not whole) and reads the pixels in place where
 // they lie on 4-byte boundaries: the image then shares the payload's bytes.
+// `memory` (when given) is what the payload's bytes lie in; the image keeps it for as long as it reads them.
 void writeImage(QDataStream& out, const QImage& image);
-QImage readImage(const QByteArray& payload);
+QImage readImage(const QByteArray& payload, std::shared_ptr<void> memory = {});
 // The same layout written straight into memory: the head of an image of `size`, then its pixels
 // follow at `out + kImageHeadBytes`, `size.width() * 4` bytes a row.
 constexpr qsizetype kImageHeadBytes = 12;

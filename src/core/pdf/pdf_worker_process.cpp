@@ -285,24 +285,39 @@ void PdfWorkerProcess::_readAnswers()
         quint64 id = 0;
         quint8 status = 0;
         Reply reply;
-        quint32 boxed = 0;
+        quint8 carrier = 0;
+        quint32 length = 0;
         qsizetype headerEnd = 0;
         {
             QDataStream in(body);
             in.setVersion(pdfwire::kStreamVersion);
-            in >> id >> status >> reply.message >> boxed;
+            in >> id >> status >> reply.message >> carrier >> length;
             headerEnd = in.device()->pos();
         }
         reply.status = pdfwire::Status(status);
-        if (boxed > 0) {
+        if (carrier == quint8(pdfwire::Carrier::AnswerBox)) {
             // Taken out even when nobody waits for it any more, so that the box is free again.
             std::optional<QByteArray> payload =
-                _boxes ? _boxes->take(PdfSharedBoxes::Box::Answers, boxed) : std::nullopt;
+                _boxes ? _boxes->take(PdfSharedBoxes::Box::Answers, length) : std::nullopt;
             if (!payload) {
                 kill();
                 return;
             }
             reply.payload = std::move(*payload);
+        } else if (carrier == quint8(pdfwire::Carrier::OwnMemory)) {
+            // Read where it lies, never copied; received even when nobody waits for it any more, so
+            // that the next such answer finds its own memory next on the channel.
+            std::optional<pdfdocmemory::Mapped> mapped =
+                length <= pdfwire::kMaxFrameBytes ? pdfdocmemory::receive(_documents, length) : std::nullopt;
+            if (!mapped) {
+                kill();
+                return;
+            }
+            reply.payload = std::move(mapped->bytes);
+            reply.memory = std::move(mapped->memory);
+        } else if (carrier != quint8(pdfwire::Carrier::Frame)) {
+            kill();
+            return;
         } else {
             // The rest of the body, without copying it (a page image may be tens of megabytes).
             body.remove(0, std::min(body.size(), pdfwire::payloadStart(headerEnd)));

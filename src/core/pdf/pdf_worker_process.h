@@ -28,6 +28,8 @@ public:
         pdfwire::Status status = pdfwire::Status::Ok;
         QString message;
         QByteArray payload; // the answer's body after its status and message
+        // What `payload` lies in when it came as memory of its own: keep it for as long as it is read.
+        std::shared_ptr<void> memory;
     };
     // Runs with an answer that arrives after its call gave up waiting.
     using LateHandler = std::function<void(PdfWorkerProcess&, const Reply&)>;

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>
@@ -53,6 +54,22 @@ QByteArray utf16Text(const QString& text)
         bytes.append(char(c.unicode() & 0xFF));
     }
     return '<' + bytes.toHex() + '>';
+}
+
+// The fields of the line of /proc/self/maps whose range holds `address` (none when it is not mapped).
+QList<QByteArray> mappingAt(quintptr address)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        const QList<QByteArray> range = fields.value(0).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= address &&
+            address < range[1].toULongLong(nullptr, 16))
+            return fields;
+    }
+    return {};
 }
 
 QByteArray uriAction(const QByteArray& string)
@@ -148,6 +165,47 @@ private Q_SLOTS:
         QCOMPARE(doc->pageCount(), 2);
         QCOMPARE(doc->pageSize(0), QSizeF(100, 100));
         QCOMPARE(doc->pageSize(1), expected);
+    }
+
+    // However the cross-reference is written, the pages are those a reader of the whole file finds:
+    // the plain table is read at once, every other shape by qpdf.
+    void pagesFollowTheCrossReferenceAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSizeF>("expected");
+        const QByteArray plain = testing::assemblePdf({
+            "<< /Type /Catalog /Pages 2 0 R >>",
+            "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] >>",
+        });
+        QTest::newRow("one plain table") << plain << QSizeF(200, 300);
+        QByteArray shortLines = plain;
+        const qsizetype table = shortLines.lastIndexOf("xref\n");
+        shortLines.replace(table, shortLines.size() - table, shortLines.mid(table).replace(" \n", "\n"));
+        const qsizetype xrefAt = plain.lastIndexOf("xref\n");
+        shortLines.replace(shortLines.lastIndexOf("startxref\n") + 10, QByteArray::number(xrefAt).size(),
+                           QByteArray::number(xrefAt));
+        QTest::newRow("entries with one-character line ends") << shortLines << QSizeF(200, 300);
+        // A later section gives the page a new box and points back at the first.
+        QByteArray updated = plain;
+        const qsizetype pageAt = updated.size();
+        updated += "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 500] >>\nendobj\n";
+        const qsizetype updateAt = updated.size();
+        updated += "xref\n3 1\n" + QByteArray::number(pageAt).rightJustified(10, '0') +
+                   " 00000 n \ntrailer\n<< /Size 4 /Root 1 0 R /Prev " + QByteArray::number(xrefAt) +
+                   " >>\nstartxref\n" + QByteArray::number(updateAt) + "\n%%EOF\n";
+        QTest::newRow("updated in a later section") << updated << QSizeF(400, 500);
+    }
+
+    void pagesFollowTheCrossReferenceAsWritten()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSizeF, expected);
+        const std::shared_ptr<PdfDocument> doc = openFixture(bytes);
+        QVERIFY(doc);
+        QCOMPARE(doc->pageCount(), 1);
+        QCOMPARE(doc->pageSize(0), expected);
+        QCOMPARE(waitTask(doc->render(0, expected.toSize())).size(), expected.toSize());
     }
 
     void linksGiveTheirTargetOverTheDrawnBox_data()
@@ -374,7 +432,7 @@ private Q_SLOTS:
         QTest::newRow("thumbnail, through the socket") << 0 << QSize(60, 84);
         QTest::newRow("fit width, through the box") << 0 << QSize(1240, 1754);
         QTest::newRow("landscape page, through the box") << 2 << QSize(842, 595);
-        QTest::newRow("larger than the box, through the socket") << 1 << QSize(2400, 3394);
+        QTest::newRow("larger than the box, in memory of its own") << 1 << QSize(2400, 3394);
     }
 
     void pagesAreQtPdfsDrawingOnWhite()
@@ -411,6 +469,30 @@ private Q_SLOTS:
         QVERIFY2(partlyCovered > 0, "the page has no partly covered pixels to lay on white");
         QVERIFY2(worst <= 2, qPrintable(u"a channel differs by %1"_s.arg(worst)));
         QCOMPARE(qAlpha(image.pixel(0, 0)), 255);
+    }
+
+    // A page too large for the answer box is read where the worker wrote it: the image holds that
+    // memory (read-only here) and lets it go with its last copy.
+    void aPageLargerThanTheBoxKeepsItsOwnMemory()
+    {
+        std::shared_ptr<PdfDocument> doc = openFixture(pdfFixtures().document);
+        QVERIFY(doc);
+        const QSize size(2400, 3394);
+        QImage image = waitTask(doc->render(1, size));
+        QCOMPARE(image.size(), size);
+        const QImage copy = image.copy();
+        doc->dispose();
+        doc.reset();
+
+        const QList<QByteArray> holder = mappingAt(quintptr(image.constBits()));
+        QVERIFY(holder.size() >= 6);
+        QVERIFY2(holder[5].contains("memfd:quorvel-pdf-memory"), holder[5].constData());
+        QCOMPARE(holder[1].left(2), QByteArray("r-"));
+        QVERIFY(image == copy);
+
+        const quintptr was = quintptr(image.constBits());
+        image = QImage();
+        QVERIFY(!mappingAt(was).value(5).contains("quorvel-pdf-memory"));
     }
 
     void callsOnABadPageFailWithoutHarm()

@@ -250,7 +250,7 @@ private Q_SLOTS:
         const qint64 idleKb = testing::residentKb(pid);
         QVERIFY(idleKb > 0);
 
-        const QByteArray papers = scannedPapers(12);
+        const QByteArray papers = scannedPapers(20);
         const std::shared_ptr<PdfDocument> heavy = waitTask(openPdfResilient(papers, pdfHead(papers)));
         QVERIFY(heavy);
         for (int page = 0; page < heavy->pageCount(); ++page)
