@@ -17,6 +17,7 @@
 #include "support/accessibility_check.h"
 #include "support/diag_lines.h"
 #include "support/screenshots.h"
+#include "support/text_contrast.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -711,6 +712,13 @@ private Q_SLOTS:
             QPointer<CallScreen> page = h.open();
             QTRY_VERIFY(page->findChild<MicBlockedView*>());
             shoot(h, page, u"blocked"_s);
+            // The blocked view is drawn in the theme's colours: its title reads on what the page paints.
+            auto* title = page->findChild<KitText*>(u"micBlockedTitle"_s);
+            QVERIFY(title);
+            const QRect area(title->mapTo(page, QPoint()), title->size());
+            const QImage withTitle = page->grab(area).toImage();
+            title->setText(QString());
+            QVERIFY2(quorvel::testing::drawnTextContrast(withTitle, page->grab(area).toImage()) >= 4.5, qPrintable(variant));
         }
         {
             CallingHarness h;

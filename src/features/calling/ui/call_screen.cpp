@@ -471,7 +471,10 @@ void CallScreen::mousePressEvent(QMouseEvent* event)
 void CallScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(CallLook::stage));
+    // The blocked-microphone view is drawn in the theme's colours, on its page.
+    const bool themed = _failedPage && _pages->currentWidget() == _failedPage &&
+                        qobject_cast<MicBlockedView*>(_failedPage);
+    painter.fillRect(rect(), themed ? KitPalette::theme().pageBackground : QColor(CallLook::stage));
 }
 
 // --- controls -------------------------------------------------------------------------------------------
