@@ -38,11 +38,28 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            _pointerLast = false;
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            _pointerLast = true;
+            return false;
+        case QEvent::FocusIn:
+            break;
+        default:
+            return false;
+        }
+        if (!watched->isWidgetType())
             return false;
         auto* target = static_cast<QWidget*>(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (byKeyboard(reason) && KitFocusRing::wantsRing(target)) {
+        // Focus that moves on its own after a click (a page closed, a control hidden: Qt passes it on
+        // as if by Tab) is not shown; the keyboard's next key shows it again.
+        if (byKeyboard(reason) && !_pointerLast && KitFocusRing::wantsRing(target)) {
             if (!_ring)
                 _ring = new KitFocusRing;
             _ring->setWidget(target);
@@ -57,6 +74,7 @@ protected:
 
 private:
     QPointer<KitFocusRing> _ring;
+    bool _pointerLast = false;
 };
 
 QPointer<FocusWatcher> g_watcher;

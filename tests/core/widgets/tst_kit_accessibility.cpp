@@ -14,6 +14,7 @@
 #include "core/widgets/bottom_message_host.h"
 #include "core/widgets/file_type_icon.h"
 #include "core/widgets/kit_button.h"
+#include "core/widgets/kit_accessibility.h"
 #include "core/widgets/kit_focus_ring.h"
 #include "core/widgets/kit_palette.h"
 #include "core/widgets/kit_text.h"
@@ -417,6 +418,40 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         retry->setFocus(Qt::MouseFocusReason);
         QVERIFY(!KitFocusRing::showing());
+    }
+
+    // After a click, focus that Qt passes on by itself (the focused control hidden, a page closed) or
+    // that a page sets is not ringed; the next key rings where the focus is going.
+    void focusMovedAfterAClickIsNotRinged()
+    {
+        KitAccessibility::install();
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* first = new QPushButton(u"First"_s, &page);
+        auto* second = new QPushButton(u"Second"_s, &page);
+        auto* third = new QPushButton(u"Third"_s, &page);
+        column->addWidget(first);
+        column->addWidget(second);
+        column->addWidget(third);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        QTest::mouseClick(first, Qt::LeftButton);
+        first->setFocus(Qt::MouseFocusReason);
+        first->hide();
+        QCOMPARE(QApplication::focusWidget(), second);
+        QVERIFY(!KitFocusRing::showing());
+        third->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!KitFocusRing::showing());
+
+        QTest::keyClick(third, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), second);
+        QVERIFY(KitFocusRing::showing());
+        QCOMPARE(KitFocusRing::showing()->widget(), second);
+        // Once the keyboard is in use, focus passed on by hiding is ringed like a Tab.
+        second->hide();
+        QVERIFY(KitFocusRing::showing());
+        QCOMPARE(KitFocusRing::showing()->widget(), third);
     }
 };
 

@@ -602,6 +602,7 @@ private Q_SLOTS:
         QVERIFY(home);
         auto* before = new QPushButton(u"Call"_s, home);
         before->show();
+        QTest::keyClick(before, Qt::Key_Shift);
         before->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(KitFocusRing::showing());
 
