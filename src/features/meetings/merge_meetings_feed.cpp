@@ -1,6 +1,7 @@
 #include "features/meetings/merge_meetings_feed.h"
 
 #include "core/diag/diag.h"
+#include "core/diag/diag_log.h"
 #include "core/util/json_read.h"
 
 #include <QSet>
@@ -93,8 +94,10 @@ QList<MeetingInvitation> mergeMeetingsFeed(QList<MeetingInvitation> invitations,
          u"invitations=%1 overview=%2 shown=%3"_s.arg(invitations.size())
              .arg(organized.size())
              .arg(merged.size()));
-    for (const MeetingInvitation* m : merged)
-        logCard(*m);
+    // The log keeps only its newest lines: cards that the ones after them would push out at once are not
+    // written (a feed of tens of thousands spent a third of its merge on them).
+    for (qsizetype i = std::max<qsizetype>(0, merged.size() - DiagLog::kMaxLines); i < merged.size(); ++i)
+        logCard(*merged[i]);
 
     const qint64 startOfToday = json::startOfLocalDay(now).toMSecsSinceEpoch();
     std::vector<Ordered> order;

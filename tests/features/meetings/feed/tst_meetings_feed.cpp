@@ -58,6 +58,7 @@ private slots:
     void emptyIdsAreDropped();
     void listsTheCallerKeepsStayWhole();
     void mergeAndCardLines();
+    void longFeedKeepsTheNewestCards();
     void ordering_data();
     void ordering();
     void onlyTheFirstSessionCounts();
@@ -138,6 +139,24 @@ void MeetingsFeedTest::mergeAndCardLines()
             uR"([feed]  card  Q3-BOARD "Board "Q3"" role=ORGANIZER organizer=true published=false reviewed=true live=false)"_s,
             uR"([feed]  card  B "Title B" role=Member organizer=false published=true reviewed=false live=true)"_s,
         }));
+}
+
+// A feed longer than the log leaves the log as writing every card would: the newest cards, oldest first,
+// ending with the last record met.
+void MeetingsFeedTest::longFeedKeepsTheNewestCards()
+{
+    QList<MeetingInvitation> many;
+    const qsizetype count = DiagLog::kMaxLines + 50;
+    for (qsizetype i = 0; i < count; ++i)
+        many.append(meeting(u"M%1"_s.arg(i)));
+    mergeMeetingsFeed(many, {meeting(u"M0"_s), meeting(u"X"_s)}, local(2024, 5, 10, 12));
+    const QStringList lines = feedLines();
+    QCOMPARE(lines.size(), DiagLog::kMaxLines);
+    QVERIFY2(lines.first().startsWith(u"[feed]  card  M%1 "_s.arg(count + 1 - DiagLog::kMaxLines)),
+             qPrintable(lines.first()));
+    QVERIFY2(lines[lines.size() - 2].startsWith(u"[feed]  card  M%1 "_s.arg(count - 1)),
+             qPrintable(lines[lines.size() - 2]));
+    QVERIFY2(lines.last().startsWith(u"[feed]  card  X "_s), qPrintable(lines.last()));
 }
 
 void MeetingsFeedTest::ordering_data()
