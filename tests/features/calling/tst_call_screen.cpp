@@ -719,7 +719,8 @@ private Q_SLOTS:
             const QRect area(title->mapTo(page, QPoint()), title->size());
             const QImage withTitle = page->grab(area).toImage();
             title->setText(QString());
-            QVERIFY2(quorvel::testing::drawnTextContrast(withTitle, page->grab(area).toImage()) >= 4.5, qPrintable(variant));
+            QVERIFY2(quorvel::testing::drawnTextContrast(withTitle, page->grab(area).toImage()) >= 4.5,
+                     qPrintable(variant));
         }
         {
             CallingHarness h;

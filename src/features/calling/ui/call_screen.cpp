@@ -472,8 +472,8 @@ void CallScreen::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     // The blocked-microphone view is drawn in the theme's colours, on its page.
-    const bool themed = _failedPage && _pages->currentWidget() == _failedPage &&
-                        qobject_cast<MicBlockedView*>(_failedPage);
+    const bool themed =
+        _failedPage && _pages->currentWidget() == _failedPage && qobject_cast<MicBlockedView*>(_failedPage);
     painter.fillRect(rect(), themed ? KitPalette::theme().pageBackground : QColor(CallLook::stage));
 }
 
