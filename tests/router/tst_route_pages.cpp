@@ -5,6 +5,7 @@
 #include "core/platform/preference_store.h"
 #include "core/state/providers.h"
 #include "core/theme/app_theme.h"
+#include "core/util/app_assets.h"
 #include "core/util/screen_tracker.h"
 #include "core/widgets/kit_text.h"
 #include "core/widgets/placeholder_page.h"
@@ -21,6 +22,7 @@
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -214,6 +216,14 @@ private Q_SLOTS:
                 if (auto* splash = qobject_cast<SplashScreen*>(page.get())) {
                     QVERIFY(splash->hasIcon());
                     QCOMPARE(splash->icon()->height(), SplashScreen::kIconHeight);
+                    QCOMPARE(splash->icon()->pixmap().height(), SplashScreen::iconDecodeHeight());
+                    // Every density step has its copy made: no first frame decodes the large source.
+                    for (int h = SplashScreen::kIconHeight; h <= SplashScreen::kIconDecodeHeight;
+                         h += SplashScreen::kIconHeight) {
+                        const QString copy = AppAssets::path(
+                            AppAssets::preparedPngName(QString::fromLatin1(SplashScreen::kIconAsset), h));
+                        QVERIFY2(QFileInfo::exists(copy), qPrintable(copy));
+                    }
                     QCOMPARE(splash->title()->text(), expected);
                 } else if (auto* login = qobject_cast<LoginScreen*>(page.get())) {
                     // The real sign-in screen, no stand-in.

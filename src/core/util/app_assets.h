@@ -19,6 +19,9 @@ public:
     static QPixmap pngPixmap(const QString& assetName, int height, int decodeHeight);
     // The name of that copy: "assets/images/quorvel-icon@288.png" for "assets/images/quorvel-icon.png".
     static QString preparedPngName(const QString& assetName, int decodeHeight);
+    // A PNG file decoded whole through libpng as 32-bit ARGB (the prepared copies are read so); null
+    // when it cannot be read or is larger than a prepared copy is made.
+    static QImage readWholePng(const QString& file);
     // The folder that holds "assets": the application library's own folder unless set.
     static QString root();
     // Points the lookup elsewhere; an empty folder goes back to the library's own.

@@ -9,9 +9,14 @@
 #include "core/widgets/kit_text.h"
 #include "core/widgets/progress_spinner.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +32,9 @@ SplashScreen::SplashScreen(ProviderScope& scope, QWidget* parent) : QWidget(pare
     _icon->setObjectName(u"splashIcon"_s);
     _icon->setFixedHeight(kIconHeight);
     _icon->setAlignment(Qt::AlignCenter);
-    // Drawn kIconHeight logical pixels high from the sharper decode.
+    // Drawn kIconHeight logical pixels high, decoded at the screen's density.
     const QPixmap pixmap =
-        AppAssets::pngPixmap(QString::fromLatin1(kIconAsset), kIconHeight, kIconDecodeHeight);
+        AppAssets::pngPixmap(QString::fromLatin1(kIconAsset), kIconHeight, iconDecodeHeight());
     if (!pixmap.isNull())
         _icon->setPixmap(pixmap);
 
@@ -54,6 +59,16 @@ SplashScreen::SplashScreen(ProviderScope& scope, QWidget* parent) : QWidget(pare
 
     scope.watch(this, localeControllerProvider,
                 [this](AppLanguage) { _title->setText(L10n::t(u"Quorvel"_s)); });
+}
+
+int SplashScreen::iconDecodeHeight()
+{
+    // Whole steps of the icon's height, one per step of the screen's density: each has a copy made
+    // for it, so the first frame neither decodes the large source nor scales a larger copy down.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double ratio = screen ? screen->devicePixelRatio() : 1.0;
+    const int steps = std::clamp(int(std::ceil(ratio)), 1, kIconDecodeHeight / kIconHeight);
+    return kIconHeight * steps;
 }
 
 bool SplashScreen::hasIcon() const

@@ -19,7 +19,7 @@ class SplashScreen : public QWidget {
 public:
     static constexpr const char* kIconAsset = "assets/images/quorvel-icon.png";
     static constexpr int kIconHeight = 96;
-    // Decoded sharper than shown, so the icon stays crisp on high-density screens.
+    // The largest decode, for screens of three or more device pixels per logical pixel.
     static constexpr int kIconDecodeHeight = 288;
     static constexpr int kIconGap = Space::xlPlus;
     static constexpr int kTitleGap = Space::huge;
@@ -28,6 +28,9 @@ public:
 
     explicit SplashScreen(ProviderScope& scope, QWidget* parent = nullptr);
 
+    // The height the icon is decoded at on the primary screen: a whole multiple of its shown height
+    // up to kIconDecodeHeight, so that it stays crisp on high-density screens.
+    static int iconDecodeHeight();
     // Whether the icon image was loaded (otherwise an empty space of its height stands in).
     bool hasIcon() const;
     QLabel* icon() const { return _icon; }

@@ -1,8 +1,10 @@
 #include "core/util/app_assets.h"
 #include "test_paths.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,10 +53,51 @@ private Q_SLOTS:
             QVERIFY2(QFileInfo::exists(source), qPrintable(source));
             QVERIFY(height > 0);
             QCOMPARE(decodedAt(copy.filePath(), height), decodedAt(source, height));
+            // The application reads the copy through libpng: the same pixels as Qt's reader gives.
+            QCOMPARE(AppAssets::readWholePng(copy.filePath()), decodedAt(copy.filePath(), height));
             ++checked;
         }
-        // The splash's icon has one at least.
-        QVERIFY(checked >= 1);
+        // The splash's icon has one for each screen density it is drawn at.
+        QVERIFY(checked >= 3);
+    }
+
+    // A file that is not a whole PNG, or claims a size no prepared copy has, gives no image, and the
+    // icon is then decoded from its source.
+    void unreadableCopiesGiveNoImage_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const auto encoded = [](QSize size) {
+            QImage image(size, QImage::Format_ARGB32);
+            image.fill(Qt::green);
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "png");
+            return png;
+        };
+        const QByteArray small = encoded({32, 32});
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not a png") << QByteArray("GIF89a not a png at all");
+        QTest::newRow("cut short") << small.left(small.size() / 2);
+        QTest::newRow("wider than any copy") << encoded({5000, 32});
+    }
+    void unreadableCopiesGiveNoImage()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("assets/images")));
+        const QString source = QStringLiteral("assets/images/mark.png");
+        savePng(root.filePath(source), {64, 64}, Qt::red);
+        QFile copy(root.filePath(AppAssets::preparedPngName(source, 32)));
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+        copy.close();
+
+        QVERIFY(AppAssets::readWholePng(copy.fileName()).isNull());
+        AppAssets::setRoot(root.path());
+        const QPixmap pixmap = AppAssets::pngPixmap(source, 16, 32);
+        QCOMPARE(pixmap.size(), QSize(32, 32));
+        QCOMPARE(pixmap.toImage().pixelColor(8, 8), QColor(Qt::red));
     }
 
     void readsTheCopyMadeForItsDecodeHeightAndScalesTheSourceOtherwise()
