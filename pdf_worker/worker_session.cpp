@@ -3,6 +3,8 @@
 #include "link_reader.h"
 #include "page_tree_reader.h"
 
+#include "core/util/memory_pages.h"
+
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -18,7 +20,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <malloc.h>
-#include <sys/mman.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +127,52 @@ QList<QRectF> mergedByLine(const QList<QRectF>& rects)
     return lines;
 }
 
+// One pixel of `format` (ARGB32 or its premultiplied form) laid on white, opaque.
+inline quint32 onWhite(quint32 pixel, bool premultiplied)
+{
+    const quint32 alpha = pixel >> 24;
+    if (alpha == 255)
+        return pixel;
+    if (alpha == 0)
+        return 0xFFFFFFFFu;
+    const quint32 paper = 255 - alpha;
+    quint32 result = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const quint32 c = (pixel >> shift) & 0xFF;
+        // On white: c·a + 255·(1 − a), where a premultiplied pixel already holds c·a.
+        const quint32 mixed = premultiplied ? c + paper : (c * alpha + 255 * paper + 127) / 255;
+        result |= std::min<quint32>(mixed, 255) << shift;
+    }
+    return result;
+}
+
+// A row of ARGB32 pixels (plain or premultiplied) laid on white. A page is mostly bare paper (clear)
+// and solid ink or pictures (opaque): four pixels at a time are copied or made white when all of them
+// are one or the other, and only the edges of what is drawn are mixed one by one.
+void rowOnWhite(const quint32* in, quint32* out, int width, bool premultiplied)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i clear = _mm_setzero_si128();
+    const __m128i white = _mm_set1_epi32(-1);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+        const __m128i alpha = _mm_and_si128(pixels, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaMask)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+        } else if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, clear)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), white);
+        } else {
+            for (int i = x; i < x + 4; ++i)
+                out[i] = onWhite(in[i], premultiplied);
+        }
+    }
+#endif
+    for (; x < width; ++x)
+        out[x] = onWhite(in[x], premultiplied);
+}
+
 // PDFium leaves the paper transparent: lays `image` on white while copying it, as opaque 32-bit
 // pixels, to `out` (rows of width * 4 bytes) in one pass over its pixels.
 void copyOntoWhite(const QImage& drawn, uchar* out)
@@ -133,45 +184,14 @@ void copyOntoWhite(const QImage& drawn, uchar* out)
     const int width = image.width();
     const bool premultiplied = image.format() == QImage::Format_ARGB32_Premultiplied;
     const bool opaque = image.format() == QImage::Format_RGB32;
-    if (premultiplied) {
-        // On white, a premultiplied channel c of a pixel of alpha a is c + (255 − a): the same sum for
-        // every pixel, opaque, clear or partly covered, with no branch (the loop runs several pixels
-        // at a time).
-        for (int y = 0; y < image.height(); ++y) {
-            const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
-            auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
-            for (int x = 0; x < width; ++x) {
-                const quint32 pixel = in[x];
-                const quint32 paper = 255 - (pixel >> 24);
-                const quint32 blue = std::min<quint32>((pixel & 0xFF) + paper, 255);
-                const quint32 green = std::min<quint32>(((pixel >> 8) & 0xFF) + paper, 255);
-                const quint32 red = std::min<quint32>(((pixel >> 16) & 0xFF) + paper, 255);
-                row[x] = 0xFF000000u | (red << 16) | (green << 8) | blue;
-            }
-        }
-        return;
-    }
     for (int y = 0; y < image.height(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(image.constScanLine(y));
         auto* row = reinterpret_cast<quint32*>(out + qsizetype(y) * width * 4);
-        for (int x = 0; x < width; ++x) {
-            const quint32 pixel = in[x];
-            const quint32 alpha = pixel >> 24;
-            if (opaque || alpha == 255) {
-                row[x] = pixel | 0xFF000000u;
-            } else if (alpha == 0) {
-                row[x] = 0xFFFFFFFFu;
-            } else {
-                const quint32 paper = 255 - alpha;
-                quint32 result = 0xFF000000u;
-                for (int shift = 0; shift < 24; shift += 8) {
-                    const quint32 c = (pixel >> shift) & 0xFF;
-                    // On white: c·a + 255·(1 − a), where a premultiplied pixel already holds c·a.
-                    const quint32 onWhite = premultiplied ? c + paper : (c * alpha + 255 * paper + 127) / 255;
-                    result |= std::min<quint32>(onWhite, 255) << shift;
-                }
-                row[x] = result;
-            }
+        if (opaque) {
+            for (int x = 0; x < width; ++x)
+                row[x] = in[x] | 0xFF000000u;
+        } else {
+            rowOnWhite(in, row, width, premultiplied);
         }
     }
 }
@@ -185,15 +205,11 @@ void prepareHeap(size_t bytes)
     char* block = static_cast<char*>(std::malloc(bytes));
     if (!block)
         return;
-    const uintptr_t page = 4096;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-    bool populated = false;
-#if defined(MADV_POPULATE_WRITE)
-    populated = to > from && ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
-#endif
-    for (uintptr_t at = from; !populated && at < to; at += page)
-        *reinterpret_cast<volatile char*>(at) = 0;
+    const memorypages::Span pages = memorypages::wholePagesIn(reinterpret_cast<uintptr_t>(block), bytes);
+    if (!memorypages::populateForWriting(pages)) {
+        for (size_t at = 0; at < pages.length; at += memorypages::pageBytes())
+            reinterpret_cast<volatile char*>(pages.begin)[at] = 0;
+    }
     std::free(block);
 #else
     Q_UNUSED(bytes);

@@ -4,6 +4,7 @@
 #include "core/platform/owner_only.h"
 #include "core/util/clock.h"
 #include "core/util/json_scan.h"
+#include "core/util/memory_pages.h"
 #include "core/util/off_thread.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,6 @@
 #include <atomic>
 #include <memory>
 #include <stdexcept>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -63,16 +61,15 @@ void populateAhead(const char* data, qsizetype size, std::shared_ptr<std::atomic
 {
     if (size < kDecodeOffThreadBytes || !QCoreApplication::instance())
         return;
-    const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
-    const uintptr_t end = (uintptr_t(data) + uintptr_t(size)) & ~(page - 1);
-    if (end <= begin)
+    const memorypages::Span pages =
+        memorypages::wholePagesIn(reinterpret_cast<uintptr_t>(data), size_t(size));
+    if (pages.length == 0)
         return;
-    QThreadPool::globalInstance()->start([begin, end, stop = std::move(stop)] {
-        for (uintptr_t at = begin; at < end && !stop->load(std::memory_order_relaxed);
+    QThreadPool::globalInstance()->start([pages, stop = std::move(stop)] {
+        for (size_t at = 0; at < pages.length && !stop->load(std::memory_order_relaxed);
              at += kPopulateStepBytes) {
-            const size_t length = std::min<uintptr_t>(kPopulateStepBytes, end - at);
-            if (madvise(reinterpret_cast<void*>(at), length, MADV_POPULATE_WRITE) != 0)
+            const size_t length = std::min(kPopulateStepBytes, pages.length - at);
+            if (!memorypages::populateForWriting({pages.begin + at, length}))
                 return;
         }
     });
