@@ -1,5 +1,5 @@
-// bench_http_chain [N]: N GETs (default 2000) of a 20 kB JSON object from the test organisation server on
-// loopback, one after the other, through the shared client with its whole chain and through a bare
+// bench_http_chain [N] [chain|bare]: N GETs (default 2000) of a 20 kB JSON object from the test organisation
+// server on loopback, one after the other, through the shared client with its whole chain and through a bare
 // QNetworkAccessManager, in the same run. The chain reads its token and device entries from the real
 // keyring, as the application does (run it with `scripts/bench http_chain`, which gives it a private
 // session bus with an unlocked keyring when there is none). Prints both times, their ratio (goal: at
@@ -9,6 +9,10 @@
 // The two take turns in ten rounds of N/10 GETs each (which one goes first alternates), and the ratio
 // is the median of the rounds' ratios: a burst of load on the machine then spoils one round of both
 // rather than the whole run of one of them.
+//
+// Given "chain" or "bare", only that side runs its N GETs, once, and nothing is printed but their time:
+// for counting what one side costs per request under a profiler (`perf stat -e instructions` or
+// valgrind's callgrind), with two values of N so that the start-up cancels out.
 
 #include "core/device/device_identity.h"
 #include "core/network/http/cache_backend.h"
@@ -116,6 +120,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The keyring cannot be used (%s); run this through scripts/bench.\n", e.what());
         return 1;
     }
+    const auto removeEntries = [&] {
+        waitTask(secureStore->clearSession());
+        waitTask(keyring->remove(QString(secure_keys::kDeviceFingerprint)));
+    };
     FakeSecureStore cacheKeys;
     QTemporaryDir folder;
     OfflineController offline;
@@ -136,6 +144,20 @@ int main(int argc, char** argv)
     // One warm-up request each, so both start with an open connection.
     waitTask(throughChain(client, 1));
     waitTask(bare(&manager, server.url(QStringLiteral("/api/bench")), 1));
+
+    const QString onlySide = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    if (!onlySide.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        if (onlySide == QLatin1String("chain"))
+            waitTask(throughChain(client, count), std::chrono::minutes(30));
+        else
+            waitTask(bare(&manager, server.url(QStringLiteral("/api/bench")), count),
+                     std::chrono::minutes(30));
+        std::printf("%s: %d GETs in %.0f ms\n", argv[2], count, double(timer.nsecsElapsed()) / 1e6);
+        removeEntries();
+        return 0;
+    }
 
     constexpr int kRounds = 10;
     const int perRound = std::max(1, count / kRounds);
@@ -180,7 +202,6 @@ int main(int argc, char** argv)
     std::printf("cache save:      %.0f us per answer, sealed and written (information)\n",
                 cacheSaveMicroseconds(body, 500));
     std::printf("peak memory:     %ld kB\n", peakKilobytes());
-    waitTask(secureStore->clearSession());
-    waitTask(keyring->remove(QString(secure_keys::kDeviceFingerprint)));
+    removeEntries();
     return 0;
 }

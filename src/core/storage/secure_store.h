@@ -75,6 +75,9 @@ public:
     QCoro::Task<> clearSession();
     // Forgets every copy in memory; the keyring keeps its values. For a wipe of the device.
     void forgetCopies();
+    // Grows with every write, delete and forgetting through this store: while it stands still, every
+    // read answers what it answered before (what callers derive from read values may be kept as long).
+    quint64 changeCount() const { return _changes; }
 
     QCoro::Task<> writeGuestSession(QString meetingId);
     QCoro::Task<std::optional<QString>> readGuestMeetingId(std::stop_token stop = {});

@@ -68,6 +68,7 @@ QString keyText(const char* open, const char* close, const char* end)
 QStringList topLevelKeys(const QByteArray& json, qsizetype limit)
 {
     QStringList keys;
+    keys.reserve(limit);
     const char* const begin = json.constData();
     const char* const end = begin + json.size();
     int depth = 0;
@@ -190,9 +191,9 @@ QCoro::Task<InterceptorResult> DiagHttpInterceptor::onRequest(HttpRequest* reque
 QCoro::Task<InterceptorResult> DiagHttpInterceptor::onResponse(HttpResponse* response)
 {
     const HttpRequest& request = response->request;
-    diag(
-        kTag, QStringLiteral("<< ") + QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path,
-        QStringLiteral("status=%1 %2ms %3").arg(response->status).arg(_elapsed(request), summary(*response)));
+    diag(kTag, QStringLiteral("<< ") + QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path,
+         QStringLiteral("status=") + QString::number(response->status) + QLatin1Char(' ') +
+             _elapsed(request) + QStringLiteral("ms ") + summary(*response));
     co_return InterceptorResult::next();
 }
 

@@ -32,23 +32,41 @@ HeaderInterceptor::HeaderInterceptor(std::shared_ptr<SecureStore> store,
 {
 }
 
+QCoro::Task<HttpHeaders> HeaderInterceptor::_readSignInHeaders()
+{
+    const quint64 changesBefore = _store->changeCount();
+    HttpHeaders headers;
+    const std::optional<QString> token = co_await _store->readToken();
+    if (present(token))
+        headers.append({"Authorization", "Bearer " + headerValue(*token)});
+    const QString fingerprint = co_await _identity->fingerprint();
+    headers.append({"X-Device-Fingerprint", headerValue(fingerprint)});
+    const QString deviceName = co_await _identity->resolveDeviceName();
+    headers.append({"X-Device-Name", headerValue(deviceName)});
+    const StoredUser user = co_await _store->readUser();
+    if (present(user.userId))
+        headers.append({"X-Desktop-UserId", headerValue(*user.userId)});
+    if (present(user.userName))
+        headers.append({"X-Desktop-User", headerValue(*user.userName)});
+    if (present(user.email))
+        headers.append({"X-Desktop-Email", headerValue(*user.email)});
+    // A change while they were read may have come between two of them (a fingerprint made on the way
+    // is one): they are kept only when nothing changed.
+    if (_store->changeCount() == changesBefore)
+        _signIn = SignInHeaders{.storeChanges = changesBefore, .headers = headers};
+    co_return headers;
+}
+
 QCoro::Task<InterceptorResult> HeaderInterceptor::onRequest(HttpRequest* request)
 {
     if (request->targetsBaseHost()) {
-        const std::optional<QString> token = co_await _store->readToken();
-        if (present(token))
-            request->setHeader("Authorization", "Bearer " + headerValue(*token));
-        const QString fingerprint = co_await _identity->fingerprint();
-        request->setHeader("X-Device-Fingerprint", headerValue(fingerprint));
-        const QString deviceName = co_await _identity->resolveDeviceName();
-        request->setHeader("X-Device-Name", headerValue(deviceName));
-        const StoredUser user = co_await _store->readUser();
-        if (present(user.userId))
-            request->setHeader("X-Desktop-UserId", headerValue(*user.userId));
-        if (present(user.userName))
-            request->setHeader("X-Desktop-User", headerValue(*user.userName));
-        if (present(user.email))
-            request->setHeader("X-Desktop-Email", headerValue(*user.email));
+        HttpHeaders signIn;
+        if (_signIn && _signIn->storeChanges == _store->changeCount())
+            signIn = _signIn->headers;
+        else
+            signIn = co_await _readSignInHeaders();
+        for (const auto& [name, value] : signIn)
+            request->setHeader(name, value);
     }
     const QString company = _selectedCompanyId ? _selectedCompanyId().trimmed() : QString();
     if (!company.isEmpty())

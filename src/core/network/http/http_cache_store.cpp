@@ -13,15 +13,6 @@
 namespace quorvel {
 
 namespace {
-// The address without its query: a path the caller gave as a whole address stays as it is.
-QString addressOf(const HttpRequest& request)
-{
-    HttpRequest bare; // only what the address is made of: not the headers and body of the request
-    bare.path = request.path;
-    bare.baseUrl = request.baseUrl;
-    return bare.url().toString(QUrl::FullyEncoded);
-}
-
 // Tells an answer already in its file from a new one without sealing it again.
 size_t fingerprintOf(const QString& key, const QByteArray& bodyJson)
 {
@@ -67,7 +58,8 @@ QString HttpCacheStore::keyFor(const HttpRequest& request)
         parameters << name + QLatin1Char('=') + value;
     // QString's operator< compares UTF-16 code units.
     std::sort(parameters.begin(), parameters.end());
-    return QStringLiteral("GET ") + addressOf(request) + QLatin1Char('?') + parameters.join(QLatin1Char('&'));
+    return QStringLiteral("GET ") + request.addressText() + QLatin1Char('?') +
+           parameters.join(QLatin1Char('&'));
 }
 
 QString HttpCacheStore::fileName(const QString& key)

@@ -113,7 +113,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             failure = std::current_exception();
         }
         if (std::optional<HttpResponse> answer = endsRequest(result, failure, request))
-            co_return *answer;
+            co_return std::move(*answer);
     }
 
     std::optional<HttpResponse> response;
@@ -145,7 +145,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             failure = std::current_exception();
         }
         if (std::optional<HttpResponse> answer = endsRequest(result, failure, request))
-            co_return *answer;
+            co_return std::move(*answer);
     }
     if (error)
         throw *error;
@@ -153,7 +153,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
     // of a large answer alive for as long as the caller holds the answer.
     if (response->request.responseType == ResponseType::json)
         releaseBody(std::exchange(response->bytes, QByteArray()));
-    co_return *response;
+    co_return std::move(*response);
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QueryParameters query, HttpRequestOptions options)

@@ -165,13 +165,7 @@ bool isSuccess(int status)
 // unfinished one is removed with this object).
 class BodySink {
 public:
-    BodySink(QNetworkReply* reply, const HttpRequest& request) : _reply(reply), _request(request)
-    {
-        // A timer rather than a posted call: posted calls are served before any timer is, so a chain of
-        // them would hold up every timer of the interface thread until the whole body is taken.
-        _more.setSingleShot(true);
-        _more.setInterval(0);
-    }
+    BodySink(QNetworkReply* reply, const HttpRequest& request) : _reply(reply), _request(request) {}
     ~BodySink() { _populating->store(true); }
     BodySink(const BodySink&) = delete;
     BodySink& operator=(const BodySink&) = delete;
@@ -201,7 +195,7 @@ public:
         if (!_file) {
             // Behind already: the next slice waits for its turn. Arrivals come as posted events, which
             // are all served before any timer, so taking a slice for each would hold the thread up again.
-            if (_more.isActive())
+            if (_more && _more->isActive())
                 return true;
             QElapsedTimer turn;
             turn.start();
@@ -209,7 +203,7 @@ public:
                 _takeSlice();
             } while (hasMore() && turn.nsecsElapsed() < kBodyTurnNanoseconds);
             if (hasMore())
-                _more.start();
+                _moreTimer().start();
             return true;
         }
         if (!_failure.isEmpty())
@@ -227,10 +221,16 @@ public:
         return true;
     }
 
+    // What takes the next slice on the turn after one was taken and more was waiting.
+    void setTakeMore(std::function<void()> takeMore) { _takeMore = std::move(takeMore); }
     // Whether the reply holds bytes that are still to be taken.
     bool hasMore() const { return _reply->bytesAvailable() > 0; }
-    // Fires on the turn after a slice was taken and more was waiting; connect it to what takes.
-    QTimer& more() { return _more; }
+    // The next slice is not taken by itself any more: the caller takes it now.
+    void stopMore()
+    {
+        if (_more)
+            _more->stop();
+    }
 
     const QString& failure() const { return _failure; }
     // Bytes of the body taken so far, wherever they went.
@@ -240,7 +240,7 @@ public:
     // beyond the room made in advance are joined on a worker when they are large).
     QCoro::Task<> finish(HttpResponse& response)
     {
-        _more.stop();
+        stopMore();
         _populating->store(true);
         if (!_file) {
             if (_pieces.isEmpty()) {
@@ -315,6 +315,21 @@ private:
             _pieces.append(std::move(piece));
     }
 
+    // Made only for a body that takes more than one turn: most answers are taken in one.
+    QTimer& _moreTimer()
+    {
+        if (!_more) {
+            // A timer rather than a posted call: posted calls are served before any timer is, so a
+            // chain of them would hold up every timer of the interface thread until the whole body
+            // is taken.
+            _more = std::make_unique<QTimer>();
+            _more->setSingleShot(true);
+            _more->setInterval(0);
+            QObject::connect(_more.get(), &QTimer::timeout, _reply, _takeMore);
+        }
+        return *_more;
+    }
+
     static constexpr qsizetype kFileChunkBytes = 256 * 1024;
 
     QNetworkReply* _reply;
@@ -325,7 +340,8 @@ private:
     std::shared_ptr<std::atomic_bool> _populating = std::make_shared<std::atomic_bool>(false);
     QList<QByteArray> _pieces;
     qint64 _inMemory = 0;
-    QTimer _more;
+    std::function<void()> _takeMore;
+    std::unique_ptr<QTimer> _more;
     std::unique_ptr<QSaveFile> _file;
     QByteArray _chunk;
     qint64 _written = 0;
@@ -459,29 +475,30 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
         raw->abort();
     };
 
-    // The send wait exists only for a request that sends a body: a bare GET never uploads a byte.
-    ClockTimer* connectTimer = clock->createTimer(raw);
+    // The send wait exists only for a request that sends a body: a bare GET never uploads a byte. The
+    // wait for the connection and the wait for the answer never run at once (the answer's wait starts
+    // as the connection's ends): one timer serves both.
+    ClockTimer* waitTimer = clock->createTimer(raw);
     ClockTimer* sendTimer = hasBody ? clock->createTimer(raw) : nullptr;
-    ClockTimer* receiveTimer = clock->createTimer(raw);
-    const std::array<ClockTimer*, 3> timers{connectTimer, sendTimer, receiveTimer};
+    const std::array<ClockTimer*, 2> timers{waitTimer, sendTimer};
     for (ClockTimer* timer : timers) {
         if (timer)
             timer->setSingleShot(true);
     }
-    QObject::connect(connectTimer, &ClockTimer::timeout, raw,
-                     [&stopWith] { stopWith(Stop::connectTimeout); });
-    QObject::connect(receiveTimer, &ClockTimer::timeout, raw,
-                     [&stopWith] { stopWith(Stop::receiveTimeout); });
-
     bool receiving = false;
     bool* const receivingFlag = &receiving;
+    QObject::connect(waitTimer, &ClockTimer::timeout, raw, [&stopWith, receivingFlag] {
+        stopWith(*receivingFlag ? Stop::receiveTimeout : Stop::connectTimeout);
+    });
+
     const auto startReceiving = [=] {
         *receivingFlag = true;
-        connectTimer->stop();
         if (sendTimer)
             sendTimer->stop();
         if (timeouts.receive && timeouts.receive->count() > 0)
-            receiveTimer->start(*timeouts.receive);
+            waitTimer->start(*timeouts.receive);
+        else
+            waitTimer->stop();
     };
     if (sendTimer) {
         QObject::connect(sendTimer, &ClockTimer::timeout, raw, [&stopWith] { stopWith(Stop::sendTimeout); });
@@ -496,19 +513,14 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
                 startReceiving();
                 return;
             }
-            connectTimer->stop();
+            waitTimer->stop();
             if (timeouts.send && timeouts.send->count() > 0)
                 sendTimer->start(*timeouts.send);
         });
     } else {
         QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
     }
-    // Silence is measured from the last bytes that arrived.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, startReceiving);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, startReceiving);
     BodySink received(raw, request);
-    const QMetaObject::Connection onHeaders = QObject::connect(raw, &QNetworkReply::metaDataChanged, raw,
-                                                               [&received] { received.headersArrived(); });
     // An answer's progress is counted here, as its bytes are taken: Qt reports download progress at
     // most every so often, so a transfer that stalls would keep showing a figure from before.
     const TransferProgress answerProgress = hasBody ? TransferProgress() : request.onProgress;
@@ -522,8 +534,18 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
             answerProgress(received.taken(), announced > 0 ? announced : -1);
         }
     };
-    const QMetaObject::Connection onData = QObject::connect(raw, &QNetworkReply::readyRead, raw, takeSome);
-    QObject::connect(&received.more(), &QTimer::timeout, raw, takeSome);
+    received.setTakeMore(takeSome);
+    // Silence is measured from the last bytes that arrived.
+    const QMetaObject::Connection onHeaders =
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&received, startReceiving] {
+            startReceiving();
+            received.headersArrived();
+        });
+    const QMetaObject::Connection onData =
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, [&takeSome, startReceiving] {
+            startReceiving();
+            takeSome();
+        });
     QMetaObject::Connection onProgress;
     if (request.onProgress && hasBody) {
         const TransferProgress report = request.onProgress;
@@ -535,7 +557,7 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
             });
     }
     if (timeouts.connect.count() > 0)
-        connectTimer->start(timeouts.connect);
+        waitTimer->start(timeouts.connect);
 
     QMetaObject::Connection onCancel;
     if (request.cancelToken) {
@@ -608,10 +630,10 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
     response.headers = raw->rawHeaderPairs();
     // The last bytes may come with the end of the transfer rather than before it; a large rest is taken
     // a slice per turn, as during the transfer.
-    received.more().stop();
+    received.stopMore();
     bool taken = received.take();
     while (taken && received.hasMore()) {
-        received.more().stop();
+        received.stopMore();
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         taken = received.take();
     }
@@ -624,10 +646,11 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
         throw HttpClientException(
             HttpErrorKind::unknown, request,
             QStringLiteral("The answer could not be saved: %1").arg(received.failure()));
-    response.request = request;
-    if (request.responseType == ResponseType::json) {
+    // The body is all in: nothing reads the request from here on but the answer.
+    response.request = std::move(request);
+    if (response.request.responseType == ResponseType::json) {
         const QByteArray contentType = raw->rawHeader("Content-Type");
-        std::any record = co_await readAhead(request, response.status, contentType, response.bytes);
+        std::any record = co_await readAhead(response.request, response.status, contentType, response.bytes);
         if (record.has_value()) {
             response.readAhead = std::move(record);
             co_return response;
@@ -636,8 +659,8 @@ QCoro::Task<HttpResponse> performRequest(QNetworkAccessManager* client, HttpRequ
             QJsonValue decoded = co_await decodeAnswer(response.bytes, contentType);
             response.data = std::move(decoded);
         } catch (const std::exception& e) {
-            throw HttpClientException(HttpErrorKind::unknown, request, QString::fromUtf8(e.what()), response,
-                                      std::current_exception());
+            throw HttpClientException(HttpErrorKind::unknown, response.request, QString::fromUtf8(e.what()),
+                                      response, std::current_exception());
         }
     }
     co_return response;

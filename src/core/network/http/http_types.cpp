@@ -1,6 +1,8 @@
 #include "core/network/http/http_types.h"
 
 #include <QStringList>
+#include <array>
+#include <optional>
 
 namespace quorvel {
 
@@ -61,17 +63,68 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
     quorvel::setHeader(headers, name, value);
 }
 
-QUrl HttpRequest::url() const
+namespace {
+
+// A path resolved against a base address. Parsing and printing addresses is most of what a request
+// costs the client besides the transfer, and each request needs its address several times (to send
+// it, to key the cache, to tell whether it goes to the base host), while screens ask the same few
+// addresses again and again: the last few resolutions of each thread are kept.
+struct ResolvedAddress {
+    QUrl base;
+    QString path;
+    bool relative = false;
+    QUrl address;
+    // Made on first use: only the cache asks for it.
+    std::optional<QString> text;
+};
+
+constexpr std::size_t kResolvedAddresses = 8;
+
+ResolvedAddress& resolved(const QUrl& base, const QString& path)
 {
+    thread_local std::array<ResolvedAddress, kResolvedAddresses> recent;
+    thread_local std::size_t next = 0;
+    for (ResolvedAddress& entry : recent) {
+        if (entry.path == path && !entry.address.isEmpty() && entry.base == base)
+            return entry;
+    }
+    ResolvedAddress& entry = recent[next];
+    next = (next + 1) % kResolvedAddresses;
     QUrl target(path);
-    if (target.isRelative()) {
+    entry.relative = target.isRelative();
+    if (entry.relative) {
         // The path is appended to the base address, as a base with a path of its own ("/tenant")
         // keeps it.
-        QString base = baseUrl.toString();
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        target = QUrl(base + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
+        QString text = base.toString();
+        while (text.endsWith(QLatin1Char('/')))
+            text.chop(1);
+        target = QUrl(text + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path));
     }
+    entry.base = base;
+    entry.path = path;
+    entry.address = std::move(target);
+    entry.text.reset();
+    return entry;
+}
+
+} // namespace
+
+QUrl HttpRequest::address() const
+{
+    return resolved(baseUrl, path).address;
+}
+
+QString HttpRequest::addressText() const
+{
+    ResolvedAddress& entry = resolved(baseUrl, path);
+    if (!entry.text)
+        entry.text = entry.address.toString(QUrl::FullyEncoded);
+    return *entry.text;
+}
+
+QUrl HttpRequest::url() const
+{
+    QUrl target = address();
     if (!query.isEmpty()) {
         QStringList items;
         for (const auto& [name, value] : query)
@@ -88,9 +141,10 @@ QUrl HttpRequest::url() const
 bool HttpRequest::targetsBaseHost() const
 {
     // A relative path is appended to the base address after a "/": it cannot name another host.
-    if (QUrl(path).isRelative())
+    const ResolvedAddress& entry = resolved(baseUrl, path);
+    if (entry.relative)
         return true;
-    const QUrl target = url();
+    const QUrl& target = entry.address;
     const auto portOf = [](const QUrl& url) {
         return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
     };

@@ -107,6 +107,10 @@ struct HttpRequest {
     void setHeader(const QByteArray& name, const QByteArray& value);
     // The whole address: path resolved against the base address, with the query.
     QUrl url() const;
+    // The address the path names, resolved against the base address, without the query's parameters
+    // (a query written into the path stays), and its fully encoded text.
+    QUrl address() const;
+    QString addressText() const;
     // True when the request goes to the base address's host (scheme, host and port).
     bool targetsBaseHost() const;
 };

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void requestsKnowWhetherTheyGoToTheBaseHost();
     void headerReadFailureFailsTheRequest();
     void requestsReadEachKeyringEntryOnce();
+    void signInHeadersFollowEveryStoreChange_data();
+    void signInHeadersFollowEveryStoreChange();
     void unauthorizedSignsOutOutsideSignInPaths_data();
     void unauthorizedSignsOutOutsideSignInPaths();
     void forbiddenBecomesAccessDenied_data();
@@ -250,6 +252,66 @@ void HttpClientTest::requestsReadEachKeyringEntryOnce()
     QCOMPARE(keyringReads(), first);
     // And the later requests still carry what the keyring holds.
     QCOMPARE(h.server->lastRequest("GET", "/api/meetings").bearerToken(), QLatin1String(HttpHarness::kToken));
+}
+
+// What a change does to the store, and which sign-in headers the next request then carries (an empty
+// value: the header is not sent).
+using StoreChange = std::function<void(HttpHarness&)>;
+using ExpectedHeaders = QList<QPair<QByteArray, QByteArray>>;
+Q_DECLARE_METATYPE(StoreChange)
+
+void HttpClientTest::signInHeadersFollowEveryStoreChange_data()
+{
+    QTest::addColumn<StoreChange>("change");
+    QTest::addColumn<ExpectedHeaders>("expected");
+    QTest::newRow("token refreshed") << StoreChange([](HttpHarness& h) {
+        waitTask(h.secure.store->writeToken(QStringLiteral("tok-refreshed")));
+    }) << ExpectedHeaders{{"Authorization", "Bearer tok-refreshed"}, {"X-Desktop-User", "sara"}};
+    QTest::newRow("signed out") << StoreChange([](HttpHarness& h) {
+        waitTask(h.secure.store->clearSession());
+    }) << ExpectedHeaders{{"Authorization", {}}, {"X-Desktop-User", {}}};
+    QTest::newRow("another user signed in") << StoreChange([](HttpHarness& h) {
+        waitTask(h.secure.store->writeUser(QStringLiteral("u-18"), QStringLiteral("omar"),
+                                           QStringLiteral("Omar"), QStringLiteral("omar@northwind.example")));
+    })
+                                            << ExpectedHeaders{{"Authorization",
+                                                                QByteArray("Bearer ") + HttpHarness::kToken},
+                                                               {"X-Desktop-User", "omar"},
+                                                               {"X-Desktop-Email", "omar@northwind.example"}};
+    QTest::newRow("token removed") << StoreChange([](HttpHarness& h) {
+        waitTask(h.secure.store->remove(QStringLiteral("access_token")));
+    }) << ExpectedHeaders{{"Authorization", {}}, {"X-Desktop-User", "sara"}};
+    QTest::newRow("copies forgotten after the keyring changed") << StoreChange([](HttpHarness& h) {
+        h.secure.storage->values.insert(QStringLiteral("access_token"), QStringLiteral("tok-from-keyring"));
+        h.secure.store->forgetCopies();
+    }) << ExpectedHeaders{{"Authorization", "Bearer tok-from-keyring"}};
+}
+
+void HttpClientTest::signInHeadersFollowEveryStoreChange()
+{
+    QFETCH(StoreChange, change);
+    QFETCH(ExpectedHeaders, expected);
+
+    HttpHarness h;
+    h.server->routeJson("GET", "/api/meetings", QJsonObject{});
+    auto client = h.client();
+    // Twice before the change, so that the second request has the headers the first one read.
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(waitTask(client->get(QStringLiteral("/api/meetings"))).status, 200);
+        const RecordedRequest sent = h.server->lastRequest("GET", "/api/meetings");
+        QCOMPARE(sent.header("Authorization"), QByteArray("Bearer ") + HttpHarness::kToken);
+        QCOMPARE(sent.header("X-Desktop-User"), QByteArray("sara"));
+    }
+
+    change(h);
+    QCOMPARE(waitTask(client->get(QStringLiteral("/api/meetings"))).status, 200);
+    const RecordedRequest sent = h.server->lastRequest("GET", "/api/meetings");
+    for (const auto& [name, value] : expected) {
+        QVERIFY2(sent.hasHeader(name) == !value.isEmpty(), name.constData());
+        QCOMPARE(sent.header(name), value);
+    }
+    // The device is the same whatever the session.
+    QCOMPARE(sent.header("X-Device-Fingerprint"), waitTask(h.identity->fingerprint()).toLatin1());
 }
 
 void HttpClientTest::unauthorizedSignsOutOutsideSignInPaths_data()
