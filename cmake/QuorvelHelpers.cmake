@@ -106,7 +106,9 @@ function(_quorvel_write_unity_units target)
     endforeach()
     set(units "")
     foreach(group IN LISTS groups)
-        set(unit ${binary_dir}/${target}_unity/unity_${group}.cpp)
+        # CMake's own name for the unit: the compiler names the unit's static initialiser after it, and
+        # the bundle's start-up order (src/startup_order.txt) lists those names.
+        set(unit ${binary_dir}/${target}_unity/unity_${group}_cxx.cxx)
         list(APPEND units ${unit})
         # Written only when it changes, so that configuring again compiles nothing again.
         set(old "")
