@@ -9,6 +9,13 @@ endfunction()
 # only the batches of that folder, and every other unit stays what the compiler cache already holds.
 # The files of one batch share a unit, so names in anonymous namespaces must not collide between
 # neighbours.
+# The batches are CMake's unity groups (UNITY_GROUP), but the units are written here rather than by
+# CMake's UNITY_BUILD, whose units include each source by its absolute path: that differs in every
+# checkout, and the compiler cache could answer another checkout only after running the preprocessor on
+# each unit. Ours name each source relative to the target's source folder, which must be on the target's
+# include path, so a unit has the same bytes in every checkout. As in CMake's unity build, a source with
+# SKIP_UNITY_BUILD_INCLUSION, HEADER_FILE_ONLY or compile settings of its own is compiled alone, and
+# properties set after this call count: the units are written once the whole project is configured.
 set(QUORVEL_UNITY_BATCH_SIZE 4 CACHE STRING "Sources compiled together in one unit (0: no unity build)")
 function(quorvel_unity_build target)
     if(NOT QUORVEL_UNITY_BATCH_SIZE GREATER 1)
@@ -43,10 +50,77 @@ function(quorvel_unity_build target)
             math(EXPR index "${index} + 1")
         endforeach()
     endforeach()
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # A deferred call reads its arguments when it runs: the name is written into it now.
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL _quorvel_write_unity_units [[${target}]])")
     # Two files of a batch that each use a type from an anonymous namespace in a member would
     # otherwise be told about it (GCC); they are one unit by our choice, not by their design.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+# Whether CMake's unity build would compile `source` of `target` alone.
+function(_quorvel_unity_excluded target source out)
+    set(${out} TRUE PARENT_SCOPE)
+    foreach(flag SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY)
+        get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${flag})
+        if(value)
+            return()
+        endif()
+    endforeach()
+    foreach(setting COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        get_source_file_property(value "${source}" TARGET_DIRECTORY ${target} ${setting})
+        if(NOT value STREQUAL "NOTFOUND" AND NOT value STREQUAL "")
+            return()
+        endif()
+    endforeach()
+    set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Writes a target's units, one per unity group, the sources in the target's order; the sources
+# themselves are then only included.
+function(_quorvel_write_unity_units target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(target_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(groups "")
+    foreach(source IN LISTS sources)
+        get_source_file_property(group "${source}" TARGET_DIRECTORY ${target} UNITY_GROUP)
+        if(NOT group)
+            continue()
+        endif()
+        _quorvel_unity_excluded(${target} "${source}" excluded)
+        if(excluded)
+            continue()
+        endif()
+        if(NOT group IN_LIST groups)
+            list(APPEND groups ${group})
+            set("content_${group}" "// Written by the build: one unit of ${target} (quorvel_unity_build).\n")
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
+        file(RELATIVE_PATH name "${target_dir}" "${path}")
+        if(name MATCHES "^\\.\\./")
+            set(name "${path}")
+        endif()
+        string(APPEND "content_${group}" "#include \"${name}\"\n")
+        set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    endforeach()
+    set(units "")
+    foreach(group IN LISTS groups)
+        # CMake's own name for the unit: the compiler names the unit's static initialiser after it, and
+        # the bundle's start-up order (src/startup_order.txt) lists those names.
+        set(unit ${binary_dir}/${target}_unity/unity_${group}_cxx.cxx)
+        list(APPEND units ${unit})
+        # Written only when it changes, so that configuring again compiles nothing again.
+        set(old "")
+        if(EXISTS ${unit})
+            file(READ ${unit} old)
+        endif()
+        if(NOT old STREQUAL "${content_${group}}")
+            file(WRITE ${unit} "${content_${group}}")
+        endif()
+    endforeach()
+    target_sources(${target} PRIVATE ${units})
+    set_source_files_properties(${units} TARGET_DIRECTORY ${target} PROPERTIES SKIP_AUTOGEN ON)
 endfunction()
 
 # Qt and QCoro headers that nearly every translation unit includes: one precompiled header serves all.
