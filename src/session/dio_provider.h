@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http/http_client.h"
+#include "core/network/http/http_fwd.h"
 #include "core/state/provider.h"
 
 #include <memory>

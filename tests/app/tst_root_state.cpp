@@ -6,6 +6,7 @@
 #include "core/device/device_identity_provider.h"
 #include "core/diag/diag_log.h"
 #include "core/network/http/http_cache_store_provider.h"
+#include "core/network/http/http_client.h"
 #include "core/notifications/local_notifications.h"
 #include "core/platform/preference_store.h"
 #include "core/state/providers.h"

@@ -1,6 +1,8 @@
 #include "support/org_client.h"
 
+#include "core/network/http/http_client.h"
 #include "core/network/http/status_interceptor.h"
+#include "support/request_recorder.h"
 
 namespace quorvel::testing {
 

@@ -1,12 +1,17 @@
 #pragma once
 
-#include "core/network/http/http_client.h"
+#include "core/network/http/http_fwd.h"
 #include "org_server/test_org_server.h"
-#include "support/request_recorder.h"
 
 #include <memory>
 
+namespace quorvel {
+class Clock;
+}
+
 namespace quorvel::testing {
+
+class RequestRecorder;
 
 // How a test's client of the test organisation server is made.
 struct OrgClientOptions {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http/server_call.h"
+#include "core/network/http/http_fwd.h"
 #include "core/offline/async_lock.h"
 #include "core/offline/queued_change.h"
 #include "core/offline/sync_outcome.h"

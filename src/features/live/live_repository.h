@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http/http_types.h"
+#include "core/network/http/http_fwd.h"
 #include "features/live/live_snapshot.h"
 
 #include <QByteArray>

@@ -1,5 +1,6 @@
 #include "features/messaging/messaging_providers.h"
 
+#include "core/network/http/http_client.h"
 #include "core/notifications/local_notifications.h"
 #include "core/storage/secure_store_provider.h"
 #include "core/util/async.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/network/http/server_call.h"
+#include "core/network/http/http_fwd.h"
 #include "features/resolutions/resolution_details.h"
 #include "features/resolutions/resolution_item.h"
 #include "features/resolutions/vote_outcome.h"

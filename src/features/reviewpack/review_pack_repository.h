@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/network/http/http_types.h"
-#include "core/network/http/server_call.h"
+#include "core/network/http/http_fwd.h"
 #include "core/offline/offline_meeting_download.h"
 #include "core/offline/offline_words.h"
 #include "core/pack/agenda_nav_item.h"

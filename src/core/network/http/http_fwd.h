@@ -22,4 +22,8 @@ struct HttpRequest;
 struct HttpResponse;
 struct MultipartField;
 
+// server_call.h defines them; a header that only declares calls needs no more.
+struct NoResult;
+template <class T = NoResult> struct ServerCall;
+
 } // namespace quorvel

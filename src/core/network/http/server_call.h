@@ -120,7 +120,8 @@ struct RefusalInAnswer {
     }
 };
 
-template <class T = NoResult> struct ServerCall {
+// Its result type defaults to NoResult (http_fwd.h).
+template <class T> struct ServerCall {
     QByteArray method = "GET";
     // Relative to the organisation's address.
     QString path;

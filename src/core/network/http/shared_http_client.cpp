@@ -3,6 +3,7 @@
 #include "core/network/http/cache_interceptor.h"
 #include "core/network/http/diag_http_interceptor.h"
 #include "core/network/http/header_interceptor.h"
+#include "core/network/http/http_client.h"
 #include "core/network/http/online_marker_interceptor.h"
 #include "core/network/http/status_interceptor.h"
 

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "core/network/http/http_client.h"
+#include "core/network/http/http_fwd.h"
 
+#include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 
 namespace quorvel {
 
+class Clock;
 class DeviceIdentity;
 class HttpCacheStore;
 class OfflineController;

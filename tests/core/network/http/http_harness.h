@@ -3,6 +3,7 @@
 #include "core/device/device_identity.h"
 #include "core/network/http/cache_backend.h"
 #include "core/network/http/http_cache_store.h"
+#include "core/network/http/http_client.h"
 #include "core/network/http/shared_http_client.h"
 #include "core/offline/offline_controller.h"
 #include "core/offline/offline_crypto.h"
