@@ -218,6 +218,14 @@ endfunction()
 # and compiles without QtWidgets. Each layer brings the ones below it: domain is core and domain; session
 # adds session; logic adds the features' logic.
 set(_QUORVEL_TEST_LAYERS core domain session logic)
+# A test program's own code is compiled without optimisation: what it runs fast is the application's
+# code and the test support, optimised in their own libraries, and optimising the tests' own code cost
+# a sixth of their compile time. Their precompiled headers are made the same way (GCC refuses one made
+# with other optimisation).
+function(quorvel_test_code_options target)
+    target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 function(quorvel_add_test name)
     cmake_parse_arguments(T "XVFB;RETRY_ONCE;SPEAKER" "TIMEOUT;LAYER" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_LABELS)
@@ -225,6 +233,7 @@ function(quorvel_add_test name)
     endif()
     add_executable(${name} ${T_SOURCES})
     quorvel_warnings(${name})
+    quorvel_test_code_options(${name})
     if(NOT T_LAYER)
         target_link_libraries(${name} PRIVATE app quorvel_test_common Qt6::Test ${T_LIBS})
         target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
