@@ -292,12 +292,13 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
         LiveSnapshot snap;
         const QString meetingId = _args.meetingId;
         const QString day = _s.sessionDayId;
+        const quint64 handEpoch = _handEpoch;
         if (join)
             snap = co_await repository->join(meetingId, day);
         else
             snap = co_await repository->snapshot(meetingId, day);
         if (self && self->_alive()) {
-            _applySnapshot(snap);
+            _applySnapshot(snap, _handRequests == 0 && _handEpoch == handEpoch);
             maybeRefreshBoardIdentities(snap);
         }
     } catch (const LiveAccessException& refusal) {
@@ -338,7 +339,7 @@ QCoro::Task<> LiveWorkspaceController::refreshSnapshot(bool join)
         _rebuild();
 }
 
-void LiveWorkspaceController::_applySnapshot(const LiveSnapshot& snap)
+void LiveWorkspaceController::_applySnapshot(const LiveSnapshot& snap, bool handSettled)
 {
     const QString day = snap.sessionDayId;
     if (!day.isEmpty())
@@ -359,8 +360,9 @@ void LiveWorkspaceController::_applySnapshot(const LiveSnapshot& snap)
     _s.chatMessages = snap.chats;
     if (_s.chatOpen)
         _s.chatSeenCount = int(snap.chats.size());
+    // While the member's own change is on its way, the hand they see is the one they chose.
     for (const LiveParticipant& p : snap.participants) {
-        if (!p.sessionId.isEmpty() && p.sessionId == snap.participantSessionId) {
+        if (handSettled && !p.sessionId.isEmpty() && p.sessionId == snap.participantSessionId) {
             _s.handRaised = p.isHandRaised;
             break;
         }

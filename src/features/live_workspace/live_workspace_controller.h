@@ -306,7 +306,9 @@ private:
     // The pack's version on the server; -1 when unknown, failed, or the workspace closed meanwhile.
     QCoro::Task<qint64> _packVersion();
     void _ensureMediaProbed(const QString& sessionDayId);
-    void _applySnapshot(const LiveSnapshot& snap);
+    // `handSettled`: no change of this member's hand was sent or answered while the snapshot was on its
+    // way, so the snapshot's hand is the server's latest word on it.
+    void _applySnapshot(const LiveSnapshot& snap, bool handSettled);
     void _onPollTick();
     QCoro::Task<> _exitAfterEnd(std::function<void()> onExit);
     QCoro::Task<bool> _endSessionReporting();
@@ -328,6 +330,10 @@ private:
     bool _started = false;
     bool _disposed = false;
     bool _counted = false;
+    // Hand changes on their way to the server, and a count of every change sent or answered: a snapshot
+    // asked for before then may still read the hand as it was.
+    int _handRequests = 0;
+    quint64 _handEpoch = 0;
     QMetaObject::Connection _pipConnection;
     LiveVoteFeed* _voteFeed;
     std::function<QCoro::Task<bool>()> _askRecordingConsent;

@@ -141,12 +141,18 @@ QCoro::Task<> LiveWorkspaceController::toggleHand()
     const QString meetingId = _args.meetingId;
     const QString session = _s.snapshot->participantSessionId;
     bool failed = false;
+    ++_handEpoch;
+    ++_handRequests;
     try {
         co_await repository->raiseHand(meetingId, session, raised);
     } catch (...) {
         failed = true;
     }
-    if (!failed || !self || !_alive())
+    if (!self)
+        co_return;
+    --_handRequests;
+    ++_handEpoch;
+    if (!failed || !_alive())
         co_return;
     _s.handRaised = !raised;
     _rebuild();

@@ -433,9 +433,7 @@ private Q_SLOTS:
         QCOMPARE(h.button(u"liveHandButton"_s)->text(), u"Raise hand"_s);
         QTest::mouseClick(h.button(u"liveHandButton"_s), Qt::LeftButton);
         QTRY_VERIFY(h.meeting().raisedHands.contains(kAmira));
-        // In loaded runs the controller's hand has read down for a moment after the server had it up
-        // (cause not found yet); it must settle up.
-        QTRY_VERIFY(h.c().state().handRaised);
+        QVERIFY(h.c().state().handRaised);
         QTRY_COMPARE(h.button(u"liveHandButton"_s)->text(), u"Lower hand"_s);
         const QList<RecordedRequest> sent = h.member.server.requests("POST", u"/LiveMeeting/RaiseHand"_s);
         QCOMPARE(sent.last().queryValue(u"isRaised"_s), u"true"_s);
@@ -458,6 +456,35 @@ private Q_SLOTS:
         waitTask(h.c().toggleHand());
         QVERIFY(h.toasts.contains(u"Join the meeting to raise your hand."_s));
         QCOMPARE(h.requests("POST", u"/LiveMeeting/RaiseHand"_s), before);
+    }
+
+    // A snapshot read while the member's hand change is on its way still has the old hand: it neither
+    // flips the button back nor leaves it wrong once the change lands; later snapshots count again.
+    void ownHandHoldsWhileItsChangeIsOnItsWay()
+    {
+        PeopleHarness h;
+        h.open();
+        h.openRoster();
+        QTRY_VERIFY(h.button(u"liveHandButton"_s));
+        h.member.server.setFault("POST", u"/LiveMeeting/RaiseHand"_s,
+                                 RouteFault::delayed(std::chrono::milliseconds(1500)).times(1));
+        QTest::mouseClick(h.button(u"liveHandButton"_s), Qt::LeftButton);
+        QVERIFY(h.c().state().handRaised);
+        h.refresh();
+        QVERIFY(!h.meeting().raisedHands.contains(kAmira));
+        QVERIFY(h.c().state().handRaised);
+        QCOMPARE(h.button(u"liveHandButton"_s)->text(), u"Lower hand"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(h.meeting().raisedHands.contains(kAmira), 10000);
+        QVERIFY(h.c().state().handRaised);
+
+        // The chair lowers it: once the change's answer is in, snapshots are believed again.
+        h.meeting().raisedHands.remove(kAmira);
+        for (int i = 0; i < 40 && h.c().state().handRaised; ++i) {
+            QTest::qWait(50);
+            h.refresh();
+        }
+        QVERIFY(!h.c().state().handRaised);
+        QCOMPARE(h.button(u"liveHandButton"_s)->text(), u"Raise hand"_s);
     }
 
     // A reaction goes through the hub to the room (the sender hears it too); without a hub it cannot.
