@@ -3,6 +3,16 @@ function(quorvel_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# qpdf's JSON.hh does not compile as C++20 with clang 14 (a std::vector of a class not yet complete, whose
+# destructor C++20 makes constexpr): a target that includes qpdf's headers is compiled as C++17, which takes
+# the few C++20 features its shared headers use (defaulted comparisons) as extensions.
+function(quorvel_qpdf_user target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        set_target_properties(${target} PROPERTIES CXX_STANDARD 17)
+        target_compile_options(${target} PRIVATE -Wno-c++20-extensions)
+    endif()
+endfunction()
+
 # Compiles a target's sources a few at a time in one unit each: headers are parsed once per unit
 # instead of once per file, while a change still compiles only its own small batch. Batches are cut per
 # source folder (sorted names, a few at a time), so a file added to or removed from one folder regroups
@@ -220,8 +230,8 @@ endfunction()
 set(_QUORVEL_TEST_LAYERS core domain session logic)
 # A test program's own code is compiled without optimisation: what it runs fast is the application's
 # code and the test support, optimised in their own libraries, and optimising the tests' own code cost
-# a sixth of their compile time. Their precompiled headers are made the same way (GCC refuses one made
-# with other optimisation).
+# a sixth of their compile time. Their precompiled headers are made the same way (the compiler refuses
+# one made with other optimisation).
 function(quorvel_test_code_options target)
     target_compile_options(${target} PRIVATE -O0)
 endfunction()

@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-class RecordedRequest;
+struct RecordedRequest;
 class TestOrgServer;
 
 // Screen sharing in the demo's media-room meetings. A colleague presents privately in a three-minute

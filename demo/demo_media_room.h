@@ -14,7 +14,7 @@
 
 namespace quorvel {
 
-class RecordedRequest;
+struct RecordedRequest;
 class TestOrgServer;
 class DemoGuestCalls;
 struct TestResponse;

@@ -175,7 +175,9 @@ bool isVideo(GstPad* pad)
 GstPadProbeReturn answerSerializedQueries(GstPad*, GstPadProbeInfo* info, gpointer)
 {
     GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
-    return query && GST_QUERY_IS_SERIALIZED(query) ? GST_PAD_PROBE_HANDLED : GST_PAD_PROBE_OK;
+    // GStreamer's own test for this mixes two enumerations in one operation.
+    const bool serialized = query && (int(GST_QUERY_TYPE(query)) & int(GST_QUERY_TYPE_SERIALIZED)) != 0;
+    return serialized ? GST_PAD_PROBE_HANDLED : GST_PAD_PROBE_OK;
 }
 
 // What the connection answers to a packet stops at the payloader. While webrtcbin sets its transport

@@ -65,10 +65,12 @@ public:
         auto subscription = _container->listen(
             target,
             [owner, onValue = std::move(onValue)](const auto& value) mutable {
-                if constexpr (std::is_member_function_pointer_v<F>)
+                if constexpr (std::is_member_function_pointer_v<F>) {
                     (owner->*onValue)(value);
-                else
+                } else {
+                    (void)owner;
                     onValue(value);
+                }
             },
             true);
         return tieTo(owner, std::move(subscription));

@@ -95,7 +95,7 @@ DraftMinutesScreen::DraftMinutesScreen(ProviderScope& scope, QString meetingId, 
         entry->setData(code);
         entry->setObjectName(u"minutesLanguage_"_s + code);
         choices->addAction(entry);
-        connect(entry, &QAction::triggered, this, [this, code] { setLanguage(code); });
+        connect(entry, &QAction::triggered, this, [this, code = code] { setLanguage(code); });
     }
     _language->setMenu(menu);
     // The menu's arrow is not drawn: the icon says what the button is.

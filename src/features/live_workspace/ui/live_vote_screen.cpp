@@ -524,7 +524,7 @@ QWidget* LiveVoteScreen::_options(const LiveVote& vote)
         auto* option = new VoteOptionButton(label, colorForValue(value), box);
         option->setProperty("voteValue", value);
         option->setEnabled(!_busy);
-        connect(option, &QAbstractButton::clicked, this, [this, value] { spawn(cast(value)); });
+        connect(option, &QAbstractButton::clicked, this, [this, value = value] { spawn(cast(value)); });
         row->addWidget(option, 1);
     }
     return box;

@@ -338,7 +338,7 @@ QCoro::Task<QString> LiveWorkspaceFlows::pickFileSource(QWidget* context, QStrin
          L10n::t(u"Add an empty page to annotate"_s)}};
     for (const auto& [value, glyph, title, line] : sources) {
         auto* row = livePickRow(u"liveSource_"_s + value, {}, glyph, title, line, content);
-        livePickOn(row, content, [chosen, value] { *chosen = value; });
+        livePickOn(row, content, [chosen, value = value] { *chosen = value; });
         column->addWidget(row);
     }
     co_await liveShowSheet(context, content);

@@ -48,7 +48,7 @@ private slots:
     void linesTheLogWouldDropAreNotAdded()
     {
         const int written = int(DiagLog::kMaxLines) + 1500;
-        QThread* worker = QThread::create([written] {
+        QThread* worker = QThread::create([] {
             for (int i = 0; i < written; ++i)
                 diag(u"work"_s, u"step"_s, QString::number(i));
         });

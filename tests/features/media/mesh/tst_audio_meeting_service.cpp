@@ -439,7 +439,7 @@ private Q_SLOTS:
         testing::waitTask(a.service->join(kMeeting, u"Dana Reyes"_s, u"day-1"_s));
         QCOMPARE(a.service->state(), AudioConnState::connected);
         QVERIFY(a.service->joined());
-        QVERIFY(seen.startsWith({AudioConnState::connecting}));
+        QVERIFY(seen.startsWith(AudioConnState::connecting));
         QCOMPARE(seen.last(), AudioConnState::connected);
         QVERIFY(!a.service->lastError());
         const QString aId = a.service->selfPeerId();

@@ -331,7 +331,7 @@ void MeetingDetailPackTest::seatingCardOnlyWithAPlan()
     };
     for (const auto& [answer, shown] :
          QList<QPair<QJsonObject, bool>>{{plan(true), true}, {plan(false), false}, {QJsonObject(), false}}) {
-        Harness h([&answer](TestOrgServer& server) {
+        Harness h([answer = answer](TestOrgServer& server) {
             if (!answer.isEmpty())
                 server.routeJson("GET", kSeatingPath, answer);
             else
