@@ -65,9 +65,8 @@ private Q_SLOTS:
         };
         for (int page = 0; page < 3; ++page) {
             const long before = minorFaults();
-            QVERIFY(worker->put(PdfSharedBoxes::Box::Answers, pageBytes, 0ms, [page](char* into) {
-                std::memset(into, 'a' + page, size_t(pageBytes));
-            }));
+            QVERIFY(worker->put(PdfSharedBoxes::Box::Answers, pageBytes, 0ms,
+                                [page](char* into) { std::memset(into, 'a' + page, size_t(pageBytes)); }));
             QVERIFY(client->take(PdfSharedBoxes::Box::Answers, quint32(pageBytes),
                                  [&read](const char* from, qsizetype length) {
                                      std::memcpy(read.data(), from, size_t(length));

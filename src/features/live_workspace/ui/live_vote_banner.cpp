@@ -248,7 +248,8 @@ QWidget* LiveVoteBanners::_resolutionBanner(const ResolutionDetails& d)
                 text.name(), KitPalette::tint(color, 0.5).name(QColor::HexArgb),
                 KitPalette::tint(text, 0.5).name(QColor::HexArgb)));
         button->setEnabled(!_controller->state().resolutionVoting);
-        connect(button, &QPushButton::clicked, this, [this, value = value, label = label] { spawn(_vote(value, label)); });
+        connect(button, &QPushButton::clicked, this,
+                [this, value = value, label = label] { spawn(_vote(value, label)); });
         grid->addWidget(button, at / 2, at % 2);
         ++at;
     }
