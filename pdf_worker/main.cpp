@@ -1,5 +1,6 @@
 // quorvel-pdf-worker: opens, renders and searches PDFs for the client, in a process of its own, so that
 // a document that hangs or crashes the PDF engine ends this process and never the client.
+#include "core/util/address_sanitizer.h"
 #include "worker_session.h"
 
 #include <QCoreApplication>
@@ -14,15 +15,15 @@
 namespace {
 
 // A decompression bomb ends this process when it reaches this much address space, not the machine.
-constexpr rlim_t kAddressSpaceLimit = rlim_t(1536) * 1024 * 1024;
+[[maybe_unused]] constexpr rlim_t kAddressSpaceLimit = rlim_t(1536) * 1024 * 1024;
 // Under tests the limit is lower, so that a bomb reaches it in a moment rather than after inflating
 // a gigabyte and a half; every sound fixture stays well below it.
-constexpr rlim_t kTestAddressSpaceLimit = rlim_t(512) * 1024 * 1024;
+[[maybe_unused]] constexpr rlim_t kTestAddressSpaceLimit = rlim_t(512) * 1024 * 1024;
 
 // Blocks up to this size come from the heap (the largest the allocator takes), and up to this much
 // freed heap is kept for the next pages.
-constexpr int kHeapBlockAtMost = 32 * 1024 * 1024;
-constexpr int kHeapKeptAtMost = 64 * 1024 * 1024;
+[[maybe_unused]] constexpr int kHeapBlockAtMost = 32 * 1024 * 1024;
+[[maybe_unused]] constexpr int kHeapKeptAtMost = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -42,7 +43,7 @@ int main(int argc, char* argv[])
         else if (std::strcmp(argv[i], "--test-commands") == 0)
             testCommands = true;
     }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QUORVEL_ADDRESS_SANITIZER)
     // Every thread that allocates would otherwise reserve an arena of 64 MiB of address space of its own
     // (the PDF engine and Qt start several), which counts against the limit below although it holds
     // nothing: one arena serves this mostly single-threaded program.

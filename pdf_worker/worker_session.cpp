@@ -3,6 +3,7 @@
 #include "link_reader.h"
 #include "page_tree_reader.h"
 
+#include "core/util/address_sanitizer.h"
 #include "core/util/memory_pages.h"
 
 #include <qpdf/QPDF.hh>
@@ -200,7 +201,7 @@ void copyOntoWhite(const QImage& drawn, uchar* out)
 
 void prepareHeap(size_t bytes)
 {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QUORVEL_ADDRESS_SANITIZER)
     // Freed below the trim threshold, the block stays with the heap, its pages in place.
     char* block = static_cast<char*>(std::malloc(bytes));
     if (!block)

@@ -94,6 +94,8 @@ QWidget* RouterView::_build(const QString& path)
 
 void RouterView::_remove(QWidget* page)
 {
+    // It goes later, perhaps with this view: from now on it no longer reports to the view.
+    disconnect(page, nullptr, this, nullptr);
     removeWidget(page);
     page->hide();
     page->deleteLater();

@@ -1,6 +1,7 @@
 #include "core/pdf/pdf_worker_process.h"
 
 #include "core/pdf/pdf_shared_boxes.h"
+#include "core/util/address_sanitizer.h"
 #include "core/util/clock.h"
 
 #include <QLocalSocket>
@@ -56,7 +57,7 @@ void resumeSoon(std::coroutine_handle<> waiter)
 
 void reportWorkerFault(int exitCode)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
     // A checked build runs under tests only: the run that hid the worker's report must fail.
     qFatal("quorvel-pdf-worker ended with exit code %d after reporting a fault (its report is above)",
            exitCode);

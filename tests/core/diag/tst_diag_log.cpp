@@ -1,5 +1,6 @@
 #include "core/diag/diag_log.h"
 #include "core/diag/secret_mask.h"
+#include "core/util/address_sanitizer.h"
 #include "core/util/clock.h"
 
 #include <QSignalSpy>
@@ -248,7 +249,7 @@ private Q_SLOTS:
     {
         // A hostile line 50 times longer may take at most about 50 times as long (with room for noise):
         // a pattern that backtracks takes thousands of times as long.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
         QSKIP("The instrumented build's memory checks do not grow linearly with the line.");
 #endif
         QFETCH(QString, unit);

@@ -1,5 +1,6 @@
 #include "core/pdf/pdf_shared_boxes.h"
 #include "core/pdf/pdf_wire.h"
+#include "core/util/address_sanitizer.h"
 
 #include <QImage>
 #include <QTest>
@@ -73,7 +74,7 @@ private Q_SLOTS:
                                  }));
             const long faults = minorFaults() - before;
             QCOMPARE(read, QByteArray(pageBytes, char('a' + page)));
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
             // The sanitizer's shadow of the box's memory faults once, on the box's first use.
             if (page == 0)
                 continue;

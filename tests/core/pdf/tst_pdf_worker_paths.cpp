@@ -3,6 +3,7 @@
 #include "core/pdf/pdf_open.h"
 #include "core/pdf/pdf_wire.h"
 #include "core/pdf/pdf_worker_process.h"
+#include "core/util/address_sanitizer.h"
 #include "pdf/pdf_fixtures.h"
 #include "pdf_test_support.h"
 #include "resident_memory.h"
@@ -139,7 +140,7 @@ private Q_SLOTS:
 
     void decompressionBombEndsOnlyTheWorker()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
         QSKIP("A checked build runs the PDF worker without its address-space limit.");
 #endif
         const std::shared_ptr<PdfDocument> other = openDocument();
@@ -234,7 +235,7 @@ private Q_SLOTS:
     // Reading /proc: the figures are the worker's own, measured after it has settled.
     void closingAHeavyDocumentGivesItsMemoryBack()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
         QSKIP("AddressSanitizer's allocator keeps freed memory in quarantine.");
 #endif
         const auto waits = unhurriedWaits();
@@ -287,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(probe.waitForFinished(120'000));
         const QString errors = QString::fromLocal8Bit(probe.readAllStandardError());
         QCOMPARE(probe.readAllStandardOutput(), "worker started\n"_ba);
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
         const bool reported = loseMemory;
 #else
         const bool reported = false;

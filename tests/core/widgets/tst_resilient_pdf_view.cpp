@@ -5,6 +5,7 @@
 #include "core/pdf/pdf_engine.h"
 #include "core/pdf/pdf_open.h"
 #include "core/theme/app_theme.h"
+#include "core/util/address_sanitizer.h"
 #include "core/widgets/pdf_document_view.h"
 #include "core/widgets/pdf_viewer_controller.h"
 #include "core/widgets/resilient_pdf_view.h"
@@ -154,7 +155,7 @@ private Q_SLOTS:
 
     void pageThatEndsTheWorkerShowsTheErrorCard()
     {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
         QSKIP("A checked build runs the PDF worker without its address-space limit.");
 #endif
         // The bomb's structure is sound: it opens, and its page ends the worker when drawn.

@@ -194,7 +194,7 @@ private:
 
     ProviderScope& _scope;
     ReviewPackParams _params;
-    PackAnnotationStore* _store;
+    PackAnnotationStore* _store = nullptr;
 
     PackLoading* _pack = nullptr;
     PackPaging* _paging = nullptr;
@@ -204,29 +204,29 @@ private:
     PackSelection* _selection = nullptr;
     PackLists* _lists = nullptr;
     PackLinks* _links = nullptr;
-    Clock* _clock;
-    QWidget* _busyRing;
+    Clock* _clock = nullptr;
+    QWidget* _busyRing = nullptr;
 
-    QStackedWidget* _stack;
-    QWidget* _loadingView;
-    QWidget* _errorView;
-    KitText* _errorText;
-    QPushButton* _openOriginal;
-    QWidget* _emptyView;
-    QWidget* _reader;
-    PackPageView* _pageView;
+    QStackedWidget* _stack = nullptr;
+    QWidget* _loadingView = nullptr;
+    QWidget* _errorView = nullptr;
+    KitText* _errorText = nullptr;
+    QPushButton* _openOriginal = nullptr;
+    QWidget* _emptyView = nullptr;
+    QWidget* _reader = nullptr;
+    PackPageView* _pageView = nullptr;
     QWidget* _pageChip = nullptr;
-    KitText* _pageChipText;
-    QWidget* _previous;
-    QWidget* _next;
+    KitText* _pageChipText = nullptr;
+    QWidget* _previous = nullptr;
+    QWidget* _next = nullptr;
     QPointer<QWidget> _deniedView;
     QToolButton* _agendaButton = nullptr;
     QPointer<PackAgendaDrawer> _drawer;
     QToolButton* _menuButton = nullptr;
     QPointer<QMenu> _menu;
-    QWidget* _controls;
-    QWidget* _searchControl;
-    QWidget* _pagesControl;
+    QWidget* _controls = nullptr;
+    QWidget* _searchControl = nullptr;
+    QWidget* _pagesControl = nullptr;
     QPointer<PackFullscreenReader> _fullscreen;
     ReviewGuideKeys _guideKeys;
     // Signatures: the placeholders shown and signing mode's bar.

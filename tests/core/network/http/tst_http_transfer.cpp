@@ -1,5 +1,6 @@
 #include "http_harness.h"
 
+#include "core/util/address_sanitizer.h"
 #include "core/util/clock.h"
 #include "support/resident_memory.h"
 
@@ -232,7 +233,7 @@ void HttpTransferTest::downloadToFileKeepsOnlyWholeSuccesses()
         // Only its owner reads the copy (no group or other bits).
         QCOMPARE(int(QFile::permissions(target) & 0x00FF), 0);
         QVERIFY(progress->risesTo(kLargeBytes));
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QUORVEL_ADDRESS_SANITIZER)
         // The body went to the file as it arrived: memory grew by far less than the body's size.
         // (The instrumented build keeps freed memory aside for a while, so it is not measured there.)
         QVERIFY2((*peakKb - startKb) * 1024 < kLargeBytes / 4,

@@ -1,6 +1,7 @@
 #include "core/network/signalr/hub_connection.h"
 #include "core/network/signalr/hub_diag.h"
 #include "core/network/signalr/hub_exception.h"
+#include "core/util/address_sanitizer.h"
 #include "core/util/clock.h"
 
 #include "org_server/test_org_server.h"
@@ -584,7 +585,7 @@ private Q_SLOTS:
         QVERIFY(diagHas(u"signalr.message.toolarge"_s));
         QCOMPARE(connection.state(), HubConnection::State::Disconnected);
         QCOMPARE(reconnecting.size(), 0);
-#if !defined(__SANITIZE_ADDRESS__) // freed memory stays resident in the sanitizer's quarantine
+#if !defined(QUORVEL_ADDRESS_SANITIZER) // freed memory stays resident in the sanitizer's quarantine
         // The client holds a few times the limit at the most, never the whole message: Qt decodes a
         // text message into UTF-16 as its frames come (twice the bytes) and grows that buffer by
         // doubling. Read whole, the 32 MiB message took over 100 MB.

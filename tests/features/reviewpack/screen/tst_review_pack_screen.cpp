@@ -12,6 +12,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/state/provider_scope.h"
 #include "core/theme/app_theme.h"
+#include "core/util/address_sanitizer.h"
 #include "core/util/async.h"
 #include "core/util/clock.h"
 #include "core/util/int_notifier.h"
@@ -657,7 +658,7 @@ void ReviewPackScreenTest::notAPdf()
 
 void ReviewPackScreenTest::aPageThatEndsTheWorker()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORVEL_ADDRESS_SANITIZER)
     QSKIP("A checked build runs the PDF worker without its address-space limit.");
 #else
     Harness h;
