@@ -244,6 +244,10 @@ function(quorvel_add_test name)
     add_executable(${name} ${T_SOURCES})
     quorvel_warnings(${name})
     quorvel_test_code_options(${name})
+    if(QUORVEL_MOLD)
+        # Test programs are small and linked many at a time: mold's threads only compete with each other.
+        target_link_options(${name} PRIVATE -Wl,--no-threads)
+    endif()
     if(NOT T_LAYER)
         target_link_libraries(${name} PRIVATE app quorvel_test_common Qt6::Test ${T_LIBS})
         target_precompile_headers(${name} REUSE_FROM quorvel_test_pch)
@@ -356,14 +360,18 @@ function(quorvel_test_paths target)
         string(APPEND entries "        {\"${name}\", \"${value}\"},\n")
     endwhile()
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_test_paths.cpp)
+    # No header but the C library's: this unit holds the checkout's own paths, so every other checkout
+    # compiles it again, and without Qt's headers that takes a moment rather than seconds.
     file(GENERATE OUTPUT ${source} CONTENT "// Written by the build: where this program's files are on this machine.
-#include \"test_paths.h\"
-
-#include <QtGlobal>
-
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-QString quorvel::testing::testPath(const char* name)
+namespace quorvel::testing {
+
+const char* testPathText(const char* name);
+
+const char* testPathText(const char* name)
 {
     struct Entry {
         const char* name;
@@ -373,10 +381,13 @@ QString quorvel::testing::testPath(const char* name)
 ${entries}    };
     for (const Entry& entry : entries) {
         if (std::strcmp(entry.name, name) == 0)
-            return QString::fromUtf8(entry.value);
+            return entry.value;
     }
-    qFatal(\"No test path named %s\", name);
+    std::fprintf(stderr, \"No test path named %s\\n\", name);
+    std::abort();
 }
+
+} // namespace quorvel::testing
 ")
     target_sources(${target} PRIVATE ${source})
     set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES

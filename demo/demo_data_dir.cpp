@@ -1,10 +1,11 @@
-#include "demo_data_dir.h"
-
+// Deliberately without includes (see demo_data_dir.h).
 namespace quorvel {
 
-QString demoDataDir()
+const char* demoDataDirText();
+
+const char* demoDataDirText()
 {
-    return QStringLiteral(QUORVEL_DEMO_DATA_DIR);
+    return QUORVEL_DEMO_DATA_DIR;
 }
 
 } // namespace quorvel
