@@ -174,11 +174,11 @@ function(_quorvel_reaches_widgets item out)
         if(NOT TARGET ${name})
             continue()
         endif()
-        get_property(visited GLOBAL PROPERTY _QUORVEL_LAYER_VISITED)
-        if(name IN_LIST visited)
+        get_property(visited GLOBAL PROPERTY _QUORVEL_LAYER_VISITED_${name} SET)
+        if(visited)
             continue()
         endif()
-        set_property(GLOBAL APPEND PROPERTY _QUORVEL_LAYER_VISITED ${name})
+        set_property(GLOBAL PROPERTY _QUORVEL_LAYER_VISITED_${name} TRUE)
         # What a target hands on to those that link it (a static library's private links included).
         get_target_property(links ${name} INTERFACE_LINK_LIBRARIES)
         foreach(link IN LISTS links)
@@ -195,8 +195,10 @@ endfunction()
 
 function(_quorvel_check_layers_now)
     get_property(layers GLOBAL PROPERTY _QUORVEL_LAYERS_TO_CHECK)
+    # A target once looked through stays looked through for the next layers: the first one found to
+    # reach widgets ends the configuration, so every target seen before was clear of them.
     foreach(layer IN LISTS layers)
-        set_property(GLOBAL PROPERTY _QUORVEL_LAYER_VISITED ${layer})
+        set_property(GLOBAL PROPERTY _QUORVEL_LAYER_VISITED_${layer} TRUE)
         # The layer's own links, private ones too, and through them what they hand on.
         get_target_property(links ${layer} LINK_LIBRARIES)
         _quorvel_reaches_widgets("${links}" found)
