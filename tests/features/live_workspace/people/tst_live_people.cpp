@@ -19,6 +19,7 @@
 #include "org_server/fake_live_meetings.h"
 #include "org_server/hub_invocation.h"
 #include "org_server/hub_server.h"
+#include "refresh_live_snapshot.h"
 #include "support/accessibility_check.h"
 #include "support/drain_live_pages.h"
 #include "support/fake_web_rtc.h"
@@ -159,14 +160,7 @@ struct PeopleHarness : PageWindow {
     {
         return int(member.server.requests(method, pattern).size());
     }
-    // A snapshot asked for after the server's change (a refresh already running may predate it).
-    void refresh()
-    {
-        QTRY_VERIFY(!c().state().refreshing);
-        const int before = c().state().refreshCount;
-        spawn(c().refreshSnapshot());
-        QTRY_VERIFY(c().state().refreshCount > before && !c().state().refreshing);
-    }
+    void refresh() { refreshLiveSnapshot(c()); }
     void openRoster()
     {
         if (!c().state().rosterOpen)

@@ -21,6 +21,7 @@
 #include "org_server/fake_live_meetings.h"
 #include "org_server/hub_server.h"
 #include "org_server/livekit_token.h"
+#include "refresh_live_snapshot.h"
 #include "support/accessibility_check.h"
 #include "support/conversation_rig.h"
 #include "support/drain_live_pages.h"
@@ -209,14 +210,7 @@ struct VoiceHarness : PageWindow {
         return reply;
     }
     QString say(const QString& text, bool arabic = false) { return hear(text, arabic).text; }
-    // A snapshot asked for after the server's change (a refresh already running may predate it).
-    void refresh()
-    {
-        QTRY_VERIFY(!c().state().refreshing);
-        const int before = c().state().refreshCount;
-        spawn(c().refreshSnapshot());
-        QTRY_VERIFY(c().state().refreshCount > before && !c().state().refreshing);
-    }
+    void refresh() { refreshLiveSnapshot(c()); }
 
     // --- a spoken conversation through the assistant's button ---------------------------------------------
     bool asked = false;
