@@ -27,12 +27,18 @@ endfunction()
 # SKIP_UNITY_BUILD_INCLUSION, HEADER_FILE_ONLY or compile settings of its own is compiled alone, and
 # properties set after this call count: the units are written once the whole project is configured.
 set(QUORVEL_UNITY_BATCH_SIZE 4 CACHE STRING "Sources compiled together in one unit (0: no unity build)")
+# A larger source compiles alone. Batching pays where small sources share the parsing of their headers;
+# a large one is mostly optimised code, which costs as much in a batch as alone (measured: the batch of the
+# meetings repository took longer than its four sources one by one), and a change to it would also compile
+# its neighbours again.
+set(QUORVEL_UNITY_MAX_SOURCE_KB 16 CACHE STRING "Sources larger than this compile alone")
 function(quorvel_unity_build target)
     if(NOT QUORVEL_UNITY_BATCH_SIZE GREATER 1)
         return()
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(target_dir ${target} SOURCE_DIR)
+    math(EXPR max_bytes "${QUORVEL_UNITY_MAX_SOURCE_KB} * 1024")
     set(folders "")
     foreach(source IN LISTS sources)
         if(NOT source MATCHES "\\.cpp$" OR source MATCHES "^\\$<")
@@ -41,6 +47,12 @@ function(quorvel_unity_build target)
         get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${target_dir}")
         get_source_file_property(skip "${source}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
         if(skip)
+            continue()
+        endif()
+        file(SIZE "${path}" bytes)
+        if(bytes GREATER max_bytes)
+            set_source_files_properties("${source}" TARGET_DIRECTORY ${target} PROPERTIES
+                SKIP_UNITY_BUILD_INCLUSION ON)
             continue()
         endif()
         get_filename_component(folder "${path}" DIRECTORY)
