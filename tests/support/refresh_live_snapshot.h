@@ -9,12 +9,13 @@ namespace quorvel::testing {
 
 // A snapshot asked for after a change on the server. A refresh already running may have been asked
 // before the change, and the controller drops a refresh asked for while one runs: this one starts once
-// that one has ended, and returns when its answer (or failure) is in.
-inline void refreshLiveSnapshot(LiveWorkspaceController& controller)
+// that one has ended. True once its answer (or failure) is in; false when a refresh never ends.
+[[nodiscard]] inline bool refreshLiveSnapshot(LiveWorkspaceController& controller)
 {
-    QTRY_VERIFY(!controller.state().refreshing);
+    if (!QTest::qWaitFor([&controller] { return !controller.state().refreshing; }))
+        return false;
     spawn(controller.refreshSnapshot());
-    QTRY_VERIFY(!controller.state().refreshing);
+    return QTest::qWaitFor([&controller] { return !controller.state().refreshing; });
 }
 
 } // namespace quorvel::testing

@@ -22,11 +22,11 @@
 #include "router/screen_registry.h"
 
 #include "org_server/fake_live_meetings.h"
-#include "refresh_live_snapshot.h"
 #include "support/accessibility_check.h"
 #include "support/drain_live_pages.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
+#include "support/refresh_live_snapshot.h"
 #include "support/screenshots.h"
 
 #include <QComboBox>
@@ -188,7 +188,7 @@ struct AgendaHarness : PageWindow {
         const QList<RecordedRequest> all = member.server.requests(method, pattern);
         return all.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(all.last().body).object();
     }
-    void refresh() { refreshLiveSnapshot(c()); }
+    void refresh() { QVERIFY(refreshLiveSnapshot(c())); }
     QList<QWidget*> rows() const { return screen->findChildren<QWidget*>(u"liveAgendaRow"_s); }
     LiveVoteScreen* voteScreen() const { return qobject_cast<LiveVoteScreen*>(stack->top()); }
     QWidget* inWindow(const QString& name) const

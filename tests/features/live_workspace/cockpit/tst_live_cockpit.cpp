@@ -15,13 +15,13 @@
 #include "router/screen_registry.h"
 
 #include "org_server/fake_live_meetings.h"
-#include "refresh_live_snapshot.h"
 #include "support/accessibility_check.h"
 #include "support/drain_live_pages.h"
 #include "support/member_scope.h"
 #include "support/menu_entries_check.h"
 #include "support/pack_fixture.h"
 #include "support/page_window.h"
+#include "support/refresh_live_snapshot.h"
 #include "support/screenshots.h"
 
 #include <QMenu>
@@ -377,7 +377,7 @@ private Q_SLOTS:
 
         // Taking the role: the reader now drives, and its page turns reach the server.
         h.meeting().members[0].organizer = true;
-        refreshLiveSnapshot(h.c());
+        QVERIFY(refreshLiveSnapshot(h.c()));
         QTRY_VERIFY_WITH_TIMEOUT(h.bar(u"take"_s), 15000);
         QTest::mouseClick(h.bar(u"take"_s), Qt::LeftButton);
         QTRY_COMPARE(h.toasts.contains(u"You have control"_s), true);
@@ -399,11 +399,11 @@ private Q_SLOTS:
         h.waitForReader();
         h.meeting().presentedDocumentId.clear();
         for (int miss = 1; miss <= 2; ++miss) {
-            refreshLiveSnapshot(h.c());
+            QVERIFY(refreshLiveSnapshot(h.c()));
             QTRY_COMPARE(h.c().state().docMisses, miss);
             QVERIFY(h.tab().showsDocument());
         }
-        refreshLiveSnapshot(h.c());
+        QVERIFY(refreshLiveSnapshot(h.c()));
         QTRY_VERIFY(!h.tab().showsDocument());
         QTRY_VERIFY(!h.tab().reader());
         QVERIFY(h.screen->findChild<QWidget*>(u"liveNoDocCard"_s));
@@ -500,7 +500,7 @@ private Q_SLOTS:
         QVERIFY(!host.toasts.join(u'|').contains(u"now the presenter"_s));
 
         host.meeting().presenterRequests = {kLayla};
-        refreshLiveSnapshot(host.c());
+        QVERIFY(refreshLiveSnapshot(host.c()));
         QTRY_VERIFY(host.screen->findChild<QPushButton*>(u"liveRequestAccept"_s));
         QTest::mouseClick(host.screen->findChild<QPushButton*>(u"liveRequestAccept"_s), Qt::LeftButton);
         QTRY_VERIFY(host.toasts.contains(u"Layla Nasser is now the presenter"_s));
@@ -628,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(!leave);
 
         h.meeting().joined.insert(kOmar);
-        refreshLiveSnapshot(h.c());
+        QVERIFY(refreshLiveSnapshot(h.c()));
         QTRY_COMPARE(h.c().peopleInRoom(), 2);
         answered = false;
         spawn([](CockpitHarness& h, bool& answered, bool& leave) -> QCoro::Task<> {

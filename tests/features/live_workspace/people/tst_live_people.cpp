@@ -19,12 +19,12 @@
 #include "org_server/fake_live_meetings.h"
 #include "org_server/hub_invocation.h"
 #include "org_server/hub_server.h"
-#include "refresh_live_snapshot.h"
 #include "support/accessibility_check.h"
 #include "support/drain_live_pages.h"
 #include "support/fake_web_rtc.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
+#include "support/refresh_live_snapshot.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
@@ -160,7 +160,13 @@ struct PeopleHarness : PageWindow {
     {
         return int(member.server.requests(method, pattern).size());
     }
-    void refresh() { refreshLiveSnapshot(c()); }
+    // A snapshot asked for after the server's change, and taken in.
+    void refresh()
+    {
+        const int before = c().state().refreshCount;
+        QVERIFY(refreshLiveSnapshot(c()));
+        QVERIFY(c().state().refreshCount > before);
+    }
     void openRoster()
     {
         if (!c().state().rosterOpen)

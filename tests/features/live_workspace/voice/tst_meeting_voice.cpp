@@ -21,7 +21,6 @@
 #include "org_server/fake_live_meetings.h"
 #include "org_server/hub_server.h"
 #include "org_server/livekit_token.h"
-#include "refresh_live_snapshot.h"
 #include "support/accessibility_check.h"
 #include "support/conversation_rig.h"
 #include "support/drain_live_pages.h"
@@ -29,6 +28,7 @@
 #include "support/fake_web_rtc.h"
 #include "support/member_scope.h"
 #include "support/page_window.h"
+#include "support/refresh_live_snapshot.h"
 #include "support/screenshots.h"
 #include "support/task_wait.h"
 
@@ -210,7 +210,13 @@ struct VoiceHarness : PageWindow {
         return reply;
     }
     QString say(const QString& text, bool arabic = false) { return hear(text, arabic).text; }
-    void refresh() { refreshLiveSnapshot(c()); }
+    // A snapshot asked for after the server's change, and taken in.
+    void refresh()
+    {
+        const int before = c().state().refreshCount;
+        QVERIFY(refreshLiveSnapshot(c()));
+        QVERIFY(c().state().refreshCount > before);
+    }
 
     // --- a spoken conversation through the assistant's button ---------------------------------------------
     bool asked = false;
